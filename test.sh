@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the program and runs every test suite (windows and OpenGL under Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON > build-configure.log || { cat build-configure.log; exit 1; }
+cmake --build build -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
