@@ -1,0 +1,214 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+QString decodificar(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
+}
+
+// The name of a section header line ("[ name ]"), or nothing for other lines.
+std::optional<QString> nombreSeccion(const QByteArray& linea) {
+    const QByteArray t = linea.trimmed();
+    if (!t.startsWith('[')) return std::nullopt;
+    const qsizetype cierre = t.indexOf(']');
+    if (cierre < 0) return std::nullopt;
+    return decodificar(t.mid(1, cierre - 1).trimmed());
+}
+
+bool esComentario(const QByteArray& t) { return t.startsWith(';') || t.startsWith('#'); }
+
+// The key of a "key=value" line, or nothing.
+std::optional<QString> claveDe(const QByteArray& linea) {
+    const QByteArray t = linea.trimmed();
+    if (t.isEmpty() || esComentario(t) || t.startsWith('[')) return std::nullopt;
+    const qsizetype igual = linea.indexOf('=');
+    if (igual < 0) return std::nullopt;
+    return decodificar(linea.left(igual).trimmed());
+}
+
+QString valorDe(const QByteArray& linea) {
+    QByteArray v = linea.mid(linea.indexOf('=') + 1).trimmed();
+    // A value enclosed in matching quotes is read without them.
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+    return decodificar(v);
+}
+
+bool igualSinCaso(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool tieneSalto(QStringView s) { return s.contains(u'\n') || s.contains(u'\r'); }
+
+}  // namespace
+
+QByteArray IniFile::finDeLineaNativo() {
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("\r\n");
+#else
+    return QByteArrayLiteral("\n");
+#endif
+}
+
+bool IniFile::load() {
+    error_.clear();
+    QFile f(ruta_);
+    if (!f.exists()) {
+        existe_ = false;
+        setBytes({});
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        error_ = f.errorString();
+        return false;
+    }
+    existe_ = true;
+    setBytes(f.readAll());
+    return true;
+}
+
+void IniFile::setBytes(const QByteArray& bytes) {
+    lineas_.clear();
+    finDeLinea_ = finDeLineaNativo();
+    bool finElegido = false;
+    qsizetype inicio = 0;
+    while (inicio < bytes.size()) {
+        const qsizetype salto = bytes.indexOf('\n', inicio);
+        Linea l;
+        if (salto < 0) {
+            l.texto = bytes.mid(inicio);
+            inicio = bytes.size();
+        } else {
+            const bool cr = salto > inicio && bytes[salto - 1] == '\r';
+            l.texto = bytes.mid(inicio, salto - inicio - (cr ? 1 : 0));
+            l.fin = cr ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+            if (!finElegido) {
+                finDeLinea_ = l.fin;
+                finElegido = true;
+            }
+            inicio = salto + 1;
+        }
+        lineas_.push_back(std::move(l));
+    }
+}
+
+QByteArray IniFile::bytes() const {
+    QByteArray r;
+    for (const Linea& l : lineas_) r += l.texto + l.fin;
+    return r;
+}
+
+int IniFile::buscarSeccion(QStringView seccion) const {
+    for (int i = 0; i < static_cast<int>(lineas_.size()); ++i) {
+        QByteArray texto = lineas_[i].texto;
+        if (i == 0 && texto.startsWith(kBom)) texto = texto.mid(kBom.size());
+        if (const auto nombre = nombreSeccion(texto); nombre && igualSinCaso(*nombre, seccion)) return i;
+    }
+    return -1;
+}
+
+int IniFile::finSeccion(int cabecera) const {
+    int i = cabecera + 1;
+    while (i < static_cast<int>(lineas_.size()) && !nombreSeccion(lineas_[i].texto)) ++i;
+    return i;
+}
+
+int IniFile::buscarClave(int cabecera, QStringView clave) const {
+    const int fin = finSeccion(cabecera);
+    for (int i = cabecera + 1; i < fin; ++i)
+        if (const auto c = claveDe(lineas_[i].texto); c && igualSinCaso(*c, clave)) return i;
+    return -1;
+}
+
+std::optional<QString> IniFile::value(QStringView seccion, QStringView clave) const {
+    const int cabecera = buscarSeccion(seccion.trimmed());
+    if (cabecera < 0) return std::nullopt;
+    const int linea = buscarClave(cabecera, clave.trimmed());
+    if (linea < 0) return std::nullopt;
+    return valorDe(lineas_[linea].texto);
+}
+
+QString IniFile::value(QStringView seccion, QStringView clave, const QString& porDefecto) const {
+    return value(seccion, clave).value_or(porDefecto);
+}
+
+bool IniFile::setValue(QStringView seccionBruta, QStringView claveBruta, const QString& valor) {
+    const QStringView seccion = seccionBruta.trimmed();
+    const QStringView clave = claveBruta.trimmed();
+    const auto nombreValido = [](QStringView n) {
+        return !n.isEmpty() && !tieneSalto(n) && !n.contains(u'[') && !n.contains(u']') && !n.contains(u'=');
+    };
+    if (!nombreValido(seccion) || !nombreValido(clave) || tieneSalto(valor)) return false;
+
+    const QByteArray valorBytes = valor.toUtf8();
+    int cabecera = buscarSeccion(seccion);
+    if (cabecera >= 0) {
+        if (const int linea = buscarClave(cabecera, clave); linea >= 0) {
+            // Keep the key as spelled in the file, up to the "=" and the blanks after it.
+            QByteArray& texto = lineas_[linea].texto;
+            qsizetype inicioValor = texto.indexOf('=') + 1;
+            while (inicioValor < texto.size() && (texto[inicioValor] == ' ' || texto[inicioValor] == '\t')) ++inicioValor;
+            texto = texto.left(inicioValor) + valorBytes;
+            return true;
+        }
+    }
+
+    // Whatever is added goes after a line that has its line ending.
+    const auto nuevaLinea = [this](QByteArray texto) { return Linea{std::move(texto), finDeLinea_}; };
+    if (!lineas_.empty() && lineas_.back().fin.isEmpty()) lineas_.back().fin = finDeLinea_;
+    const Linea lineaClave = nuevaLinea(clave.toUtf8() + '=' + valorBytes);
+
+    if (cabecera < 0) {
+        lineas_.push_back(nuevaLinea('[' + seccion.toUtf8() + ']'));
+        lineas_.push_back(lineaClave);
+        return true;
+    }
+    // After the last key of the section (or right after its header).
+    int despues = cabecera;
+    const int fin = finSeccion(cabecera);
+    for (int i = cabecera + 1; i < fin; ++i)
+        if (claveDe(lineas_[i].texto)) despues = i;
+    lineas_.insert(lineas_.begin() + despues + 1, lineaClave);
+    return true;
+}
+
+bool IniFile::save() {
+    error_.clear();
+    QSaveFile f(ruta_);
+    if (!f.open(QIODevice::WriteOnly)) {
+        error_ = f.errorString();
+        return false;
+    }
+    const QByteArray datos = bytes();
+    if (f.write(datos) != datos.size() || !f.commit()) {
+        error_ = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    existe_ = true;
+    return true;
+}
+
+QString LeerPerfil(const QString& ruta, QStringView seccion, QStringView clave, const QString& porDefecto) {
+    IniFile ini(ruta);
+    if (!ini.load()) return porDefecto;
+    return ini.value(seccion, clave, porDefecto);
+}
+
+bool EscribirPerfil(const QString& ruta, QStringView seccion, QStringView clave, const QString& valor,
+                    QString* error) {
+    IniFile ini(ruta);
+    bool ok = ini.load();
+    if (ok && !ini.setValue(seccion, clave, valor)) {
+        if (error) *error = QStringLiteral("invalid section, key or value");
+        return false;
+    }
+    ok = ok && ini.save();
+    if (!ok && error) *error = ini.error();
+    return ok;
+}

@@ -1,0 +1,80 @@
+// A settings file with the semantics of the classic profile-string functions:
+//
+// - sections and keys compare without regard to case; surrounding blanks are ignored;
+// - the first matching section and the first matching key in it win;
+// - writing a key replaces its value in place; a missing key is added after the last key
+//   of its section, a missing section is appended at the end of the file;
+// - every other line stays byte for byte (comments, unknown sections, blank lines), and
+//   the file keeps its own line ending (CR LF or LF) and its final line break or lack of one;
+// - values are never cut; reading a missing file or key gives the caller's default;
+// - the file is written whole, atomically (temporary file in the same folder, then rename),
+//   and a failure is reported to the caller.
+//
+// Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
+// Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
+// page) is read as Latin-1. Values are written as UTF-8.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(QString ruta) : ruta_(std::move(ruta)) {}
+
+    const QString& ruta() const { return ruta_; }
+
+    // Reads the file. A missing file is not an error: the content is empty and
+    // existe() is false. Returns false (with error()) only when the file exists but
+    // cannot be read.
+    bool load();
+    bool existe() const { return existe_; }
+
+    // Replaces the content with these bytes (as if they were the file).
+    void setBytes(const QByteArray& bytes);
+    // The bytes save() would write.
+    QByteArray bytes() const;
+
+    // The value of section/key, or nothing when missing.
+    std::optional<QString> value(QStringView seccion, QStringView clave) const;
+    // The value of section/key, or porDefecto when missing.
+    QString value(QStringView seccion, QStringView clave, const QString& porDefecto) const;
+
+    // Sets section/key to valor, creating what is missing. Refuses (false, nothing changed)
+    // a section or key that is empty or holds "[", "]", "=" or a line break, and a value
+    // holding a line break: either would change what the file means when read back.
+    bool setValue(QStringView seccion, QStringView clave, const QString& valor);
+
+    // Writes the file atomically. False with error() when it cannot be written.
+    bool save();
+
+    // Text of the last failure of load() or save().
+    const QString& error() const { return error_; }
+
+    // Line ending of new files: CR LF on Windows, LF elsewhere.
+    static QByteArray finDeLineaNativo();
+
+private:
+    struct Linea {
+        QByteArray texto;  // without its line ending
+        QByteArray fin;    // its own line ending as read ("\r\n", "\n", or "" for a last line without one)
+    };
+    int buscarSeccion(QStringView seccion) const;              // header line index or -1
+    int finSeccion(int cabecera) const;                         // first line after the section
+    int buscarClave(int cabecera, QStringView clave) const;     // key line index or -1
+
+    QString ruta_;
+    std::vector<Linea> lineas_;
+    QByteArray finDeLinea_ = finDeLineaNativo();  // for new lines: the file's first line ending
+    bool existe_ = false;
+    QString error_;
+};
+
+// One-shot helpers over a file path (load, read or write one key, save).
+QString LeerPerfil(const QString& ruta, QStringView seccion, QStringView clave, const QString& porDefecto);
+bool EscribirPerfil(const QString& ruta, QStringView seccion, QStringView clave, const QString& valor,
+                    QString* error = nullptr);

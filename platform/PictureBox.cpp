@@ -1,0 +1,296 @@
+#include "platform/PictureBox.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Coordinates are clipped to the surface plus this margin: far enough that outlines of
+// clipped shapes stay out of sight, small enough for the painter's fixed-point maths.
+constexpr double kMargen = 64.0;
+// Radii above this are drawn as this: bigger circles cannot be told apart on a surface.
+constexpr double kRadioMaximo = 1.0e5;
+
+bool finitos(std::initializer_list<double> vs) {
+    return std::all_of(vs.begin(), vs.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Clips the segment a-b to the rectangle (Liang-Barsky); false when nothing of it is inside.
+bool recortarSegmento(QPointF& a, QPointF& b, const QRectF& r) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const QPointF inicio = a;
+    a = QPointF(inicio.x() + t0 * dx, inicio.y() + t0 * dy);
+    b = QPointF(inicio.x() + t1 * dx, inicio.y() + t1 * dy);
+    return true;
+}
+
+int boton(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? PictureBox::BotonIzquierdo : 0) |
+           (b & Qt::RightButton ? PictureBox::BotonDerecho : 0) |
+           (b & Qt::MiddleButton ? PictureBox::BotonCentral : 0);
+}
+
+int teclas(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? PictureBox::TeclaMayus : 0) |
+           (m & Qt::ControlModifier ? PictureBox::TeclaControl : 0) |
+           (m & Qt::AltModifier ? PictureBox::TeclaAlt : 0);
+}
+
+Qt::BrushStyle patronDe(PictureBox::EstiloRelleno e) {
+    using E = PictureBox::EstiloRelleno;
+    switch (e) {
+    case E::Solido: return Qt::SolidPattern;
+    case E::Transparente: return Qt::NoBrush;
+    case E::Horizontal: return Qt::HorPattern;
+    case E::Vertical: return Qt::VerPattern;
+    case E::DiagonalAscendente: return Qt::BDiagPattern;
+    case E::DiagonalDescendente: return Qt::FDiagPattern;
+    case E::Cruz: return Qt::CrossPattern;
+    case E::CruzDiagonal: return Qt::DiagCrossPattern;
+    }
+    return Qt::NoBrush;
+}
+
+}  // namespace
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);  // moves without a button pressed are reported too
+}
+
+void PictureBox::asegurarImagen() {
+    const QSize tam = size().expandedTo(QSize(1, 1));
+    if (imagen_.size() == tam) return;
+    // The drawing is kept where it was; new area gets the back colour.
+    QImage nueva(tam, QImage::Format_RGB32);
+    nueva.fill(AQColor(backColor_));
+    if (!imagen_.isNull()) {
+        QPainter p(&nueva);
+        p.drawImage(0, 0, imagen_);
+    }
+    imagen_ = std::move(nueva);
+}
+
+QPen PictureBox::pluma(ColorVB color) const {
+    QPen pen(AQColor(color));
+    pen.setWidth(drawWidth_);
+    if (drawWidth_ == 1 && drawStyle_ == EstiloLinea::Punteado) pen.setStyle(Qt::DotLine);
+    else if (drawWidth_ == 1 && drawStyle_ == EstiloLinea::Discontinuo) pen.setStyle(Qt::DashLine);
+    pen.setCapStyle(drawWidth_ > 1 ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QBrush PictureBox::brochaRelleno() const { return QBrush(AQColor(fillColor_), patronDe(fillStyle_)); }
+
+void PictureBox::Cls() {
+    asegurarImagen();
+    imagen_.fill(AQColor(backColor_));
+    currentX_ = currentY_ = 0;
+    update();
+}
+
+void PictureBox::SetBackColor(ColorVB c) {
+    backColor_ = c;
+    Cls();
+}
+
+void PictureBox::SetDrawWidth(int w) { drawWidth_ = std::max(1, w); }
+
+void PictureBox::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, foreColor_); }
+
+void PictureBox::Line(double x1, double y1, double x2, double y2, ColorVB color) {
+    if (!finitos({x1, y1, x2, y2})) return;
+    currentX_ = x2;
+    currentY_ = y2;
+    asegurarImagen();
+    QPointF a(x1, y1), b(x2, y2);
+    const double m = kMargen + drawWidth_;
+    if (!recortarSegmento(a, b, QRectF(imagen_.rect()).adjusted(-m, -m, m, m))) return;
+    QPainter p(&imagen_);
+    p.setPen(pluma(color));
+    p.drawLine(a, b);
+    update();
+}
+
+void PictureBox::Box(double x1, double y1, double x2, double y2, ColorVB color) {
+    if (!finitos({x1, y1, x2, y2})) return;
+    currentX_ = x2;
+    currentY_ = y2;
+    asegurarImagen();
+    const QRectF limite = QRectF(imagen_.rect()).adjusted(-kMargen, -kMargen, kMargen, kMargen);
+    const auto acotarX = [&](double x) { return std::clamp(std::nearbyint(x), limite.left(), limite.right()); };
+    const auto acotarY = [&](double y) { return std::clamp(std::nearbyint(y), limite.top(), limite.bottom()); };
+    const QRectF caja = QRectF(QPointF(acotarX(x1), acotarY(y1)), QPointF(acotarX(x2), acotarY(y2))).normalized();
+    QPainter p(&imagen_);
+    p.setPen(pluma(color));
+    p.setBrush(brochaRelleno());
+    p.drawRect(caja);
+    update();
+}
+
+void PictureBox::FilledBox(double x1, double y1, double x2, double y2, ColorVB color) {
+    if (!finitos({x1, y1, x2, y2})) return;
+    currentX_ = x2;
+    currentY_ = y2;
+    asegurarImagen();
+    const QRect limite = imagen_.rect().adjusted(-1, -1, 1, 1);
+    const auto acotarX = [&](double x) { return static_cast<int>(std::clamp(std::nearbyint(x), double(limite.left()), double(limite.right()))); };
+    const auto acotarY = [&](double y) { return static_cast<int>(std::clamp(std::nearbyint(y), double(limite.top()), double(limite.bottom()))); };
+    // Both corners included.
+    const QRect caja = QRect(QPoint(acotarX(x1), acotarY(y1)), QPoint(acotarX(x2), acotarY(y2))).normalized();
+    QPainter p(&imagen_);
+    p.fillRect(caja, AQColor(color));
+    update();
+}
+
+void PictureBox::Circle(double cx, double cy, double radio, ColorVB color, double aspect) {
+    if (!finitos({cx, cy, radio, aspect}) || radio < 0 || aspect <= 0) return;
+    currentX_ = cx;
+    currentY_ = cy;
+    double rx = radio, ry = radio;
+    if (aspect > 1) rx = radio / aspect;
+    else ry = radio * aspect;
+    rx = std::min(rx, kRadioMaximo);
+    ry = std::min(ry, kRadioMaximo);
+    asegurarImagen();
+    const QRectF caja(cx - rx, cy - ry, 2 * rx, 2 * ry);
+    const double m = kMargen + drawWidth_;
+    if (!caja.intersects(QRectF(imagen_.rect()).adjusted(-m, -m, m, m))) return;
+    QPainter p(&imagen_);
+    p.setPen(pluma(color));
+    p.setBrush(brochaRelleno());
+    p.drawEllipse(QPointF(cx, cy), rx, ry);
+    update();
+}
+
+void PictureBox::PSet(double x, double y, ColorVB color) {
+    if (!finitos({x, y})) return;
+    currentX_ = x;
+    currentY_ = y;
+    asegurarImagen();
+    const double m = drawWidth_;
+    if (!QRectF(imagen_.rect()).adjusted(-m, -m, m, m).contains(x, y)) return;
+    QPainter p(&imagen_);
+    if (drawWidth_ == 1) {
+        p.setPen(AQColor(color));
+        p.drawPoint(QPointF(x, y));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AQColor(color));
+        p.drawEllipse(QPointF(x, y), drawWidth_ / 2.0, drawWidth_ / 2.0);
+    }
+    update();
+}
+
+void PictureBox::DrawText(double x, double y, const QString& texto) {
+    if (!finitos({x, y})) return;
+    const double ancho = TextWidth(texto);
+    asegurarImagen();
+    const QRectF limite = QRectF(imagen_.rect()).adjusted(-kMargen, -kMargen, kMargen, kMargen);
+    if (QRectF(x, y, ancho, TextHeight(texto)).intersects(limite)) {
+        QPainter p(&imagen_);
+        p.setFont(font());
+        p.setPen(AQColor(foreColor_));
+        // The painter places text by its baseline; the position here is the top-left corner.
+        p.drawText(QPointF(x, y + QFontMetricsF(font()).ascent()), texto);
+        update();
+    }
+    currentX_ = x + ancho;
+    currentY_ = y;
+}
+
+void PictureBox::Print(const QString& texto) {
+    const double y = currentY_;
+    DrawText(currentX_, y, texto);
+    currentX_ = 0;
+    currentY_ = y + TextHeight(texto);
+}
+
+double PictureBox::TextWidth(const QString& texto) const { return QFontMetricsF(font()).horizontalAdvance(texto); }
+
+double PictureBox::TextHeight(const QString&) const { return QFontMetricsF(font()).height(); }
+
+bool PictureBox::DibujarARGB(const std::uint32_t* pixeles, int ancho, int alto) {
+    if (!pixeles || ancho <= 0 || alto <= 0) return false;
+    asegurarImagen();
+    // Wraps the caller's buffer without copying it; 0xAARRGGBB is QImage's ARGB32.
+    const QImage origen(reinterpret_cast<const uchar*>(pixeles), ancho, alto, ancho * 4, QImage::Format_ARGB32);
+    QPainter p(&imagen_);
+    p.drawImage(0, 0, origen);
+    update();
+    return true;
+}
+
+void PictureBox::DibujarImagen(const QRectF& destino, const QImage& imagen) {
+    if (imagen.isNull() || !finitos({destino.x(), destino.y(), destino.width(), destino.height()})) return;
+    asegurarImagen();
+    const QRectF limite = QRectF(imagen_.rect()).adjusted(-kMargen, -kMargen, kMargen, kMargen);
+    if (!destino.normalized().intersects(limite)) return;
+    QPainter p(&imagen_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(destino, imagen);
+    update();
+}
+
+void PictureBox::SetFontName(const QString& nombre) {
+    QFont f = font();
+    f.setFamily(nombre);
+    setFont(f);
+}
+
+void PictureBox::SetFontSize(double puntos) {
+    if (!std::isfinite(puntos) || puntos <= 0) return;
+    QFont f = font();
+    f.setPointSizeF(puntos);
+    setFont(f);
+}
+
+void PictureBox::SetFontBold(bool negrita) {
+    QFont f = font();
+    f.setBold(negrita);
+    setFont(f);
+}
+
+void PictureBox::paintEvent(QPaintEvent* e) {
+    asegurarImagen();
+    QPainter p(this);
+    p.drawImage(e->rect(), imagen_, e->rect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* e) {
+    asegurarImagen();
+    QWidget::resizeEvent(e);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    emit MouseDown(boton(e->button()), teclas(e->modifiers()), float(pos.x()), float(pos.y()));
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    emit MouseMove(boton(e->buttons()), teclas(e->modifiers()), float(pos.x()), float(pos.y()));
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    emit MouseUp(boton(e->button()), teclas(e->modifiers()), float(pos.x()), float(pos.y()));
+}

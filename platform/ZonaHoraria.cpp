@@ -1,0 +1,47 @@
+#include "platform/ZonaHoraria.h"
+
+#include <cmath>
+#include <ctime>
+
+bool FechaCivilValida(int anio, int mes, int dia) {
+    if (mes < 1 || mes > 12 || dia < 1) return false;
+    static constexpr int diasMes[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bisiesto = (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0;
+    const int maximo = (mes == 2 && bisiesto) ? 29 : diasMes[mes - 1];
+    return dia <= maximo;
+}
+
+std::optional<double> DesfaseHorasUTC(int anio, int mes, int dia, int hora, int minuto) {
+    // timegm normalises impossible dates (31 April becomes 1 May), so check first.
+    if (!FechaCivilValida(anio, mes, dia) || hora < 0 || hora > 23 || minuto < 0 || minuto > 59)
+        return std::nullopt;
+    std::tm ut{};
+    ut.tm_year = anio - 1900;
+    ut.tm_mon = mes - 1;
+    ut.tm_mday = dia;
+    ut.tm_hour = hora;
+    ut.tm_min = minuto;
+    const std::time_t instante = timegm(&ut);
+
+    tzset();  // localtime_r need not notice a changed zone by itself
+    std::tm local{};
+    if (!localtime_r(&instante, &local)) return std::nullopt;
+    local.tm_sec = 0;  // seconds are ignored on both sides (old local mean times)
+    local.tm_isdst = 0;
+    const std::time_t relojLocal = timegm(&local);
+    const double minutos = std::nearbyint(std::difftime(relojLocal, instante) / 60.0);
+    return minutos / 60.0;
+}
+
+int DesfaseLocalUTCSegundos() {
+    const std::time_t ahora = std::time(nullptr);
+    tzset();
+    std::tm local{}, ut{};
+    localtime_r(&ahora, &local);
+    gmtime_r(&ahora, &ut);
+    int s = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) -
+            (ut.tm_hour * 3600 + ut.tm_min * 60 + ut.tm_sec);
+    if (s > 43200) s -= 86400;
+    if (s < -43200) s += 86400;
+    return s;
+}
