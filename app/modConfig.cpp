@@ -1,0 +1,241 @@
+#include "app/modConfig.h"
+
+#include "app/modI18n.h"
+#include "platform/IniFile.h"
+#include "platform/Numeros.h"
+#include "platform/Rutas.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace modConfig {
+
+TipoConfiguracion Configuracion;
+
+namespace {
+
+AvisoFn Aviso;
+DialogoColorFn DialogoColor;
+
+void Avisar(const QString& texto) {
+    if (Aviso) {
+        Aviso(texto);
+        return;
+    }
+    QMessageBox::warning(QApplication::activeWindow(), modI18n::T(QStringLiteral("app.titulo")), texto);
+}
+
+// Qt's colour dialog with the run's custom colours.
+std::optional<QColor> DialogoColorQt(QWidget* propietario, const QColor& inicial,
+                                     std::array<ColorVB, 16>& personalizados) {
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, AQColor(personalizados[i]));
+    QColorDialog dlg(inicial, propietario);
+    const bool aceptado = dlg.exec() == QDialog::Accepted;
+    for (int i = 0; i < 16; ++i) personalizados[i] = DeQColor(QColorDialog::customColor(i));
+    if (!aceptado || !dlg.selectedColor().isValid()) return std::nullopt;
+    return dlg.selectedColor();
+}
+
+QString ComoFlag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+
+bool CoordenadasValidas(double lat, double lon) {
+    return std::isfinite(lat) && std::isfinite(lon) && std::abs(lat) <= 90 && std::abs(lon) <= 180;
+}
+
+// Reads a saved position: an empty key keeps the current value; the pair is taken only when
+// both coordinates are usable. False when the stored pair is not.
+bool LeerPosicion(const IniFile& ini, const QString& seccion, double& lat, double& lon) {
+    double nLat = lat, nLon = lon;
+    bool finitos = true;
+    for (auto [clave, destino] : {std::pair{QStringLiteral("Lat"), &nLat}, std::pair{QStringLiteral("Lon"), &nLon}}) {
+        const QString v = ini.value(seccion, clave, QString());
+        if (v.isEmpty()) continue;
+        const LecturaNumero n = LeerNumero(v);
+        finitos = finitos && n.finito;
+        *destino = n.valor;
+    }
+    if (!finitos || !CoordenadasValidas(nLat, nLon)) return false;
+    lat = nLat;
+    lon = nLon;
+    return true;
+}
+
+QString CarpetaConBarra() {
+    QString c = CarpetaPrograma();
+    if (!c.endsWith(u'/')) c += u'/';
+    return c;
+}
+
+}  // namespace
+
+// ---- settings file --------------------------------------------------------------------
+
+void ConfigPorDefecto() {
+    const auto personalizados = Configuracion.ColoresPersonalizados;
+    Configuracion = TipoConfiguracion{};
+    Configuracion.ColoresPersonalizados = personalizados;
+}
+
+QString RutaINI() { return RutaJuntoPrograma(QString::fromLatin1(NombreArchivoINI)); }
+
+void CargarConfig() {
+    IniFile ini(RutaINI());
+    if (!ini.load() || !ini.existe()) return;
+    auto leer = [&ini](const char* seccion, const char* clave, const QString& porDefecto) {
+        return ini.value(QLatin1String(seccion), QLatin1String(clave), porDefecto);
+    };
+    TipoConfiguracion& c = Configuracion;
+
+    if (QString v = leer("Colores", "CurvaSol", {}); !v.isEmpty()) c.ColorCurvaSol = LeerColor(v);
+    if (QString v = leer("Colores", "CurvaLuna", {}); !v.isEmpty()) c.ColorCurvaLuna = LeerColor(v);
+
+    c.TieneObservador = leer("Observador", "Tiene", QStringLiteral("1")) == u"1";
+    LeerPosicion(ini, QStringLiteral("Observador"), c.ObservadorLat, c.ObservadorLon);
+
+    if (QString v = leer("Globo", "Textura", {}); !v.isEmpty()) c.TexturaGlobo = RutaAbsolutaApp(v);
+
+    if (QString v = leer("Mapa", "Transicion", QStringLiteral("1")); !v.isEmpty()) {
+        const LecturaNumero n = LeerNumero(v);
+        if (n.finito) c.Transicion = RedondearAEntero(n.valor);
+    }
+
+    c.TieneObjetivo = leer("Objetivo", "Tiene", QStringLiteral("0")) == u"1";
+    // A target whose stored place is unusable is not restored.
+    if (c.TieneObjetivo && !LeerPosicion(ini, QStringLiteral("Objetivo"), c.ObjetivoLat, c.ObjetivoLon))
+        c.TieneObjetivo = false;
+
+    c.InfoConsejos = leer("Interfaz", "InfoConsejos", QStringLiteral("1")) == u"1";
+    c.Idioma = leer("Interfaz", "Idioma", QStringLiteral("es"));
+}
+
+bool GuardarConfig() {
+    const TipoConfiguracion& c = Configuracion;
+    IniFile ini(RutaINI());
+    // An existing file that cannot be read is not overwritten: its other lines would be lost.
+    bool ok = ini.load();
+    if (ok) {
+        auto poner = [&ini](const char* seccion, const char* clave, const QString& valor) {
+            ini.setValue(QLatin1String(seccion), QLatin1String(clave), valor);
+        };
+        poner("Colores", "CurvaSol", ColorAHex(c.ColorCurvaSol));
+        poner("Colores", "CurvaLuna", ColorAHex(c.ColorCurvaLuna));
+        if (!c.TexturaGlobo.isEmpty()) poner("Globo", "Textura", RutaRelativaApp(c.TexturaGlobo));
+        poner("Observador", "Tiene", ComoFlag(c.TieneObservador));
+        poner("Observador", "Lat", NumeroATexto(c.ObservadorLat));
+        poner("Observador", "Lon", NumeroATexto(c.ObservadorLon));
+        poner("Objetivo", "Tiene", ComoFlag(c.TieneObjetivo));
+        if (c.TieneObjetivo) {
+            poner("Objetivo", "Lat", NumeroATexto(c.ObjetivoLat));
+            poner("Objetivo", "Lon", NumeroATexto(c.ObjetivoLon));
+        }
+        poner("Mapa", "Transicion", QString::number(c.Transicion));
+        poner("Interfaz", "InfoConsejos", ComoFlag(c.InfoConsejos));
+        poner("Interfaz", "Idioma", c.Idioma.trimmed().toLower());
+        ok = ini.save();
+    }
+    if (!ok)
+        Avisar(modI18n::TF(QStringLiteral("msg.config_no_guardada"), QDir::toNativeSeparators(ini.ruta()),
+                           ini.error()));
+    return ok;
+}
+
+QString LeerINI(const QString& ruta, const QString& seccion, const QString& clave, const QString& porDefecto) {
+    return LeerPerfil(ruta, seccion, clave, porDefecto);
+}
+
+bool EscribirINI(const QString& ruta, const QString& seccion, const QString& clave, const QString& valor) {
+    return EscribirPerfil(ruta, seccion, clave, valor);
+}
+
+void EstablecerAviso(AvisoFn aviso) { Aviso = std::move(aviso); }
+
+// ---- value encodings ------------------------------------------------------------------
+
+QString NumeroATexto(double v) {
+    if (v == 0) return QStringLiteral("0");  // also -0
+    QString s = QString::number(v, 'G', 15);
+    if (s.startsWith(u"0.")) s.remove(0, 1);
+    else if (s.startsWith(u"-0.")) s.remove(1, 1);
+    return s;
+}
+
+double TextoANumero(const QString& texto) { return ValorNumero(texto); }
+
+QString ColorAHex(ColorVB color) {
+    return QStringLiteral("%1%2%3")
+        .arg(RojoDe(color), 2, 16, QLatin1Char('0'))
+        .arg(VerdeDe(color), 2, 16, QLatin1Char('0'))
+        .arg(AzulDe(color), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+ColorVB HexAColor(const QString& texto) {
+    auto par = [&texto](int i) {
+        bool ok = false;
+        const int v = texto.mid(i, 2).toInt(&ok, 16);
+        return ok ? v : 0;
+    };
+    return ColorRGB(par(0), par(2), par(4));
+}
+
+ColorVB LeerColor(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.size() == 6 && EsHexadecimal(t)) return HexAColor(t);
+    const LecturaNumero n = LeerNumero(t);
+    if (!n.finito) return 0;
+    const double r = RedondearPar(n.valor);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<ColorVB>(r);
+}
+
+bool EsHexadecimal(const QString& texto) {
+    for (QChar ch : texto) {
+        const char16_t u = ch.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+        if (!hex) return false;
+    }
+    return true;
+}
+
+// ---- paths ----------------------------------------------------------------------------
+
+QString RutaRelativaApp(const QString& ruta) {
+#ifdef Q_OS_WIN
+    const QString p = QDir::fromNativeSeparators(ruta);
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const QString& p = ruta;
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    const QString carpeta = CarpetaConBarra();
+    if (p.startsWith(carpeta, cs)) return p.mid(carpeta.size());
+    return ruta;
+}
+
+QString RutaAbsolutaApp(const QString& ruta) {
+    const bool unidad = ruta.size() >= 2 && ruta[1] == u':';
+    const bool red = ruta.startsWith(u"\\\\") || ruta.startsWith(u"//");
+    if (unidad || red) return ruta;
+#ifndef Q_OS_WIN
+    if (ruta.startsWith(u'/')) return ruta;
+#endif
+    return UnirRuta(CarpetaPrograma(), ruta);
+}
+
+// ---- colour picker --------------------------------------------------------------------
+
+ColorVB ElegirColor(QWidget* propietario, ColorVB colorInicial) {
+    const DialogoColorFn& dialogo = DialogoColor ? DialogoColor : DialogoColorFn(DialogoColorQt);
+    const std::optional<QColor> elegido =
+        dialogo(propietario, AQColor(colorInicial), Configuracion.ColoresPersonalizados);
+    return elegido ? DeQColor(*elegido) : colorInicial;
+}
+
+void EstablecerDialogoColor(DialogoColorFn dialogo) { DialogoColor = std::move(dialogo); }
+
+}  // namespace modConfig

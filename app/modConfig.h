@@ -1,0 +1,119 @@
+// The program's settings: one record for the whole run and the settings file
+// "VelmoraFotoQuintel.ini" beside the program.
+//
+// Life of the settings: ConfigPorDefecto, then CargarConfig at start-up; the windows read and
+// write the fields of Configuracion directly; GuardarConfig writes the whole record back when
+// the language changes, when the settings dialog is accepted and at exit. The file keeps every
+// line the program does not write (comments, other sections such as Servidores).
+#pragma once
+
+#include "platform/Color.h"
+
+#include <QColor>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace modConfig {
+
+// ---- constants ------------------------------------------------------------------------
+
+inline constexpr char NombreArchivoINI[] = "VelmoraFotoQuintel.ini";
+
+// ---- records --------------------------------------------------------------------------
+
+struct TipoConfiguracion {
+    ColorVB ColorCurvaSol = ColorRGB(255, 200, 0);     // Sun curve of the timeline
+    ColorVB ColorCurvaLuna = ColorRGB(235, 235, 220);  // Moon curve of the timeline
+    double ObservadorLat = 40.4168;                    // degrees north, -90..90
+    double ObservadorLon = -3.7038;                    // degrees east, -180..180
+    QString TexturaGlobo;                              // full path of the globe's Earth image; "" built-in
+    bool TieneObservador = true;                       // an observer is saved
+    double ObjetivoLat = 0;                            // degrees north, -90..90
+    double ObjetivoLon = 0;                            // degrees east, -180..180
+    bool TieneObjetivo = false;                        // a target is saved
+    std::int32_t Transicion = 1;                       // map/globe switch: 0 none, 1 cross-fade, 2 black frame
+    bool InfoConsejos = true;                          // show information and tips
+    QString Idioma = QStringLiteral("es");             // "es", "en", "fr" (may be "" when read so)
+    std::array<ColorVB, 16> ColoresPersonalizados{};   // custom colours of the picker; never saved
+
+    bool operator==(const TipoConfiguracion&) const = default;
+};
+
+// The settings of the run.
+extern TipoConfiguracion Configuracion;
+
+// ---- settings file --------------------------------------------------------------------
+
+// Every field but ColoresPersonalizados to its default.
+void ConfigPorDefecto();
+
+// Reads the settings file when it exists; fields whose key yields a value are replaced.
+// Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults.
+void CargarConfig();
+
+// Writes the record into the settings file in one atomic replacement. When it cannot be
+// written the user is told once, with the file's name, and the program goes on; false then.
+bool GuardarConfig();
+
+// Path of the settings file beside the program.
+QString RutaINI();
+
+// One value of an INI file (never cut), or porDefecto when the file or the key is missing.
+QString LeerINI(const QString& ruta, const QString& seccion, const QString& clave,
+                const QString& porDefecto);
+// Writes one value of an INI file, atomically; false when it cannot be written.
+bool EscribirINI(const QString& ruta, const QString& seccion, const QString& clave,
+                 const QString& valor);
+
+// Where a failed save is reported (a warning box by default; tests capture the text).
+using AvisoFn = std::function<void(const QString& texto)>;
+void EstablecerAviso(AvisoFn aviso);
+
+// ---- value encodings ------------------------------------------------------------------
+
+// Decimal text with a point, up to 15 significant digits, no zero before the point below 1
+// (0.5 → ".5", -0.25 → "-.25").
+QString NumeroATexto(double v);
+// Commas become points, then the leading number (0 when there is none).
+double TextoANumero(const QString& texto);
+// Six upper-case hexadecimal digits, red first ("FFC800").
+QString ColorAHex(ColorVB color);
+// Six hexadecimal digits, red first; a pair that cannot be read counts as 0.
+ColorVB HexAColor(const QString& texto);
+// Six hexadecimal digits (either case), else a number (decimal, or "&H" hexadecimal) rounded
+// half to even; anything else, or a number outside the 32-bit range, is 0 (black).
+ColorVB LeerColor(const QString& texto);
+// True when every character is 0-9, A-F or a-f (also for an empty text).
+bool EsHexadecimal(const QString& texto);
+
+// ---- paths ----------------------------------------------------------------------------
+
+// A path inside the program folder becomes relative to it ("recursos/x.jpg"); any other path
+// is returned unchanged. On Linux the folder is compared exactly, on Windows without case.
+QString RutaRelativaApp(const QString& ruta);
+// A stored path made absolute: drive ("D:..."), network ("\\server", "//server") and, outside
+// Windows, "/..." paths are kept; any other path is relative to the program folder (one
+// leading separator dropped; "\" and "/" both accepted).
+QString RutaAbsolutaApp(const QString& ruta);
+
+// ---- colour picker --------------------------------------------------------------------
+
+// Opens the colour dialog owned by propietario with colorInicial selected and the 16 custom
+// colours of the run; the user's custom colours are kept for the next opening. Returns the
+// chosen colour, or colorInicial when the dialog is cancelled.
+ColorVB ElegirColor(QWidget* propietario, ColorVB colorInicial);
+
+// The dialog behind ElegirColor: gets the owner, the initial colour and the custom colours
+// (to read and update); returns the chosen colour, or nothing when cancelled.
+using DialogoColorFn =
+    std::function<std::optional<QColor>(QWidget* propietario, const QColor& inicial,
+                                        std::array<ColorVB, 16>& personalizados)>;
+// Replaces the dialog (tests); an empty function restores Qt's colour dialog.
+void EstablecerDialogoColor(DialogoColorFn dialogo);
+
+}  // namespace modConfig

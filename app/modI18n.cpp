@@ -1,0 +1,148 @@
+#include "app/modI18n.h"
+
+#include "platform/Rutas.h"
+
+#include <QFile>
+#include <algorithm>
+#include <optional>
+
+namespace modI18n {
+
+namespace {
+
+// State of the run: the loaded language and the Spanish fallback (read once).
+QString IdiomaCodigo;
+std::optional<TablaTextos> TablaIdioma;
+std::optional<TablaTextos> TablaEspanol;
+
+// Only the space is trimmed: a tab is part of the key or the text.
+QStringView SinEspaciosIzquierda(QStringView s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ') ++i;
+    return s.mid(i);
+}
+
+QStringView SinEspacios(QStringView s) {
+    s = SinEspaciosIzquierda(s);
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ') --n;
+    return s.first(n);
+}
+
+// One line of a language file into the table, following the line grammar.
+void AnadirLinea(QStringView linea, TablaTextos& tabla) {
+    linea = SinEspacios(linea);
+    if (linea.isEmpty() || linea.front() == u'#') return;
+    const qsizetype igual = linea.indexOf(u'=');
+    if (igual < 0) return;
+    const QStringView clave = SinEspacios(linea.first(igual));
+    if (clave.isEmpty()) return;
+    tabla.insert(clave.toString().toLower(), SinEspaciosIzquierda(linea.mid(igual + 1)).toString());
+}
+
+// Reads the lines of an open file; a read error keeps what was read before it.
+TablaTextos LeerLineas(QFile& f) {
+    TablaTextos tabla;
+    bool primera = true;
+    while (!f.atEnd()) {
+        QByteArray bytes = f.readLine();
+        if (bytes.isEmpty()) break;  // read error
+        if (bytes.endsWith('\n')) bytes.chop(1);
+        // Files saved on Windows: CR LF endings and a UTF-8 byte-order mark.
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        if (primera && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        primera = false;
+        AnadirLinea(QString::fromUtf8(bytes), tabla);
+    }
+    return tabla;
+}
+
+std::optional<QString> Buscar(const std::optional<TablaTextos>& tabla, const QString& clave) {
+    if (!tabla) return std::nullopt;
+    const auto it = tabla->constFind(clave);
+    if (it == tabla->constEnd() || it->isEmpty()) return std::nullopt;
+    return *it;
+}
+
+// The language file, then the bare file name beside the program when that table is empty.
+TablaTextos LeerIdioma(const QString& codigo) {
+    TablaTextos t = LeerArchivoIdioma(QStringLiteral("recursos/lang_%1.ini").arg(codigo));
+    if (t.isEmpty()) t = LeerArchivoIdioma(QStringLiteral("lang_%1.ini").arg(codigo));
+    return t;
+}
+
+}  // namespace
+
+TablaTextos LeerArchivoIdioma(const QString& rutaRelativa) {
+    QStringList candidatos{RutaJuntoPrograma(rutaRelativa)};
+    const qsizetype barra = std::max(rutaRelativa.lastIndexOf(u'/'), rutaRelativa.lastIndexOf(u'\\'));
+    if (barra >= 0) candidatos << RutaJuntoPrograma(rutaRelativa.mid(barra + 1));
+    for (const QString& ruta : candidatos) {
+        QFile f(ruta);
+        if (f.open(QIODevice::ReadOnly)) return LeerLineas(f);
+    }
+    return {};
+}
+
+bool CargarIdioma(const QString& codigo) {
+    QString c = codigo.trimmed().toLower();
+    if (c != u"en" && c != u"es" && c != u"fr") c = QStringLiteral("es");
+    IdiomaCodigo = c;
+    TablaIdioma = LeerIdioma(c);
+    // An empty Spanish table stays empty: it is not retried at later loads.
+    if (!TablaEspanol) TablaEspanol = LeerIdioma(QStringLiteral("es"));
+    return !TablaIdioma->isEmpty();
+}
+
+QString T(const QString& clave) {
+    const QString k = clave.toLower();
+    if (auto s = Buscar(TablaIdioma, k)) return *s;
+    if (auto s = Buscar(TablaEspanol, k)) return *s;
+    return u'[' + clave + u']';
+}
+
+QString IdiomaActual() {
+    if (IdiomaCodigo.isEmpty()) IdiomaCodigo = QStringLiteral("es");
+    return IdiomaCodigo;
+}
+
+QString RellenarMarcadores(const QString& plantilla, const QStringList& valores) {
+    QString s;
+    s.reserve(plantilla.size());
+    const qsizetype n = plantilla.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = plantilla[i];
+        if (c != u'%') {
+            s += c;
+            ++i;
+            continue;
+        }
+        qsizetype fin = i + 1;
+        while (fin < n && plantilla[fin].isDigit() && plantilla[fin].unicode() < 128) ++fin;
+        // Longest run of digits that names a value.
+        bool hecho = false;
+        for (qsizetype f = fin; f > i + 1 && !hecho; --f) {
+            bool ok = false;
+            const qsizetype indice = QStringView(plantilla).mid(i + 1, f - i - 1).toLongLong(&ok);
+            if (ok && indice >= 1 && indice <= valores.size()) {
+                s += valores[indice - 1];
+                i = f;
+                hecho = true;
+            }
+        }
+        if (!hecho) {
+            s += c;
+            ++i;
+        }
+    }
+    return s;
+}
+
+void DescargarIdiomas() {
+    IdiomaCodigo.clear();
+    TablaIdioma.reset();
+    TablaEspanol.reset();
+}
+
+}  // namespace modI18n
