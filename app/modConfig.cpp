@@ -86,31 +86,31 @@ QString RutaINI() { return RutaJuntoPrograma(QString::fromLatin1(NombreArchivoIN
 void CargarConfig() {
     IniFile ini(RutaINI());
     if (!ini.load() || !ini.existe()) return;
-    auto leer = [&ini](const char* seccion, const char* clave, const QString& porDefecto) {
-        return ini.value(QLatin1String(seccion), QLatin1String(clave), porDefecto);
+    auto leer = [&ini](const char16_t* seccion, const char16_t* clave, const QString& porDefecto) {
+        return ini.value(QStringView(seccion), QStringView(clave), porDefecto);
     };
     TipoConfiguracion& c = Configuracion;
 
-    if (QString v = leer("Colores", "CurvaSol", {}); !v.isEmpty()) c.ColorCurvaSol = LeerColor(v);
-    if (QString v = leer("Colores", "CurvaLuna", {}); !v.isEmpty()) c.ColorCurvaLuna = LeerColor(v);
+    if (QString v = leer(u"Colores", u"CurvaSol", {}); !v.isEmpty()) c.ColorCurvaSol = LeerColor(v);
+    if (QString v = leer(u"Colores", u"CurvaLuna", {}); !v.isEmpty()) c.ColorCurvaLuna = LeerColor(v);
 
-    c.TieneObservador = leer("Observador", "Tiene", QStringLiteral("1")) == u"1";
+    c.TieneObservador = leer(u"Observador", u"Tiene", QStringLiteral("1")) == u"1";
     LeerPosicion(ini, QStringLiteral("Observador"), c.ObservadorLat, c.ObservadorLon);
 
-    if (QString v = leer("Globo", "Textura", {}); !v.isEmpty()) c.TexturaGlobo = RutaAbsolutaApp(v);
+    if (QString v = leer(u"Globo", u"Textura", {}); !v.isEmpty()) c.TexturaGlobo = RutaAbsolutaApp(v);
 
-    if (QString v = leer("Mapa", "Transicion", QStringLiteral("1")); !v.isEmpty()) {
+    if (QString v = leer(u"Mapa", u"Transicion", QStringLiteral("1")); !v.isEmpty()) {
         const LecturaNumero n = LeerNumero(v);
         if (n.finito) c.Transicion = RedondearAEntero(n.valor);
     }
 
-    c.TieneObjetivo = leer("Objetivo", "Tiene", QStringLiteral("0")) == u"1";
+    c.TieneObjetivo = leer(u"Objetivo", u"Tiene", QStringLiteral("0")) == u"1";
     // A target whose stored place is unusable is not restored.
     if (c.TieneObjetivo && !LeerPosicion(ini, QStringLiteral("Objetivo"), c.ObjetivoLat, c.ObjetivoLon))
         c.TieneObjetivo = false;
 
-    c.InfoConsejos = leer("Interfaz", "InfoConsejos", QStringLiteral("1")) == u"1";
-    c.Idioma = leer("Interfaz", "Idioma", QStringLiteral("es"));
+    c.InfoConsejos = leer(u"Interfaz", u"InfoConsejos", QStringLiteral("1")) == u"1";
+    c.Idioma = leer(u"Interfaz", u"Idioma", QStringLiteral("es"));
 }
 
 bool GuardarConfig() {
@@ -119,23 +119,23 @@ bool GuardarConfig() {
     // An existing file that cannot be read is not overwritten: its other lines would be lost.
     bool ok = ini.load();
     if (ok) {
-        auto poner = [&ini](const char* seccion, const char* clave, const QString& valor) {
-            ini.setValue(QLatin1String(seccion), QLatin1String(clave), valor);
+        auto poner = [&ini](const char16_t* seccion, const char16_t* clave, const QString& valor) {
+            ini.setValue(QStringView(seccion), QStringView(clave), valor);
         };
-        poner("Colores", "CurvaSol", ColorAHex(c.ColorCurvaSol));
-        poner("Colores", "CurvaLuna", ColorAHex(c.ColorCurvaLuna));
-        if (!c.TexturaGlobo.isEmpty()) poner("Globo", "Textura", RutaRelativaApp(c.TexturaGlobo));
-        poner("Observador", "Tiene", ComoFlag(c.TieneObservador));
-        poner("Observador", "Lat", NumeroATexto(c.ObservadorLat));
-        poner("Observador", "Lon", NumeroATexto(c.ObservadorLon));
-        poner("Objetivo", "Tiene", ComoFlag(c.TieneObjetivo));
+        poner(u"Colores", u"CurvaSol", ColorAHex(c.ColorCurvaSol));
+        poner(u"Colores", u"CurvaLuna", ColorAHex(c.ColorCurvaLuna));
+        if (!c.TexturaGlobo.isEmpty()) poner(u"Globo", u"Textura", RutaRelativaApp(c.TexturaGlobo));
+        poner(u"Observador", u"Tiene", ComoFlag(c.TieneObservador));
+        poner(u"Observador", u"Lat", NumeroATexto(c.ObservadorLat));
+        poner(u"Observador", u"Lon", NumeroATexto(c.ObservadorLon));
+        poner(u"Objetivo", u"Tiene", ComoFlag(c.TieneObjetivo));
         if (c.TieneObjetivo) {
-            poner("Objetivo", "Lat", NumeroATexto(c.ObjetivoLat));
-            poner("Objetivo", "Lon", NumeroATexto(c.ObjetivoLon));
+            poner(u"Objetivo", u"Lat", NumeroATexto(c.ObjetivoLat));
+            poner(u"Objetivo", u"Lon", NumeroATexto(c.ObjetivoLon));
         }
-        poner("Mapa", "Transicion", QString::number(c.Transicion));
-        poner("Interfaz", "InfoConsejos", ComoFlag(c.InfoConsejos));
-        poner("Interfaz", "Idioma", c.Idioma.trimmed().toLower());
+        poner(u"Mapa", u"Transicion", QString::number(c.Transicion));
+        poner(u"Interfaz", u"InfoConsejos", ComoFlag(c.InfoConsejos));
+        poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
         ok = ini.save();
     }
     if (!ok)
