@@ -400,14 +400,16 @@ TEST(ReferenciaEventos, TransitoLunarAlBordeDelDia) {
         const DatosDia& d = dias.at(caso).datos;
         const double utRef = t.Num(i, "ut");
         if (utRef < 0) {
-            EXPECT_EQ(d.LunaTransito, -1) << "row " << caso << ": no culmination in the local day";
-            EXPECT_EQ(d.LunaTransitoAz, -1) << "row " << caso;
-            EXPECT_EQ(d.LunaTransitoAlt, -999) << "row " << caso;
+            EXPECT_EQ(d.LunaTransito, -1) << "row " << caso << ": LunaTransito, no culmination in the local day";
+            EXPECT_EQ(d.LunaTransitoAz, -1) << "row " << caso << ": LunaTransitoAz without a transit";
+            EXPECT_EQ(d.LunaTransitoAlt, -999) << "row " << caso << ": LunaTransitoAlt without a transit";
         } else {
-            ASSERT_GE(d.LunaTransito, 0) << "row " << caso << ": culmination inside the local day missed";
-            EXPECT_LE(std::abs(DifFraccion(d.LunaTransito, utRef)) * 86400.0, kTolLunaSeg) << "row " << caso;
-            EXPECT_NEAR(d.LunaTransitoAlt, t.Num(i, "alt"), TolLuna(2024)) << "row " << caso;
-            EXPECT_NEAR(DifAngulo(d.LunaTransitoAz, t.Num(i, "az")), 0, 1) << "row " << caso;
+            ASSERT_GE(d.LunaTransito, 0) << "row " << caso << ": LunaTransito, culmination inside the local day missed";
+            EXPECT_LE(std::abs(DifFraccion(d.LunaTransito, utRef)) * 86400.0, kTolLunaSeg)
+                << "row " << caso << ": LunaTransito " << d.LunaTransito << ", reference " << utRef;
+            EXPECT_NEAR(d.LunaTransitoAlt, t.Num(i, "alt"), TolLuna(2024)) << "row " << caso << ": LunaTransitoAlt";
+            // Near the meridian the azimuth turns fast; a degree covers the time tolerance.
+            EXPECT_NEAR(DifAngulo(d.LunaTransitoAz, t.Num(i, "az")), 0, 1) << "row " << caso << ": LunaTransitoAz";
         }
     }
     EXPECT_EQ(vistos, 3);
