@@ -19,26 +19,30 @@ bool finitos(std::initializer_list<double> vs) {
     return std::all_of(vs.begin(), vs.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Clips the segment a-b to the rectangle (Liang-Barsky); false when nothing of it is inside.
+// Clips the segment a-b to the rectangle (Cohen-Sutherland); false when nothing of it is
+// inside. A clipped end lies exactly on the boundary it was moved to, so a horizontal or
+// vertical line keeps its row or column however far its ends were.
 bool recortarSegmento(QPointF& a, QPointF& b, const QRectF& r) {
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    double t0 = 0, t1 = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
+    const auto codigo = [&r](const QPointF& p) {
+        return (p.x() < r.left() ? 1 : 0) | (p.x() > r.right() ? 2 : 0) | (p.y() < r.top() ? 4 : 0) |
+               (p.y() > r.bottom() ? 8 : 0);
+    };
+    int ca = codigo(a), cb = codigo(b);
+    for (int paso = 0; paso < 8; ++paso) {
+        if ((ca | cb) == 0) return true;
+        if (ca & cb) return false;
+        QPointF& p = ca ? a : b;
+        const QPointF& q = ca ? b : a;
+        const int c = ca ? ca : cb;
+        const double dx = q.x() - p.x(), dy = q.y() - p.y();
+        if (c & 1) p = QPointF(r.left(), p.y() + dy * ((r.left() - p.x()) / dx));
+        else if (c & 2) p = QPointF(r.right(), p.y() + dy * ((r.right() - p.x()) / dx));
+        else if (c & 4) p = QPointF(p.x() + dx * ((r.top() - p.y()) / dy), r.top());
+        else p = QPointF(p.x() + dx * ((r.bottom() - p.y()) / dy), r.bottom());
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return false;
+        (ca ? ca : cb) = codigo(p);
     }
-    const QPointF inicio = a;
-    a = QPointF(inicio.x() + t0 * dx, inicio.y() + t0 * dy);
-    b = QPointF(inicio.x() + t1 * dx, inicio.y() + t1 * dy);
-    return true;
+    return (ca | cb) == 0;
 }
 
 int boton(Qt::MouseButtons b) {
@@ -75,7 +79,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);  // moves without a button pressed are reported too
 }
 
-void PictureBox::asegurarImagen() {
+void PictureBox::asegurarImagen() const {
     const QSize tam = size().expandedTo(QSize(1, 1));
     if (imagen_.size() == tam) return;
     // The drawing is kept where it was; new area gets the back colour.

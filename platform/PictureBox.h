@@ -86,7 +86,10 @@ public:
     void DibujarImagen(const QRectF& destino, const QImage& imagen);
 
     // The persistent image (what the surface shows).
-    const QImage& Imagen() const { return imagen_; }
+    const QImage& Imagen() const {
+        asegurarImagen();
+        return imagen_;
+    }
 
     // Drawing state.
     ColorVB ForeColor() const { return foreColor_; }
@@ -129,11 +132,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    void asegurarImagen();
+    void asegurarImagen() const;  // the image follows the widget's size
     QPen pluma(ColorVB color) const;
     QBrush brochaRelleno() const;
 
-    QImage imagen_;
+    mutable QImage imagen_;
     ColorVB foreColor_ = 0;
     ColorVB backColor_ = ColorRGB(255, 255, 255);
     ColorVB fillColor_ = 0;

@@ -1,0 +1,179 @@
+// The settings file with profile-string semantics.
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniEnCarpeta : public ::testing::Test {
+protected:
+    QString ruta(const char* nombre = "prueba.ini") const { return dir_.filePath(QString::fromLatin1(nombre)); }
+
+    void escribir(const QString& r, const QByteArray& bytes) const {
+        QFile f(r);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray leer(const QString& r) const {
+        QFile f(r);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(IniEnCarpeta, ArchivoNuevoBytesExactos) {
+    IniFile ini(ruta());
+    ASSERT_TRUE(ini.load());
+    EXPECT_FALSE(ini.existe());
+    const char* claves[][3] = {
+        {"Colores", "CurvaSol", "FFC800"},  {"Colores", "CurvaLuna", "EBEBDC"}, {"Observador", "Tiene", "1"},
+        {"Observador", "Lat", "40.4168"},   {"Observador", "Lon", "-3.7038"},   {"Objetivo", "Tiene", "0"},
+        {"Mapa", "Transicion", "1"},        {"Interfaz", "InfoConsejos", "1"},  {"Interfaz", "Idioma", "es"},
+    };
+    for (const auto& c : claves)
+        ASSERT_TRUE(ini.setValue(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2])));
+    ASSERT_TRUE(ini.save()) << ini.error().toStdString();
+    EXPECT_TRUE(ini.existe());
+
+    const QByteArray nl = IniFile::finDeLineaNativo();
+    const QByteArray esperado = "[Colores]" + nl + "CurvaSol=FFC800" + nl + "CurvaLuna=EBEBDC" + nl +
+                                "[Observador]" + nl + "Tiene=1" + nl + "Lat=40.4168" + nl + "Lon=-3.7038" + nl +
+                                "[Objetivo]" + nl + "Tiene=0" + nl + "[Mapa]" + nl + "Transicion=1" + nl +
+                                "[Interfaz]" + nl + "InfoConsejos=1" + nl + "Idioma=es" + nl;
+    EXPECT_EQ(leer(ruta()), esperado);
+}
+
+TEST_F(IniEnCarpeta, ArchivoAusenteDaElValorPorDefecto) {
+    EXPECT_EQ(LeerPerfil(ruta("no_existe.ini"), u"Colores", u"CurvaSol", QStringLiteral("def")), QStringLiteral("def"));
+    IniFile ini(ruta("no_existe.ini"));
+    EXPECT_TRUE(ini.load());
+    EXPECT_FALSE(ini.value(u"Colores", u"CurvaSol").has_value());
+    EXPECT_FALSE(QFile::exists(ruta("no_existe.ini")));  // reading never creates the file
+}
+
+TEST_F(IniEnCarpeta, ReemplazoEnSitioConservaLoDemas) {
+    const QByteArray original =
+        "; comentario del usuario\r\n"
+        "[Colores]\r\n"
+        "CurvaSol=FFC800\r\n"
+        "  # otra nota  \r\n"
+        "CurvaLuna = EBEBDC\r\n"
+        "\r\n"
+        "[Extra]\r\n"
+        "Cosa=valor raro ; no es comentario\r\n"
+        "[Observador]\r\n"
+        "Lat=1\r\n";
+    escribir(ruta(), original);
+    IniFile ini(ruta());
+    ASSERT_TRUE(ini.load());
+    ASSERT_TRUE(ini.setValue(u"colores", u"CURVALUNA", QStringLiteral("010203")));
+    ASSERT_TRUE(ini.setValue(u"Observador", u"Lon", QStringLiteral("-3.7")));  // new key at the end of its section
+    ASSERT_TRUE(ini.setValue(u"Colores", u"Nueva", QStringLiteral("x")));      // after the last key, before the blank line
+    ASSERT_TRUE(ini.setValue(u"Interfaz", u"Idioma", QStringLiteral("fr")));  // new section at the end
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(leer(ruta()), QByteArray(
+        "; comentario del usuario\r\n"
+        "[Colores]\r\n"
+        "CurvaSol=FFC800\r\n"
+        "  # otra nota  \r\n"
+        "CurvaLuna = 010203\r\n"
+        "Nueva=x\r\n"
+        "\r\n"
+        "[Extra]\r\n"
+        "Cosa=valor raro ; no es comentario\r\n"
+        "[Observador]\r\n"
+        "Lat=1\r\n"
+        "Lon=-3.7\r\n"
+        "[Interfaz]\r\n"
+        "Idioma=fr\r\n"));
+}
+
+TEST_F(IniEnCarpeta, SaltosDeLineaDeCadaArchivo) {
+    const struct {
+        QByteArray original, esperado;
+    } casos[] = {
+        {"[A]\nk=1\n", "[A]\nk=2\n[B]\nj=3\n"},
+        {"[A]\r\nk=1\r\n", "[A]\r\nk=2\r\n[B]\r\nj=3\r\n"},
+        {"[A]\r\nk=1", "[A]\r\nk=2\r\n[B]\r\nj=3\r\n"},  // a last line without its line break
+        {"[A]\nk=1\r\nz=0", "[A]\nk=2\r\nz=0\n[B]\nj=3\n"},  // mixed: each line keeps its own
+    };
+    for (const auto& c : casos) {
+        IniFile ini;
+        ini.setBytes(c.original);
+        ASSERT_TRUE(ini.setValue(u"A", u"k", QStringLiteral("2")));
+        ASSERT_TRUE(ini.setValue(u"B", u"j", QStringLiteral("3")));
+        EXPECT_EQ(ini.bytes(), c.esperado) << c.original.toStdString();
+        EXPECT_EQ(ini.value(u"A", u"k").value_or(QString()), QStringLiteral("2"));
+    }
+}
+
+TEST_F(IniEnCarpeta, LecturaSinCasoPrimeraCoincidenciaYBlancos) {
+    IniFile ini;
+    ini.setBytes("\xEF\xBB\xBF[Mapa]\n"
+                 "Transicion = 2 \n"
+                 "transicion=9\n"
+                 "[MAPA]\n"
+                 "Otra=3\n"
+                 "[Globo]\n"
+                 "Textura=\"C:\\img\\mundo.jpg\"\n"
+                 "Vacia=\n"
+                 "sin igual\n");
+    EXPECT_EQ(ini.value(u"mapa", u"TRANSICION", {}), QStringLiteral("2"));
+    EXPECT_FALSE(ini.value(u"Mapa", u"Otra").has_value());  // only the first [Mapa] counts
+    EXPECT_EQ(ini.value(u"Globo", u"Textura", {}), QStringLiteral("C:\\img\\mundo.jpg"));
+    EXPECT_EQ(ini.value(u"Globo", u"Vacia", QStringLiteral("def")), QString());
+    EXPECT_FALSE(ini.value(u"Globo", u"sin igual").has_value());
+
+    ASSERT_TRUE(ini.setValue(u"Mapa", u"Transicion", QStringLiteral("0")));  // the first duplicate is the one written
+    EXPECT_TRUE(ini.bytes().contains("Transicion = 0 \n") || ini.bytes().contains("Transicion = 0\n"));
+    EXPECT_TRUE(ini.bytes().contains("transicion=9\n"));
+    EXPECT_TRUE(ini.bytes().startsWith("\xEF\xBB\xBF[Mapa]\n"));
+}
+
+TEST_F(IniEnCarpeta, ValorLargoNoSeCorta) {
+    const QString largo = QString(2000, u'a') + QStringLiteral("ñ");
+    ASSERT_TRUE(EscribirPerfil(ruta(), u"Globo", u"Textura", largo));
+    EXPECT_EQ(LeerPerfil(ruta(), u"Globo", u"Textura", {}), largo);
+}
+
+TEST_F(IniEnCarpeta, TextoDeCodigoAntiguoSeLeeComoLatin1) {
+    escribir(ruta(), "[Globo]\nTextura=C:\\im\xe1genes\\m.jpg\n");
+    EXPECT_EQ(LeerPerfil(ruta(), u"Globo", u"Textura", {}), QString::fromUtf8("C:\\imágenes\\m.jpg"));
+}
+
+TEST_F(IniEnCarpeta, RechazaLoQueCambiariaElArchivo) {
+    IniFile ini;
+    ini.setBytes("[A]\nk=1\n");
+    EXPECT_FALSE(ini.setValue(u"A", u"k", QStringLiteral("1\n[B]\nx=2")));
+    EXPECT_FALSE(ini.setValue(u"A", u"k", QStringLiteral("a\rb")));
+    EXPECT_FALSE(ini.setValue(u"A]", u"k", QStringLiteral("1")));
+    EXPECT_FALSE(ini.setValue(u"A", u"k=", QStringLiteral("1")));
+    EXPECT_FALSE(ini.setValue(u"", u"k", QStringLiteral("1")));
+    EXPECT_FALSE(ini.setValue(u"A", u"  ", QStringLiteral("1")));
+    EXPECT_EQ(ini.bytes(), QByteArray("[A]\nk=1\n"));
+}
+
+TEST_F(IniEnCarpeta, FalloDeEscrituraSeInforma) {
+    const QString enCarpetaAusente = dir_.filePath(QStringLiteral("no/existe/config.ini"));
+    IniFile ini(enCarpetaAusente);
+    ASSERT_TRUE(ini.load());
+    ASSERT_TRUE(ini.setValue(u"A", u"k", QStringLiteral("1")));
+    EXPECT_FALSE(ini.save());
+    EXPECT_FALSE(ini.error().isEmpty());
+    QString error;
+    EXPECT_FALSE(EscribirPerfil(enCarpetaAusente, u"A", u"k", QStringLiteral("1"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(IniEnCarpeta, EscrituraAtomicaNoDejaTemporales) {
+    escribir(ruta(), "[A]\nk=1\n");
+    ASSERT_TRUE(EscribirPerfil(ruta(), u"A", u"k", QStringLiteral("2")));
+    EXPECT_EQ(leer(ruta()), QByteArray("[A]\nk=2\n"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("prueba.ini")});
+}
+
+}  // namespace
