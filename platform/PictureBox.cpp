@@ -134,19 +134,27 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, ColorVB color)
     update();
 }
 
+QRect PictureBox::cajaEnPixeles(double x1, double y1, double x2, double y2, int margen) const {
+    asegurarImagen();
+    const QRect limite = imagen_.rect().adjusted(-margen, -margen, margen, margen);
+    const auto acotar = [](double v, int menor, int mayor) {
+        return static_cast<int>(std::clamp(std::nearbyint(v), double(menor), double(mayor)));
+    };
+    return QRect(QPoint(acotar(x1, limite.left(), limite.right()), acotar(y1, limite.top(), limite.bottom())),
+                 QPoint(acotar(x2, limite.left(), limite.right()), acotar(y2, limite.top(), limite.bottom())))
+        .normalized();
+}
+
 void PictureBox::Box(double x1, double y1, double x2, double y2, ColorVB color) {
     if (!finitos({x1, y1, x2, y2})) return;
     currentX_ = x2;
     currentY_ = y2;
-    asegurarImagen();
-    const QRectF limite = QRectF(imagen_.rect()).adjusted(-kMargen, -kMargen, kMargen, kMargen);
-    const auto acotarX = [&](double x) { return std::clamp(std::nearbyint(x), limite.left(), limite.right()); };
-    const auto acotarY = [&](double y) { return std::clamp(std::nearbyint(y), limite.top(), limite.bottom()); };
-    const QRectF caja = QRectF(QPointF(acotarX(x1), acotarY(y1)), QPointF(acotarX(x2), acotarY(y2))).normalized();
+    const QRect caja = cajaEnPixeles(x1, y1, x2, y2, static_cast<int>(kMargen));
     QPainter p(&imagen_);
     p.setPen(pluma(color));
     p.setBrush(brochaRelleno());
-    p.drawRect(caja);
+    // An outline rectangle of size w × h covers w + 1 columns: the corners stay included.
+    p.drawRect(QRectF(caja.left(), caja.top(), caja.width() - 1, caja.height() - 1));
     update();
 }
 
@@ -154,12 +162,7 @@ void PictureBox::FilledBox(double x1, double y1, double x2, double y2, ColorVB c
     if (!finitos({x1, y1, x2, y2})) return;
     currentX_ = x2;
     currentY_ = y2;
-    asegurarImagen();
-    const QRect limite = imagen_.rect().adjusted(-1, -1, 1, 1);
-    const auto acotarX = [&](double x) { return static_cast<int>(std::clamp(std::nearbyint(x), double(limite.left()), double(limite.right()))); };
-    const auto acotarY = [&](double y) { return static_cast<int>(std::clamp(std::nearbyint(y), double(limite.top()), double(limite.bottom()))); };
-    // Both corners included.
-    const QRect caja = QRect(QPoint(acotarX(x1), acotarY(y1)), QPoint(acotarX(x2), acotarY(y2))).normalized();
+    const QRect caja = cajaEnPixeles(x1, y1, x2, y2, 1);
     QPainter p(&imagen_);
     p.fillRect(caja, AQColor(color));
     update();

@@ -133,6 +133,8 @@ protected:
 
 private:
     void asegurarImagen() const;  // the image follows the widget's size
+    // Corners rounded to pixels, clamped to the surface plus a margin, in order (both included).
+    QRect cajaEnPixeles(double x1, double y1, double x2, double y2, int margen) const;
     QPen pluma(ColorVB color) const;
     QBrush brochaRelleno() const;
 
