@@ -9,6 +9,17 @@ namespace modAstro {
 namespace {
 constexpr double MINUTOS_DIA = 1440.0;
 constexpr double DELTA_T_DIAS = 69.0 / 86400.0;  // terrestrial minus universal time, 69 s
+constexpr double ENTERO_SEGURO = 4503599627370496.0;  // 2^52: every double this large is whole
+
+// x units of minutosPorUnidad minutes each, taken to whole minutes (half to even) and reduced
+// modulo a day, in (-1440, 1440). Kept in doubles, where fmod of whole numbers is exact, so that
+// no value, however large, overflows an integer.
+double MinutosDelDia(double x, double minutosPorUnidad) {
+    // A whole x is reduced before the product, which could otherwise overflow to infinity.
+    const double minutos = std::fabs(x) >= ENTERO_SEGURO ? std::fmod(x, MINUTOS_DIA) * minutosPorUnidad
+                                                         : std::nearbyint(x * minutosPorUnidad);
+    return std::fmod(minutos, MINUTOS_DIA);
+}
 }  // namespace
 
 double DiaJuliano(int anio, int mes, int dia, double fraccionDia) {
@@ -70,10 +81,8 @@ double FraccionDiaUT(double t, double tzHoras) {
 
 std::string FormatearHoraLocal(double fraccionUT, double tzHoras) {
     if (fraccionUT < 0 || !std::isfinite(fraccionUT) || !std::isfinite(tzHoras)) return "--:--";
-    // Each term to whole minutes (half to even), then both reduced modulo a day before adding,
-    // so that no offset, however large, overflows an integer. fmod of whole numbers is exact.
-    const double minutosUT = std::fmod(std::nearbyint(fraccionUT * MINUTOS_DIA), MINUTOS_DIA);
-    const double minutosTz = std::fmod(std::nearbyint(tzHoras * 60.0), MINUTOS_DIA);
+    const double minutosUT = MinutosDelDia(fraccionUT, MINUTOS_DIA);
+    const double minutosTz = MinutosDelDia(tzHoras, 60.0);
     double m = std::fmod(minutosUT + minutosTz, MINUTOS_DIA);
     if (m < 0) m += MINUTOS_DIA;
     const int minutos = static_cast<int>(m);
