@@ -1,0 +1,44 @@
+// Where the main window's frames and drawing surfaces go for a client area, in twips
+// (1/1440 inch; 15 twips per pixel here): the side panel on the right, the map top left,
+// the 24-hour timeline and the scrub bar under it.
+#pragma once
+
+namespace DisposicionMain {
+
+// ---------------------------------------------------------------- constants
+
+inline constexpr double TWIPS_POR_PIXEL = 15.0;
+inline constexpr double CLIENTE_MIN_ANCHO = 8000;  // twips; smaller areas are not laid out
+inline constexpr double CLIENTE_MIN_ALTO = 3000;
+inline constexpr double SEPARACION = 60;           // map column to side panel
+inline constexpr double MAPA_MIN = 200;            // map width and height
+inline constexpr double ALTO_TIMELINE = 3090;
+inline constexpr double ALTO_SCRUB = 293;
+inline constexpr double ANCHO_PANEL = 4695;        // design width of both frames
+inline constexpr double ALTO_FRAME_GENERAL = 2880; // design height of the upper frame
+
+// ---------------------------------------------------------------- records
+
+struct Rect {
+    double left = 0, top = 0, width = 0, height = 0;  // twips
+    bool operator==(const Rect&) const = default;
+};
+
+struct Disposicion {
+    bool marcos = false;      // place frameGeneral and Frame1
+    bool superficies = false; // place picMap, picTimeline, picScrub and refresh
+    Rect frameGeneral, frame1, picMap, picTimeline, picScrub;
+};
+
+// ---------------------------------------------------------------- procedures
+
+// The layout of a client area of the given size with the frames' current widths and the
+// upper frame's height (twips).
+Disposicion CalcularDisposicion(double clienteAncho, double clienteAlto, double anchoFrame1,
+                                double anchoFrameGeneral, double altoFrameGeneral);
+
+// Twips to whole pixels (nearest, halves to even) and back.
+int TwipsAPixeles(double twips);
+double PixelesATwips(int pixeles);
+
+}  // namespace DisposicionMain

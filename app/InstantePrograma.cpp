@@ -1,0 +1,104 @@
+#include "app/InstantePrograma.h"
+
+#include "engine/modAstro.h"
+#include "platform/Numeros.h"
+#include "platform/ZonaHoraria.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace InstantePrograma {
+
+std::optional<int> LeerCajaEntera(const QString& texto) {
+    // Only the time-zone box takes a decimal comma; in a date box a comma ends the number.
+    const LecturaNumero n = LeerNumero(QStringView(texto).left(texto.indexOf(u',') < 0
+                                                                   ? texto.size()
+                                                                   : texto.indexOf(u',')));
+    if (!n.finito) return std::nullopt;
+    const double v = RedondearPar(n.valor);
+    if (v < -32768.0 || v > 32767.0) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+FechaLeida LeerFecha(const QString& anio, const QString& mes, const QString& dia) {
+    return FechaLeida{LeerCajaEntera(anio), LeerCajaEntera(mes), LeerCajaEntera(dia)};
+}
+
+double LeerHuso(const QString& texto) {
+    return LeerNumero(texto).valor;  // commas already read as points
+}
+
+double JDInstante(const FechaLeida& f, int minutos, double tz) {
+    if (!f.Representable() || *f.anio < ANIO_MIN || *f.anio > ANIO_MAX) return JD_FECHA_INVALIDA;
+    if (!std::isfinite(tz)) tz = 0;  // the box never keeps such a text; stay defined anyway
+    int d = *f.dia;
+    double ut = minutos / 60.0 - tz;
+    if (ut < 0) {
+        ut += 24;
+        d -= 1;
+    }
+    if (ut >= 24) {
+        ut -= 24;
+        d += 1;
+    }
+    return modAstro::DiaJuliano(*f.anio, *f.mes, d, ut / 24.0);
+}
+
+bool FechaPanelValida(const FechaLeida& f) {
+    return f.Representable() && *f.anio >= ANIO_MIN && *f.anio <= ANIO_MAX &&
+           FechaCivilValida(*f.anio, *f.mes, *f.dia);
+}
+
+double HusoHorarioFecha(int anio, int mes, int dia) {
+    if (const std::optional<double> h = DesfaseHorasUTC(anio, mes, dia, 12, 0)) return *h;
+    return HusoHorarioActual();
+}
+
+double HusoHorarioActual() { return DesfaseLocalUTCSegundos() / 3600.0; }
+
+int DesfaseLocalUTCSegundos() { return ::DesfaseLocalUTCSegundos(); }
+
+PropuestaHuso ProponerHuso(const FechaLeida& f, double tzCaja, double husoAutomatico,
+                           const std::function<double(int, int, int)>& husoDeFecha) {
+    PropuestaHuso p;
+    if (!f.Representable() || *f.anio < ANIO_MIN || *f.anio > ANIO_MAX || *f.mes < 1 ||
+        *f.mes > 12 || *f.dia < 1 || *f.dia > 31)
+        return p;
+    // An offset of the user's own stays through every date change.
+    if (!(std::fabs(tzCaja - husoAutomatico) <= TOLERANCIA_HUSO)) return p;
+    p.nuevo = husoDeFecha(*f.anio, *f.mes, *f.dia);
+    p.actualizarAutomatico = true;
+    p.reescribirCaja = !(std::fabs(tzCaja - p.nuevo) <= TOLERANCIA_HUSO);
+    return p;
+}
+
+DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAceptado) {
+    const QString s = texto.trimmed();
+    if (s == textoAceptado.trimmed()) return DecisionHuso::Aceptar;
+    if (s.isEmpty() || s == u"+" || s == u"-" || s.endsWith(u'.') || s.endsWith(u','))
+        return DecisionHuso::Esperar;
+    const double v = LeerHuso(s);
+    if (!std::isfinite(v) || std::fabs(v) > HUSO_MAX_HORAS) return DecisionHuso::Rechazar;
+    return DecisionHuso::Preguntar;
+}
+
+QString TextoHuso(double horas) {
+    QLocale l = QLocale::system();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(horas, 'g', QLocale::FloatingPointShortest);
+}
+
+int MinutosDeHora(int hh, int mn) {
+    const long long v = static_cast<long long>(hh) * 60 + mn;
+    if (v < MINUTOS_MIN) return MINUTOS_MIN;
+    if (v > MINUTOS_MAX) return MINUTOS_MAX;
+    return static_cast<int>(v);
+}
+
+int SiguienteMinutoAnimacion(int minutos, int velocidad) {
+    int v = minutos + velocidad;
+    if (v >= MINUTOS_MAX) v %= MINUTOS_MAX;
+    return v;
+}
+
+}  // namespace InstantePrograma

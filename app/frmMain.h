@@ -1,0 +1,272 @@
+// frmMain: the main window. It holds the program's instant (date boxes, hour slider, UTC
+// offset), the observer and the target, the map view and the globe state, and runs the three
+// refresh paths every other part of the program uses:
+//
+//   ActualizarPanelInfo(rapido)  the day's astronomy, the current-sky state, the panel texts,
+//                                the Moon disc, the tool notifications; unless rapido, the day
+//                                curves and the timeline. Nothing without an observer.
+//   RedibujarMapa                the map or globe with its overlays and the scrub bar.
+//   RefrescarTodo                guarded by Ocupado and Cerrando: both of the above, the tiles,
+//                                then the title. A request while one runs is dropped.
+//
+// Life: constructed (controls only), Form_Load (the start-up sequence, shows the window),
+// running, then closing (Cerrando) from the exit menu's Yes or any close request; the settings
+// are written in the unload. A close asked for while a full refresh or a question of the
+// window is on the stack waits until it has returned.
+//
+// The window's logic that needs no widget lives beside it: InstantePrograma (the instant and
+// the offset), PanelInfo (the panel texts), DiscoLunar (the Moon disc), DisposicionMain (the
+// layout). The member functions are spread over frmMain_*.cpp files by concern.
+#pragma once
+
+#include "app/InstantePrograma.h"
+#include "app/PanelInfo.h"
+#include "platform/RegistroVentanas.h"
+#include "views3d/modGlobo.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class QVBoxLayout;
+class PictureBox;
+
+class frmMain : public QMainWindow, public VentanaTraducible {
+    Q_OBJECT
+public:
+    // The map view handed to the map module (Web Mercator; Zoom 1 is the globe).
+    struct VistaMapa {
+        double CentroLon = 0;      // degrees east at the centre of picMap
+        double CentroLat = 0;      // degrees north
+        std::int16_t Zoom = 6;     // 1 globe, 2..18 tile map
+        std::int32_t AnchoPx = 0;  // size of picMap, pixels
+        std::int32_t AltoPx = 0;
+    };
+
+    // A Yes/No question: text, title and the default button; answers the button pressed.
+    using FuncionPregunta = std::function<QMessageBox::StandardButton(
+        const QString& texto, const QString& titulo, QMessageBox::StandardButton predeterminado)>;
+    // A critical message with an OK button: text and title.
+    using FuncionAviso = std::function<void(const QString& texto, const QString& titulo)>;
+
+    // How many times each refresh path has run (tests and diagnostics).
+    struct ContadoresRefresco {
+        int panel = 0;        // ActualizarPanelInfo(false) that got past the observer check
+        int panelRapido = 0;  // ActualizarPanelInfo(true) likewise
+        int repintados = 0;   // RedibujarMapa that drew
+        int completos = 0;    // RefrescarTodo that ran
+    };
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---------------------------------------------------------------- life cycle
+    // The start-up sequence: settings and language, services, observer, instant and offset,
+    // shows the window, first full refresh, globe resources.
+    void Form_Load();
+    // Guarded full refresh.
+    void RefrescarTodo();
+    // Caption: the program title, and " - " and the detail when there is one.
+    void ActualizarTitulo(const QString& sDetalle);
+    // The exit menu: asks, then closes (deferred while a refresh or a question runs).
+    void mnuSalir_Click();
+
+    // ---------------------------------------------------------------- public operations
+    void DibujarLunaEn(PictureBox& pic, float cx, float cy, float r, double phase);
+    void Retraducir() override;
+    double obsLat() const { return obsLat_; }
+    double obsLon() const { return obsLon_; }
+    bool TieneObs() const { return TieneObs_; }
+    double TgtLat() const { return TgtLat_; }
+    double TgtLon() const { return TgtLon_; }
+    bool TieneTgt() const { return TieneTgt_; }
+    // Moves the program to a moment: the date boxes, the slider (kept within 0..1440), then a
+    // full refresh.
+    void IrAFechaHora(int yy, int mm, int dd, int hh, int mn);
+    // Places the observer (degrees); the caller refreshes.
+    void EstablecerObservador(double lat, double lon);
+    // Places the target and marks it active or not; the caller refreshes.
+    void EstablecerObjetivo(double lat, double lon, bool activo);
+
+    // ---------------------------------------------------------------- the instant
+    // The program's instant as a UT Julian day (2451545.0 for a year outside 1900..2200).
+    double ObtenerJDControles() const;
+    double HusoHorarioFecha(int anio, int mes, int dia) const;
+    double HusoHorarioActual() const;
+    int DesfaseLocalUTCSegundos() const;
+    void ActualizarHusoAutomatico();
+    bool ValidarCambioHuso();
+    // The date boxes read (empty parts when a box holds a number beyond 16 bits).
+    InstantePrograma::FechaLeida FechaControles() const;
+    // The offset box read, hours.
+    double HusoControles() const;
+
+    // ---------------------------------------------------------------- panel, map, disc
+    void ActualizarPanelInfo(bool rapido);
+    void RedibujarMapa();
+    void DibujarLunaPanel(double phase);
+    void ActualizarEtiquetaVelocidad();
+    void NotificarCalcSombra();
+    void NotificarAstroObjeto();
+
+    // ---------------------------------------------------------------- hooks for tests
+    void EstablecerPregunta(FuncionPregunta f);
+    void EstablecerAviso(FuncionAviso f);
+    const ContadoresRefresco& Contadores() const { return contadores_; }
+    void ReiniciarContadores() { contadores_ = {}; }
+    // What RedibujarMapa draws (the map surface installs its painter; tests a probe).
+    void EstablecerDibujoMapa(std::function<void()> dibujo);
+
+    // ---------------------------------------------------------------- public fields
+    QString NombrePrograma, VersionPrograma, Copyright, Web, email;
+
+    bool Ocupado = false;        // a full refresh (or the tile pump's reload) is running
+    bool Cerrando = false;       // the exit has begun; never set back
+    bool HusoPorCodigo = false;  // the program is writing txtTZ: its handler stays quiet
+    double HusoAutomatico = 0;   // hours, the automatic offset of the last date worked out
+    QString TextoHusoAceptado;   // the last offset text written by the program or confirmed
+    bool BufferScrubSucio = false;  // the day curves changed: the scrub bar rebuilds its picture
+
+    VistaMapa Vista;
+    std::int16_t ZoomMapaGuardado = 6;
+    modGlobo::EstadoGlobo Globo;
+    bool GLListo = false;  // the map surface has an OpenGL context
+
+    // ---------------------------------------------------------------- controls
+    QAction* mnuSalir = nullptr;
+
+    QFrame* frameGeneral = nullptr;  // date, hour, offset, animation, go-to
+    QLabel* lblYear = nullptr;
+    QLineEdit* txtYear = nullptr;
+    QLabel* lblMonth = nullptr;
+    QLineEdit* txtMonth = nullptr;
+    QLabel* lblDay = nullptr;
+    QLineEdit* txtDay = nullptr;
+    QPushButton* cmdAhora = nullptr;
+    QLabel* lblHour = nullptr;
+    QScrollBar* hsbHour = nullptr;  // minutes since local midnight, 0..1440
+    QLabel* lblTZ = nullptr;
+    QLineEdit* txtTZ = nullptr;     // hours east of UTC
+    QPushButton* cmdAnimDia = nullptr;
+    QLabel* lblVelocidad = nullptr;
+    QScrollBar* hsbAnimVel = nullptr;  // minutes per animation step, 1..60
+    QLabel* lblVelocidadValor = nullptr;
+    QTimer* tmrAnimDia = nullptr;      // 200 ms while the animation runs
+    QLabel* lblBuscar = nullptr;
+    QLineEdit* txtGoto = nullptr;
+    QPushButton* cmdGoto = nullptr;
+
+    QFrame* Frame1 = nullptr;           // the information panel
+    QVBoxLayout* layoutFrame1 = nullptr;  // other parts append their rows here
+    QLabel* lblSecSol = nullptr;
+    QLabel* lblSunRise = nullptr;
+    QLabel* lblSunTransit = nullptr;
+    QLabel* lblSunSet = nullptr;
+    QLabel* lblSunAz = nullptr;
+    QLabel* lblSunAlt = nullptr;
+    QLabel* lblGold = nullptr;
+    QLabel* lblBlue = nullptr;
+    QLabel* lblCivil = nullptr;
+    QLabel* lblNaut = nullptr;
+    QLabel* lblAstro = nullptr;
+    QLabel* lblSecLuna = nullptr;
+    PictureBox* picLuna = nullptr;
+    QLabel* lblMoonRise = nullptr;
+    QLabel* lblMoonTransit = nullptr;
+    QLabel* lblMoonSet = nullptr;
+    QLabel* lblMoonAz = nullptr;
+    QLabel* lblMoonAlt = nullptr;
+    QLabel* lblMoonPhase = nullptr;
+    QLabel* lblMoonIllum = nullptr;
+    QLabel* lblMoonDist = nullptr;
+    QLabel* lblSecGeo = nullptr;
+    QLabel* lblObsTitulo = nullptr;
+    QLabel* lblObsCoord = nullptr;
+    QLabel* lblTgtTitulo = nullptr;
+    QLabel* lblTgtCoord = nullptr;
+    QLabel* lblDist = nullptr;
+    QLabel* lblBearing = nullptr;
+    QLabel* lblCursor = nullptr;
+
+    QWidget* picMap = nullptr;          // the map or globe surface
+    PictureBox* picTimeline = nullptr;  // the 24-hour timeline
+    PictureBox* picScrub = nullptr;     // the scrub bar
+    QTimer* tmrInercia = nullptr;       // globe inertia, 16 ms (driven by the mouse code)
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    // frmMain.cpp
+    void CrearControles();
+    void CrearPanelGeneral();
+    void CrearPanelInfo();
+    void ConectarEventos();
+    void Form_Resize();
+    void Form_QueryUnload();
+    void Form_Unload();
+    bool SalidaDebeEsperar() const;
+    void ReanudarSalidaPendiente();
+    QMessageBox::StandardButton Preguntar(const QString& texto, const QString& titulo,
+                                          QMessageBox::StandardButton predeterminado);
+    void Avisar(const QString& texto, const QString& titulo);
+    void EscribirTextosDia(const PanelInfo::TextosDia& t);
+    void EscribirTextosLugar(const PanelInfo::TextosLugar& t);
+
+    // frmMain_Instante.cpp
+    void hsbHour_Change();
+    void hsbHour_Scroll();
+    void hsbHour_ValorCambiado();
+    void txtYear_Change();
+    void txtMonth_Change();
+    void txtDay_Change();
+    void CambioFecha();
+    void txtTZ_Change();
+    void txtTZ_LostFocus();
+    void cmdAhora_Click();
+    void EscribirHusoPorCodigo(const QString& texto);
+    void PonerAhoraEnControles();
+    void NotificarHoraVista3D();
+
+    // frmMain_Animacion.cpp
+    void cmdAnimDia_Click();
+    void tmrAnimDia_Timer();
+
+    // frmMain_Goto.cpp
+    void cmdGoto_Click();
+
+    // frmMain_Mapa.cpp: the map surface's share of start-up, refresh and exit.
+    void IniciarServiciosMapa();
+    bool CrearSuperficieMapa(QString& error);
+    void RefrescarTeselas();
+    void LiberarServiciosMapa();
+
+    // frmMain_LineaTiempo.cpp: the timeline of the panel refresh's full form.
+    void DibujarTimelinePanel(const modAstro::DatosDia& dia, double tz, double hora);
+
+    double obsLat_ = 0, obsLon_ = 0;
+    bool TieneObs_ = false;
+    double TgtLat_ = 0, TgtLon_ = 0;
+    bool TieneTgt_ = false;
+
+    bool cargando_ = false;        // inside Form_Load
+    bool mostrada_ = false;        // the window has been shown: full refreshes may run
+    bool descargada_ = false;      // the unload has run
+    bool salidaPendiente_ = false; // a close waits for the stack to unwind
+    int preguntasAbiertas_ = 0;    // questions of this window on the stack
+    FuncionPregunta pregunta_;
+    FuncionAviso aviso_;
+    ContadoresRefresco contadores_;
+    std::function<void()> dibujoMapa_;
+};

@@ -1,0 +1,22 @@
+// frmMain: the go-to box moves the observer, and the map's centre, to typed coordinates.
+#include "app/frmMain.h"
+
+#include "app/CajaIrA.h"
+#include "app/modI18n.h"
+
+#include <QLineEdit>
+#include <QStatusBar>
+
+void frmMain::cmdGoto_Click() {
+    const std::optional<CajaIrA::Coordenadas> c = CajaIrA::LeerIrA(txtGoto->text());
+    if (!c) {
+        statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.goto_invalido")), 6000);
+        return;
+    }
+    statusBar()->clearMessage();
+    Vista.CentroLat = c->lat;
+    Vista.CentroLon = c->lon;
+    EstablecerObservador(c->lat, c->lon);
+    // The real-horizon option belongs to the old place; the map panel switches it off here.
+    RefrescarTodo();
+}

@@ -1,0 +1,109 @@
+// frmMain: the information panel refresh and the notifications of the tool windows.
+#include "app/frmMain.h"
+
+#include "app/HerramientasNotificadas.h"
+#include "engine/modAstroEstado.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <cmath>
+
+void frmMain::ActualizarPanelInfo(bool rapido) {
+    if (!TieneObs_) return;
+    ++(rapido ? contadores_.panelRapido : contadores_.panel);
+
+    const InstantePrograma::FechaLeida f = FechaControles();
+    const double tz = HusoControles();
+    const int minutos = hsbHour->value();
+    const double hora = minutos / 60.0;
+
+    lblHour->setText(PanelInfo::TextoHoraLocal(minutos));
+    if (!InstantePrograma::FechaPanelValida(f) || !std::isfinite(tz)) return;
+
+    // The real horizon joins once a horizon profile can be prepared for the observer.
+    const bool usarHorizonte = false;
+    const modAstro::DatosDia dia =
+        modAstro::CalcularDia(*f.anio, *f.mes, *f.dia, hora, tz, obsLat_, obsLon_, usarHorizonte);
+
+    modAstroEstado::Estado = modAstroEstado::EstadoDesdeDia(dia);
+    NotificarCalcSombra();
+    NotificarAstroObjeto();
+
+    const PanelInfo::TextosDia t = PanelInfo::TextosDeDia(dia, tz);
+    lblSunRise->setText(t.SunRise);
+    lblSunTransit->setText(t.SunTransit);
+    lblSunSet->setText(t.SunSet);
+    lblSunAz->setText(t.SunAz);
+    lblSunAlt->setText(t.SunAlt);
+    lblGold->setText(t.Gold);
+    lblBlue->setText(t.Blue);
+    lblCivil->setText(t.Civil);
+    lblNaut->setText(t.Naut);
+    lblAstro->setText(t.Astro);
+    lblMoonRise->setText(t.MoonRise);
+    lblMoonTransit->setText(t.MoonTransit);
+    lblMoonSet->setText(t.MoonSet);
+    lblMoonAz->setText(t.MoonAz);
+    lblMoonAlt->setText(t.MoonAlt);
+    lblMoonPhase->setText(t.MoonPhase);
+    DibujarLunaPanel(dia.LunaFase);
+    lblMoonIllum->setText(t.MoonIllum);
+    lblMoonDist->setText(t.MoonDist);
+
+    EscribirTextosLugar(PanelInfo::TextosDeLugar(obsLat_, obsLon_, TieneTgt_, TgtLat_, TgtLon_));
+
+    if (rapido) return;
+    if (modAstroEstado::CurvasDesactualizadas(*f.anio, *f.mes, *f.dia, obsLat_, obsLon_, tz)) {
+        modAstroEstado::CalcularCurvasDia(*f.anio, *f.mes, *f.dia, obsLat_, obsLon_, tz);
+        BufferScrubSucio = true;
+    }
+    DibujarTimelinePanel(dia, tz, hora);
+}
+
+void frmMain::EscribirTextosDia(const PanelInfo::TextosDia& t) {
+    lblSunAlt->setText(t.SunAlt);
+    lblSunAz->setText(t.SunAz);
+    lblSunRise->setText(t.SunRise);
+    lblSunTransit->setText(t.SunTransit);
+    lblSunSet->setText(t.SunSet);
+    lblMoonAlt->setText(t.MoonAlt);
+    lblMoonAz->setText(t.MoonAz);
+    lblMoonRise->setText(t.MoonRise);
+    lblMoonTransit->setText(t.MoonTransit);
+    lblMoonSet->setText(t.MoonSet);
+    lblMoonPhase->setText(t.MoonPhase);
+    lblMoonIllum->setText(t.MoonIllum);
+    lblMoonDist->setText(t.MoonDist);
+    lblCivil->setText(t.Civil);
+    lblNaut->setText(t.Naut);
+    lblAstro->setText(t.Astro);
+    lblBlue->setText(t.Blue);
+    lblGold->setText(t.Gold);
+}
+
+void frmMain::EscribirTextosLugar(const PanelInfo::TextosLugar& t) {
+    lblObsCoord->setText(t.ObsCoord);
+    lblTgtCoord->setText(t.TgtCoord);
+    lblBearing->setText(t.Bearing);
+    lblDist->setText(t.Dist);
+}
+
+// ---------------------------------------------------------------- tool notifications
+
+void frmMain::NotificarCalcSombra() {
+    try {
+        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(u"frmCalcSombra"))
+            w->ActualizarDesdeSol();
+    } catch (...) {
+    }
+}
+
+void frmMain::NotificarAstroObjeto() {
+    try {
+        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(u"frmAstroObjeto"))
+            w->RefrescarDesdeMapa();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,43 @@
+// VelmoraFotoQuintel: a planner for landscape and night-sky photographers.
+//
+// Environment (for headless runs; nothing else is read from the environment):
+//   VELMORA_CAPTURA=<file.png>  once the main window has started, save a picture of it to that
+//                               file, then close it through the close box's path.
+#include "app/frmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPixmap>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+
+namespace {
+
+// Grabs the window into a PNG and asks it to close as a window manager's close box does.
+void CapturarYCerrar(frmMain& ventana, const QString& archivo) {
+    const bool guardado = ventana.grab().save(archivo, "PNG");
+    std::fprintf(stderr, "%s %s\n", guardado ? "Screenshot saved:" : "Could not save screenshot:",
+                 qPrintable(archivo));
+    if (QWindow* w = ventana.windowHandle())
+        QCoreApplication::postEvent(w, new QCloseEvent);
+    else
+        ventana.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VelmoraFotoQuintel"));
+
+    auto* ventana = new frmMain;
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    ventana->Form_Load();
+
+    const QString captura = qEnvironmentVariable("VELMORA_CAPTURA");
+    if (!captura.isEmpty())
+        QTimer::singleShot(1500, ventana, [ventana, captura] { CapturarYCerrar(*ventana, captura); });
+
+    return app.exec();
+}
