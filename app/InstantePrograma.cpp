@@ -56,7 +56,10 @@ double HusoHorarioFecha(int anio, int mes, int dia) {
 
 double HusoHorarioActual() { return DesfaseLocalUTCSegundos() / 3600.0; }
 
-int DesfaseLocalUTCSegundos() { return ::DesfaseLocalUTCSegundos(); }
+int DesfaseLocalUTCSegundos() {
+    // Both clocks come from one instant; whole minutes, as zone offsets are.
+    return static_cast<int>(RedondearPar(::DesfaseLocalUTCSegundos() / 60.0)) * 60;
+}
 
 PropuestaHuso ProponerHuso(const FechaLeida& f, double tzCaja, double husoAutomatico,
                            const std::function<double(int, int, int)>& husoDeFecha) {

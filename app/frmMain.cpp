@@ -114,6 +114,8 @@ void frmMain::CrearControles() {
     picTimeline->setObjectName(QStringLiteral("picTimeline"));
     picScrub = new PictureBox(cliente);
     picScrub->setObjectName(QStringLiteral("picScrub"));
+    picTimeline->SetBackColor(ColorRGB(38, 42, 56));
+    picScrub->SetBackColor(ColorRGB(38, 42, 56));
 
     CrearPanelGeneral();
     CrearPanelInfo();
@@ -247,9 +249,6 @@ void frmMain::CrearPanelInfo() {
     lblMoonSet = valorLuna("lblMoonSet");
     lblMoonAz = valorLuna("lblMoonAz");
     lblMoonAlt = valorLuna("lblMoonAlt");
-    lblMoonPhase = valorLuna("lblMoonPhase");
-    lblMoonIllum = valorLuna("lblMoonIllum");
-    lblMoonDist = valorLuna("lblMoonDist");
     picLuna = new PictureBox(Frame1);
     picLuna->setObjectName(QStringLiteral("picLuna"));
     picLuna->setFixedSize(72, 72);
@@ -257,6 +256,9 @@ void frmMain::CrearPanelInfo() {
     filaLuna->addLayout(columnaLuna, 1);
     filaLuna->addWidget(picLuna, 0, Qt::AlignTop);
     layoutFrame1->addLayout(filaLuna);
+    lblMoonPhase = valor("lblMoonPhase");
+    lblMoonIllum = valor("lblMoonIllum");
+    lblMoonDist = valor("lblMoonDist");
 
     lblSecGeo = seccion("lblSecGeo");
     lblObsTitulo = valor("lblObsTitulo");
