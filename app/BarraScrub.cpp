@@ -22,8 +22,6 @@ ColorVB Canales(double r, double g, double b) {
                     static_cast<int>(std::nearbyint(b)));
 }
 
-QString DosDigitos(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 int MinutosAcotados(int minutos) { return std::clamp(minutos, 0, MINUTOS_DIA); }
 
 }  // namespace
@@ -84,7 +82,7 @@ int XMarcadorScrub(int minutos, int ancho) {
 
 QString TextoEtiquetaScrub(int minutos) {
     const int m = MinutosAcotados(minutos);
-    return QStringLiteral("<<") + DosDigitos(m / 60) + QLatin1Char(':') + DosDigitos(m % 60) +
+    return QStringLiteral("<<") + LineaTiempo::TextoHoraMinutos(m / 60, m % 60) +
            QStringLiteral(">>");
 }
 

@@ -32,8 +32,6 @@ constexpr ColorVB C5 = ColorRGB(150, 185, 225);
 
 constexpr double TAMANO_TEXTO = 8.25;  // points, regular: every text of the graph
 
-QString DosDigitos(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 QString TextoAzAlt(const QString& prefijo, double az, double alt) {
     return prefijo + FormatoNumero(az, u"0.00") + QStringLiteral("°  ") +
            FormatoNumero(alt, u"0.00") + QStringLiteral("°");
@@ -108,7 +106,11 @@ double InterpolarCurva(const std::array<double, modAstroEstado::MUESTRAS_CURVA>&
 
 QString TextoEtiquetaAltitud(int alt) { return QString::number(alt) + QStringLiteral("°"); }
 
-QString TextoEtiquetaHora(int hora) { return DosDigitos(hora) + QStringLiteral(":00"); }
+QString TextoHoraMinutos(int horas, int minutos) {
+    return FormatoNumeroPunto(horas, u"00") + QLatin1Char(':') + FormatoNumeroPunto(minutos, u"00");
+}
+
+QString TextoEtiquetaHora(int hora) { return TextoHoraMinutos(hora, 0); }
 
 QString TextoHoraInfo(double hora) {
     if (std::isnan(hora)) hora = 0;
@@ -119,7 +121,7 @@ QString TextoHoraInfo(double hora) {
         minutos -= 60;
         ++horas;
     }
-    return DosDigitos(horas) + QLatin1Char(':') + DosDigitos(minutos);
+    return TextoHoraMinutos(horas, minutos);
 }
 
 QString TextoSolInfo(double az, double alt) { return TextoAzAlt(QStringLiteral("Sol  "), az, alt); }

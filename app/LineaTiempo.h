@@ -69,6 +69,9 @@ double InterpolarCurva(const std::array<double, modAstroEstado::MUESTRAS_CURVA>&
 
 // ---------------------------------------------------------------- texts
 
+// "hh:mm" with two digits each (no wrapping: 24 and 0 give "24:00").
+QString TextoHoraMinutos(int horas, int minutos);
+
 // Label of a grid altitude: "-30°", "0°", "90°".
 QString TextoEtiquetaAltitud(int alt);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/LineaTiempo.h"
 #include "app/modI18n.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
@@ -50,8 +51,6 @@ constexpr Traduccion TRADUCCIONES[] = {
     {u"Puesta luna", "main.card.puesta_luna"},
     {u"Tráns. luna", "main.card.transito_luna"},
 };
-
-QString DosDigitos(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
@@ -151,7 +150,7 @@ QString TextoHoraTarjeta(double hora) {
     if (std::isnan(hora)) hora = 0;
     hora = std::clamp(hora, 0.0, 24.0);
     const int minutos = static_cast<int>(std::floor(hora * 60 + 0.5)) % (24 * 60);
-    return DosDigitos(minutos / 60) + QLatin1Char(':') + DosDigitos(minutos % 60);
+    return LineaTiempo::TextoHoraMinutos(minutos / 60, minutos % 60);
 }
 
 QString TraducirNombreEvento(const QString& nombre) {

@@ -4,23 +4,10 @@
 #include "app/BarraScrub.h"
 #include "app/modGDIPlus.h"
 #include "platform/PictureBox.h"
+#include "test_timeline_comun.h"
 
 using namespace BarraScrub;
 
-namespace {
-
-struct RGB {
-    int r, g, b;
-    bool operator==(const RGB&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const RGB& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-RGB DeColor(ColorVB c) { return {RojoDe(c), VerdeDe(c), AzulDe(c)}; }
-
-}  // namespace
 
 // ---------------------------------------------------------------- rules
 
@@ -112,10 +99,7 @@ protected:
         estado.BufferScrubSucio = true;
     }
 
-    RGB Pixel(int x, int y) const {
-        const QColor q = pic.Imagen().pixelColor(x, y);
-        return {q.red(), q.green(), q.blue()};
-    }
+    RGB Pixel(int x, int y) const { return PixelEn(pic, x, y); }
 
     PictureBox pic;
     modAstroEstado::CurvasDia curvas;

@@ -8,25 +8,17 @@
 #include "app/modI18n.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
+#include "test_timeline_comun.h"
 
 using namespace TarjetasEvento;
 
 namespace {
 
-modAstro::DatosDia DiaVacio() {
-    modAstro::DatosDia d{};
-    double* campos = reinterpret_cast<double*>(&d);
-    for (int i = 0; i < 31; ++i) campos[i] = -1;
-    d.SolTransitoAlt = -999;
-    d.LunaTransitoAlt = -999;
-    return d;
-}
-
 double UT(double horaUT) { return horaUT / 24; }
 
 // A summer day with all fourteen events; UT hours, shown one hour later with tz = 1.
 modAstro::DatosDia DiaCompleto() {
-    modAstro::DatosDia d = DiaVacio();
+    modAstro::DatosDia d = DiaSinEventos();
     d.CrepAstroManana = UT(3.0);
     d.CrepNauticoManana = UT(3.6);
     d.CrepCivilManana = UT(4.2);
@@ -171,11 +163,11 @@ TEST(TarjetasLista, EventosAusentesQuedanFuera) {
     EXPECT_EQ(l.Num, 8);
     EXPECT_FALSE(Nombres(l).contains("Puesta sol"));
     EXPECT_FALSE(Nombres(l).contains("Salida luna"));
-    EXPECT_EQ(ConstruirTarjetas(DiaVacio(), 1).Num, 0);
+    EXPECT_EQ(ConstruirTarjetas(DiaSinEventos(), 1).Num, 0);
 }
 
 TEST(TarjetasLista, HorasIgualesConservanElOrdenFijo) {
-    modAstro::DatosDia d = DiaVacio();
+    modAstro::DatosDia d = DiaSinEventos();
     d.LunaOrto = UT(19.6);
     d.SolOcaso = UT(19.6);  // the same instant: sunset comes first in the fixed order
     d.CrepCivilManana = UT(23.9);
@@ -184,7 +176,7 @@ TEST(TarjetasLista, HorasIgualesConservanElOrdenFijo) {
 }
 
 TEST(TarjetasLista, UnaHoraQueRedondeaAMedianocheVaAlFinal) {
-    modAstro::DatosDia d = DiaVacio();
+    modAstro::DatosDia d = DiaSinEventos();
     d.CrepAstroTarde = UT(23 + 59.75 / 60);
     d.SolOrto = UT(6 + 59.75 / 60);
     const ListaTarjetas l = ConstruirTarjetas(d, 0);
@@ -320,7 +312,7 @@ protected:
 };
 
 TEST_F(TarjetasDibujo, RellenoYBarraDeLaTarjeta) {
-    modAstro::DatosDia d = DiaVacio();
+    modAstro::DatosDia d = DiaSinEventos();
     d.SolOrto = UT(6);
     d.SolTransito = UT(12);
     DibujarTarjetasEventos(pic, d, 0, 700, 70, estado);
@@ -342,11 +334,11 @@ TEST_F(TarjetasDibujo, RellenoYBarraDeLaTarjeta) {
 }
 
 TEST_F(TarjetasDibujo, UnDiaSinEventosNoBorraLaUltimaDisposicion) {
-    modAstro::DatosDia d = DiaVacio();
+    modAstro::DatosDia d = DiaSinEventos();
     d.SolOrto = UT(6);
     DibujarTarjetasEventos(pic, d, 0, 700, 70, estado);
     ASSERT_EQ(estado.NumTarjetas, 1);
-    DibujarTarjetasEventos(pic, DiaVacio(), 0, 700, 70, estado);
+    DibujarTarjetasEventos(pic, DiaSinEventos(), 0, 700, 70, estado);
     EXPECT_EQ(estado.NumTarjetas, 0);
     EXPECT_EQ(estado.TarjetasXIni.size(), 1u);
     EXPECT_EQ(TarjetaEnPunto(estado, PictureBox::BotonIzquierdo, 100, 10), -1);

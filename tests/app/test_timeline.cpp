@@ -7,36 +7,18 @@
 
 #include "app/LineaTiempo.h"
 #include "platform/PictureBox.h"
+#include "test_timeline_comun.h"
 
 using namespace LineaTiempo;
 
 namespace {
 
-struct RGB {
-    int r, g, b;
-    bool operator==(const RGB&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const RGB& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-RGB DeColor(ColorVB c) { return {RojoDe(c), VerdeDe(c), AzulDe(c)}; }
-
-RGB PixelEn(const PictureBox& pic, int x, int y) {
-    const QColor q = pic.Imagen().pixelColor(x, y);
-    return {q.red(), q.green(), q.blue()};
-}
-
-modAstro::DatosDia DiaSinEventos() {
-    modAstro::DatosDia d{};
-    double* campos = reinterpret_cast<double*>(&d);
-    for (int i = 0; i < 31; ++i) campos[i] = -1;
+modAstro::DatosDia DiaConAstrosVisibles() {
+    modAstro::DatosDia d = DiaSinEventos();
     d.SolAz = 180;
     d.SolAlt = 20;
     d.LunaAz = 90;
     d.LunaAlt = -10;
-    d.LunaIluminada = 0.5;
     return d;
 }
 
@@ -160,7 +142,7 @@ protected:
     modAstroEstado::CurvasDia curvas;
     ColoresCurvas colores;
     TarjetasEvento::EstadoTarjetas tarjetas;
-    modAstro::DatosDia dia = DiaSinEventos();
+    modAstro::DatosDia dia = DiaConAstrosVisibles();
 };
 
 TEST_F(TimelineDibujo, FondoDelCieloSigueAlSol) {
