@@ -138,9 +138,13 @@ bool GuardarConfig() {
         poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
         ok = ini.save();
     }
-    if (!ok)
-        Avisar(modI18n::TF(QStringLiteral("msg.config_no_guardada"), QDir::toNativeSeparators(ini.ruta()),
-                           ini.error()));
+    if (!ok) {
+        const QString ruta = QDir::toNativeSeparators(ini.ruta());
+        QString texto = modI18n::TF(QStringLiteral("msg.config_no_guardada"), ruta, ini.error());
+        // The file is named even when no language table is loaded.
+        if (!texto.contains(ruta)) texto += u' ' + ruta + u' ' + ini.error();
+        Avisar(texto);
+    }
     return ok;
 }
 

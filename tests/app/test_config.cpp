@@ -1,0 +1,496 @@
+// Settings record and settings file: the file's bytes, the read rules, the value encodings,
+// the path rules and the colour picker.
+#include "app/modConfig.h"
+#include "app/modI18n.h"
+#include "platform/Rutas.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace modConfig;
+
+namespace {
+
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        EstablecerAviso([this](const QString& t) { avisos_ << t; });
+        Configuracion = TipoConfiguracion{};
+    }
+    void TearDown() override {
+        EstablecerCarpetaPrograma({});
+        EstablecerAviso({});
+        EstablecerDialogoColor({});
+    }
+
+    QString Carpeta() const { return QDir(dir_.path()).absolutePath(); }
+    void EscribirArchivo(const QByteArray& bytes) {
+        QFile f(RutaINI());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray LeerArchivo() {
+        QFile f(RutaINI());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Defaults, then the file holding these bytes.
+    void Cargar(const QByteArray& bytes) {
+        EscribirArchivo(bytes);
+        ConfigPorDefecto();
+        CargarConfig();
+    }
+
+    QTemporaryDir dir_;
+    QStringList avisos_;
+};
+
+const QByteArray ArchivoPorDefecto =
+    "[Colores]\nCurvaSol=FFC800\nCurvaLuna=EBEBDC\n"
+    "[Observador]\nTiene=1\nLat=40.4168\nLon=-3.7038\n"
+    "[Objetivo]\nTiene=0\n"
+    "[Mapa]\nTransicion=1\n"
+    "[Interfaz]\nInfoConsejos=1\nIdioma=es\n";
+
+// ---- the settings file ----------------------------------------------------------------
+
+TEST_F(Config, FileIsBesideTheProgram) {
+    EXPECT_EQ(RutaINI(), Carpeta() + "/VelmoraFotoQuintel.ini");
+}
+
+TEST_F(Config, WithoutFileTheDefaultsStayAndNothingIsCreated) {
+    Configuracion.Idioma = "fr";
+    ConfigPorDefecto();
+    CargarConfig();
+    const TipoConfiguracion c = Configuracion;
+    EXPECT_EQ(c.ColorCurvaSol, 51455);
+    EXPECT_EQ(c.ColorCurvaLuna, 14478315);
+    EXPECT_DOUBLE_EQ(c.ObservadorLat, 40.4168);
+    EXPECT_DOUBLE_EQ(c.ObservadorLon, -3.7038);
+    EXPECT_TRUE(c.TieneObservador);
+    EXPECT_FALSE(c.TieneObjetivo);
+    EXPECT_EQ(c.Transicion, 1);
+    EXPECT_TRUE(c.InfoConsejos);
+    EXPECT_EQ(c.Idioma, "es");
+    EXPECT_TRUE(c.TexturaGlobo.isEmpty());
+    EXPECT_FALSE(QFile::exists(RutaINI()));
+}
+
+TEST_F(Config, DefaultsKeepTheCustomColoursOfTheRun) {
+    Configuracion.ColoresPersonalizados[5] = 1234;
+    Configuracion.Transicion = 2;
+    ConfigPorDefecto();
+    EXPECT_EQ(Configuracion.ColoresPersonalizados[5], 1234);
+    EXPECT_EQ(Configuracion.Transicion, 1);
+}
+
+TEST_F(Config, FreshFileHasTheKeysInWriteOrder) {
+    ConfigPorDefecto();
+    ASSERT_TRUE(GuardarConfig());
+    EXPECT_EQ(LeerArchivo(), ArchivoPorDefecto);
+    EXPECT_TRUE(avisos_.isEmpty());
+}
+
+TEST_F(Config, FreshFileWithTextureAndTargetPutsGloboSecondAndWritesThePosition) {
+    ConfigPorDefecto();
+    Configuracion.TexturaGlobo = Carpeta() + "/recursos/mundo_texturas/mundo.jpg";
+    Configuracion.TieneObjetivo = true;
+    Configuracion.ObjetivoLat = 0.5;
+    Configuracion.ObjetivoLon = -0.25;
+    ASSERT_TRUE(GuardarConfig());
+    EXPECT_EQ(LeerArchivo(),
+              "[Colores]\nCurvaSol=FFC800\nCurvaLuna=EBEBDC\n"
+              "[Globo]\nTextura=recursos/mundo_texturas/mundo.jpg\n"
+              "[Observador]\nTiene=1\nLat=40.4168\nLon=-3.7038\n"
+              "[Objetivo]\nTiene=1\nLat=.5\nLon=-.25\n"
+              "[Mapa]\nTransicion=1\n"
+              "[Interfaz]\nInfoConsejos=1\nIdioma=es\n");
+}
+
+TEST_F(Config, SaveThenLoadGivesTheSameRecord) {
+    ConfigPorDefecto();
+    TipoConfiguracion& c = Configuracion;
+    c.ColorCurvaSol = ColorRGB(1, 2, 3);
+    c.ColorCurvaLuna = ColorRGB(250, 128, 7);
+    c.ObservadorLat = -33.856784;
+    c.ObservadorLon = 151.215297;
+    c.TieneObservador = false;
+    c.TexturaGlobo = Carpeta() + "/recursos/mundo_texturas/otra.png";
+    c.TieneObjetivo = true;
+    c.ObjetivoLat = 1.0 / 3.0;
+    c.ObjetivoLon = -179.999999999;
+    c.Transicion = 2;
+    c.InfoConsejos = false;
+    c.Idioma = "fr";
+    const TipoConfiguracion guardada = c;
+    ASSERT_TRUE(GuardarConfig());
+    ConfigPorDefecto();
+    CargarConfig();
+    EXPECT_EQ(c.ColorCurvaSol, guardada.ColorCurvaSol);
+    EXPECT_EQ(c.ColorCurvaLuna, guardada.ColorCurvaLuna);
+    EXPECT_NEAR(c.ObservadorLat, guardada.ObservadorLat, 1e-13);
+    EXPECT_NEAR(c.ObservadorLon, guardada.ObservadorLon, 1e-13);
+    EXPECT_NEAR(c.ObjetivoLat, guardada.ObjetivoLat, 1e-14);
+    EXPECT_NEAR(c.ObjetivoLon, guardada.ObjetivoLon, 1e-12);
+    EXPECT_EQ(c.TieneObservador, false);
+    EXPECT_EQ(c.TieneObjetivo, true);
+    EXPECT_EQ(c.TexturaGlobo, guardada.TexturaGlobo);
+    EXPECT_EQ(c.Transicion, 2);
+    EXPECT_EQ(c.InfoConsejos, false);
+    EXPECT_EQ(c.Idioma, "fr");
+}
+
+TEST_F(Config, SaveReplacesValuesInPlaceAndKeepsEveryOtherLine) {
+    // A file edited by hand on Windows: comments, the tile servers, upper-case names, blanks,
+    // a texture while none is chosen and a target position while no target is saved.
+    const QByteArray antes =
+        "; ajustes\r\n"
+        "[Servidores]\r\n"
+        "osm=http://127.0.0.1:8080\r\n"
+        "\r\n"
+        "[COLORES]\r\n"
+        "curvasol = 00FF00\r\n"
+        "Extra=keep me\r\n"
+        "[Objetivo]\r\n"
+        "Tiene=0\r\n"
+        "Lat=1.5\r\n"
+        "Lon=2.5\r\n"
+        "[Globo]\r\n"
+        "Textura=recursos\\mundo_texturas\\vieja.jpg\r\n"
+        "# fin\r\n";
+    Cargar(antes);
+    EXPECT_EQ(Configuracion.ColorCurvaSol, ColorRGB(0, 255, 0));
+    EXPECT_FALSE(Configuracion.TieneObjetivo);
+    EXPECT_DOUBLE_EQ(Configuracion.ObjetivoLat, 0);
+    Configuracion.TexturaGlobo.clear();
+    Configuracion.ColorCurvaSol = ColorRGB(255, 200, 0);
+    ASSERT_TRUE(GuardarConfig());
+    EXPECT_EQ(LeerArchivo(),
+              "; ajustes\r\n"
+              "[Servidores]\r\n"
+              "osm=http://127.0.0.1:8080\r\n"
+              "\r\n"
+              "[COLORES]\r\n"
+              "curvasol = FFC800\r\n"
+              "Extra=keep me\r\n"
+              "CurvaLuna=EBEBDC\r\n"
+              "[Objetivo]\r\n"
+              "Tiene=0\r\n"
+              "Lat=1.5\r\n"
+              "Lon=2.5\r\n"
+              "[Globo]\r\n"
+              "Textura=recursos\\mundo_texturas\\vieja.jpg\r\n"
+              "# fin\r\n"
+              "[Observador]\r\n"
+              "Tiene=1\r\n"
+              "Lat=40.4168\r\n"
+              "Lon=-3.7038\r\n"
+              "[Mapa]\r\n"
+              "Transicion=1\r\n"
+              "[Interfaz]\r\n"
+              "InfoConsejos=1\r\n"
+              "Idioma=es\r\n");
+}
+
+TEST_F(Config, InactiveTargetPositionSurvivesLaterSaves) {
+    Cargar("[Objetivo]\nTiene=0\nLat=1.5\nLon=2.5\n");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(GuardarConfig());
+        ConfigPorDefecto();
+        CargarConfig();
+    }
+    EXPECT_FALSE(Configuracion.TieneObjetivo);
+    EXPECT_TRUE(LeerArchivo().contains("[Objetivo]\nTiene=0\nLat=1.5\nLon=2.5\n"));
+}
+
+TEST_F(Config, DuplicateSectionsAndKeysTakeTheFirst) {
+    Cargar("[Mapa]\nTransicion=2\nTransicion=0\n[mapa]\nTransicion=0\n");
+    EXPECT_EQ(Configuracion.Transicion, 2);
+}
+
+TEST_F(Config, LongValuesAreNotCut) {
+    const QString larga = "recursos/" + QString(2000, u'x') + ".jpg";
+    Cargar("[Globo]\nTextura=" + larga.toUtf8() + "\n");
+    EXPECT_EQ(Configuracion.TexturaGlobo, Carpeta() + "/" + larga);
+    EXPECT_EQ(LeerINI(RutaINI(), "Globo", "Textura", {}), larga);
+    ASSERT_TRUE(EscribirINI(RutaINI(), "Globo", "Otra", QString(2000, u'y')));
+    EXPECT_EQ(LeerINI(RutaINI(), "globo", "OTRA", {}).size(), 2000);
+}
+
+TEST_F(Config, LeerINIGivesTheDefaultForMissingFileOrKey) {
+    EXPECT_EQ(LeerINI(RutaINI(), "Mapa", "Transicion", "d"), "d");
+    EscribirArchivo("[Mapa]\nTransicion=2\n");
+    EXPECT_EQ(LeerINI(RutaINI(), "Mapa", "Nada", "d"), "d");
+    EXPECT_EQ(LeerINI(RutaINI(), "Mapa", "Transicion", "d"), "2");
+}
+
+TEST_F(Config, FailedSaveTellsTheUserOnceWithTheFileName) {
+    for (bool conIdioma : {false, true}) {
+        modI18n::DescargarIdiomas();
+        if (conIdioma) {
+            EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+            modI18n::CargarIdioma("es");
+        }
+        avisos_.clear();
+        EstablecerCarpetaPrograma(Carpeta() + "/no/existe");
+        ConfigPorDefecto();
+        EXPECT_FALSE(GuardarConfig());
+        ASSERT_EQ(avisos_.size(), 1);
+        EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
+        if (conIdioma) EXPECT_FALSE(avisos_[0].startsWith(u'[')) << avisos_[0].toStdString();
+        EXPECT_EQ(Configuracion.Idioma, "es");  // the record keeps its values
+    }
+    modI18n::DescargarIdiomas();
+}
+
+TEST_F(Config, UnreadableFileIsNotOverwritten) {
+    // A folder where the file should be: it cannot be read, and nothing replaces it.
+    ASSERT_TRUE(QDir().mkpath(RutaINI()));
+    ConfigPorDefecto();
+    CargarConfig();
+    EXPECT_EQ(Configuracion, TipoConfiguracion{});
+    EXPECT_FALSE(GuardarConfig());
+    EXPECT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(QFileInfo(RutaINI()).isDir());
+}
+
+// ---- read rules -----------------------------------------------------------------------
+
+struct CasoLectura {
+    const char* nombre;
+    QByteArray archivo;
+    std::function<void(const TipoConfiguracion&)> comprobar;
+};
+
+class LecturaConfig : public Config, public ::testing::WithParamInterface<CasoLectura> {};
+
+TEST_P(LecturaConfig, ReadsAsTheRulesSay) {
+    Cargar(GetParam().archivo);
+    GetParam().comprobar(Configuracion);
+}
+
+const TipoConfiguracion Defecto{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LecturaConfig,
+    ::testing::Values(
+        CasoLectura{"ColourUpperHex", "[Colores]\nCurvaSol=FFC800\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, ColorRGB(255, 200, 0)); }},
+        CasoLectura{"ColourLowerHex", "[Colores]\nCurvaSol=ffc800\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, ColorRGB(255, 200, 0)); }},
+        CasoLectura{"ColourDecimal", "[Colores]\nCurvaLuna=51455\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaLuna, 51455); }},
+        CasoLectura{"ColourSixDecimalDigitsIsHex", "[Colores]\nCurvaSol=123456\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, ColorRGB(0x12, 0x34, 0x56)); }},
+        CasoLectura{"ColourAmpH", "[Colores]\nCurvaSol=&HC8FF\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, 51455); }},
+        CasoLectura{"ColourFourHexDigitsIsBlack", "[Colores]\nCurvaSol=FFC8\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, 0); }},
+        CasoLectura{"ColourEmptyKeeps", "[Colores]\nCurvaSol=\n",
+                    [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, Defecto.ColorCurvaSol); }},
+        CasoLectura{"LatDecimalComma", "[Observador]\nLat=40,4168\nLon=-3,5\n",
+                    [](auto& c) {
+                        EXPECT_DOUBLE_EQ(c.ObservadorLat, 40.4168);
+                        EXPECT_DOUBLE_EQ(c.ObservadorLon, -3.5);
+                    }},
+        CasoLectura{"LatWithoutLeadingZero", "[Observador]\nLat=.5\n",
+                    [](auto& c) { EXPECT_DOUBLE_EQ(c.ObservadorLat, 0.5); }},
+        CasoLectura{"LatWithoutNumberIsZero", "[Observador]\nLat=norte\n",
+                    [](auto& c) { EXPECT_DOUBLE_EQ(c.ObservadorLat, 0); }},
+        CasoLectura{"LatEmptyKeeps", "[Observador]\nLat=\nLon=2\n",
+                    [](auto& c) {
+                        EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat);
+                        EXPECT_DOUBLE_EQ(c.ObservadorLon, 2);
+                    }},
+        CasoLectura{"FlagYesIsFalse", "[Observador]\nTiene=yes\n",
+                    [](auto& c) { EXPECT_FALSE(c.TieneObservador); }},
+        CasoLectura{"FlagEmptyIsFalse", "[Observador]\nTiene=\n[Interfaz]\nInfoConsejos=\n",
+                    [](auto& c) {
+                        EXPECT_FALSE(c.TieneObservador);
+                        EXPECT_FALSE(c.InfoConsejos);
+                    }},
+        CasoLectura{"FlagMissingIsDefault", "[Observador]\nLat=1\n",
+                    [](auto& c) {
+                        EXPECT_TRUE(c.TieneObservador);
+                        EXPECT_FALSE(c.TieneObjetivo);
+                        EXPECT_TRUE(c.InfoConsejos);
+                    }},
+        CasoLectura{"TargetRead", "[Objetivo]\nTiene=1\nLat=-12.5\nLon=170\n",
+                    [](auto& c) {
+                        EXPECT_TRUE(c.TieneObjetivo);
+                        EXPECT_DOUBLE_EQ(c.ObjetivoLat, -12.5);
+                        EXPECT_DOUBLE_EQ(c.ObjetivoLon, 170);
+                    }},
+        CasoLectura{"TargetInactiveIgnoresPosition", "[Objetivo]\nTiene=0\nLat=5\nLon=6\n",
+                    [](auto& c) {
+                        EXPECT_FALSE(c.TieneObjetivo);
+                        EXPECT_DOUBLE_EQ(c.ObjetivoLat, 0);
+                        EXPECT_DOUBLE_EQ(c.ObjetivoLon, 0);
+                    }},
+        CasoLectura{"TransitionHalfToEvenDown", "[Mapa]\nTransicion=2.5\n",
+                    [](auto& c) { EXPECT_EQ(c.Transicion, 2); }},
+        CasoLectura{"TransitionHalfToEvenUp", "[Mapa]\nTransicion=3.5\n",
+                    [](auto& c) { EXPECT_EQ(c.Transicion, 4); }},
+        CasoLectura{"TransitionEmptyKeeps", "[Mapa]\nTransicion=\n",
+                    [](auto& c) { EXPECT_EQ(c.Transicion, 1); }},
+        CasoLectura{"TransitionHugeSaturates", "[Mapa]\nTransicion=1e20\n",
+                    [](auto& c) { EXPECT_EQ(c.Transicion, std::numeric_limits<std::int32_t>::max()); }},
+        CasoLectura{"TransitionOverflowKeeps", "[Mapa]\nTransicion=1e999\n",
+                    [](auto& c) { EXPECT_EQ(c.Transicion, 1); }},
+        CasoLectura{"LanguageEmptyStaysEmpty", "[Interfaz]\nIdioma=\n",
+                    [](auto& c) { EXPECT_EQ(c.Idioma, ""); }},
+        CasoLectura{"LanguageAsRead", "[Interfaz]\nIdioma=EN\n",
+                    [](auto& c) { EXPECT_EQ(c.Idioma, "EN"); }},
+        CasoLectura{"CrLfFile", "[Interfaz]\r\nIdioma=fr\r\n[Mapa]\r\nTransicion=0\r\n",
+                    [](auto& c) {
+                        EXPECT_EQ(c.Idioma, "fr");
+                        EXPECT_EQ(c.Transicion, 0);
+                    }}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// Saved places that are not places keep the defaults.
+INSTANTIATE_TEST_SUITE_P(
+    InvalidCoordinates, LecturaConfig,
+    ::testing::Values(
+        CasoLectura{"LatAbove90", "[Observador]\nLat=90.5\nLon=10\n",
+                    [](auto& c) {
+                        EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat);
+                        EXPECT_DOUBLE_EQ(c.ObservadorLon, Defecto.ObservadorLon);
+                    }},
+        CasoLectura{"LonBelowMinus180", "[Observador]\nLat=10\nLon=-180.01\n",
+                    [](auto& c) {
+                        EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat);
+                        EXPECT_DOUBLE_EQ(c.ObservadorLon, Defecto.ObservadorLon);
+                    }},
+        CasoLectura{"LatNotFinite", "[Observador]\nLat=1e999\n",
+                    [](auto& c) { EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat); }},
+        CasoLectura{"LimitsAccepted", "[Observador]\nLat=-90\nLon=180\n",
+                    [](auto& c) {
+                        EXPECT_DOUBLE_EQ(c.ObservadorLat, -90);
+                        EXPECT_DOUBLE_EQ(c.ObservadorLon, 180);
+                    }},
+        CasoLectura{"TargetOutOfRangeIsDropped", "[Objetivo]\nTiene=1\nLat=45\nLon=200\n",
+                    [](auto& c) {
+                        EXPECT_FALSE(c.TieneObjetivo);
+                        EXPECT_DOUBLE_EQ(c.ObjetivoLat, 0);
+                        EXPECT_DOUBLE_EQ(c.ObjetivoLon, 0);
+                    }}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---- value encodings ------------------------------------------------------------------
+
+TEST(ConfigCodec, ColourText) {
+    struct Caso {
+        const char* texto;
+        ColorVB color;
+    };
+    for (const Caso& k : {Caso{"FFC800", 51455}, Caso{"ffc800", 51455}, Caso{" FFC800 ", 51455},
+                          Caso{"51455", 51455}, Caso{"&HC8FF", 51455}, Caso{"FFC8", 0}, Caso{"", 0},
+                          Caso{"verde", 0}, Caso{"123456", ColorRGB(0x12, 0x34, 0x56)},
+                          Caso{"2.5", 2}, Caso{"1e30", 0}, Caso{"1e999", 0}})
+        EXPECT_EQ(LeerColor(k.texto), k.color) << k.texto;
+    EXPECT_EQ(ColorAHex(51455), "FFC800");
+    EXPECT_EQ(ColorAHex(14478315), "EBEBDC");
+    EXPECT_EQ(ColorAHex(ColorRGB(1, 2, 3)), "010203");
+    EXPECT_EQ(ColorAHex(0), "000000");
+    EXPECT_EQ(HexAColor("EBEBDC"), 14478315);
+    EXPECT_EQ(HexAColor("ZZ00FF"), ColorRGB(0, 0, 255));
+    EXPECT_TRUE(EsHexadecimal(""));
+    EXPECT_TRUE(EsHexadecimal("09afAF"));
+    EXPECT_FALSE(EsHexadecimal("0x12"));
+}
+
+TEST(ConfigCodec, NumberText) {
+    struct Caso {
+        double v;
+        const char* texto;
+    };
+    for (const Caso& k : {Caso{0.5, ".5"}, Caso{-0.25, "-.25"}, Caso{40.4168, "40.4168"}, Caso{-3.7038, "-3.7038"},
+                          Caso{0, "0"}, Caso{-0.0, "0"}, Caso{180, "180"}, Caso{1.0 / 3.0, ".333333333333333"},
+                          Caso{123456789.123, "123456789.123"}})
+        EXPECT_EQ(NumeroATexto(k.v), k.texto) << k.v;
+    EXPECT_DOUBLE_EQ(TextoANumero("40,4168"), 40.4168);
+    EXPECT_DOUBLE_EQ(TextoANumero(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(TextoANumero("  -3.7 grados"), -3.7);
+    EXPECT_DOUBLE_EQ(TextoANumero("abc"), 0);
+    EXPECT_DOUBLE_EQ(TextoANumero(NumeroATexto(1e-7)), 1e-7);
+}
+
+// ---- path rules -----------------------------------------------------------------------
+
+TEST_F(Config, TexturePathIsRelativeInsideTheProgramFolder) {
+    EXPECT_EQ(RutaRelativaApp(Carpeta() + "/recursos/mundo_texturas/a.jpg"), "recursos/mundo_texturas/a.jpg");
+    EXPECT_EQ(RutaRelativaApp("/otra/carpeta/a.jpg"), "/otra/carpeta/a.jpg");
+    EXPECT_EQ(RutaRelativaApp(Carpeta() + "x/a.jpg"), Carpeta() + "x/a.jpg");  // a sibling folder
+#ifndef Q_OS_WIN
+    // Another letter case is another folder here.
+    EXPECT_EQ(RutaRelativaApp(Carpeta().toUpper() + "/a.jpg"), Carpeta().toUpper() + "/a.jpg");
+#endif
+}
+
+TEST_F(Config, StoredTexturePathIsMadeAbsolute) {
+    struct Caso {
+        QString guardada, leida;
+    };
+    const QString base = Carpeta() + "/recursos/mundo_texturas/mundo_200401.jpg";
+    for (const Caso& k : {Caso{"recursos\\mundo_texturas\\mundo_200401.jpg", base},
+                          Caso{"\\recursos\\mundo_texturas\\mundo_200401.jpg", base},
+                          Caso{"recursos/mundo_texturas/mundo_200401.jpg", base},
+                          Caso{"D:\\img\\mundo_200401.jpg", "D:\\img\\mundo_200401.jpg"},
+                          Caso{"\\\\server\\share\\mundo_200401.jpg", "\\\\server\\share\\mundo_200401.jpg"},
+#ifndef Q_OS_WIN
+                          Caso{"/home/ana/mundo.jpg", "/home/ana/mundo.jpg"},
+#endif
+                          Caso{"//server/share/m.jpg", "//server/share/m.jpg"}})
+        EXPECT_EQ(RutaAbsolutaApp(k.guardada), k.leida) << k.guardada.toStdString();
+}
+
+// ---- colour picker --------------------------------------------------------------------
+
+TEST_F(Config, ColourPickerReturnsTheChoiceOrTheInitialColour) {
+    std::optional<QColor> respuesta = QColor(10, 20, 30);
+    QColor inicialVisto;
+    EstablecerDialogoColor([&](QWidget*, const QColor& inicial, std::array<ColorVB, 16>& pers) {
+        inicialVisto = inicial;
+        pers[0] += 1;  // the user edits a custom colour each time
+        return respuesta;
+    });
+    EXPECT_EQ(ElegirColor(nullptr, ColorRGB(255, 200, 0)), ColorRGB(10, 20, 30));
+    EXPECT_EQ(inicialVisto, QColor(255, 200, 0));
+    respuesta.reset();
+    EXPECT_EQ(ElegirColor(nullptr, 77), 77);
+    EXPECT_EQ(Configuracion.ColoresPersonalizados[0], 2);  // kept between openings
+}
+
+TEST_F(Config, ColourPickerUsesQtDialogWithTheCustomColours) {
+    Configuracion.ColoresPersonalizados[2] = ColorRGB(9, 8, 7);
+    QColor personalizadaVista;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        personalizadaVista = QColorDialog::customColor(2);
+        QColorDialog::setCustomColor(4, QColor(1, 2, 3));
+        dlg->setCurrentColor(QColor(200, 100, 50));
+        dlg->accept();
+    });
+    EXPECT_EQ(ElegirColor(nullptr, 0), ColorRGB(200, 100, 50));
+    EXPECT_EQ(personalizadaVista, QColor(9, 8, 7));
+    EXPECT_EQ(Configuracion.ColoresPersonalizados[4], ColorRGB(1, 2, 3));
+
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) dlg->reject();
+    });
+    EXPECT_EQ(ElegirColor(nullptr, 4242), 4242);
+}
+
+}  // namespace
