@@ -1,0 +1,57 @@
+#include "map/SuperficieMapa.h"
+
+#include "map/modOpenGL.h"
+
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+namespace modOpenGL {
+// Told by the surface when its context is created and when it is about to go.
+void AlCrearContexto(SuperficieMapa* superficie);
+void AlPerderContexto(SuperficieMapa* superficie, bool definitivo);
+void LimpiarGris();
+}  // namespace modOpenGL
+
+SuperficieMapa::SuperficieMapa(QWidget* parent) : QOpenGLWidget(parent) {
+    QSurfaceFormat formato = QSurfaceFormat::defaultFormat();
+    formato.setRenderableType(QSurfaceFormat::OpenGL);
+    formato.setProfile(QSurfaceFormat::CompatibilityProfile);
+    formato.setDepthBufferSize(24);
+    setFormat(formato);
+    // The map repaint draws outside paintGL: keep the framebuffer between updates.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+}
+
+SuperficieMapa::~SuperficieMapa() {
+    // The base class emits aboutToBeDestroyed after this part of the object is gone.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
+    modOpenGL::AlPerderContexto(this, true);
+}
+
+void SuperficieMapa::EstablecerRedibujo(std::function<void()> redibujar) {
+    redibujar_ = std::move(redibujar);
+}
+
+void SuperficieMapa::initializeGL() {
+    frameValido_ = false;
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &SuperficieMapa::ContextoADestruir,
+            Qt::DirectConnection);
+    modOpenGL::AlCrearContexto(this);
+}
+
+void SuperficieMapa::resizeGL(int, int) {
+    frameValido_ = false;
+}
+
+void SuperficieMapa::paintGL() {
+    if (frameValido_) return;
+    pintando_ = true;
+    if (redibujar_) redibujar_();
+    if (!frameValido_) modOpenGL::LimpiarGris();
+    pintando_ = false;
+}
+
+void SuperficieMapa::ContextoADestruir() {
+    frameValido_ = false;
+    modOpenGL::AlPerderContexto(this, false);
+}

@@ -1,0 +1,216 @@
+#include "map/modDescargas.h"
+
+#include "map/modHTTP.h"
+#include "map/modOpenGL.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace modDescargas {
+
+EstadoColaDescargas ColaDescargas;
+
+namespace {
+
+// The queue's network manager; it goes with the application object.
+QNetworkAccessManager* Red() {
+    static QPointer<QNetworkAccessManager> red;
+    if (!red) red = new QNetworkAccessManager(QCoreApplication::instance());
+    return red;
+}
+
+bool MismoDestino(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void PonerReloj(BombaDescargas& bomba) {
+    const QCursor* actual = QGuiApplication::overrideCursor();
+    if (actual != nullptr && actual->shape() == Qt::WaitCursor) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bomba.relojPuesto = true;
+}
+
+void QuitarReloj(BombaDescargas& bomba) {
+    if (!bomba.relojPuesto) return;
+    QGuiApplication::restoreOverrideCursor();
+    bomba.relojPuesto = false;
+}
+
+template <typename F>
+void SinErrores(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// ---- the queue ------------------------------------------------------------------------
+
+void InicializarColaDescargas() {
+    if (ColaDescargas.ColaIniciada) return;
+    ColaDescargas.ColaURL.assign(BLOQUE_COLA, QString());
+    ColaDescargas.ColaDestino.assign(BLOQUE_COLA, QString());
+    ColaDescargas.ColaCuenta = 0;
+    ColaDescargas.ColaIniciada = true;
+}
+
+void VaciarColaDescargas() {
+    ColaDescargas.ColaCuenta = 0;
+}
+
+void EncolarDescarga(const QString& url, const QString& destino) {
+    InicializarColaDescargas();
+    EstadoColaDescargas& c = ColaDescargas;
+    for (int i = 0; i < NUM_SLOTS; ++i)
+        if (c.SlotOcupado[i] && MismoDestino(c.SlotDestino[i], destino)) return;
+    for (std::int32_t k = 0; k < c.ColaCuenta; ++k)
+        if (MismoDestino(c.ColaDestino[k], destino)) return;
+    if (static_cast<std::size_t>(c.ColaCuenta) >= c.ColaURL.size()) {
+        c.ColaURL.resize(c.ColaURL.size() + BLOQUE_COLA);
+        c.ColaDestino.resize(c.ColaDestino.size() + BLOQUE_COLA);
+    }
+    c.ColaURL[c.ColaCuenta] = url;
+    c.ColaDestino[c.ColaCuenta] = destino;
+    ++c.ColaCuenta;
+}
+
+bool HayDescargasPendientes() {
+    return NumDescargasEnCurso() > 0;
+}
+
+std::int32_t NumDescargasEnCurso() {
+    std::int32_t n = ColaDescargas.ColaCuenta;
+    for (const bool ocupado : ColaDescargas.SlotOcupado) n += ocupado ? 1 : 0;
+    return n;
+}
+
+std::int32_t ProcesarDescargas() {
+    EstadoColaDescargas& c = ColaDescargas;
+    std::int32_t guardados = 0;
+    for (int i = 0; i < NUM_SLOTS; ++i) {
+        if (!c.SlotOcupado[i]) continue;
+        ++c.SlotTicks[i];
+        QNetworkReply* r = c.SlotHTTP[i];
+        if (r == nullptr) {
+            LiberarSlotDescarga(i);
+        } else if (r->isFinished()) {
+            SinErrores([&] {
+                if (const std::optional<QByteArray> cuerpo = modHTTP::CuerpoCompleto(r))
+                    if (GuardarTileDescargado(c.SlotDestino[i], *cuerpo)) ++guardados;
+            });
+            LiberarSlotDescarga(i);
+        } else if (c.SlotTicks[i] > TICKS_MAXIMOS) {
+            LiberarSlotDescarga(i);
+        }
+    }
+    for (int i = 0; i < NUM_SLOTS; ++i) {
+        if (c.SlotOcupado[i] || c.ColaCuenta < 1) continue;
+        --c.ColaCuenta;
+        const std::int32_t k = c.ColaCuenta;
+        const QUrl url(c.ColaURL[k]);
+        if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) continue;
+        QNetworkReply* r = Red()->get(modHTTP::PeticionTile(url, AGENTE_COLA, false));
+        if (r == nullptr) continue;
+        modHTTP::LimitarCuerpo(r);
+        c.SlotHTTP[i] = r;
+        c.SlotDestino[i] = c.ColaDestino[k];
+        c.SlotOcupado[i] = true;
+        c.SlotTicks[i] = 0;
+    }
+    return guardados;
+}
+
+void LiberarSlotDescarga(int i) {
+    if (i < 0 || i >= NUM_SLOTS) return;
+    EstadoColaDescargas& c = ColaDescargas;
+    if (QNetworkReply* r = c.SlotHTTP[i]) {
+        r->disconnect();
+        if (!r->isFinished()) r->abort();
+        r->deleteLater();
+    }
+    c.SlotHTTP[i] = nullptr;
+    c.SlotOcupado[i] = false;
+    c.SlotDestino[i].clear();
+}
+
+bool GuardarTileDescargado(const QString& destino, const QByteArray& bytes) {
+    if (!modHTTP::CuerpoTileAceptable(bytes, MINIMO_CUERPO, true)) return false;
+    CrearCarpetasDeArchivo(destino);
+    return modHTTP::EscribirArchivoAtomico(destino, bytes);
+}
+
+void CrearCarpetasDeArchivo(const QString& ruta) {
+    const qsizetype corte = ruta.lastIndexOf(u'/');
+    if (corte <= 0) return;
+    modHTTP::CrearCarpetas(ruta.left(corte));
+}
+
+// ---- the main window's pump -----------------------------------------------------------
+
+void EncolarTilesVisibles(const VistaMapa& vista) {
+    if (vista.Zoom < 2) return;
+    modMap::RecorrerTilesVisibles(vista, [&vista](const modMap::TileVisible& t) {
+        const QString ruta = modHTTP::RutaTileCache(vista.Zoom, t.x, t.y);
+        if (modOpenGL::BuscarTexturaTile(ruta) == 0 && !modHTTP::TileEnCache(vista.Zoom, t.x, t.y))
+            EncolarDescarga(modHTTP::URLTile(vista.Zoom, t.x, t.y), ruta);
+    });
+}
+
+void ProgramarDescargas(BombaDescargas& bomba, bool vaciar) {
+    if (bomba.vista == nullptr || bomba.vista->Zoom < 2) return;
+    if (vaciar) VaciarColaDescargas();
+    EncolarTilesVisibles(*bomba.vista);
+    if (bomba.tmrDescargas == nullptr) return;
+    // Switching on a running timer would postpone its next tick at every pan step.
+    if (!HayDescargasPendientes())
+        bomba.tmrDescargas->stop();
+    else if (!bomba.tmrDescargas->isActive())
+        bomba.tmrDescargas->start(INTERVALO_BOMBA_MS);
+}
+
+void tmrDescargas_Timer(BombaDescargas& bomba) {
+    const auto apagar = [&bomba] {
+        if (bomba.tmrDescargas != nullptr) bomba.tmrDescargas->stop();
+    };
+    if (bomba.Cerrando != nullptr && *bomba.Cerrando) {
+        apagar();
+        return;
+    }
+    if (bomba.vista == nullptr || bomba.vista->Zoom <= 1) {
+        VaciarColaDescargas();
+        apagar();
+        QuitarReloj(bomba);
+        return;
+    }
+    PonerReloj(bomba);
+    const std::int32_t guardados = ProcesarDescargas();
+    bool libre = false;
+    bool* ocupado = bomba.Ocupado != nullptr ? bomba.Ocupado : &libre;
+    if (guardados >= 1 && !*ocupado) {
+        *ocupado = true;
+        SinErrores([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
+        SinErrores([&] {
+            if (bomba.RedibujarMapa) bomba.RedibujarMapa();
+        });
+        SinErrores([&] {
+            if (bomba.ActualizarTitulo) bomba.ActualizarTitulo();
+        });
+        *ocupado = false;
+    }
+    if (!HayDescargasPendientes()) {
+        apagar();
+        QuitarReloj(bomba);
+        SinErrores([&] {
+            if (bomba.RedibujarMapa) bomba.RedibujarMapa();
+        });
+    }
+}
+
+}  // namespace modDescargas

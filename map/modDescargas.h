@@ -1,0 +1,91 @@
+// modDescargas: the queue of base-map tile downloads and its pump.
+//
+// Life of a request: EncolarDescarga(address, cache path) -> pending in ColaDescargas (a path,
+// compared without regard to case, is never pending twice nor pending while it runs) -> a pump
+// step (ProcesarDescargas, every 140 ms while the pump runs) moves the newest pending entry into
+// a free slot of six and sends it -> later steps poll the reply: finished -> saved into the
+// cache when complete, status 200, at most 512 KiB and a PNG or JPEG image of at most 512
+// pixels a side, else dropped; unanswered after 90 polls -> aborted; either way the slot is
+// free again and takes the next entry in the same step. VaciarColaDescargas drops what is
+// pending and leaves running requests to finish. A dropped tile is queued again at the next
+// view change. The slots' replies belong to this module.
+//
+// The main window's side: EncolarTilesVisibles and ProgramarDescargas feed the queue with the
+// visible tiles that have neither a texture nor a usable file; tmrDescargas_Timer is the pump,
+// which loads the new tiles as textures, repaints, and switches itself off when nothing is
+// pending or the globe is shown.
+#pragma once
+
+#include "map/modMap.h"
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QNetworkReply;
+class QTimer;
+
+namespace modDescargas {
+
+// ---- constants ------------------------------------------------------------------------
+
+inline constexpr int NUM_SLOTS = 6;                 // requests running at once
+inline constexpr std::int32_t TICKS_MAXIMOS = 90;   // polls a request is given (about 12.6 s)
+inline constexpr std::int32_t BLOQUE_COLA = 512;    // the queue's arrays grow by this many entries
+inline constexpr int INTERVALO_BOMBA_MS = 140;      // tmrDescargas
+inline constexpr std::int64_t MINIMO_CUERPO = 101;  // bytes a saved tile holds at least
+inline constexpr char AGENTE_COLA[] = "VelmoraFotoQuintel/1.0 (QX7 desktop tile loader)";
+
+// ---- records --------------------------------------------------------------------------
+
+struct EstadoColaDescargas {
+    std::vector<QString> ColaURL;      // address of each pending request (index 0..)
+    std::vector<QString> ColaDestino;  // cache path of each pending request
+    std::int32_t ColaCuenta = 0;       // entries 0..ColaCuenta-1 are pending; the last is served first
+    bool ColaIniciada = false;         // the arrays exist
+    std::array<QPointer<QNetworkReply>, NUM_SLOTS> SlotHTTP{};  // running request, owned here
+    std::array<QString, NUM_SLOTS> SlotDestino{};               // its cache path
+    std::array<bool, NUM_SLOTS> SlotOcupado{};                  // the slot runs a request
+    std::array<std::int32_t, NUM_SLOTS> SlotTicks{};            // polls since it was sent
+};
+
+extern EstadoColaDescargas ColaDescargas;
+
+// ---- the queue ------------------------------------------------------------------------
+
+void InicializarColaDescargas();
+void VaciarColaDescargas();
+void EncolarDescarga(const QString& url, const QString& destino);
+bool HayDescargasPendientes();
+std::int32_t NumDescargasEnCurso();
+// One pump step: polls the slots, saves finished tiles, fills free slots; tiles saved.
+std::int32_t ProcesarDescargas();
+void LiberarSlotDescarga(int i);
+bool GuardarTileDescargado(const QString& destino, const QByteArray& bytes);
+void CrearCarpetasDeArchivo(const QString& ruta);
+
+// ---- the main window's pump -----------------------------------------------------------
+
+// What the pump uses of the main window.
+struct BombaDescargas {
+    const VistaMapa* vista = nullptr;     // the map view
+    QTimer* tmrDescargas = nullptr;       // 140 ms, off until ProgramarDescargas
+    const bool* Cerrando = nullptr;       // the main window is closing
+    bool* Ocupado = nullptr;              // a refresh or the pump's reload is running
+    std::function<void()> RedibujarMapa;  // the map repaint
+    std::function<void()> ActualizarTitulo;  // the window title, ActualizarTitulo("")
+    bool relojPuesto = false;             // the pump showed the hourglass
+};
+
+// Queues every visible tile of the current base map with no texture and no usable file.
+void EncolarTilesVisibles(const VistaMapa& vista);
+// Optionally empties the queue, queues the visible tiles and switches the pump on when anything
+// is pending. Nothing at the globe.
+void ProgramarDescargas(BombaDescargas& bomba, bool vaciar);
+// The pump: one tick of tmrDescargas.
+void tmrDescargas_Timer(BombaDescargas& bomba);
+
+}  // namespace modDescargas

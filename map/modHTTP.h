@@ -1,0 +1,124 @@
+// modHTTP: where every tile comes from and where it lives on disk.
+//
+// Sources: the base maps osm, topo and esri (fetched by the download queue, modDescargas), the
+// light-pollution layer lp and the terrain tiles dem (fetched here, one tile per blocking call).
+// Each source's base address (scheme, host, optional port) is read from section Servidores of
+// the settings file; the paths below it are fixed.
+//
+// Cache: <RaizCache><key>/<z>/<x>/<y>.png, column folder inside zoom folder whatever the
+// service's own order and extension. A cached tile is usable when it is an ordinary file of
+// more than 100 bytes (more than 50 for lp). Nothing expires.
+//
+// Life of a blocking download: refused without a session (or lp above zoom 8) -> column folder
+// created -> GET on the session's worker thread (the user-interface thread waits; its event loop
+// does not run) -> accepted only with status 200, complete, at most 512 KiB, PNG signature and a
+// plausible image size -> written to a temporary file beside the tile and renamed into place.
+// Anything else leaves the cache as it was and answers false.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <cstdint>
+#include <optional>
+
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace modHTTP {
+
+// ---- constants ------------------------------------------------------------------------
+
+inline constexpr char AGENTE_USUARIO[] = "VelmoraKestrune/1.0 (QX7 desktop, contacto: usuario)";
+inline constexpr std::int64_t TAMANO_MAXIMO_CUERPO = 524288;  // bytes, both download paths
+inline constexpr int ESPERA_MS = 4000;            // connect and transfer inactivity time-out
+inline constexpr int ESPERA_TOTAL_MS = 15000;     // whole blocking download, however slow the drip
+inline constexpr int LADO_MAXIMO_TILE = 512;      // pixels; larger images are refused undecoded
+inline constexpr int LADO_TILE_DEM = 256;         // pixels; terrain tiles are exactly this size
+inline constexpr std::int16_t ZOOM_MAXIMO_LP = 8; // light-pollution tiles exist up to this zoom
+inline constexpr std::int64_t USABLE_MAPA = 100;  // a base-map or terrain file is usable above this
+inline constexpr std::int64_t USABLE_LP = 50;     // a light-pollution file is usable above this
+
+enum class Fuente { Osm, Topo, Esri, Lp, Dem };
+
+// ---- records --------------------------------------------------------------------------
+
+// Base address of each source: "https://host" or "scheme://host:port", no path.
+struct ServidoresTiles {
+    QString osm = QStringLiteral("https://tile.openstreetmap.org");
+    QString topo = QStringLiteral("https://tile.opentopomap.org");
+    QString esri = QStringLiteral("https://server.arcgisonline.com");
+    QString lp = QStringLiteral("https://gibs.earthdata.nasa.gov");
+    QString dem = QStringLiteral("https://s3.amazonaws.com");
+
+    bool operator==(const ServidoresTiles&) const = default;
+};
+
+// ---- servers --------------------------------------------------------------------------
+
+// Section Servidores (keys osm, topo, esri, lp, dem) of an INI file; a missing key, or a value
+// that is not an http or https address made only of scheme, host and port, keeps the default.
+ServidoresTiles LeerServidores(const QString& rutaIni);
+// The base address a setting stands for, or nothing when it is not one.
+std::optional<QString> BaseServidor(const QString& valor);
+void EstablecerServidores(const ServidoresTiles& servidores);
+const ServidoresTiles& Servidores();
+
+// ---- session and base map -------------------------------------------------------------
+
+// Sets the cache root (a final "/" added when missing), reads the servers from the settings
+// file beside the program and opens the download session when none is open.
+void InicializarHTTP(const QString& ruta);
+// Closes the session (waiting for a running download); later blocking downloads refuse.
+void CerrarHTTP();
+bool SesionAbierta();
+
+// 0 OpenStreetMap, 1 OpenTopoMap, 2 Esri World Imagery; any other value behaves as 0.
+void EstablecerProveedor(std::int16_t p);
+std::int16_t Proveedor();
+QString CarpetaProveedor();  // "osm", "topo" or "esri"
+
+// ---- addresses and paths --------------------------------------------------------------
+
+QString URLFuente(Fuente fuente, std::int16_t z, std::int32_t x, std::int32_t y);
+QString URLTile(std::int16_t z, std::int32_t x, std::int32_t y);  // current base map
+
+QString RutaCache();  // RaizCache, ending in "/"
+QString RutaTileCache(std::int16_t z, std::int32_t x, std::int32_t y);
+QString RutaTileLP(std::int16_t z, std::int32_t x, std::int32_t y);
+QString RutaTileDEM(std::int16_t z, std::int32_t x, std::int32_t y);
+
+// An ordinary file longer than minimo bytes.
+bool ArchivoUsable(const QString& ruta, std::int64_t minimo);
+bool TileEnCache(std::int16_t z, std::int32_t x, std::int32_t y);
+bool TileLPEnCache(std::int16_t z, std::int32_t x, std::int32_t y);
+bool TileDEMEnCache(std::int16_t z, std::int32_t x, std::int32_t y);
+
+// Creates every missing folder along a folder path, ignoring errors.
+void CrearCarpetas(const QString& ruta);
+
+// ---- blocking downloads ---------------------------------------------------------------
+
+bool ObtenerTileLP(std::int16_t z, std::int32_t x, std::int32_t y);   // false above zoom 8
+bool DescargarTileLP(std::int16_t z, std::int32_t x, std::int32_t y);
+bool ObtenerTileDEM(std::int16_t z, std::int32_t x, std::int32_t y);
+bool DescargarTileDEM(std::int16_t z, std::int32_t x, std::int32_t y);
+
+// ---- shared by both download paths ----------------------------------------------------
+
+// A GET of a tile: the User-Agent, optionally "Accept: image/png", no redirect to a less safe
+// scheme, TLS verified.
+QNetworkRequest PeticionTile(const QUrl& url, const QByteArray& agente, bool soloPng);
+// Aborts the reply as soon as it announces or holds more than TAMANO_MAXIMO_CUERPO bytes.
+void LimitarCuerpo(QNetworkReply* respuesta);
+// The body of a finished reply when it is complete: status 200, no transfer error, the length
+// announced by Content-Length (when given), at most TAMANO_MAXIMO_CUERPO bytes.
+std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta);
+
+// A tile body worth keeping: at least minimo bytes, a PNG (or, when admiteJpeg, a JPEG)
+// signature, and an image header of at most 512 pixels a side (exactly ladoExacto when not 0).
+bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto = 0);
+// Writes bytes to a temporary file in the destination's folder and renames it into place.
+bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes);
+
+}  // namespace modHTTP

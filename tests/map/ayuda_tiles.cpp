@@ -1,0 +1,90 @@
+#include "ayuda_tiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace ayuda {
+namespace {
+
+QByteArray Guardar(const QImage& imagen, const char* formato) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagen.save(&buffer, formato);
+    return bytes;
+}
+
+std::uint32_t Crc32(const QByteArray& datos) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : datos) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void Anadir32(QByteArray& b, std::uint32_t v) {
+    b.append(static_cast<char>(v >> 24)).append(static_cast<char>(v >> 16));
+    b.append(static_cast<char>(v >> 8)).append(static_cast<char>(v));
+}
+
+}  // namespace
+
+QByteArray PngSolido(int w, int h, QColor color) {
+    QImage imagen(w, h, QImage::Format_RGB32);
+    imagen.fill(color);
+    return Guardar(imagen, "PNG");
+}
+
+QByteArray JpegSolido(int w, int h, QColor color) {
+    QImage imagen(w, h, QImage::Format_RGB32);
+    imagen.fill(color);
+    return Guardar(imagen, "JPEG");
+}
+
+QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd) {
+    QImage imagen(lado, lado, QImage::Format_RGB32);
+    const int m = lado / 2;
+    QPainter p(&imagen);
+    p.fillRect(0, 0, m, m, ti);
+    p.fillRect(m, 0, lado - m, m, td);
+    p.fillRect(0, m, m, lado - m, bi);
+    p.fillRect(m, m, lado - m, lado - m, bd);
+    p.end();
+    return Guardar(imagen, "PNG");
+}
+
+QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo) {
+    QByteArray b("\x89PNG\r\n\x1a\n", 8);
+    QByteArray trozo("IHDR");
+    Anadir32(trozo, w);
+    Anadir32(trozo, h);
+    trozo.append('\x08').append('\x06').append('\0').append('\0').append('\0');  // 8-bit RGBA
+    Anadir32(b, 13);
+    b.append(trozo);
+    Anadir32(b, Crc32(trozo));
+    // The start of an image data chunk: the header ends here.
+    Anadir32(b, static_cast<std::uint32_t>(std::max(0, largo - 41)));
+    b.append("IDAT");
+    if (b.size() < largo) b.append(QByteArray(largo - b.size(), '\0'));
+    return b;
+}
+
+bool Escribir(const QString& ruta, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+qint64 Tamano(const QString& ruta) {
+    const QFileInfo info(ruta);
+    return info.exists() ? info.size() : -1;
+}
+
+}  // namespace ayuda

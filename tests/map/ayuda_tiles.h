@@ -1,0 +1,23 @@
+// Tile images and folders for the map tests.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+namespace ayuda {
+
+// A PNG (or JPEG) of w x h pixels of one colour.
+QByteArray PngSolido(int w, int h, QColor color);
+QByteArray JpegSolido(int w, int h, QColor color);
+// A PNG whose four quadrants have these colours (top left, top right, bottom left, bottom right).
+QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd);
+// The signature, a valid header chunk of a w x h PNG and the start of its data, padded with zeros to largo bytes.
+QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo = 200);
+// Writes bytes to a file, creating its folders.
+bool Escribir(const QString& ruta, const QByteArray& bytes);
+// Size of a file, -1 when missing.
+qint64 Tamano(const QString& ruta);
+
+}  // namespace ayuda

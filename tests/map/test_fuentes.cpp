@@ -1,0 +1,224 @@
+// Tile sources: addresses, cache paths, usable files, the Servidores settings, saving bodies.
+#include "ayuda_tiles.h"
+#include "map/modHTTP.h"
+#include "platform/Rutas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FuentesTiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
+        modHTTP::EstablecerProveedor(0);
+    }
+    void TearDown() override {
+        modHTTP::CerrarHTTP();
+        modHTTP::EstablecerProveedor(0);
+        modHTTP::EstablecerServidores({});
+        EstablecerCarpetaPrograma(QString());
+    }
+    QString Raiz() const { return dir_.path() + "/cache_tiles/"; }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(FuentesTiles, DireccionesDeCadaFuente) {
+    using modHTTP::Fuente;
+    struct Caso {
+        Fuente fuente;
+        const char* url;
+    };
+    const Caso casos[] = {
+        {Fuente::Osm, "https://tile.openstreetmap.org/7/63/42.png"},
+        {Fuente::Topo, "https://tile.opentopomap.org/7/63/42.png"},
+        {Fuente::Esri, "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/7/42/63"},
+        {Fuente::Lp, "https://gibs.earthdata.nasa.gov/wmts/epsg3857/best/VIIRS_Black_Marble/default/2016-01-01/"
+                     "GoogleMapsCompatible_Level8/7/42/63.png"},
+        {Fuente::Dem, "https://s3.amazonaws.com/elevation-tiles-prod/terrarium/7/63/42.png"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(modHTTP::URLFuente(c.fuente, 7, 63, 42), QString::fromLatin1(c.url));
+}
+
+TEST_F(FuentesTiles, ProveedorEligeCarpetaYDireccion) {
+    struct Caso {
+        std::int16_t p;
+        const char* carpeta;
+        const char* url;
+    };
+    const Caso casos[] = {
+        {0, "osm", "https://tile.openstreetmap.org/3/5/2.png"},
+        {1, "topo", "https://tile.opentopomap.org/3/5/2.png"},
+        {2, "esri", "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/3/2/5"},
+        {5, "osm", "https://tile.openstreetmap.org/3/5/2.png"},
+        {-1, "osm", "https://tile.openstreetmap.org/3/5/2.png"},
+    };
+    for (const Caso& c : casos) {
+        modHTTP::EstablecerProveedor(c.p);
+        EXPECT_EQ(modHTTP::CarpetaProveedor(), QString::fromLatin1(c.carpeta)) << c.p;
+        EXPECT_EQ(modHTTP::URLTile(3, 5, 2), QString::fromLatin1(c.url)) << c.p;
+        // Column before row, ".png", whatever the service's own order and extension.
+        EXPECT_EQ(modHTTP::RutaTileCache(3, 5, 2), Raiz() + c.carpeta + "/3/5/2.png") << c.p;
+    }
+    EXPECT_EQ(modHTTP::RutaTileLP(8, 200, 99), Raiz() + "lp/8/200/99.png");
+    EXPECT_EQ(modHTTP::RutaTileDEM(12, 2047, 1500), Raiz() + "dem/12/2047/1500.png");
+}
+
+TEST_F(FuentesTiles, RaizConYSinBarraFinal) {
+    modHTTP::InicializarHTTP(dir_.path() + "/otra");
+    EXPECT_EQ(modHTTP::RutaCache(), dir_.path() + "/otra/");
+    modHTTP::InicializarHTTP(dir_.path() + "/otra/");
+    EXPECT_EQ(modHTTP::RutaCache(), dir_.path() + "/otra/");
+}
+
+TEST_F(FuentesTiles, ServidoresDelArchivoDeAjustes) {
+    ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/VelmoraFotoQuintel.ini",
+                                "[Mapa]\r\nZoom=6\r\n[servidores]\r\nOSM=http://127.0.0.1:8123\r\n"
+                                "topo=https://topo.example.net/\r\nesri=ftp://esri.example.net\r\n"
+                                "lp=https://user:clave@lp.example.net\r\ndem=https://dem.example.net/ruta\r\n"));
+    modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
+    const modHTTP::ServidoresTiles s = modHTTP::Servidores();
+    const modHTTP::ServidoresTiles porDefecto;
+    EXPECT_EQ(s.osm, "http://127.0.0.1:8123");
+    EXPECT_EQ(s.topo, "https://topo.example.net");
+    EXPECT_EQ(s.esri, porDefecto.esri);  // not http or https
+    EXPECT_EQ(s.lp, porDefecto.lp);      // a user name has no place in a base address
+    EXPECT_EQ(s.dem, porDefecto.dem);    // only scheme, host and port
+    EXPECT_EQ(modHTTP::URLTile(2, 1, 3), "http://127.0.0.1:8123/2/1/3.png");
+}
+
+TEST_F(FuentesTiles, BaseDeServidor) {
+    struct Caso {
+        const char* valor;
+        const char* base;  // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"https://a.example.org", "https://a.example.org"},
+        {"  HTTPS://A.example.org:8443/  ", "https://a.example.org:8443"},
+        {"http://[::1]:9000", "http://[::1]:9000"},
+        {"", nullptr},
+        {"a.example.org", nullptr},
+        {"file:///etc", nullptr},
+        {"https://a.example.org/tiles", nullptr},
+        {"https://a.example.org/?x=1", nullptr},
+        {"https://a.example.org/#f", nullptr},
+    };
+    for (const Caso& c : casos) {
+        const auto base = modHTTP::BaseServidor(QString::fromLatin1(c.valor));
+        if (c.base == nullptr)
+            EXPECT_FALSE(base.has_value()) << c.valor;
+        else
+            EXPECT_EQ(base.value_or("(refused)"), QString::fromLatin1(c.base)) << c.valor;
+    }
+}
+
+TEST_F(FuentesTiles, ArchivoUsableSegunSuLongitud) {
+    struct Caso {
+        const char* ruta;
+        int bytes;
+        std::int64_t minimo;
+        bool usable;
+    };
+    const Caso casos[] = {
+        {"osm/5/1/1.png", 100, modHTTP::USABLE_MAPA, false}, {"osm/5/1/2.png", 101, modHTTP::USABLE_MAPA, true},
+        {"dem/12/1/1.png", 100, modHTTP::USABLE_MAPA, false}, {"lp/5/1/1.png", 50, modHTTP::USABLE_LP, false},
+        {"lp/5/1/2.png", 51, modHTTP::USABLE_LP, true},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(ayuda::Escribir(Raiz() + c.ruta, QByteArray(c.bytes, 'x')));
+        EXPECT_EQ(modHTTP::ArchivoUsable(Raiz() + c.ruta, c.minimo), c.usable) << c.ruta;
+    }
+    EXPECT_FALSE(modHTTP::TileEnCache(5, 1, 1));
+    EXPECT_TRUE(modHTTP::TileEnCache(5, 1, 2));
+    EXPECT_TRUE(modHTTP::TileLPEnCache(5, 1, 2));
+    EXPECT_FALSE(modHTTP::TileDEMEnCache(12, 1, 1));
+    // A folder where the file should be is not a tile.
+    QDir().mkpath(Raiz() + "osm/5/1/3.png");
+    EXPECT_FALSE(modHTTP::TileEnCache(5, 1, 3));
+    EXPECT_FALSE(modHTTP::TileEnCache(5, 9, 9));
+}
+
+TEST_F(FuentesTiles, CrearCarpetasCreaTodoElCamino) {
+    const QString carpeta = Raiz() + "dem/12/2047";
+    modHTTP::CrearCarpetas(carpeta);
+    EXPECT_TRUE(QDir(carpeta).exists());
+    modHTTP::CrearCarpetas(carpeta);  // again: nothing to do, no error
+    // A file in the way is left alone and the call does not fail.
+    ASSERT_TRUE(ayuda::Escribir(Raiz() + "bloqueo", "x"));
+    modHTTP::CrearCarpetas(Raiz() + "bloqueo/1/2");
+    EXPECT_EQ(ayuda::Tamano(Raiz() + "bloqueo"), 1);
+}
+
+TEST_F(FuentesTiles, LuzNocturnaPorEncimaDeZoom8NoSePide) {
+    EXPECT_FALSE(modHTTP::ObtenerTileLP(9, 0, 0));
+    EXPECT_FALSE(modHTTP::DescargarTileLP(9, 0, 0));
+    EXPECT_FALSE(QDir(Raiz() + "lp").exists());
+}
+
+TEST_F(FuentesTiles, SinSesionNoSeDescarga) {
+    modHTTP::CerrarHTTP();
+    EXPECT_FALSE(modHTTP::SesionAbierta());
+    EXPECT_FALSE(modHTTP::DescargarTileDEM(12, 1, 1));
+    EXPECT_FALSE(modHTTP::ObtenerTileLP(3, 1, 1));
+}
+
+TEST(CuerpoDeTile, SoloImagenesPlausibles) {
+    struct Caso {
+        const char* nombre;
+        QByteArray cuerpo;
+        std::int64_t minimo;
+        bool jpeg;
+        int lado;
+        bool aceptado;
+    };
+    const QByteArray png = ayuda::PngSolido(256, 256, Qt::red);
+    const QByteArray jpeg = ayuda::JpegSolido(256, 256, Qt::blue);
+    const Caso casos[] = {
+        {"png", png, 100, false, 0, true},
+        {"png of terrain", png, 100, false, 256, true},
+        {"512 png as terrain", ayuda::PngSolido(512, 512, Qt::red), 100, false, 256, false},
+        {"512 png", ayuda::PngSolido(512, 512, Qt::red), 100, false, 0, true},
+        {"513 png", ayuda::PngSolido(513, 10, Qt::red), 100, false, 0, false},
+        {"30000 x 30000 header", ayuda::CabeceraPng(30000, 30000), 100, true, 0, false},
+        {"256 header only", ayuda::CabeceraPng(256, 256, 100), 100, false, 256, true},
+        {"300 header only", ayuda::CabeceraPng(300, 300), 100, false, 0, true},
+        {"jpeg where png only", jpeg, 100, false, 0, false},
+        {"jpeg allowed", jpeg, 101, true, 0, true},
+        {"html", QByteArray("<html><body>Not found</body></html>").repeated(10), 100, true, 0, false},
+        {"short png", png.left(99), 100, false, 0, false},
+        {"png signature, garbage header", QByteArray("\x89PNG").append(QByteArray(200, 'x')), 100, false, 0, false},
+        {"empty", QByteArray(), 100, true, 0, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(modHTTP::CuerpoTileAceptable(c.cuerpo, c.minimo, c.jpeg, c.lado), c.aceptado) << c.nombre;
+}
+
+TEST(EscrituraAtomica, ReemplazaEnteroSinRestos) {
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + "/1.png";
+    ASSERT_TRUE(modHTTP::EscribirArchivoAtomico(ruta, QByteArray(1000, 'a')));
+    ASSERT_TRUE(modHTTP::EscribirArchivoAtomico(ruta, QByteArray(200, 'b')));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(200, 'b'));  // no tail of the longer file left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_FALSE(modHTTP::EscribirArchivoAtomico(dir.path() + "/no/existe/1.png", "x"));
+}
+
+TEST(PeticionDeTile, CabecerasYRedirecciones) {
+    const QNetworkRequest p = modHTTP::PeticionTile(QUrl("https://a.example.org/1/2/3.png"), "Agente/1", true);
+    EXPECT_EQ(p.header(QNetworkRequest::UserAgentHeader).toByteArray(), "Agente/1");
+    EXPECT_EQ(p.rawHeader("Accept"), "image/png");
+    // Redirects may never go from https to http.
+    EXPECT_EQ(p.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(), QNetworkRequest::NoLessSafeRedirectPolicy);
+    EXPECT_FALSE(modHTTP::PeticionTile(QUrl("https://a/"), "A", false).hasRawHeader("Accept"));
+}
+
+}  // namespace
