@@ -34,10 +34,9 @@ constexpr double UMBRAL_HORA_AZUL = -4.0;
 
 double TiempoMuestra(int i) { return static_cast<double>(i) / MUESTRAS_DIA; }
 
-// The crossing of f's zero between t1 and t2 by twenty halvings.
+// The crossing of f's zero between t1 and t2 by twenty halvings; f1 is f(t1).
 template <class Diferencia>
-double Biseccion(Diferencia f, double t1, double t2) {
-    double f1 = f(t1);
+double Biseccion(Diferencia f, double t1, double t2, double f1) {
     for (int k = 0; k < HALVINGS_CRUCE; ++k) {
         const double tm = (t1 + t2) / 2;
         const double fm = f(tm);
@@ -92,8 +91,8 @@ Eventos Escanear(const std::array<double, N_MUESTRAS>& valor, const std::array<d
     Eventos ev;
     for (int i = 1; i <= MUESTRAS_DIA && (ev.orto < 0 || ev.ocaso < 0); ++i) {
         const double p = valor[i - 1], q = umbral[i - 1], c = valor[i], h = umbral[i];
-        if (ev.orto < 0 && p < q && c >= h) ev.orto = Biseccion(f, TiempoMuestra(i - 1), TiempoMuestra(i));
-        if (ev.ocaso < 0 && p >= q && c < h) ev.ocaso = Biseccion(f, TiempoMuestra(i - 1), TiempoMuestra(i));
+        if (ev.orto < 0 && p < q && c >= h) ev.orto = Biseccion(f, TiempoMuestra(i - 1), TiempoMuestra(i), p - q);
+        if (ev.ocaso < 0 && p >= q && c < h) ev.ocaso = Biseccion(f, TiempoMuestra(i - 1), TiempoMuestra(i), p - q);
     }
     if (conTransito) {
         const int imax = MaximoInterior(valor);
@@ -122,55 +121,103 @@ Observador ObservadorDe(double lat, double lon) {
     return o;
 }
 
+using interno::Componer;
+using interno::Giro;
+
+using interno::GiroDe;
+using interno::GiroPequeno;
+
 // Sine of the altitude, and the azimuth in degrees when asked, of a direction (x, y, z) of length
 // d in the equatorial frame of date, seen from an observer whose local sidereal angle is theta.
-double SenoAlturaDe(const Observador& o, double theta, double x, double y, double z, double d, double* az) {
-    const double ct = std::cos(theta), st = std::sin(theta);
-    const double cosHcosDec = (ct * x + st * y) / d;
+double SenoAlturaDe(const Observador& o, Giro theta, double x, double y, double z, double d, double* az) {
+    const double cosHcosDec = (theta.c * x + theta.s * y) / d;
     const double senDec = z / d;
     if (az) {
-        const double senHcosDec = (st * x - ct * y) / d;
+        const double senHcosDec = (theta.s * x - theta.c * y) / d;
         *az = Normalizar360(std::atan2(senHcosDec, cosHcosDec * o.senPhi - senDec * o.cosPhi) * RAD_A_GRAD + 180.0);
     }
     return cosHcosDec * o.cosPhi + senDec * o.senPhi;
 }
 
-double SidereoLocal(const Observador& o, double jd) {
-    return o.lonRad + Normalizar360(interno::SidereoGrados(jd)) * GRAD_A_RAD;
+double SidereoLocalGrados(const Observador& o, double jd) {
+    return o.lonRad * RAD_A_GRAD + Normalizar360(interno::SidereoGrados(jd));
 }
 
-// The Sun's sine of altitude, computed as PosicionSol and EcuatorialAHorizontal do, without
-// forming right ascension and declination.
-double SenoAlturaSol(const Observador& o, double jd, double* az) {
+// The Sun as PosicionSol gives it, in degrees, without its trigonometry.
+struct SolGrados {
+    double l0, m, omega;  // mean longitude, mean anomaly, node of the nutation term
+    double T;
+};
+
+SolGrados SolEn(double jd) {
     const double t = SiglosJ2000(jd);
-    const double l0 = 280.46646 + 36000.76983 * t + 0.0003032 * t * t;
-    const double m = (357.52911 + 35999.05029 * t - 0.0001537 * t * t) * GRAD_A_RAD;
-    const double sm = std::sin(m), cm = std::cos(m);
-    const double s2m = 2 * sm * cm;
-    const double s3m = sm * (3 - 4 * sm * sm);
-    const double c = (1.914602 - 0.004817 * t - 0.000014 * t * t) * sm + (0.019993 - 0.000101 * t) * s2m
-                     + 0.000289 * s3m;
-    const double omega = (125.04 - 1934.136 * t) * GRAD_A_RAD;
-    const double so = std::sin(omega), co = std::cos(omega);
-    const double lambda = (l0 + c - 0.00569 - 0.00478 * so) * GRAD_A_RAD;
+    return {280.46646 + 36000.76983 * t + 0.0003032 * t * t, 357.52911 + 35999.05029 * t - 0.0001537 * t * t,
+            125.04 - 1934.136 * t, t};
+}
+
+double OblicuidadSolGrados(double t, double cosOmega) {
     const double eps0 = 23.0 + (26.0 + (21.448 - (46.815 + (0.00059 - 0.001813 * t) * t) * t) / 60.0) / 60.0;
-    const double eps = (eps0 + 0.00256 * co) * GRAD_A_RAD;
-    const double sl = std::sin(lambda), cl = std::cos(lambda);
-    const double se = std::sin(eps), ce = std::cos(eps);
-    return SenoAlturaDe(o, SidereoLocal(o, jd), cl, sl * ce, sl * se, 1.0, az);
+    return eps0 + 0.00256 * cosOmega;
+}
+
+// The Sun's equatorial unit vector from the points of its mean anomaly, node, mean longitude and
+// obliquity, as PosicionSol forms it (longitude corrected by the equation of the centre).
+void VectorSol(const SolGrados& g, Giro m, Giro omega, Giro l0, Giro eps, double v[3]) {
+    const double t = g.T;
+    const double s2m = 2 * m.s * m.c;
+    const double s3m = m.s * (3 - 4 * m.s * m.s);
+    const double c = (1.914602 - 0.004817 * t - 0.000014 * t * t) * m.s + (0.019993 - 0.000101 * t) * s2m
+                     + 0.000289 * s3m;
+    const Giro lambda = Componer(l0, GiroPequeno((c - 0.00569 - 0.00478 * omega.s) * GRAD_A_RAD));
+    v[0] = lambda.c;
+    v[1] = lambda.s * eps.c;
+    v[2] = lambda.s * eps.s;
+}
+
+// The Sun's sine of altitude at one instant, as PosicionSol and EcuatorialAHorizontal give it.
+double SenoAlturaSol(const Observador& o, double jd, double* az) {
+    const SolGrados g = SolEn(jd);
+    const Giro omega = GiroDe(g.omega * GRAD_A_RAD);
+    double v[3];
+    VectorSol(g, GiroDe(g.m * GRAD_A_RAD), omega, GiroDe(g.l0 * GRAD_A_RAD),
+              GiroDe(OblicuidadSolGrados(g.T, omega.c) * GRAD_A_RAD), v);
+    return SenoAlturaDe(o, GiroDe(SidereoLocalGrados(o, jd) * GRAD_A_RAD), v[0], v[1], v[2], 1.0, az);
 }
 
 // The Moon's topocentric sine of altitude, as PosicionLunaTopocentrica and EcuatorialAHorizontal.
-double SenoAlturaLuna(const Observador& o, double jd, double* az) {
-    double v[3], distKm;
-    interno::VectorLuna(jd, v, distKm);
+double SenoAlturaLunaDesde(const Observador& o, Giro theta, const double v[3], double distKm, double* az) {
     const double r = distKm / interno::RADIO_TIERRA_KM;
-    const double theta = SidereoLocal(o, jd);
-    const double dx = r * v[0] - o.rhoCos * std::cos(theta);
-    const double dy = r * v[1] - o.rhoCos * std::sin(theta);
+    const double dx = r * v[0] - o.rhoCos * theta.c;
+    const double dy = r * v[1] - o.rhoCos * theta.s;
     const double dz = r * v[2] - o.rhoSen;
     return SenoAlturaDe(o, theta, dx, dy, dz, std::sqrt(dx * dx + dy * dy + dz * dz), az);
 }
+
+double SenoAlturaLuna(const Observador& o, double jd, double* az) {
+    double v[3], distKm;
+    interno::VectorLuna(jd, v, distKm);
+    return SenoAlturaLunaDesde(o, GiroDe(SidereoLocalGrados(o, jd) * GRAD_A_RAD), v, distKm, az);
+}
+
+// An angle that grows almost linearly along the sample grid: its point on the unit circle is
+// turned by the linear step from sample to sample and corrected by the small remainder of its
+// exact value (the quadratic terms, the rounding of the instant).
+class AnguloEnRejilla {
+public:
+    AnguloEnRejilla(double grados0, double pasoGrados)
+        : punto_(GiroDe(grados0 * GRAD_A_RAD)), paso_(GiroDe(pasoGrados * GRAD_A_RAD)), grados0_(grados0),
+          pasoGrados_(pasoGrados) {}
+    // The point of the exact value at sample i; calls go i = 0, 1, 2, ...
+    Giro En(int i, double grados) {
+        const Giro g = Componer(punto_, GiroPequeno((grados - (grados0_ + i * pasoGrados_)) * GRAD_A_RAD));
+        punto_ = Componer(punto_, paso_);
+        return g;
+    }
+
+private:
+    Giro punto_, paso_;
+    double grados0_, pasoGrados_;
+};
 
 double SenoGrados(double grados) { return std::sin(std::clamp(grados, -90.0, 90.0) * GRAD_A_RAD); }
 
@@ -180,12 +227,31 @@ struct MuestrasDia {
     std::array<double, N_MUESTRAS> az{};
 };
 
-template <class Evaluador>
-MuestrasDia Muestrear(Evaluador senoAltura, double jd0, bool conAzimut) {
-    MuestrasDia m;
-    for (int i = 0; i < N_MUESTRAS; ++i)
-        m.senAlt[i] = senoAltura(jd0 + TiempoMuestra(i), conAzimut ? &m.az[i] : nullptr);
-    return m;
+// The samples of the Sun and the Moon over the local day, on the grid t = i/720 from jd0.
+void Muestrear(const Observador& o, double jd0, bool conAzimut, MuestrasDia& sol, MuestrasDia& luna) {
+    const double paso = 1.0 / MUESTRAS_DIA;
+    const SolGrados g0 = SolEn(jd0);
+    const double dT = paso / DIAS_SIGLO_JULIANO;
+    AnguloEnRejilla m(g0.m, 35999.05029 * dT), omega(g0.omega, -1934.136 * dT), l0(g0.l0, 36000.76983 * dT);
+    const Giro omega0 = GiroDe(g0.omega * GRAD_A_RAD);
+    AnguloEnRejilla eps(OblicuidadSolGrados(g0.T, omega0.c), 0.0);
+    AnguloEnRejilla theta(SidereoLocalGrados(o, jd0), 360.98564736629 * paso);
+    interno::RejillaLuna rejillaLuna(jd0, paso);
+    for (int i = 0; i < N_MUESTRAS; ++i) {
+        const double jd = jd0 + TiempoMuestra(i);
+        // Unwrapped sidereal angle so that the linear turn and the exact value stay close.
+        const double thetaGrados = o.lonRad * RAD_A_GRAD + interno::SidereoGrados(jd) -
+                                   (interno::SidereoGrados(jd0) - Normalizar360(interno::SidereoGrados(jd0)));
+        const Giro th = theta.En(i, thetaGrados);
+        const SolGrados g = SolEn(jd);
+        const Giro om = omega.En(i, g.omega);
+        double v[3];
+        VectorSol(g, m.En(i, g.m), om, l0.En(i, g.l0), eps.En(i, OblicuidadSolGrados(g.T, om.c)), v);
+        sol.senAlt[i] = SenoAlturaDe(o, th, v[0], v[1], v[2], 1.0, conAzimut ? &sol.az[i] : nullptr);
+        double distKm;
+        rejillaLuna.Siguiente(v, distKm);
+        luna.senAlt[i] = SenoAlturaLunaDesde(o, th, v, distKm, conAzimut ? &luna.az[i] : nullptr);
+    }
 }
 
 // The rise/set scan of one body on its samples against umbral degrees, with or without the horizon.
@@ -217,7 +283,7 @@ double RefinarCruceAltura(double jd0, double t1, double t2, double umbral, doubl
         AltAzCuerpo(jd0 + t, lat, lon, cuerpo, alt, az);
         return alt - umbral - (usarHorizonte ? AlturaHorizonte(az) : 0.0);
     };
-    return Biseccion(f, t1, t2);
+    return Biseccion(f, t1, t2, f(t1));
 }
 
 void BuscarOrtoTransitoOcaso(double jd0, double lat, double lon, double umbral, int cuerpo,
@@ -258,15 +324,15 @@ DatosDia CalcularDia(int anio, int mes, int dia, double hora, double tz, double 
     auto sol = [&obs](double jd, double* az) { return SenoAlturaSol(obs, jd, az); };
     auto luna = [&obs](double jd, double* az) { return SenoAlturaLuna(obs, jd, az); };
 
-    // The Sun's samples serve its six thresholds; only the rise/set scan keeps a transit.
-    const MuestrasDia muestrasSol = Muestrear(sol, jd0, usarHorizonte);
+    // The Sun's samples serve its six thresholds; only the rise/set scans keep a transit.
+    MuestrasDia muestrasSol, muestrasLuna;
+    Muestrear(obs, jd0, usarHorizonte, muestrasSol, muestrasLuna);
     const Eventos solar = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_ORTO_OCASO, usarHorizonte, true);
     const Eventos civil = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_CREP_CIVIL, false, false);
     const Eventos nautico = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_CREP_NAUTICO, false, false);
     const Eventos astro = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_CREP_ASTRO, false, false);
     const Eventos dorada = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_HORA_DORADA, false, false);
     const Eventos azul = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_HORA_AZUL, false, false);
-    const MuestrasDia muestrasLuna = Muestrear(luna, jd0, usarHorizonte);
     const Eventos lunar = EscanearCuerpo(luna, jd0, muestrasLuna, UMBRAL_ORTO_OCASO, usarHorizonte, true);
 
     d.SolOrto = solar.orto;

@@ -1,5 +1,7 @@
 // The Moon of modAstro: position (Meeus ch. 47), topocentric place, phase.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <vector>
 
@@ -16,122 +18,206 @@ namespace {
 constexpr double UA_KM = 149597870.7;                 // astronomical unit, km
 constexpr double OBLICUIDAD_FASE_RAD = 0.4090928;     // fixed obliquity of the phase's longitudes
 constexpr double RADIO_LUNA_EN_RADIOS_TIERRA = 0.272384;
-constexpr int MAX_D = 4, MAX_M = 2, MAX_MP = 4, MAX_F = 3;  // largest multipliers in the tables
 
-// The term tables regrouped for evaluation with angle-sum recurrences: each row's argument
-// cD D + cM M + cMp M' + cF F is the sum of a (D, M) part and an (M', F) part, and the rows share
-// few distinct parts, so each part is formed once per position and each row costs one product.
+// ---------------------------------------------------------------- the series as products of turns
+//
+// Every periodic term, the table rows and the additive terms alike, is the sine or cosine of an
+// integer combination of eight angles linear in time: D, M, M', F, L', A1, A2, A3. Its point on the
+// unit circle is the product of the angles' points (angle-sum recurrences), so a position needs the
+// sine and cosine of the eight angles only. Each term's argument is split into a (D, M) part and a
+// part of the other six angles; the rows sharing a (D, M) part are summed over their other parts
+// first and turned by the (D, M) part once, with the eccentricity factor that goes with M. Along a
+// grid of equally spaced instants the parts' points are turned by a fixed step instead.
+
+enum Angulo { ANG_D, ANG_M, ANG_MP, ANG_F, ANG_LP, ANG_A1, ANG_A2, ANG_A3, N_ANGULOS };
+// Degrees at J2000 and degrees per Julian century (the arguments are linear in T only).
+constexpr double ANG_VALOR[N_ANGULOS] = {297.8501921, 357.5291092, 134.9633964, 93.272095,
+                                         218.3164477, 119.75,      53.09,       313.45};
+constexpr double ANG_TASA[N_ANGULOS] = {445267.1114034, 35999.0502909, 477198.8675055, 483202.0175233,
+                                        481267.88123421, 131.849,       479264.29,      481266.484};
+constexpr int MAX_MULT = 4;     // largest multiplier of any angle in the series
+constexpr int MAX_PARTES = 64;  // room for the distinct parts of either kind
+
 struct Parte {
-    int a, b;  // multipliers (of D and M, or of M' and F)
-};
-struct FilaIndexada {
-    int parteDM, parteMF;
-    double coefSeno, coefCoseno;  // longitude or latitude, distance (0 for latitude)
-};
-struct PlanLuna {
-    std::vector<Parte> partesDM, partesMF;
-    std::vector<FilaIndexada> filasLR, filasB;
+    int mult[N_ANGULOS];
 };
 
-int IndiceParte(std::vector<Parte>& partes, int a, int b) {
+// A part as the product of at most four multiples of single angles, by their index in the
+// table of multiples (angle * (2 MAX_MULT + 1) + MAX_MULT + multiplier).
+struct Factores {
+    int n = 0;
+    int indice[4] = {0, 0, 0, 0};
+};
+
+// The terms of one (D, M) part: rows of Σl and Σr, and rows of Σb, each with its other part.
+struct Grupo {
+    int desdeLR, hastaLR, desdeB, hastaB;
+    int potenciaE;  // |multiplier of M|
+};
+
+struct PlanSerie {
+    std::vector<Factores> factoresDM, factoresResto;
+    int maximo[N_ANGULOS] = {};  // largest |multiplier| of each angle
+    std::vector<Grupo> grupos;   // one per (D, M) part, in the order of factoresDM
+    std::vector<int> restoLR, restoB;
+    std::vector<double> coefL, coefR, coefB;
+};
+
+int IndiceParte(std::vector<Parte>& partes, const Parte& p) {
     for (std::size_t i = 0; i < partes.size(); ++i)
-        if (partes[i].a == a && partes[i].b == b) return static_cast<int>(i);
-    partes.push_back({a, b});
+        if (std::equal(std::begin(p.mult), std::end(p.mult), std::begin(partes[i].mult))) return static_cast<int>(i);
+    partes.push_back(p);
     return static_cast<int>(partes.size()) - 1;
 }
 
-const PlanLuna& Plan() {
-    static const PlanLuna plan = [] {
-        PlanLuna p;
+const PlanSerie& Plan() {
+    static const PlanSerie plan = [] {
+        struct Fila {
+            Parte p;
+            double seno, coseno;
+            bool latitud;
+        };
+        std::vector<Fila> filas;
         for (const FilaLunaLR& f : TablaLunaLR())
-            p.filasLR.push_back({IndiceParte(p.partesDM, f.D, f.M), IndiceParte(p.partesMF, f.Mp, f.F),
-                                 f.CoefL, f.CoefR});
-        for (const FilaLunaB& f : TablaLunaB())
-            p.filasB.push_back({IndiceParte(p.partesDM, f.D, f.M), IndiceParte(p.partesMF, f.Mp, f.F),
-                                f.CoefB, 0.0});
+            filas.push_back({{{f.D, f.M, f.Mp, f.F, 0, 0, 0, 0}}, f.CoefL, f.CoefR, false});
+        for (const FilaLunaB& f : TablaLunaB()) filas.push_back({{{f.D, f.M, f.Mp, f.F, 0, 0, 0, 0}}, f.CoefB, 0, true});
+        // The additive terms: Σl += 3958 sin A1 + 1962 sin(L' - F) + 318 sin A2;
+        // Σb += -2235 sin L' + 382 sin A3 + 175 sin(A1 - F) + 175 sin(A1 + F) + 127 sin(L' - M') - 115 sin(L' + M').
+        filas.push_back({{{0, 0, 0, 0, 0, 1, 0, 0}}, 3958, 0, false});
+        filas.push_back({{{0, 0, 0, -1, 1, 0, 0, 0}}, 1962, 0, false});
+        filas.push_back({{{0, 0, 0, 0, 0, 0, 1, 0}}, 318, 0, false});
+        filas.push_back({{{0, 0, 0, 0, 1, 0, 0, 0}}, -2235, 0, true});
+        filas.push_back({{{0, 0, 0, 0, 0, 0, 0, 1}}, 382, 0, true});
+        filas.push_back({{{0, 0, 0, -1, 0, 1, 0, 0}}, 175, 0, true});
+        filas.push_back({{{0, 0, 0, 1, 0, 1, 0, 0}}, 175, 0, true});
+        filas.push_back({{{0, 0, -1, 0, 1, 0, 0, 0}}, 127, 0, true});
+        filas.push_back({{{0, 0, 1, 0, 1, 0, 0, 0}}, -115, 0, true});
+
+        PlanSerie p;
+        std::vector<Parte> partesDM, partesResto;
+        std::vector<int> dmDeFila, restoDeFila;
+        for (const Fila& f : filas) {
+            Parte dm{}, resto = f.p;
+            dm.mult[ANG_D] = resto.mult[ANG_D];
+            dm.mult[ANG_M] = resto.mult[ANG_M];
+            resto.mult[ANG_D] = resto.mult[ANG_M] = 0;
+            dmDeFila.push_back(IndiceParte(partesDM, dm));
+            restoDeFila.push_back(IndiceParte(partesResto, resto));
+        }
+        for (std::size_t j = 0; j < partesDM.size(); ++j) {
+            Grupo g{};
+            g.potenciaE = std::abs(partesDM[j].mult[ANG_M]);
+            g.desdeLR = static_cast<int>(p.restoLR.size());
+            g.desdeB = static_cast<int>(p.restoB.size());
+            for (std::size_t k = 0; k < filas.size(); ++k) {
+                if (dmDeFila[k] != static_cast<int>(j)) continue;
+                if (filas[k].latitud) {
+                    p.restoB.push_back(restoDeFila[k]);
+                    p.coefB.push_back(filas[k].seno);
+                } else {
+                    p.restoLR.push_back(restoDeFila[k]);
+                    p.coefL.push_back(filas[k].seno);
+                    p.coefR.push_back(filas[k].coseno);
+                }
+            }
+            g.hastaLR = static_cast<int>(p.restoLR.size());
+            g.hastaB = static_cast<int>(p.restoB.size());
+            p.grupos.push_back(g);
+        }
+        auto factores = [&p](const Parte& parte) {
+            Factores f;
+            for (int a = 0; a < N_ANGULOS; ++a) {
+                if (parte.mult[a] == 0) continue;
+                f.indice[f.n++] = a * (2 * MAX_MULT + 1) + MAX_MULT + parte.mult[a];
+                p.maximo[a] = std::max(p.maximo[a], std::abs(parte.mult[a]));
+            }
+            if (f.n == 0) f = Factores{1, {MAX_MULT, 0, 0, 0}};  // multiplier 0 of angle 0: the point 1
+            return f;
+        };
+        for (const Parte& parte : partesDM) p.factoresDM.push_back(factores(parte));
+        for (const Parte& parte : partesResto) p.factoresResto.push_back(factores(parte));
         return p;
     }();
     return plan;
 }
 
-Giro GiroDe(double angulo) { return {std::cos(angulo), std::sin(angulo)}; }
+using interno::GiroDe;
 
-// k times the angle of g, for k = -maximo .. maximo, stored at k + maximo.
-template <int Maximo>
-void Multiplos(Giro g, Giro (&salida)[2 * Maximo + 1]) {
-    salida[Maximo] = Giro{};
-    for (int k = 1; k <= Maximo; ++k) {
-        salida[Maximo + k] = Componer(salida[Maximo + k - 1], g);
-        salida[Maximo - k] = {salida[Maximo + k].c, -salida[Maximo + k].s};
+// The points of the parts for the given points of the eight angles.
+void PuntosDePartes(const Giro (&angulos)[N_ANGULOS], Giro (&dm)[MAX_PARTES], Giro (&resto)[MAX_PARTES]) {
+    const PlanSerie& plan = Plan();
+    // multiplos[a][MAX_MULT + k]: k times angle a.
+    Giro multiplos[N_ANGULOS][2 * MAX_MULT + 1];
+    for (int a = 0; a < N_ANGULOS; ++a) {
+        Giro* m = multiplos[a] + MAX_MULT;
+        m[0] = Giro{};
+        m[1] = angulos[a];
+        m[-1] = {angulos[a].c, -angulos[a].s};
+        for (int k = 2; k <= plan.maximo[a]; ++k) {
+            m[k] = Componer(m[k - 1], angulos[a]);
+            m[-k] = {m[k].c, -m[k].s};
+        }
+    }
+    const Giro* plano = &multiplos[0][0];
+    auto producto = [plano](const Factores& f) {
+        Giro g = plano[f.indice[0]];
+        for (int j = 1; j < f.n; ++j) g = Componer(g, plano[f.indice[j]]);
+        return g;
+    };
+    for (std::size_t i = 0; i < plan.factoresDM.size(); ++i) dm[i] = producto(plan.factoresDM[i]);
+    for (std::size_t i = 0; i < plan.factoresResto.size(); ++i) resto[i] = producto(plan.factoresResto[i]);
+}
+
+// Σl, Σb, Σr from the parts' points and the eccentricity factor E.
+void Sumas(const Giro (&dm)[MAX_PARTES], const Giro (&resto)[MAX_PARTES], double E, double& sumaL, double& sumaB,
+           double& sumaR) {
+    const PlanSerie& plan = Plan();
+    const double potencias[3] = {1.0, E, E * E};
+    const int* restoLR = plan.restoLR.data();
+    const int* restoB = plan.restoB.data();
+    const double* coefL = plan.coefL.data();
+    const double* coefR = plan.coefR.data();
+    const double* coefB = plan.coefB.data();
+    double sl = 0, sb = 0, sr = 0;
+    for (std::size_t j = 0; j < plan.grupos.size(); ++j) {
+        const Grupo& g = plan.grupos[j];
+        double ar = 0, ai = 0, rr = 0, ri = 0, br = 0, bi = 0;
+        for (int k = g.desdeLR; k < g.hastaLR; ++k) {
+            const Giro q = resto[restoLR[k]];
+            ar += coefL[k] * q.c;
+            ai += coefL[k] * q.s;
+            rr += coefR[k] * q.c;
+            ri += coefR[k] * q.s;
+        }
+        for (int k = g.desdeB; k < g.hastaB; ++k) {
+            const Giro q = resto[restoB[k]];
+            br += coefB[k] * q.c;
+            bi += coefB[k] * q.s;
+        }
+        // sin(a + b) and cos(a + b) summed over the group: the (D, M) part turns the sums.
+        const Giro d = dm[j];
+        const double e = potencias[g.potenciaE];
+        sl += e * (d.s * ar + d.c * ai);
+        sr += e * (d.c * rr - d.s * ri);
+        sb += e * (d.s * br + d.c * bi);
+    }
+    sumaL = sl;
+    sumaB = sb;
+    sumaR = sr;
+}
+
+double Excentricidad(double T) { return 1 - 0.002516 * T - 0.0000074 * T * T; }
+
+// The eight angles at T: D, M, M', F and L' wrapped into [0, 360), A1 to A3 as they are; radians.
+void Angulos(double T, double (&rad)[N_ANGULOS]) {
+    for (int a = 0; a < N_ANGULOS; ++a) {
+        const double grados = ANG_VALOR[a] + ANG_TASA[a] * T;
+        rad[a] = (a <= ANG_LP ? Normalizar360(grados) : grados) * GRAD_A_RAD;
     }
 }
 
-// The three periodic sums of the tables (Σl, Σr, Σb) for D, M, M', F in radians.
-void SumasPeriodicas(double D, double M, double Mp, double F, double E, double& sl, double& sr, double& sb) {
-    const PlanLuna& plan = Plan();
-    Giro md[2 * MAX_D + 1], mm[2 * MAX_M + 1], mmp[2 * MAX_MP + 1], mf[2 * MAX_F + 1];
-    Multiplos<MAX_D>(GiroDe(D), md);
-    Multiplos<MAX_M>(GiroDe(M), mm);
-    Multiplos<MAX_MP>(GiroDe(Mp), mmp);
-    Multiplos<MAX_F>(GiroDe(F), mf);
-    Giro dm[32], mpf[64];
-    for (std::size_t i = 0; i < plan.partesDM.size(); ++i) {
-        const Parte& p = plan.partesDM[i];
-        const Giro g = Componer(md[MAX_D + p.a], mm[MAX_M + p.b]);
-        const double e = PotenciaE(E, p.b);  // the eccentricity factor goes with the multiplier of M
-        dm[i] = {g.c * e, g.s * e};
-    }
-    for (std::size_t i = 0; i < plan.partesMF.size(); ++i) {
-        const Parte& p = plan.partesMF[i];
-        mpf[i] = Componer(mmp[MAX_MP + p.a], mf[MAX_F + p.b]);
-    }
-    sl = sr = sb = 0.0;
-    for (const FilaIndexada& f : plan.filasLR) {
-        const Giro g = Componer(dm[f.parteDM], mpf[f.parteMF]);
-        sl += f.coefSeno * g.s;
-        sr += f.coefCoseno * g.c;
-    }
-    for (const FilaIndexada& f : plan.filasB) {
-        const Giro g = Componer(dm[f.parteDM], mpf[f.parteMF]);
-        sb += f.coefSeno * g.s;
-    }
-}
-
-struct ArgumentosLuna {
-    double T, Lp, D, M, Mp, F;  // Lp in degrees, unwrapped; D, M, Mp, F wrapped, radians
-};
-
-// The fundamental arguments, linear in T only.
-ArgumentosLuna Argumentos(double jd) {
-    ArgumentosLuna a;
-    a.T = SiglosJ2000(jd);
-    a.Lp = 218.3164477 + 481267.88123421 * a.T;
-    a.D = Normalizar360(297.8501921 + 445267.1114034 * a.T) * GRAD_A_RAD;
-    a.M = Normalizar360(357.5291092 + 35999.0502909 * a.T) * GRAD_A_RAD;
-    a.Mp = Normalizar360(134.9633964 + 477198.8675055 * a.T) * GRAD_A_RAD;
-    a.F = Normalizar360(93.272095 + 483202.0175233 * a.T) * GRAD_A_RAD;
-    return a;
-}
-
-}  // namespace
-
-namespace interno {
-
-LunaEcliptica LunaEclipticaDe(double jd) {
-    const ArgumentosLuna a = Argumentos(jd);
-    const double T = a.T;
-    const double E = 1 - 0.002516 * T - 0.0000074 * T * T;
-    double sl, sr, sb;
-    SumasPeriodicas(a.D, a.M, a.Mp, a.F, E, sl, sr, sb);
-    const double a1 = (119.75 + 131.849 * T) * GRAD_A_RAD;
-    const double a2 = (53.09 + 479264.29 * T) * GRAD_A_RAD;
-    const double a3 = (313.45 + 481266.484 * T) * GRAD_A_RAD;
-    const double lpGrad = Normalizar360(a.Lp);
-    const double lp = lpGrad * GRAD_A_RAD;
-    sl += 3958 * std::sin(a1) + 1962 * std::sin(lp - a.F) + 318 * std::sin(a2);
-    sb += -2235 * std::sin(lp) + 382 * std::sin(a3) + 175 * std::sin(a1 - a.F) + 175 * std::sin(a1 + a.F)
-          + 127 * std::sin(lp - a.Mp) - 115 * std::sin(lp + a.Mp);
-    LunaEcliptica r;
+interno::LunaEcliptica EclipticaDeSumas(double T, double lpGrad, double sl, double sb, double sr) {
+    interno::LunaEcliptica r;
     r.T = T;
     r.lambdaGrad = lpGrad + sl / 1000000.0;
     r.betaGrad = sb / 1000000.0;
@@ -142,18 +228,98 @@ LunaEcliptica LunaEclipticaDe(double jd) {
     return r;
 }
 
-double OblicuidadLunaRad(double T) { return (23.4392911 - 0.0130042 * T) * GRAD_A_RAD; }
-
-void VectorLuna(double jd, double v[3], double& distKm) {
-    const LunaEcliptica l = LunaEclipticaDe(jd);
-    const Giro lam = GiroDe(l.lambdaGrad * GRAD_A_RAD);
-    const Giro bet = GiroDe(l.betaGrad * GRAD_A_RAD);
-    const Giro eps = GiroDe(OblicuidadLunaRad(l.T));
+// The equatorial vector from L' (as a turn), the periodic sums and the obliquity (as a turn).
+void VectorDeSumas(Giro lp, double sl, double sb, double sr, Giro eps, double v[3], double& distKm) {
+    const Giro lam = Componer(lp, interno::GiroPequeno(sl / 1000000.0 * GRAD_A_RAD));
+    const Giro bet = interno::GiroPequeno(sb / 1000000.0 * GRAD_A_RAD);
     // The ecliptic unit vector turned about the equinox direction by the obliquity.
     v[0] = bet.c * lam.c;
     v[1] = bet.c * lam.s * eps.c - bet.s * eps.s;
     v[2] = bet.c * lam.s * eps.s + bet.s * eps.c;
-    distKm = l.distKm;
+    distKm = 385000.56 + sr / 1000.0;
+}
+
+// The fundamental arguments D, M', F, linear in T only, wrapped, radians (for the quick latitude).
+struct ArgumentosLuna {
+    double D, Mp, F;
+};
+
+ArgumentosLuna Argumentos(double jd) {
+    double rad[N_ANGULOS];
+    Angulos(SiglosJ2000(jd), rad);
+    return {rad[ANG_D], rad[ANG_MP], rad[ANG_F]};
+}
+
+}  // namespace
+
+namespace interno {
+
+LunaEcliptica LunaEclipticaDe(double jd) {
+    const double T = SiglosJ2000(jd);
+    double rad[N_ANGULOS];
+    Angulos(T, rad);
+    Giro giros[N_ANGULOS];
+    for (int a = 0; a < N_ANGULOS; ++a) giros[a] = GiroDe(rad[a]);
+    Giro dm[MAX_PARTES], resto[MAX_PARTES];
+    double sl, sb, sr;
+    PuntosDePartes(giros, dm, resto);
+    Sumas(dm, resto, Excentricidad(T), sl, sb, sr);
+    return EclipticaDeSumas(T, rad[ANG_LP] * RAD_A_GRAD, sl, sb, sr);
+}
+
+double OblicuidadLunaRad(double T) { return (23.4392911 - 0.0130042 * T) * GRAD_A_RAD; }
+
+void VectorLuna(double jd, double v[3], double& distKm) {
+    const double T = SiglosJ2000(jd);
+    double rad[N_ANGULOS];
+    Angulos(T, rad);
+    Giro giros[N_ANGULOS];
+    for (int a = 0; a < N_ANGULOS; ++a) giros[a] = GiroDe(rad[a]);
+    Giro dm[MAX_PARTES], resto[MAX_PARTES];
+    double sl, sb, sr;
+    PuntosDePartes(giros, dm, resto);
+    Sumas(dm, resto, Excentricidad(T), sl, sb, sr);
+    VectorDeSumas(giros[ANG_LP], sl, sb, sr, GiroDe(OblicuidadLunaRad(T)), v, distKm);
+}
+
+struct RejillaLuna::Estado {
+    Giro dm[MAX_PARTES], resto[MAX_PARTES];          // the parts' points at the current instant
+    Giro pasoDM[MAX_PARTES], pasoResto[MAX_PARTES];  // their turn per step
+    Giro lp, pasoLp, eps, pasoEps;
+};
+
+RejillaLuna::RejillaLuna(double jd0, double paso) : jd0_(jd0), paso_(paso), i_(0), e_(new Estado) {
+    const double T0 = SiglosJ2000(jd0);
+    const double dT = paso / DIAS_SIGLO_JULIANO;
+    double rad[N_ANGULOS];
+    Angulos(T0, rad);
+    Giro giros[N_ANGULOS], pasos[N_ANGULOS];
+    for (int a = 0; a < N_ANGULOS; ++a) {
+        giros[a] = GiroDe(rad[a]);
+        pasos[a] = GiroDe(ANG_TASA[a] * dT * GRAD_A_RAD);
+    }
+    PuntosDePartes(giros, e_->dm, e_->resto);
+    PuntosDePartes(pasos, e_->pasoDM, e_->pasoResto);
+    e_->lp = giros[ANG_LP];
+    e_->pasoLp = pasos[ANG_LP];
+    e_->eps = GiroDe(OblicuidadLunaRad(T0));
+    e_->pasoEps = GiroDe(-0.0130042 * dT * GRAD_A_RAD);
+}
+
+RejillaLuna::~RejillaLuna() = default;
+
+void RejillaLuna::Siguiente(double v[3], double& distKm) {
+    Estado& e = *e_;
+    const double T = SiglosJ2000(jd0_ + i_ * paso_);
+    double sl, sb, sr;
+    Sumas(e.dm, e.resto, Excentricidad(T), sl, sb, sr);
+    VectorDeSumas(e.lp, sl, sb, sr, e.eps, v, distKm);
+    const PlanSerie& plan = Plan();
+    for (std::size_t j = 0; j < plan.factoresDM.size(); ++j) e.dm[j] = Componer(e.dm[j], e.pasoDM[j]);
+    for (std::size_t j = 0; j < plan.factoresResto.size(); ++j) e.resto[j] = Componer(e.resto[j], e.pasoResto[j]);
+    e.lp = Componer(e.lp, e.pasoLp);
+    e.eps = Componer(e.eps, e.pasoEps);
+    ++i_;
 }
 
 }  // namespace interno
