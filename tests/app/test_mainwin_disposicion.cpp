@@ -1,0 +1,44 @@
+// Layout of the main window's client area (twips).
+#include "app/DisposicionMain.h"
+
+#include <gtest/gtest.h>
+
+using namespace DisposicionMain;
+
+TEST(DisposicionMain, AreaPequenaNoSeDispone) {
+    for (auto [w, h] : {std::pair{7999.0, 5000.0}, std::pair{9000.0, 2999.0}}) {
+        const Disposicion d = CalcularDisposicion(w, h, 4695, 4695, 2880);
+        EXPECT_FALSE(d.marcos) << w << "x" << h;
+        EXPECT_FALSE(d.superficies);
+    }
+}
+
+TEST(DisposicionMain, MapaDemasiadoBajo) {
+    // 199 twips of map: both frames are placed, the surfaces are not and nothing refreshes.
+    const Disposicion d = CalcularDisposicion(15000, 199 + 3090 + 293, 4695, 4695, 2880);
+    EXPECT_TRUE(d.marcos);
+    EXPECT_FALSE(d.superficies);
+    EXPECT_EQ(d.frame1.top, 2880);
+}
+
+TEST(DisposicionMain, AreaNormal) {
+    const Disposicion d = CalcularDisposicion(18000, 12000, 4695, 4000, 2880);
+    ASSERT_TRUE(d.superficies);
+    EXPECT_EQ(d.frameGeneral, (Rect{13305, 0, 4695, 2880}));
+    EXPECT_EQ(d.frame1, (Rect{13305, 2880, 4695, 12000 - 2880}));
+    EXPECT_EQ(d.picMap, (Rect{0, 0, 13245, 12000 - 3383}));
+    EXPECT_EQ(d.picTimeline, (Rect{0, 8617, 13245, 3090}));
+    EXPECT_EQ(d.picScrub, (Rect{0, 8617 + 3090, 13245, 293}));
+}
+
+TEST(DisposicionMain, PanelTomaElMarcoMasAncho) {
+    const Disposicion d = CalcularDisposicion(18000, 12000, 4000, 5000, 2880);
+    EXPECT_EQ(d.frame1.width, 5000);
+    EXPECT_EQ(d.frameGeneral.left, 13000);
+}
+
+TEST(DisposicionMain, TwipsYPixeles) {
+    EXPECT_EQ(TwipsAPixeles(4695), 313);
+    EXPECT_EQ(TwipsAPixeles(3090), 206);
+    EXPECT_EQ(PixelesATwips(313), 4695);
+}

@@ -1,0 +1,436 @@
+// The main window as a whole: start-up, the refresh paths each change runs, the guards of the
+// full refresh, the offset box, the go-to box, the animation and the exit with its settings.
+// Each test starts the window in a temporary program folder holding the language files.
+#include "app/frmMain.h"
+#include "app/modConfig.h"
+#include "app/modI18n.h"
+#include "engine/modAstro.h"
+#include "platform/IniFile.h"
+#include "platform/Rutas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+class VentanaPrincipal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* v = std::getenv("TZ")) tzAnterior_ = std::string(v);
+        setenv("TZ", "Europe/Madrid", 1);
+        tzset();
+        ASSERT_TRUE(carpeta_.isValid());
+        QDir(carpeta_.path()).mkdir("recursos");
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre,
+                        carpeta_.path() + "/recursos/" + nombre);
+        }
+        EstablecerCarpetaPrograma(carpeta_.path());
+        modI18n::DescargarIdiomas();
+        modConfig::EstablecerAviso([this](const QString& t) { avisosConfig_ << t; });
+    }
+
+    void TearDown() override {
+        ventana_.reset();
+        modConfig::EstablecerAviso({});
+        modI18n::DescargarIdiomas();
+        EstablecerCarpetaPrograma(QString());
+        if (tzAnterior_)
+            setenv("TZ", tzAnterior_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    // Creates and starts the window, answering questions with `respuesta`.
+    frmMain& Iniciar() {
+        ventana_ = std::make_unique<frmMain>();
+        ventana_->EstablecerPregunta([this](const QString&, const QString& titulo,
+                                            QMessageBox::StandardButton) {
+            preguntas_ << titulo;
+            return respuesta_;
+        });
+        ventana_->EstablecerAviso([this](const QString& t, const QString&) { avisos_ << t; });
+        ventana_->Form_Load();
+        return *ventana_;
+    }
+
+    QString RutaIni() const { return carpeta_.path() + "/VelmoraFotoQuintel.ini"; }
+
+    QString LeerIni(const char* seccion, const char* clave) const {
+        return modConfig::LeerINI(RutaIni(), seccion, clave, "<none>");
+    }
+
+    void Escribir(QLineEdit* caja, const QString& texto) { caja->setText(texto); }
+
+    QTemporaryDir carpeta_;
+    std::unique_ptr<frmMain> ventana_;
+    QMessageBox::StandardButton respuesta_ = QMessageBox::Yes;
+    QStringList preguntas_, avisos_, avisosConfig_;
+    std::optional<std::string> tzAnterior_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(VentanaPrincipal, ArranqueMuestraElPanelDelObservadorPorDefecto) {
+    frmMain& v = Iniciar();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_TRUE(v.TieneObs());
+    EXPECT_DOUBLE_EQ(v.obsLat(), 40.4168);
+    EXPECT_DOUBLE_EQ(v.obsLon(), -3.7038);
+    EXPECT_FALSE(v.TieneTgt());
+    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));
+    EXPECT_TRUE(avisos_.isEmpty());
+
+    // The panel shows the engine's sunrise for the boxes' date, hour and offset.
+    const QDate hoy = QDate::currentDate();
+    EXPECT_EQ(v.txtYear->text().toInt(), hoy.year());
+    const double tz = InstantePrograma::HusoHorarioFecha(hoy.year(), hoy.month(), hoy.day());
+    EXPECT_DOUBLE_EQ(v.HusoControles(), tz);
+    EXPECT_EQ(v.TextoHusoAceptado, v.txtTZ->text());
+    const modAstro::DatosDia dia = modAstro::CalcularDia(hoy.year(), hoy.month(), hoy.day(),
+                                                         v.hsbHour->value() / 60.0, tz,
+                                                         40.4168, -3.7038, false);
+    EXPECT_EQ(v.lblSunRise->text(),
+              modI18n::TF("main.dyn.sun.rise", QString::fromStdString(modAstro::FormatearHoraLocal(dia.SolOrto, tz))));
+    EXPECT_EQ(v.lblTgtCoord->text(), "--, --");
+    EXPECT_GE(v.Contadores().completos, 1);
+    EXPECT_FALSE(v.Ocupado);
+}
+
+TEST_F(VentanaPrincipal, NingunRefrescoCompletoAntesDeMostrarse) {
+    ventana_ = std::make_unique<frmMain>();
+    frmMain& v = *ventana_;
+    int completosOcultos = 0;
+    v.EstablecerDibujoMapa([&] {
+        if (v.Ocupado && !v.isVisible()) ++completosOcultos;
+    });
+    v.EstablecerAviso([](const QString&, const QString&) {});
+    v.RefrescarTodo();  // e.g. from the base-map list filled by the re-translation
+    EXPECT_EQ(v.Contadores().completos, 0);
+    v.Form_Load();
+    EXPECT_EQ(completosOcultos, 0);
+    EXPECT_GE(v.Contadores().completos, 1);
+}
+
+TEST_F(VentanaPrincipal, ObjetivoGuardadoEmpiezaInactivo) {
+    modConfig::EscribirINI(RutaIni(), "Objetivo", "Tiene", "1");
+    modConfig::EscribirINI(RutaIni(), "Objetivo", "Lat", "41.5");
+    modConfig::EscribirINI(RutaIni(), "Objetivo", "Lon", "2.25");
+    frmMain& v = Iniciar();
+    EXPECT_FALSE(v.TieneTgt());
+    EXPECT_DOUBLE_EQ(v.TgtLat(), 41.5);
+    EXPECT_DOUBLE_EQ(v.TgtLon(), 2.25);
+    EXPECT_EQ(v.lblTgtCoord->text(), "--, --");
+}
+
+// ---------------------------------------------------------------- what each change runs
+
+TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
+    frmMain& v = Iniciar();
+    v.txtYear->setText("2026");
+    v.txtMonth->setText("3");
+    v.txtDay->setText("10");
+    struct Esperado {
+        int panel, panelRapido, repintados, completos;
+    };
+    auto comprobar = [&](const char* cambio, Esperado e) {
+        const frmMain::ContadoresRefresco& c = v.Contadores();
+        EXPECT_EQ(c.panel, e.panel) << cambio;
+        EXPECT_EQ(c.panelRapido, e.panelRapido) << cambio;
+        EXPECT_EQ(c.repintados, e.repintados) << cambio;
+        EXPECT_EQ(c.completos, e.completos) << cambio;
+        v.ReiniciarContadores();
+    };
+    v.ReiniciarContadores();
+
+    v.hsbHour->setValue(600);
+    comprobar("hour slider set", {1, 0, 1, 0});
+
+    v.hsbHour->setSliderDown(true);
+    v.hsbHour->setValue(610);
+    comprobar("hour slider dragged", {0, 1, 1, 0});
+    v.hsbHour->setSliderDown(false);  // release: the set path
+    comprobar("hour slider released", {1, 0, 1, 0});
+
+    v.txtDay->setText("11");
+    comprobar("date box", {1, 0, 0, 0});
+
+    respuesta_ = QMessageBox::Yes;
+    v.txtTZ->setText("3");
+    comprobar("offset accepted", {1, 0, 0, 0});
+
+    respuesta_ = QMessageBox::No;
+    v.txtTZ->setText("4");
+    EXPECT_EQ(v.txtTZ->text(), "3");
+    comprobar("offset refused", {0, 0, 0, 0});
+
+    v.txtGoto->setText("48.8566, 2.3522");
+    v.cmdGoto->click();
+    comprobar("go-to box", {1, 0, 1, 1});
+
+    v.resize(v.width() + 40, v.height());
+    QApplication::processEvents();
+    comprobar("resize", {1, 0, 1, 1});
+
+    v.cmdAhora->click();
+    EXPECT_EQ(v.Contadores().completos, 0);
+    EXPECT_GE(v.Contadores().panel, 2);  // its own, plus the slider's and date boxes' handlers
+    v.ReiniciarContadores();
+
+    v.IrAFechaHora(2026, 8, 12, 25, 0);
+    EXPECT_EQ(v.hsbHour->value(), 1440);
+    EXPECT_EQ(v.Contadores().completos, 1);
+    EXPECT_LE(v.Contadores().panel, 5);
+    v.ReiniciarContadores();
+    v.IrAFechaHora(2026, 8, 12, 24, 0);  // nothing changes, still a full refresh
+    comprobar("IrAFechaHora unchanged", {1, 0, 1, 1});
+}
+
+TEST_F(VentanaPrincipal, AnimacionMueveSoloLaHora) {
+    frmMain& v = Iniciar();
+    v.txtDay->setText("10");
+    const QString diaAntes = v.txtDay->text();
+    v.hsbHour->setValue(1438);
+    v.hsbAnimVel->setValue(5);
+    EXPECT_EQ(v.lblVelocidadValor->text(), "05");
+    v.cmdAnimDia->click();
+    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.parar"));
+    v.ReiniciarContadores();
+    QElapsedTimer t;
+    t.start();
+    while (v.hsbHour->value() == 1438 && t.elapsed() < 5000) QApplication::processEvents();
+    EXPECT_EQ(v.hsbHour->value(), 3);
+    EXPECT_EQ(v.txtDay->text(), diaAntes);
+    EXPECT_GE(v.Contadores().repintados, 1);
+    v.cmdAnimDia->click();
+    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.play"));
+}
+
+// ---------------------------------------------------------------- guards of the full refresh
+
+TEST_F(VentanaPrincipal, RefrescoDentroDeOtroSeDescarta) {
+    frmMain& v = Iniciar();
+    int anidados = 0;
+    v.EstablecerDibujoMapa([&] {
+        if (v.Ocupado && anidados++ == 0) v.RefrescarTodo();
+    });
+    v.ReiniciarContadores();
+    v.RefrescarTodo();
+    EXPECT_EQ(v.Contadores().completos, 1);
+    EXPECT_FALSE(v.Ocupado);
+}
+
+TEST_F(VentanaPrincipal, OcupadoSeLiberaTrasUnFallo) {
+    frmMain& v = Iniciar();
+    v.EstablecerDibujoMapa([] { throw std::runtime_error("surface lost"); });
+    v.setWindowTitle("x");
+    v.RefrescarTodo();
+    EXPECT_FALSE(v.Ocupado);
+    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));  // the steps after the failure ran
+    v.EstablecerDibujoMapa({});
+    v.ReiniciarContadores();
+    v.RefrescarTodo();
+    EXPECT_EQ(v.Contadores().completos, 1);
+}
+
+TEST_F(VentanaPrincipal, NadaTrasCerrando) {
+    frmMain& v = Iniciar();
+    v.Cerrando = true;
+    v.ReiniciarContadores();
+    v.RefrescarTodo();
+    v.RedibujarMapa();
+    EXPECT_EQ(v.Contadores().completos, 0);
+    EXPECT_EQ(v.Contadores().repintados, 0);
+}
+
+// ---------------------------------------------------------------- the offset box
+
+TEST_F(VentanaPrincipal, HusoAutomaticoSigueLaFechaHastaQueElUsuarioLoCambia) {
+    frmMain& v = Iniciar();
+    v.txtYear->setText("2026");
+    v.txtMonth->setText("1");
+    v.txtDay->setText("15");
+    ASSERT_EQ(v.txtTZ->text(), "1");
+    preguntas_.clear();
+    v.ReiniciarContadores();
+
+    v.txtMonth->setText("7");
+    EXPECT_EQ(v.txtTZ->text(), "2");
+    EXPECT_DOUBLE_EQ(v.HusoAutomatico, 2);
+    EXPECT_TRUE(preguntas_.isEmpty());
+    EXPECT_EQ(v.Contadores().panel, 1);  // the box's rewrite adds no refresh of its own
+
+    respuesta_ = QMessageBox::Yes;
+    v.txtTZ->setText("3");
+    EXPECT_EQ(preguntas_.size(), 1);
+    v.txtMonth->setText("1");
+    EXPECT_EQ(v.txtTZ->text(), "3");
+    EXPECT_DOUBLE_EQ(v.HusoAutomatico, 2);
+
+    // Typing the automatic value back lets it follow the dates again.
+    v.txtTZ->setText("2");
+    v.txtMonth->setText("2");
+    EXPECT_EQ(v.txtTZ->text(), "1");
+}
+
+TEST_F(VentanaPrincipal, ValidarCambioHusoPreguntaSoloConNumeroCompleto) {
+    frmMain& v = Iniciar();
+    const QString antes = v.txtTZ->text();
+    respuesta_ = QMessageBox::No;
+    preguntas_.clear();
+
+    v.txtTZ->setText("-");
+    EXPECT_TRUE(preguntas_.isEmpty());
+    EXPECT_EQ(v.txtTZ->text(), "-");
+    v.txtTZ->setText("-3");
+    EXPECT_EQ(preguntas_.size(), 1);
+    EXPECT_EQ(preguntas_.front(), modI18n::T("msg.tz.confirmar.titulo"));
+    EXPECT_EQ(v.txtTZ->text(), antes);  // No restores the accepted text
+    EXPECT_EQ(v.TextoHusoAceptado, antes);
+
+    v.txtTZ->setText("1e400");  // refused without a question
+    EXPECT_EQ(preguntas_.size(), 1);
+    EXPECT_EQ(v.txtTZ->text(), antes);
+    EXPECT_FALSE(v.statusBar()->currentMessage().isEmpty());
+
+    respuesta_ = QMessageBox::Yes;
+    v.txtTZ->setText("5,5");
+    EXPECT_EQ(v.TextoHusoAceptado, "5,5");
+    EXPECT_DOUBLE_EQ(v.HusoControles(), 5.5);
+    v.HusoPorCodigo = true;
+    EXPECT_TRUE(v.ValidarCambioHuso());
+    v.HusoPorCodigo = false;
+}
+
+TEST_F(VentanaPrincipal, FechaFueraDeRangoNoCalculaElPanel) {
+    frmMain& v = Iniciar();
+    v.txtYear->setText("2026");
+    v.txtMonth->setText("6");
+    v.txtDay->setText("21");
+    const QString salida = v.lblSunRise->text();
+    v.txtYear->setText("99999");
+    EXPECT_EQ(v.lblSunRise->text(), salida);
+    EXPECT_DOUBLE_EQ(v.ObtenerJDControles(), 2451545.0);
+    v.hsbHour->setValue(1440);
+    EXPECT_EQ(v.lblHour->text(), modI18n::TF("main.dyn.hora_local", "24:00"));
+    EXPECT_EQ(v.lblSunRise->text(), salida);
+}
+
+// ---------------------------------------------------------------- go-to box
+
+TEST_F(VentanaPrincipal, IrAConTextoNoValidoNoMueveNada) {
+    frmMain& v = Iniciar();
+    v.ReiniciarContadores();
+    for (const char* texto : {"40,4168, -3,7038", "a, b", "40.4168", "95, 0"}) {
+        v.txtGoto->setText(texto);
+        v.cmdGoto->click();
+        EXPECT_DOUBLE_EQ(v.obsLat(), 40.4168) << texto;
+        EXPECT_DOUBLE_EQ(v.obsLon(), -3.7038) << texto;
+        EXPECT_FALSE(v.statusBar()->currentMessage().isEmpty()) << texto;
+    }
+    EXPECT_EQ(v.Contadores().completos, 0);
+
+    v.txtGoto->setText("48.8566, 2.3522");
+    v.cmdGoto->click();
+    EXPECT_DOUBLE_EQ(v.obsLat(), 48.8566);
+    EXPECT_DOUBLE_EQ(v.Vista.CentroLon, 2.3522);
+    EXPECT_EQ(v.lblObsCoord->text().left(2), "48");
+}
+
+// ---------------------------------------------------------------- exit
+
+TEST_F(VentanaPrincipal, DeInicioACierreComoElGestorDeVentanas) {
+    frmMain& v = Iniciar();
+    const modAstro::DatosDia dia = modAstro::CalcularDia(
+        v.FechaControles().anio.value(), v.FechaControles().mes.value(),
+        v.FechaControles().dia.value(), v.hsbHour->value() / 60.0, v.HusoControles(), 40.4168,
+        -3.7038, false);
+    EXPECT_TRUE(v.lblSunRise->text().endsWith(QString::fromStdString(
+        modAstro::FormatearHoraLocal(dia.SolOrto, v.HusoControles()))));
+    ASSERT_NE(v.windowHandle(), nullptr);
+    // What a window manager's close box delivers to the window.
+    QCloseEvent cierre;
+    QCoreApplication::sendEvent(v.windowHandle(), &cierre);
+    QApplication::processEvents();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(preguntas_.isEmpty());
+    EXPECT_TRUE(QFile::exists(RutaIni()));
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "40.4168");
+    EXPECT_EQ(LeerIni("Interfaz", "Idioma"), "es");
+}
+
+TEST_F(VentanaPrincipal, CierreGuardaAjustesConObjetivoInactivo) {
+    frmMain& v = Iniciar();
+    v.EstablecerObservador(43.25, -2.5);
+    v.EstablecerObjetivo(43.5, -2.0, true);
+    ASSERT_TRUE(v.TieneTgt());
+    preguntas_.clear();
+    EXPECT_TRUE(v.close());  // the close box: no question
+    EXPECT_TRUE(preguntas_.isEmpty());
+    EXPECT_TRUE(v.Cerrando);
+    EXPECT_EQ(LeerIni("Objetivo", "Tiene"), "0");
+    EXPECT_EQ(LeerIni("Objetivo", "Lat"), "<none>");
+    EXPECT_EQ(LeerIni("Observador", "Tiene"), "1");
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "43.25");
+    EXPECT_EQ(LeerIni("Observador", "Lon"), "-2.5");
+    EXPECT_TRUE(avisosConfig_.isEmpty());
+}
+
+TEST_F(VentanaPrincipal, MenuSalirPregunta) {
+    frmMain& v = Iniciar();
+    respuesta_ = QMessageBox::No;
+    v.mnuSalir_Click();
+    EXPECT_FALSE(v.Cerrando);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_FALSE(QFile::exists(RutaIni()));
+
+    respuesta_ = QMessageBox::Yes;
+    v.mnuSalir_Click();
+    EXPECT_EQ(preguntas_.last(), modI18n::T("msg.salir.titulo"));
+    EXPECT_TRUE(v.Cerrando);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(QFile::exists(RutaIni()));
+}
+
+TEST_F(VentanaPrincipal, CierreDuranteUnRefrescoEsperaASuFin) {
+    frmMain& v = Iniciar();
+    bool guardadoDentro = true;
+    v.EstablecerDibujoMapa([&] {
+        if (!v.Ocupado) return;
+        v.close();  // e.g. the close box handled inside a progress dialog of the refresh
+        guardadoDentro = QFile::exists(RutaIni());
+        EXPECT_TRUE(v.isVisible());
+    });
+    v.RefrescarTodo();
+    EXPECT_FALSE(guardadoDentro);
+    EXPECT_TRUE(v.Cerrando);
+    QElapsedTimer t;
+    t.start();
+    while (v.isVisible() && t.elapsed() < 5000) QApplication::processEvents();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(QFile::exists(RutaIni()));
+}
