@@ -21,3 +21,10 @@ bool Escribir(const QString& ruta, const QByteArray& bytes);
 qint64 Tamano(const QString& ruta);
 
 }  // namespace ayuda
+
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,0 +1,110 @@
+#include "servidor_prueba.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+ServidorPrueba::ServidorPrueba() {
+    porDefecto_.estado = 404;
+    porDefecto_.tipo = "text/html";
+    porDefecto_.cuerpo = "<html>no</html>";
+    contexto_ = new QObject;
+    contexto_->moveToThread(&hilo_);
+    QObject::connect(&hilo_, &QThread::finished, contexto_, &QObject::deleteLater);
+    hilo_.start();
+    QMetaObject::invokeMethod(
+        contexto_,
+        [this] {
+            servidor_ = new QTcpServer;
+            servidor_->listen(QHostAddress::LocalHost, 0);
+            puerto_ = servidor_->serverPort();
+            QObject::connect(servidor_, &QTcpServer::newConnection, servidor_, [this] { AlConectar(); });
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+ServidorPrueba::~ServidorPrueba() {
+    QMetaObject::invokeMethod(
+        contexto_, [this] { delete servidor_; }, Qt::BlockingQueuedConnection);
+    hilo_.quit();
+    hilo_.wait();
+}
+
+QString ServidorPrueba::Base() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(puerto_);
+}
+
+void ServidorPrueba::Responder(const QString& ruta, const Respuesta& respuesta) {
+    QMutexLocker l(&mutex_);
+    respuestas_[ruta] = respuesta;
+}
+
+void ServidorPrueba::ResponderPorDefecto(const Respuesta& respuesta) {
+    QMutexLocker l(&mutex_);
+    porDefecto_ = respuesta;
+}
+
+QStringList ServidorPrueba::Rutas() const {
+    QMutexLocker l(&mutex_);
+    return rutas_;
+}
+
+QList<QByteArray> ServidorPrueba::Agentes() const {
+    QMutexLocker l(&mutex_);
+    return agentes_;
+}
+
+QList<QByteArray> ServidorPrueba::Aceptan() const {
+    QMutexLocker l(&mutex_);
+    return aceptan_;
+}
+
+quint16 ServidorPrueba::PuertoCerrado() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 puerto = s.serverPort();
+    s.close();
+    return puerto;
+}
+
+void ServidorPrueba::AlConectar() {
+    while (QTcpSocket* s = servidor_->nextPendingConnection()) {
+        s->setParent(servidor_);
+        auto* pedido = new QByteArray;
+        QObject::connect(s, &QObject::destroyed, [pedido] { delete pedido; });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, pedido] {
+            pedido->append(s->readAll());
+            const qsizetype fin = pedido->indexOf("\r\n\r\n");
+            if (fin < 0) return;
+            const QList<QByteArray> lineas = pedido->left(fin).split('\n');
+            pedido->remove(0, fin + 4);
+            const QList<QByteArray> primera = lineas.value(0).trimmed().split(' ');
+            const QString ruta = QString::fromLatin1(primera.value(1));
+            QByteArray agente, acepta;
+            for (const QByteArray& linea : lineas) {
+                const QByteArray l = linea.trimmed();
+                if (l.toLower().startsWith("user-agent:")) agente = l.mid(11).trimmed();
+                if (l.toLower().startsWith("accept:")) acepta = l.mid(7).trimmed();
+            }
+            Respuesta r;
+            {
+                QMutexLocker l(&mutex_);
+                rutas_ << ruta;
+                agentes_ << agente;
+                aceptan_ << acepta;
+                r = respuestas_.value(ruta, porDefecto_);
+            }
+            if (r.modo == Respuesta::Modo::Mudo) return;
+            const qint64 anunciada = r.longitudAnunciada >= 0 ? r.longitudAnunciada : r.cuerpo.size();
+            QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.estado) + " Respuesta\r\n";
+            salida += "Content-Type: " + r.tipo + "\r\n";
+            salida += "Content-Length: " + QByteArray::number(anunciada) + "\r\n";
+            salida += "Connection: close\r\n\r\n";
+            salida += r.modo == Respuesta::Modo::Cortado ? r.cuerpo.left(r.enviar) : r.cuerpo;
+            s->write(salida);
+            s->disconnectFromHost();
+        });
+    }
+}

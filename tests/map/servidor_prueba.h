@@ -1,0 +1,60 @@
+// A small HTTP server on 127.0.0.1 for the download tests, running on its own thread (a blocking
+// download waits on the test's thread). Each path gets a scripted answer; every request is
+// recorded.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <cstdint>
+
+class QTcpServer;
+
+class ServidorPrueba {
+public:
+    struct Respuesta {
+        enum class Modo {
+            Normal,   // status line, headers, the whole body, then close
+            Mudo,     // reads the request and never answers
+            Cortado,  // announces longitudAnunciada bytes, sends enviar bytes, then closes
+        };
+        int estado = 200;
+        QByteArray tipo = "image/png";
+        QByteArray cuerpo;
+        Modo modo = Modo::Normal;
+        qint64 longitudAnunciada = -1;  // Content-Length; -1: the body's length
+        qint64 enviar = -1;             // bytes of the body sent in Cortado
+    };
+
+    ServidorPrueba();
+    ~ServidorPrueba();
+
+    // "http://127.0.0.1:<port>"
+    QString Base() const;
+    void Responder(const QString& ruta, const Respuesta& respuesta);
+    void ResponderPorDefecto(const Respuesta& respuesta);
+
+    QStringList Rutas() const;          // paths requested, in order
+    QList<QByteArray> Agentes() const;  // User-Agent of each request
+    QList<QByteArray> Aceptan() const;  // Accept of each request
+
+    // A port on 127.0.0.1 where nothing listens.
+    static quint16 PuertoCerrado();
+
+private:
+    void AlConectar();
+
+    QThread hilo_;
+    QObject* contexto_ = nullptr;     // lives in hilo_
+    QTcpServer* servidor_ = nullptr;  // lives in hilo_
+    quint16 puerto_ = 0;
+    mutable QMutex mutex_;
+    QMap<QString, Respuesta> respuestas_;
+    Respuesta porDefecto_;
+    QStringList rutas_;
+    QList<QByteArray> agentes_;
+    QList<QByteArray> aceptan_;
+};

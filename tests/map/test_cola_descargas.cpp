@@ -1,0 +1,325 @@
+// The queue of base-map downloads and its pump, against a server on 127.0.0.1.
+#include "ayuda_tiles.h"
+#include "map/modDescargas.h"
+#include "map/modHTTP.h"
+#include "platform/Rutas.h"
+#include "servidor_prueba.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Respuesta = ServidorPrueba::Respuesta;
+using namespace modDescargas;
+
+void Esperar(int ms) {
+    QEventLoop bucle;
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
+class ColaDeDescargas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
+        modHTTP::EstablecerProveedor(0);
+        modHTTP::ServidoresTiles s;
+        s.osm = servidor_.Base();
+        modHTTP::EstablecerServidores(s);
+        Reiniciar();
+    }
+    void TearDown() override {
+        Reiniciar();
+        modHTTP::CerrarHTTP();
+        modHTTP::EstablecerServidores({});
+        EstablecerCarpetaPrograma(QString());
+    }
+    static void Reiniciar() {
+        for (int i = 0; i < NUM_SLOTS; ++i) LiberarSlotDescarga(i);
+        VaciarColaDescargas();
+    }
+    // Pump steps (with the event loop running between them) until nothing is pending.
+    static void BombearHastaVaciar(int maxMs = 10000) {
+        const QDeadlineTimer tope(maxMs);
+        while (HayDescargasPendientes() && !tope.hasExpired()) {
+            ProcesarDescargas();
+            Esperar(10);
+        }
+    }
+    static QString Ruta(int x) { return QStringLiteral("/5/%1/3.png").arg(x); }
+    QString Destino(int x) const { return modHTTP::RutaTileCache(5, x, 3); }
+    void Encolar(int x) { EncolarDescarga(modHTTP::URLTile(5, x, 3), Destino(x)); }
+    void Mudo(int x) {
+        Respuesta r;
+        r.modo = Respuesta::Modo::Mudo;
+        servidor_.Responder(Ruta(x), r);
+    }
+
+    QTemporaryDir dir_;
+    ServidorPrueba servidor_;
+};
+
+TEST_F(ColaDeDescargas, UnaRutaNuncaDosVeces) {
+    Encolar(1);
+    Encolar(1);
+    EncolarDescarga("https://otra.example.org/x", Destino(1).toUpper());  // same path, other case
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 1);
+    // Once running, the path is not queued again either.
+    Mudo(1);
+    ProcesarDescargas();
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    Encolar(1);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    EXPECT_EQ(NumDescargasEnCurso(), 1);
+}
+
+TEST_F(ColaDeDescargas, CreceDe512En512) {
+    for (int x = 0; x < 513; ++x) EncolarDescarga("u" + QString::number(x), "d" + QString::number(x));
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 513);
+    EXPECT_EQ(ColaDescargas.ColaURL.size(), 1024u);
+    EXPECT_EQ(ColaDescargas.ColaDestino.size(), 1024u);
+    EXPECT_EQ(ColaDescargas.ColaDestino[0], "d0");
+    EXPECT_EQ(ColaDescargas.ColaDestino[511], "d511");
+    EXPECT_EQ(ColaDescargas.ColaDestino[512], "d512");
+}
+
+TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
+    for (int x = 0; x < 20; ++x) {
+        Mudo(x);
+        Encolar(x);
+    }
+    ProcesarDescargas();
+    for (int i = 0; i < NUM_SLOTS; ++i) {
+        EXPECT_TRUE(ColaDescargas.SlotOcupado[i]);
+        EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(19 - i)) << "slot " << i;
+    }
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 14);
+    EXPECT_EQ(NumDescargasEnCurso(), 20);
+    // The server sees those six and no more.
+    const QDeadlineTimer tope(5000);
+    while (servidor_.Rutas().size() < 6 && !tope.hasExpired()) Esperar(10);
+    Esperar(100);
+    const QStringList rutas = servidor_.Rutas();
+    EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()),
+              (QSet<QString>{Ruta(19), Ruta(18), Ruta(17), Ruta(16), Ruta(15), Ruta(14)}));
+    EXPECT_EQ(servidor_.Agentes().value(0), AGENTE_COLA);
+    // 90 polls pass; the 91st aborts every request and hands the slots the next entries.
+    for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
+    EXPECT_EQ(ColaDescargas.SlotDestino[0], Destino(19));
+    EXPECT_EQ(ColaDescargas.SlotTicks[0], TICKS_MAXIMOS);
+    ProcesarDescargas();
+    for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(13 - i)) << "slot " << i;
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 8);
+}
+
+TEST_F(ColaDeDescargas, SoloSeGuardanRespuestasBuenas) {
+    const auto con = [](int estado, QByteArray cuerpo, QByteArray tipo = "image/png") {
+        Respuesta r;
+        r.estado = estado;
+        r.cuerpo = std::move(cuerpo);
+        r.tipo = std::move(tipo);
+        return r;
+    };
+    Respuesta cortada = con(200, ayuda::CabeceraPng(256, 256, 5000));
+    cortada.modo = Respuesta::Modo::Cortado;
+    cortada.longitudAnunciada = 5000;
+    cortada.enviar = 2000;
+    struct Caso {
+        const char* nombre;
+        Respuesta respuesta;
+        bool guardado;
+    };
+    const Caso casos[] = {
+        {"good png", con(200, ayuda::PngSolido(256, 256, Qt::red)), true},
+        {"404 with a png body", con(404, ayuda::PngSolido(256, 256, Qt::red)), false},
+        {"500 with html", con(500, QByteArray("<html>error</html>").repeated(20), "text/html"), false},
+        {"200 with html", con(200, QByteArray("<html>hola</html>").repeated(20), "text/html"), false},
+        {"jpeg", con(200, ayuda::JpegSolido(256, 256, Qt::green), "image/jpeg"), true},
+        {"100-byte png", con(200, ayuda::CabeceraPng(256, 256, 100)), false},
+        {"101-byte png", con(200, ayuda::CabeceraPng(256, 256, 101)), true},
+        {"Content-Length 5000 closed at 2000", cortada, false},
+        {"600 KiB", con(200, ayuda::CabeceraPng(256, 256, 600 * 1024)), false},
+        {"30000 x 30000 png header", con(200, ayuda::CabeceraPng(30000, 30000)), false},
+    };
+    int x = 0;
+    for (const Caso& c : casos) {
+        servidor_.Responder(Ruta(x), c.respuesta);
+        Encolar(x++);
+    }
+    BombearHastaVaciar();
+    EXPECT_FALSE(HayDescargasPendientes());
+    x = 0;
+    for (const Caso& c : casos) {
+        const QString destino = Destino(x++);
+        EXPECT_EQ(QFile::exists(destino), c.guardado) << c.nombre;
+        if (c.guardado) {
+            QFile f(destino);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.respuesta.cuerpo) << c.nombre;
+        }
+    }
+    EXPECT_EQ(QDir(dir_.path() + "/cache_tiles/osm/5").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+}
+
+TEST_F(ColaDeDescargas, VaciarDejaTerminarLoQueCorre) {
+    servidor_.ResponderPorDefecto([] {
+        Respuesta r;
+        r.cuerpo = ayuda::PngSolido(256, 256, Qt::blue);
+        return r;
+    }());
+    for (int x = 0; x < 10; ++x) Encolar(x);
+    ProcesarDescargas();
+    VaciarColaDescargas();
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    EXPECT_TRUE(HayDescargasPendientes());
+    BombearHastaVaciar();
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(QFile::exists(Destino(x)), x >= 4) << x;
+    EXPECT_EQ(servidor_.Rutas().size(), 6);
+}
+
+TEST_F(ColaDeDescargas, GuardarRechazaSinEscribir) {
+    const QString destino = Destino(40);
+    EXPECT_FALSE(GuardarTileDescargado(destino, QByteArray()));
+    EXPECT_FALSE(GuardarTileDescargado(destino, QByteArray(300, 'x')));
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_TRUE(GuardarTileDescargado(destino, ayuda::PngSolido(256, 256, Qt::cyan)));
+    EXPECT_TRUE(modHTTP::TileEnCache(5, 40, 3));
+}
+
+// ---- the pump -------------------------------------------------------------------------
+
+class BombaDeDescargas : public ColaDeDescargas {
+protected:
+    void SetUp() override {
+        ColaDeDescargas::SetUp();
+        Respuesta r;
+        r.cuerpo = ayuda::PngSolido(256, 256, Qt::darkGreen);
+        servidor_.ResponderPorDefecto(r);
+        vista_.CentroLon = 0;
+        vista_.CentroLat = 0;
+        vista_.Zoom = 3;
+        vista_.AnchoPx = 512;
+        vista_.AltoPx = 512;
+        bomba_.vista = &vista_;
+        bomba_.tmrDescargas = &tmr_;
+        bomba_.Cerrando = &cerrando_;
+        bomba_.Ocupado = &ocupado_;
+        bomba_.RedibujarMapa = [this] { ++repintados_; };
+        bomba_.ActualizarTitulo = [this] { ++titulos_; };
+        QObject::connect(&tmr_, &QTimer::timeout, [this] { tmrDescargas_Timer(bomba_); });
+    }
+    void TearDown() override {
+        tmr_.stop();
+        while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+        ColaDeDescargas::TearDown();
+    }
+    void EsperarBomba(int maxMs = 10000) {
+        const QDeadlineTimer tope(maxMs);
+        while (tmr_.isActive() && !tope.hasExpired()) Esperar(20);
+    }
+
+    VistaMapa vista_;
+    QTimer tmr_;
+    bool cerrando_ = false;
+    bool ocupado_ = false;
+    int repintados_ = 0;
+    int titulos_ = 0;
+    BombaDescargas bomba_;
+};
+
+TEST_F(BombaDeDescargas, DescargaLoVisibleYSeApaga) {
+    // Zoom 3, 512 x 512 at (0, 0): columns 3..5 and rows 3..5 (the edges fall on boundaries).
+    ProgramarDescargas(bomba_, true);
+    EXPECT_TRUE(tmr_.isActive());
+    EXPECT_EQ(tmr_.interval(), INTERVALO_BOMBA_MS);
+    EXPECT_EQ(NumDescargasEnCurso(), 9);
+    EsperarBomba();
+    EXPECT_FALSE(tmr_.isActive());
+    EXPECT_FALSE(HayDescargasPendientes());
+    for (int x = 3; x <= 5; ++x)
+        for (int y = 3; y <= 5; ++y) EXPECT_TRUE(modHTTP::TileEnCache(3, x, y)) << x << "," << y;
+    EXPECT_GE(repintados_, 2);  // after saved tiles, and once more to remove the notice
+    EXPECT_GE(titulos_, 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(ocupado_);
+    // Everything is on disk now: nothing to queue, the pump stays off.
+    ProgramarDescargas(bomba_, true);
+    EXPECT_FALSE(tmr_.isActive());
+    EXPECT_EQ(servidor_.Rutas().size(), 9);
+}
+
+TEST_F(BombaDeDescargas, EncolaSoloFilasDelMundoYColumnasEnvueltas) {
+    // Zoom 2 (4 x 4 tiles), a picture wider than the world centred near the north edge.
+    vista_.Zoom = 2;
+    vista_.CentroLat = 80;
+    vista_.AnchoPx = 1500;
+    vista_.AltoPx = 300;
+    ASSERT_TRUE(ayuda::Escribir(modHTTP::RutaTileCache(2, 1, 0), ayuda::PngSolido(256, 256, Qt::red)));
+    EncolarTilesVisibles(vista_);
+    QSet<QString> destinos;
+    for (int k = 0; k < ColaDescargas.ColaCuenta; ++k) destinos << ColaDescargas.ColaDestino[k];
+    QSet<QString> esperados;
+    for (int x = 0; x < 4; ++x)
+        if (x != 1) esperados << modHTTP::RutaTileCache(2, x, 0);
+    for (int x = 0; x < 4; ++x) esperados << modHTTP::RutaTileCache(2, x, 1);
+    EXPECT_EQ(destinos, esperados);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, esperados.size());
+}
+
+TEST_F(BombaDeDescargas, ElGloboParaLaBomba) {
+    for (int x = 0; x < 20; ++x) Mudo(x);
+    ProgramarDescargas(bomba_, true);
+    ASSERT_TRUE(tmr_.isActive());
+    tmrDescargas_Timer(bomba_);
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    vista_.Zoom = 1;
+    tmrDescargas_Timer(bomba_);
+    EXPECT_FALSE(tmr_.isActive());
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // At the globe, scheduling does nothing and leaves the timer as it was.
+    ProgramarDescargas(bomba_, true);
+    EXPECT_FALSE(tmr_.isActive());
+    tmr_.start(INTERVALO_BOMBA_MS);
+    ProgramarDescargas(bomba_, true);
+    EXPECT_TRUE(tmr_.isActive());
+}
+
+TEST_F(BombaDeDescargas, CerrandoApagaSinMasTrabajo) {
+    ProgramarDescargas(bomba_, true);
+    cerrando_ = true;
+    tmrDescargas_Timer(bomba_);
+    EXPECT_FALSE(tmr_.isActive());
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 9);  // nothing was sent
+    EXPECT_EQ(repintados_, 0);
+}
+
+TEST_F(BombaDeDescargas, OcupadoDejaLosTilesEnDisco) {
+    ocupado_ = true;
+    ProgramarDescargas(bomba_, true);
+    EsperarBomba();
+    EXPECT_EQ(titulos_, 0);    // no reload while another refresh runs
+    EXPECT_EQ(repintados_, 1); // only the last repaint that removes the notice
+    EXPECT_TRUE(modHTTP::TileEnCache(3, 4, 4));
+}
+
+TEST_F(BombaDeDescargas, ReprogramarNoRetrasaElTick) {
+    ProgramarDescargas(bomba_, true);
+    const int restante = tmr_.remainingTime();
+    Esperar(60);
+    ProgramarDescargas(bomba_, true);  // a pan step while the pump runs
+    EXPECT_LT(tmr_.remainingTime(), restante);
+}
+
+}  // namespace
