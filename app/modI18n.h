@@ -52,6 +52,8 @@ QString RellenarMarcadores(const QString& plantilla, const QStringList& valores)
 // with up to 15 significant digits and the user's decimal separator.
 inline QString TextoValor(const QString& v) { return v; }
 inline QString TextoValor(const char* v) { return QString::fromUtf8(v); }
+inline QString TextoValor(QStringView v) { return v.toString(); }
+inline QString TextoValor(QLatin1String v) { return QString(v); }
 inline QString TextoValor(QChar v) { return QString(v); }
 template <typename N>
     requires std::is_arithmetic_v<N>

@@ -173,6 +173,8 @@ TEST(Marcadores, TextOfValues) {
     EXPECT_EQ(TextoValor(42), "42");
     EXPECT_EQ(TextoValor(-7LL), "-7");
     EXPECT_EQ(TextoValor("texto"), "texto");
+    EXPECT_EQ(TextoValor(QStringView(u"vista")), "vista");
+    EXPECT_EQ(TextoValor(QLatin1String("latin")), "latin");
     EXPECT_EQ(TextoValor(true), "True");
     const QString medio = TextoValor(0.5);
     EXPECT_TRUE(medio == "0.5" || medio == "0,5") << medio.toStdString();
