@@ -237,11 +237,12 @@ void Muestrear(const Observador& o, double jd0, bool conAzimut, MuestrasDia& sol
     AnguloEnRejilla eps(OblicuidadSolGrados(g0.T, omega0.c), 0.0);
     AnguloEnRejilla theta(SidereoLocalGrados(o, jd0), 360.98564736629 * paso);
     interno::RejillaLuna rejillaLuna(jd0, paso);
+    // The sidereal angle unwrapped by the whole turns taken off at jd0, so that its exact value
+    // stays close to the linear turn.
+    const double vueltasTheta = interno::SidereoGrados(jd0) - Normalizar360(interno::SidereoGrados(jd0));
     for (int i = 0; i < N_MUESTRAS; ++i) {
         const double jd = jd0 + TiempoMuestra(i);
-        // Unwrapped sidereal angle so that the linear turn and the exact value stay close.
-        const double thetaGrados = o.lonRad * RAD_A_GRAD + interno::SidereoGrados(jd) -
-                                   (interno::SidereoGrados(jd0) - Normalizar360(interno::SidereoGrados(jd0)));
+        const double thetaGrados = o.lonRad * RAD_A_GRAD + interno::SidereoGrados(jd) - vueltasTheta;
         const Giro th = theta.En(i, thetaGrados);
         const SolGrados g = SolEn(jd);
         const Giro om = omega.En(i, g.omega);

@@ -21,6 +21,7 @@ inline Giro GiroDe(double angulo) { return {std::cos(angulo), std::sin(angulo)};
 inline Giro GiroPequeno(double x) {
     if (!(std::fabs(x) <= 0.15)) return GiroDe(x);
     const double x2 = x * x;
+    if (std::fabs(x) < 1e-4) return {1 - x2 / 2, x * (1 - x2 / 6)};  // next terms below 1e-17
     const double s =
         x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
     const double c = 1 + x2 * (-0.5 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800 +
