@@ -3,12 +3,15 @@
 // The scan samples a body's altitude every two minutes of the local day (721 samples, t = i/720
 // from local midnight), takes the first upward and the first downward crossing of a threshold,
 // refines each by twenty halvings, and takes the culmination as the highest interior local maximum
-// of the samples, refined by a ternary search.
+// of the samples, refined by a ternary search. A culmination at either end of the local day is no
+// culmination within it: without an interior maximum there is no transit.
 //
 // BuscarOrtoTransitoOcaso and RefinarCruceAltura run it on AltAzCuerpo. CalcularDia runs the same
-// scan faster: the Sun is sampled once for its six thresholds, only the rise/set scans of the
-// Sun and the Moon search a transit, and the samples are compared as sines of altitudes (the same
-// order as the altitudes) so that no inverse sine is taken per sample.
+// scan faster: the Sun is sampled once for its six thresholds; only the rise/set scans of the Sun
+// and the Moon search a transit; along the sample grid the Sun's and the Moon's angles are turned
+// from one sample to the next by a fixed step (angle-sum recurrences) instead of being computed
+// afresh; and altitudes are compared as their sines (the same order) so that no inverse sine is
+// taken per evaluation. The engine tests hold it to a plain two-minute scan on AltAzCuerpo.
 #include <algorithm>
 #include <array>
 #include <cmath>

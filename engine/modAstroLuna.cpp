@@ -252,34 +252,43 @@ ArgumentosLuna Argumentos(double jd) {
 
 }  // namespace
 
-namespace interno {
+namespace {
 
-LunaEcliptica LunaEclipticaDe(double jd) {
-    const double T = SiglosJ2000(jd);
+// The periodic sums at one instant, with the angles (radians) and L' as a point.
+struct SumasLuna {
+    double T, lpGrad, sl, sb, sr;
+    Giro lp;
+};
+
+SumasLuna SumasEn(double jd) {
+    SumasLuna r;
+    r.T = SiglosJ2000(jd);
     double rad[N_ANGULOS];
-    Angulos(T, rad);
+    Angulos(r.T, rad);
     Giro giros[N_ANGULOS];
     for (int a = 0; a < N_ANGULOS; ++a) giros[a] = GiroDe(rad[a]);
     Giro dm[MAX_PARTES], resto[MAX_PARTES];
-    double sl, sb, sr;
     PuntosDePartes(giros, dm, resto);
-    Sumas(dm, resto, Excentricidad(T), sl, sb, sr);
-    return EclipticaDeSumas(T, rad[ANG_LP] * RAD_A_GRAD, sl, sb, sr);
+    Sumas(dm, resto, Excentricidad(r.T), r.sl, r.sb, r.sr);
+    r.lpGrad = rad[ANG_LP] * RAD_A_GRAD;
+    r.lp = giros[ANG_LP];
+    return r;
+}
+
+}  // namespace
+
+namespace interno {
+
+LunaEcliptica LunaEclipticaDe(double jd) {
+    const SumasLuna s = SumasEn(jd);
+    return EclipticaDeSumas(s.T, s.lpGrad, s.sl, s.sb, s.sr);
 }
 
 double OblicuidadLunaRad(double T) { return (23.4392911 - 0.0130042 * T) * GRAD_A_RAD; }
 
 void VectorLuna(double jd, double v[3], double& distKm) {
-    const double T = SiglosJ2000(jd);
-    double rad[N_ANGULOS];
-    Angulos(T, rad);
-    Giro giros[N_ANGULOS];
-    for (int a = 0; a < N_ANGULOS; ++a) giros[a] = GiroDe(rad[a]);
-    Giro dm[MAX_PARTES], resto[MAX_PARTES];
-    double sl, sb, sr;
-    PuntosDePartes(giros, dm, resto);
-    Sumas(dm, resto, Excentricidad(T), sl, sb, sr);
-    VectorDeSumas(giros[ANG_LP], sl, sb, sr, GiroDe(OblicuidadLunaRad(T)), v, distKm);
+    const SumasLuna s = SumasEn(jd);
+    VectorDeSumas(s.lp, s.sl, s.sb, s.sr, GiroDe(OblicuidadLunaRad(s.T)), v, distKm);
 }
 
 // Along the grid every term's point is turned by its own step. The terms sit in six runs (Σl and
