@@ -68,9 +68,13 @@ void EcuatorialAHorizontal(double ra, double dec, double gmst, double lat, doubl
 }
 
 void AltAzCuerpo(double jd, double lat, double lon, int cuerpo, double& alt, double& az) {
-    double ra, dec, dist, gmst;
-    PosicionSol(jd, ra, dec, dist, gmst);
-    if (cuerpo != 0) {
+    double ra, dec, gmst;
+    if (cuerpo == 0) {
+        double dist;
+        PosicionSol(jd, ra, dec, dist, gmst);
+    } else {
+        // The Moon takes only the sidereal time of PosicionSol, computed here on its own.
+        gmst = Normalizar360(SidereoGrados(jd)) * GRAD_A_RAD;
         double semidiametro;
         PosicionLunaTopocentrica(jd, lat, lon, gmst, ra, dec, semidiametro);
     }

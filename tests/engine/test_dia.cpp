@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/modAstro.h"
@@ -244,6 +245,36 @@ TEST(Refinar, BiseccionEntreDosMuestras) {
     double alt, az;
     AltAzCuerpo(jd0 + t, MADRID_LAT, MADRID_LON, 0, alt, az);
     EXPECT_NEAR(alt, -0.833, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the input, finite or not, the day record comes back: every event time is -1, a UT
+// clock fraction or not a number, never a hang.
+TEST(CalcularDia, EntradasExtremasTerminan) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Caso {
+        int anio, mes, dia;
+        double hora, tz, lat, lon;
+    };
+    const Caso casos[] = {
+        {2024, 6, 21, 12, nan, 40, -3},  {2024, 6, 21, 12, inf, 40, -3},     {2024, 6, 21, 12, 1e300, 40, -3},
+        {2024, 6, 21, nan, 1, 40, -3},   {2024, 6, 21, 12, 1, nan, -3},      {2024, 6, 21, 12, 1, 40, inf},
+        {2024, 6, 21, 12, 1, 90, 0},     {2024, 6, 21, 12, 1, -90, 0},       {32767, 12, 31, 12, 1, 40, -3},
+        {-32768, 1, 1, 12, 1, 40, -3},   {2024, 0, 0, -1e9, -1e9, 1e9, 1e9},
+    };
+    for (const Caso& c : casos) {
+        const DatosDia d = CalcularDia(c.anio, c.mes, c.dia, c.hora, c.tz, c.lat, c.lon, false);
+        const double* campo = &d.SolOrto;
+        for (int i = 0; i < 13; ++i)
+            EXPECT_TRUE(campo[i] == -1 || std::isnan(campo[i]) || (campo[i] >= 0 && campo[i] < 1)) << i;
+        for (double t : {d.LunaOrto, d.LunaTransito, d.LunaOcaso})
+            EXPECT_TRUE(t == -1 || std::isnan(t) || (t >= 0 && t < 1));
+        EXPECT_EQ(FormatearHoraLocal(d.SolOrto, c.tz).size(), 5u);
+    }
 }
 
 }  // namespace
