@@ -281,6 +281,21 @@ TEST_P(LecturaConfig, ReadsAsTheRulesSay) {
 
 const TipoConfiguracion Defecto{};
 
+// Checks of the saved observer and target.
+std::function<void(const TipoConfiguracion&)> Observador(double lat, double lon) {
+    return [=](const TipoConfiguracion& c) {
+        EXPECT_DOUBLE_EQ(c.ObservadorLat, lat);
+        EXPECT_DOUBLE_EQ(c.ObservadorLon, lon);
+    };
+}
+std::function<void(const TipoConfiguracion&)> Objetivo(bool tiene, double lat, double lon) {
+    return [=](const TipoConfiguracion& c) {
+        EXPECT_EQ(c.TieneObjetivo, tiene);
+        EXPECT_DOUBLE_EQ(c.ObjetivoLat, lat);
+        EXPECT_DOUBLE_EQ(c.ObjetivoLon, lon);
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, LecturaConfig,
     ::testing::Values(
@@ -298,20 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, 0); }},
         CasoLectura{"ColourEmptyKeeps", "[Colores]\nCurvaSol=\n",
                     [](auto& c) { EXPECT_EQ(c.ColorCurvaSol, Defecto.ColorCurvaSol); }},
-        CasoLectura{"LatDecimalComma", "[Observador]\nLat=40,4168\nLon=-3,5\n",
-                    [](auto& c) {
-                        EXPECT_DOUBLE_EQ(c.ObservadorLat, 40.4168);
-                        EXPECT_DOUBLE_EQ(c.ObservadorLon, -3.5);
-                    }},
+        CasoLectura{"LatDecimalComma", "[Observador]\nLat=40,4168\nLon=-3,5\n", Observador(40.4168, -3.5)},
         CasoLectura{"LatWithoutLeadingZero", "[Observador]\nLat=.5\n",
                     [](auto& c) { EXPECT_DOUBLE_EQ(c.ObservadorLat, 0.5); }},
         CasoLectura{"LatWithoutNumberIsZero", "[Observador]\nLat=norte\n",
                     [](auto& c) { EXPECT_DOUBLE_EQ(c.ObservadorLat, 0); }},
-        CasoLectura{"LatEmptyKeeps", "[Observador]\nLat=\nLon=2\n",
-                    [](auto& c) {
-                        EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat);
-                        EXPECT_DOUBLE_EQ(c.ObservadorLon, 2);
-                    }},
+        CasoLectura{"LatEmptyKeeps", "[Observador]\nLat=\nLon=2\n", Observador(Defecto.ObservadorLat, 2)},
         CasoLectura{"FlagYesIsFalse", "[Observador]\nTiene=yes\n",
                     [](auto& c) { EXPECT_FALSE(c.TieneObservador); }},
         CasoLectura{"FlagEmptyIsFalse", "[Observador]\nTiene=\n[Interfaz]\nInfoConsejos=\n",
@@ -325,18 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(c.TieneObjetivo);
                         EXPECT_TRUE(c.InfoConsejos);
                     }},
-        CasoLectura{"TargetRead", "[Objetivo]\nTiene=1\nLat=-12.5\nLon=170\n",
-                    [](auto& c) {
-                        EXPECT_TRUE(c.TieneObjetivo);
-                        EXPECT_DOUBLE_EQ(c.ObjetivoLat, -12.5);
-                        EXPECT_DOUBLE_EQ(c.ObjetivoLon, 170);
-                    }},
-        CasoLectura{"TargetInactiveIgnoresPosition", "[Objetivo]\nTiene=0\nLat=5\nLon=6\n",
-                    [](auto& c) {
-                        EXPECT_FALSE(c.TieneObjetivo);
-                        EXPECT_DOUBLE_EQ(c.ObjetivoLat, 0);
-                        EXPECT_DOUBLE_EQ(c.ObjetivoLon, 0);
-                    }},
+        CasoLectura{"TargetRead", "[Objetivo]\nTiene=1\nLat=-12.5\nLon=170\n", Objetivo(true, -12.5, 170)},
+        CasoLectura{"TargetInactiveIgnoresPosition", "[Objetivo]\nTiene=0\nLat=5\nLon=6\n", Objetivo(false, 0, 0)},
         CasoLectura{"TransitionHalfToEvenDown", "[Mapa]\nTransicion=2.5\n",
                     [](auto& c) { EXPECT_EQ(c.Transicion, 2); }},
         CasoLectura{"TransitionHalfToEvenUp", "[Mapa]\nTransicion=3.5\n",
@@ -362,29 +359,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     InvalidCoordinates, LecturaConfig,
     ::testing::Values(
-        CasoLectura{"LatAbove90", "[Observador]\nLat=90.5\nLon=10\n",
-                    [](auto& c) {
-                        EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat);
-                        EXPECT_DOUBLE_EQ(c.ObservadorLon, Defecto.ObservadorLon);
-                    }},
-        CasoLectura{"LonBelowMinus180", "[Observador]\nLat=10\nLon=-180.01\n",
-                    [](auto& c) {
-                        EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat);
-                        EXPECT_DOUBLE_EQ(c.ObservadorLon, Defecto.ObservadorLon);
-                    }},
-        CasoLectura{"LatNotFinite", "[Observador]\nLat=1e999\n",
-                    [](auto& c) { EXPECT_DOUBLE_EQ(c.ObservadorLat, Defecto.ObservadorLat); }},
-        CasoLectura{"LimitsAccepted", "[Observador]\nLat=-90\nLon=180\n",
-                    [](auto& c) {
-                        EXPECT_DOUBLE_EQ(c.ObservadorLat, -90);
-                        EXPECT_DOUBLE_EQ(c.ObservadorLon, 180);
-                    }},
-        CasoLectura{"TargetOutOfRangeIsDropped", "[Objetivo]\nTiene=1\nLat=45\nLon=200\n",
-                    [](auto& c) {
-                        EXPECT_FALSE(c.TieneObjetivo);
-                        EXPECT_DOUBLE_EQ(c.ObjetivoLat, 0);
-                        EXPECT_DOUBLE_EQ(c.ObjetivoLon, 0);
-                    }}),
+        CasoLectura{"LatAbove90", "[Observador]\nLat=90.5\nLon=10\n", Observador(Defecto.ObservadorLat, Defecto.ObservadorLon)},
+        CasoLectura{"LonBelowMinus180", "[Observador]\nLat=10\nLon=-180.01\n", Observador(Defecto.ObservadorLat, Defecto.ObservadorLon)},
+        CasoLectura{"LatNotFinite", "[Observador]\nLat=1e999\nLon=5\n", Observador(Defecto.ObservadorLat, Defecto.ObservadorLon)},
+        CasoLectura{"LimitsAccepted", "[Observador]\nLat=-90\nLon=180\n", Observador(-90, 180)},
+        CasoLectura{"TargetOutOfRangeIsDropped", "[Objetivo]\nTiene=1\nLat=45\nLon=200\n", Objetivo(false, 0, 0)},
+        CasoLectura{"TargetNotFiniteIsDropped", "[Objetivo]\nTiene=1\nLat=-1e999\nLon=2\n", Objetivo(false, 0, 0)}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---- value encodings ------------------------------------------------------------------
