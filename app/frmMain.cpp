@@ -3,6 +3,7 @@
 
 #include "app/DiscoLunar.h"
 #include "app/DisposicionMain.h"
+#include "app/LineaTiempo.h"
 #include "app/modConfig.h"
 #include "app/modGDIPlus.h"
 #include "app/modGrafico.h"
@@ -114,8 +115,8 @@ void frmMain::CrearControles() {
     picTimeline->setObjectName(QStringLiteral("picTimeline"));
     picScrub = new PictureBox(cliente);
     picScrub->setObjectName(QStringLiteral("picScrub"));
-    picTimeline->SetBackColor(ColorRGB(38, 42, 56));
-    picScrub->SetBackColor(ColorRGB(38, 42, 56));
+    picTimeline->SetBackColor(LineaTiempo::COLOR_FONDO_TIMELINE);
+    picScrub->SetBackColor(LineaTiempo::COLOR_FONDO_TIMELINE);
 
     CrearPanelGeneral();
     CrearPanelInfo();
@@ -285,6 +286,7 @@ void frmMain::ConectarEventos() {
     connect(tmrAnimDia, &QTimer::timeout, this, &frmMain::tmrAnimDia_Timer);
     connect(cmdGoto, &QPushButton::clicked, this, &frmMain::cmdGoto_Click);
     connect(txtGoto, &QLineEdit::returnPressed, this, &frmMain::cmdGoto_Click);
+    ConectarLineaTiempo();
 }
 
 // ---------------------------------------------------------------- start-up

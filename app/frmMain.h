@@ -20,7 +20,10 @@
 #pragma once
 
 #include "app/InstantePrograma.h"
+#include "app/BarraScrub.h"
 #include "app/PanelInfo.h"
+#include "app/TarjetasEvento.h"
+#include "map/modMap.h"
 #include "platform/RegistroVentanas.h"
 #include "views3d/modGlobo.h"
 
@@ -44,15 +47,6 @@ class PictureBox;
 class frmMain : public QMainWindow, public VentanaTraducible {
     Q_OBJECT
 public:
-    // The map view handed to the map module (Web Mercator; Zoom 1 is the globe).
-    struct VistaMapa {
-        double CentroLon = 0;      // degrees east at the centre of picMap
-        double CentroLat = 0;      // degrees north
-        std::int16_t Zoom = 6;     // 1 globe, 2..18 tile map
-        std::int32_t AnchoPx = 0;  // size of picMap, pixels
-        std::int32_t AltoPx = 0;
-    };
-
     // A Yes/No question: text, title and the default button; answers the button pressed.
     using FuncionPregunta = std::function<QMessageBox::StandardButton(
         const QString& texto, const QString& titulo, QMessageBox::StandardButton predeterminado)>;
@@ -135,7 +129,8 @@ public:
     bool HusoPorCodigo = false;  // the program is writing txtTZ: its handler stays quiet
     double HusoAutomatico = 0;   // hours, the automatic offset of the last date worked out
     QString TextoHusoAceptado;   // the last offset text written by the program or confirmed
-    bool BufferScrubSucio = false;  // the day curves changed: the scrub bar rebuilds its picture
+    BarraScrub::EstadoScrub Scrub;            // the scrub bar's buffer, its dirty flag, the drag
+    TarjetasEvento::EstadoTarjetas Tarjetas;  // the timeline cards of the last drawing, for the click
 
     VistaMapa Vista;
     std::int16_t ZoomMapaGuardado = 6;
@@ -252,8 +247,15 @@ private:
     void RefrescarTeselas();
     void LiberarServiciosMapa();
 
-    // frmMain_LineaTiempo.cpp: the timeline of the panel refresh's full form.
+    // frmMain_LineaTiempo.cpp: the timeline of the panel refresh's full form, the scrub bar
+    // at the end of the map repaint, and their mouse handlers.
+    void ConectarLineaTiempo();
     void DibujarTimelinePanel(const modAstro::DatosDia& dia, double tz, double hora);
+    void DibujarScrub();
+    void picTimeline_MouseDown(int button, int shift, float x, float y);
+    void picScrub_MouseDown(int button, int shift, float x, float y);
+    void picScrub_MouseMove(int button, int shift, float x, float y);
+    void picScrub_MouseUp(int button, int shift, float x, float y);
 
     double obsLat_ = 0, obsLon_ = 0;
     bool TieneObs_ = false;

@@ -15,6 +15,7 @@ void frmMain::RedibujarMapa() {
     if (Cerrando) return;
     ++contadores_.repintados;
     if (dibujoMapa_) dibujoMapa_();
+    DibujarScrub();
 }
 
 void frmMain::EstablecerDibujoMapa(std::function<void()> dibujo) { dibujoMapa_ = std::move(dibujo); }

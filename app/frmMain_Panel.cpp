@@ -57,7 +57,7 @@ void frmMain::ActualizarPanelInfo(bool rapido) {
     if (rapido) return;
     if (modAstroEstado::CurvasDesactualizadas(*f.anio, *f.mes, *f.dia, obsLat_, obsLon_, tz)) {
         modAstroEstado::CalcularCurvasDia(*f.anio, *f.mes, *f.dia, obsLat_, obsLon_, tz);
-        BufferScrubSucio = true;
+        Scrub.BufferScrubSucio = true;
     }
     DibujarTimelinePanel(dia, tz, hora);
 }

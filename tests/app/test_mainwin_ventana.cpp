@@ -6,6 +6,7 @@
 #include "app/modI18n.h"
 #include "engine/modAstro.h"
 #include "platform/IniFile.h"
+#include "platform/PictureBox.h"
 #include "platform/Rutas.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -228,6 +230,32 @@ TEST_F(VentanaPrincipal, AnimacionMueveSoloLaHora) {
     EXPECT_GE(v.Contadores().repintados, 1);
     v.cmdAnimDia->click();
     EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.play"));
+}
+
+TEST_F(VentanaPrincipal, BarraScrubYTarjetasMuevenLaHora) {
+    frmMain& v = Iniciar();
+    v.txtYear->setText("2026");
+    v.txtMonth->setText("6");
+    v.txtDay->setText("21");
+    v.hsbHour->setValue(100);
+    const int ancho = v.picScrub->ScaleWidth();
+    ASSERT_GT(ancho, 0);
+    v.ReiniciarContadores();
+
+    emit v.picScrub->MouseDown(PictureBox::BotonIzquierdo, 0, ancho / 2.0f, 5);
+    EXPECT_EQ(v.hsbHour->value(), BarraScrub::MinutoEnX(ancho / 2.0, ancho));
+    emit v.picScrub->MouseMove(PictureBox::BotonIzquierdo, 0, ancho / 4.0f, 5);
+    EXPECT_EQ(v.hsbHour->value(), BarraScrub::MinutoEnX(ancho / 4.0, ancho));
+    v.ReiniciarContadores();
+    emit v.picScrub->MouseUp(PictureBox::BotonIzquierdo, 0, ancho / 4.0f, 5);
+    EXPECT_EQ(v.Contadores().panel, 1);
+    EXPECT_EQ(v.Contadores().repintados, 1);
+
+    // The timeline drew its cards; a left click on the first one moves the hour to it.
+    ASSERT_GT(v.Tarjetas.NumTarjetas, 0);
+    const int x = (v.Tarjetas.TarjetasXIni[0] + v.Tarjetas.TarjetasXFin[0]) / 2;
+    emit v.picTimeline->MouseDown(PictureBox::BotonIzquierdo, 0, x, 10);
+    EXPECT_EQ(v.hsbHour->value(), static_cast<int>(std::nearbyint(v.Tarjetas.TarjetasHora[0] * 60)));
 }
 
 // ---------------------------------------------------------------- guards of the full refresh
