@@ -12,12 +12,30 @@ void AlPerderContexto(SuperficieMapa* superficie, bool definitivo);
 void LimpiarGris();
 }  // namespace modOpenGL
 
-SuperficieMapa::SuperficieMapa(QWidget* parent) : QOpenGLWidget(parent) {
+namespace {
+
+// Legacy OpenGL: compatibility profile, 24-bit depth.
+QSurfaceFormat FormatoMapa() {
     QSurfaceFormat formato = QSurfaceFormat::defaultFormat();
     formato.setRenderableType(QSurfaceFormat::OpenGL);
     formato.setProfile(QSurfaceFormat::CompatibilityProfile);
     formato.setDepthBufferSize(24);
-    setFormat(formato);
+    return formato;
+}
+
+}  // namespace
+
+bool SuperficieMapa::OpenGLDisponible() {
+    static const bool disponible = [] {
+        QOpenGLContext prueba;
+        prueba.setFormat(FormatoMapa());
+        return prueba.create();
+    }();
+    return disponible;
+}
+
+SuperficieMapa::SuperficieMapa(QWidget* parent) : QOpenGLWidget(parent) {
+    setFormat(FormatoMapa());
     // The map repaint draws outside paintGL: keep the framebuffer between updates.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
