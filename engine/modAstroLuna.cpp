@@ -382,10 +382,17 @@ void RejillaLuna::Siguiente(double v[3], double& distKm) {
     const double* __restrict ps = e.ps;
     const double* __restrict cs = e.coefSeno;
     const double* __restrict cc = e.coefCoseno;
-    for (int k = 0; k < n; ++k) {
+    const int finLR = e.inicio[B0];
+    for (int k = 0; k < finLR; ++k) {
         const double ck = c[k], sk = s[k];
         aporteSeno[k] = cs[k] * sk;
         aporteCoseno[k] = cc[k] * ck;
+        c[k] = ck * pc[k] - sk * ps[k];
+        s[k] = sk * pc[k] + ck * ps[k];
+    }
+    for (int k = finLR; k < n; ++k) {  // latitude rows: sines only
+        const double ck = c[k], sk = s[k];
+        aporteSeno[k] = cs[k] * sk;
         c[k] = ck * pc[k] - sk * ps[k];
         s[k] = sk * pc[k] + ck * ps[k];
     }
