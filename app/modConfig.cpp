@@ -41,6 +41,17 @@ std::optional<QColor> DialogoColorQt(QWidget* propietario, const QColor& inicial
     return dlg.selectedColor();
 }
 
+// A save has failed and the user knows; cleared by the next save that succeeds.
+bool FalloAvisado = false;
+
+void AvisarFalloGuardado(const IniFile& ini) {
+    const QString ruta = QDir::toNativeSeparators(ini.ruta());
+    QString texto = modI18n::TF(QStringLiteral("msg.config_no_guardada"), ruta, ini.error());
+    // The file is named even when no language table is loaded.
+    if (!texto.contains(ruta)) texto += u' ' + ruta + u' ' + ini.error();
+    Avisar(texto);
+}
+
 QString ComoFlag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
 bool CoordenadasValidas(double lat, double lon) {
@@ -138,13 +149,9 @@ bool GuardarConfig() {
         poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
         ok = ini.save();
     }
-    if (!ok) {
-        const QString ruta = QDir::toNativeSeparators(ini.ruta());
-        QString texto = modI18n::TF(QStringLiteral("msg.config_no_guardada"), ruta, ini.error());
-        // The file is named even when no language table is loaded.
-        if (!texto.contains(ruta)) texto += u' ' + ruta + u' ' + ini.error();
-        Avisar(texto);
-    }
+    // Told once: a folder that stays read-only does not bring the same message at every save.
+    if (!ok && !FalloAvisado) AvisarFalloGuardado(ini);
+    FalloAvisado = !ok;
     return ok;
 }
 

@@ -57,7 +57,8 @@ void ConfigPorDefecto();
 void CargarConfig();
 
 // Writes the record into the settings file in one atomic replacement. When it cannot be
-// written the user is told once, with the file's name, and the program goes on; false then.
+// written, false; the user is told with the file's name, once until a save succeeds again,
+// and the program goes on with the record as it is.
 bool GuardarConfig();
 
 // Path of the settings file beside the program.

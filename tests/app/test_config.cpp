@@ -27,6 +27,7 @@ protected:
         EstablecerCarpetaPrograma(dir_.path());
         EstablecerAviso([this](const QString& t) { avisos_ << t; });
         Configuracion = TipoConfiguracion{};
+        Rearmar();
     }
     void TearDown() override {
         EstablecerCarpetaPrograma({});
@@ -35,6 +36,14 @@ protected:
     }
 
     QString Carpeta() const { return QDir(dir_.path()).absolutePath(); }
+    // A save that succeeds: the next failure is reported again. Leaves no file behind.
+    void Rearmar() {
+        const QString antes = CarpetaPrograma();
+        EstablecerCarpetaPrograma(Carpeta());
+        ASSERT_TRUE(GuardarConfig());
+        QFile::remove(RutaINI());
+        EstablecerCarpetaPrograma(antes);
+    }
     void EscribirArchivo(const QByteArray& bytes) {
         QFile f(RutaINI());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -241,6 +250,7 @@ TEST_F(Config, FailedSaveTellsTheUserOnceWithTheFileName) {
             EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
             modI18n::CargarIdioma("es");
         }
+        Rearmar();
         avisos_.clear();
         EstablecerCarpetaPrograma(Carpeta() + "/no/existe");
         ConfigPorDefecto();
@@ -251,6 +261,16 @@ TEST_F(Config, FailedSaveTellsTheUserOnceWithTheFileName) {
         EXPECT_EQ(Configuracion.Idioma, "es");  // the record keeps its values
     }
     modI18n::DescargarIdiomas();
+}
+
+TEST_F(Config, RepeatedFailuresAreToldOnceUntilASaveSucceeds) {
+    EstablecerCarpetaPrograma(Carpeta() + "/no/existe");
+    EXPECT_FALSE(GuardarConfig());
+    EXPECT_FALSE(GuardarConfig());  // at the next language change, at exit...
+    EXPECT_EQ(avisos_.size(), 1);
+    Rearmar();
+    EXPECT_FALSE(GuardarConfig());
+    EXPECT_EQ(avisos_.size(), 2);
 }
 
 TEST_F(Config, UnreadableFileIsNotOverwritten) {
