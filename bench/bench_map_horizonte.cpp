@@ -1,0 +1,96 @@
+// The horizon profile computed from terrain already in memory: 720 azimuths x 666 samples, four
+// pixel look-ups each, over the 188 decoded tiles of the 50 km zone around Madrid. Target: under
+// 30 ms per profile.
+#include "app/modGDIPlus.h"
+#include "map/modDEM.h"
+#include "map/modHTTP.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double LAT = 40.4168, LON = -3.7038;
+
+// Rolling hills: heights of a world pixel at zoom 12, metres.
+int Colinas(long long px, long long py) {
+    return static_cast<int>(600 + 400 * std::sin(px * 0.0021) * std::cos(py * 0.0017) + 90 * std::sin(px * 0.013 + py * 0.007));
+}
+
+// Writes the zone's tiles into a temporary cache and decodes them into the list.
+bool PrepararTerreno(QTemporaryDir& dir) {
+    if (!modGDIPlus::IniciarGDIPlus()) return false;
+    modHTTP::InicializarHTTP(dir.path());
+    modHTTP::ServidoresTiles s = modHTTP::Servidores();
+    s.dem = QStringLiteral("http://127.0.0.1:9");  // nothing is downloaded
+    modHTTP::EstablecerServidores(s);
+    std::vector<std::int32_t> txs, tys;
+    const int n = modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    for (int k = 0; k < n; ++k) {
+        QImage img(256, 256, QImage::Format_RGB32);
+        for (int f = 0; f < 256; ++f)
+            for (int c = 0; c < 256; ++c) {
+                const int v = Colinas(txs[k] * 256LL + c, tys[k] * 256LL + f) + 32768;
+                img.setPixel(c, f, qRgb(v / 256, v % 256, 0));
+            }
+        const QString ruta = modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, txs[k], tys[k]);
+        QDir().mkpath(QFileInfo(ruta).path());
+        if (!img.save(ruta, "PNG")) return false;
+        if (!modDEM::DecodificarTileDEMDeDisco(txs[k], tys[k])) return false;
+    }
+    return modDEM::NumTilesDEM() == n;
+}
+
+void BM_PerfilDesdeMemoria(benchmark::State& state) {
+    for (auto _ : state) {
+        auto perfil = modDEM::CalcularPerfilPorAzimuts(LAT, LON, modDEM::ALTURA_OJO_M, &modDEM::AlturasEnMemoria);
+        benchmark::DoNotOptimize(perfil);
+    }
+    state.SetItemsProcessed(state.iterations() * modDEM::AZIMUTS_HORIZONTE * modDEM::MuestrasPorAzimut());
+}
+BENCHMARK(BM_PerfilDesdeMemoria)->Unit(benchmark::kMillisecond);
+
+// The same profile through the one-point height function (no batching of the look-ups).
+void BM_PerfilPuntoAPunto(benchmark::State& state) {
+    for (auto _ : state) {
+        auto perfil = modDEM::CalcularPerfil(LAT, LON, modDEM::ALTURA_OJO_M, &modDEM::AlturaEnMemoria);
+        benchmark::DoNotOptimize(perfil);
+    }
+}
+BENCHMARK(BM_PerfilPuntoAPunto)->Unit(benchmark::kMillisecond);
+
+void BM_AlturaEnMemoria(benchmark::State& state) {
+    double d = 0;
+    for (auto _ : state) {
+        d += 0.00001;
+        benchmark::DoNotOptimize(modDEM::AlturaEnMemoria(LAT + d, LON + d));
+    }
+}
+BENCHMARK(BM_AlturaEnMemoria);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !PrepararTerreno(dir)) {
+        std::fprintf(stderr, "could not prepare the terrain\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    modDEM::LiberarTilesDEM();
+    return 0;
+}

@@ -1,0 +1,386 @@
+// modDEM, terrain part: Terrarium tiles at zoom 12, the list of decoded tiles and the heights
+// read from it. The horizon profile is in modDEM_Horizonte.cpp.
+#include "map/modDEM.h"
+
+#include "app/modGDIPlus.h"
+#include "map/modHTTP.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace modDEM {
+namespace {
+
+// The decoded tiles: entries 0 .. gNumTiles - 1 of gTiles are in use; gTiles.size() is the
+// allocated array (0, 8, 16, 32...). gIndice finds an entry by its tile.
+std::vector<TileDEM> gTiles;
+std::int32_t gNumTiles = 0;
+std::int32_t gUltimo = -1;
+std::unordered_map<std::int64_t, std::int32_t> gIndice;
+
+constexpr std::int32_t ANCHO_MUNDO_PX = 1048576;
+
+std::int64_t Clave(std::int32_t tx, std::int32_t ty) {
+    return (static_cast<std::int64_t>(tx) << 32) | static_cast<std::uint32_t>(ty);
+}
+
+// The entry of a tile when it is in the list, else -1. recordar makes it the entry used last.
+std::int32_t BuscarEntrada(std::int32_t tx, std::int32_t ty, bool recordar) {
+    if (gUltimo >= 0 && gUltimo < gNumTiles && gTiles[gUltimo].Tx == tx && gTiles[gUltimo].Ty == ty) return gUltimo;
+    const auto it = gIndice.find(Clave(tx, ty));
+    if (it == gIndice.end()) return -1;
+    if (recordar) gUltimo = it->second;
+    return it->second;
+}
+
+// Appends an entry for the tile (not loaded), growing the array 8, 16, 32...
+std::int32_t NuevaEntrada(std::int32_t tx, std::int32_t ty) {
+    if (gNumTiles == static_cast<std::int32_t>(gTiles.size())) gTiles.resize(gTiles.empty() ? 8 : gTiles.size() * 2);
+    const std::int32_t i = gNumTiles++;
+    gTiles[i] = TileDEM{tx, ty, false, {}};
+    gIndice[Clave(tx, ty)] = i;
+    return i;
+}
+
+// Decodes the cached file of a tile into entry i. A file that is there but is not a 256 x 256
+// image that decodes is deleted, so that the next request downloads it again.
+bool DecodificarArchivoTile(std::int32_t i, std::int32_t tx, std::int32_t ty) {
+    TileDEM& tile = gTiles[i];
+    tile.Cargado = false;
+    tile.Alturas.clear();
+    if (modGDIPlus::TokenGDIP == 0) return false;  // no image services: nothing can be judged
+    const QString ruta = modHTTP::RutaTileDEM(ZOOM_DEM, tx, ty);
+    if (!QFileInfo(ruta).isFile()) return false;
+    int ancho = 0, alto = 0;
+    std::vector<std::uint8_t> rgba;
+    std::vector<float> alturas;
+    const bool bueno = modGDIPlus::TamanoImagen(ruta, ancho, alto) && ancho == LADO_TILE_DEM &&
+                       alto == LADO_TILE_DEM && modGDIPlus::ObtenerBytesRGBA(ruta, ancho, alto, rgba) &&
+                       DecodificarTerrarium(rgba, ancho, alto, alturas);
+    if (!bueno) {
+        QFile::remove(ruta);
+        return false;
+    }
+    tile.Alturas = std::move(alturas);
+    tile.Cargado = true;
+    return true;
+}
+
+// A pixel's column wrapped into the world and its row clamped to it.
+void NormalizarPixel(std::int64_t& px, std::int64_t& py) {
+    px %= ANCHO_MUNDO_PX;
+    if (px < 0) px += ANCHO_MUNDO_PX;
+    py = std::clamp<std::int64_t>(py, 0, ANCHO_MUNDO_PX - 1);
+}
+
+// Height of a pixel from the tiles in memory; false when its tile is not decoded.
+bool PixelEnMemoria(std::int64_t px, std::int64_t py, float& h) {
+    NormalizarPixel(px, py);
+    const std::int32_t i = BuscarEntrada(static_cast<std::int32_t>(px >> 8), static_cast<std::int32_t>(py >> 8), true);
+    if (i < 0 || !gTiles[i].Cargado) return false;
+    h = gTiles[i].Altura(static_cast<std::int32_t>(px & 255), static_cast<std::int32_t>(py & 255));
+    return true;
+}
+
+// The pixel at the upper left of the four around a point, and the point's offsets from it.
+struct Celda {
+    std::int64_t px = 0, py = 0;
+    double tx = 0, ty = 0;
+};
+
+bool CeldaDe(double lat, double lon, Celda& celda) {
+    double x = 0, y = 0;
+    LatLonAPixelDEM(lon, lat, x, y);
+    const double fx = x - 0.5, fy = y - 0.5;
+    if (!(std::abs(fx) < 1e15 && std::abs(fy) < 1e15)) return false;
+    const double bx = std::floor(fx), by = std::floor(fy);
+    celda = Celda{static_cast<std::int64_t>(bx), static_cast<std::int64_t>(by), fx - bx, fy - by};
+    return true;
+}
+
+double Mezclar(const Celda& c, double h00, double h10, double h01, double h11) {
+    const double arriba = h00 + (h10 - h00) * c.tx;
+    const double abajo = h01 + (h11 - h01) * c.tx;
+    return arriba + (abajo - arriba) * c.ty;
+}
+
+// The bilinear blend of the four pixels around a point, each given by altura(px, py), asked
+// in the order (px, py), (px + 1, py), (px, py + 1), (px + 1, py + 1).
+template <class F>
+double Bilineal(const Celda& c, F&& altura) {
+    const double h00 = altura(c.px, c.py);
+    const double h10 = altura(c.px + 1, c.py);
+    const double h01 = altura(c.px, c.py + 1);
+    const double h11 = altura(c.px + 1, c.py + 1);
+    return Mezclar(c, h00, h10, h01, h11);
+}
+
+template <class F>
+double Bilineal(double lat, double lon, F&& altura) {
+    Celda c;
+    return CeldaDe(lat, lon, c) ? Bilineal(c, altura) : 0.0;
+}
+
+bool CoordenadaFinita(double lat, double lon) {
+    return std::isfinite(lat) && std::isfinite(lon);
+}
+
+}  // namespace
+
+// ---- projection -----------------------------------------------------------------------
+
+void LatLonAPixelDEM(double lon, double lat, double& x, double& y) {
+    lat = std::clamp(lat, -LATITUD_LIMITE_DEM, LATITUD_LIMITE_DEM);
+    const double fi = lat * PI / 180.0;
+    x = (lon + 180.0) / 360.0 * ANCHO_MUNDO_DEM;
+    // ln(tan fi + 1 / cos fi), written as artanh(sin fi): the same value with one
+    // trigonometric call instead of two (the horizon asks for it half a million times).
+    const double s = std::sin(fi);
+    y = (1.0 - 0.5 * std::log((1.0 + s) / (1.0 - s)) / PI) / 2.0 * ANCHO_MUNDO_DEM;
+}
+
+void PixelDEMALatLon(double x, double y, double& lon, double& lat) {
+    lon = x / ANCHO_MUNDO_DEM * 360.0 - 180.0;
+    const double n = (1.0 - 2.0 * y / ANCHO_MUNDO_DEM) * PI;
+    lat = std::atan((std::exp(n) - std::exp(-n)) / 2.0) * 180.0 / PI;
+}
+
+// ---- decoding -------------------------------------------------------------------------
+
+float AlturaTerrarium(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<float>(r * 256.0 + g + b / 256.0 - 32768.0);
+}
+
+bool DecodificarTerrarium(const std::vector<std::uint8_t>& rgba, int ancho, int alto, std::vector<float>& alturas) {
+    constexpr std::size_t pixeles = LADO_TILE_DEM * LADO_TILE_DEM;
+    if (ancho != LADO_TILE_DEM || alto != LADO_TILE_DEM || rgba.size() < pixeles * 4) return false;
+    alturas.resize(pixeles);
+    for (std::size_t i = 0; i < pixeles; ++i)
+        alturas[i] = AlturaTerrarium(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]);
+    return true;
+}
+
+// ---- terrain tiles in memory ----------------------------------------------------------
+
+std::int32_t IndiceTileDEM(std::int32_t tx, std::int32_t ty) {
+    std::int32_t i = BuscarEntrada(tx, ty, true);
+    if (i >= 0) return i;
+    i = NuevaEntrada(tx, ty);
+    gTiles[i].Cargado = CargarTileDEM(i, tx, ty);
+    gUltimo = i;
+    return i;
+}
+
+bool CargarTileDEM(std::int32_t indice, std::int32_t tx, std::int32_t ty) {
+    if (indice < 0 || indice >= gNumTiles) return false;
+    if (!modHTTP::ObtenerTileDEM(ZOOM_DEM, tx, ty)) {
+        gTiles[indice].Cargado = false;
+        gTiles[indice].Alturas.clear();
+        return false;
+    }
+    return DecodificarArchivoTile(indice, tx, ty);
+}
+
+float AlturaPixelDEM(std::int32_t px, std::int32_t py) {
+    std::int64_t x = px, y = py;
+    NormalizarPixel(x, y);
+    const std::int32_t i = IndiceTileDEM(static_cast<std::int32_t>(x >> 8), static_cast<std::int32_t>(y >> 8));
+    if (!gTiles[i].Cargado) return 0.0f;
+    return gTiles[i].Altura(static_cast<std::int32_t>(x & 255), static_cast<std::int32_t>(y & 255));
+}
+
+double AlturaBilineal(double lat, double lon) {
+    if (!CoordenadaFinita(lat, lon)) return 0.0;
+    return Bilineal(lat, lon, [](std::int64_t px, std::int64_t py) {
+        NormalizarPixel(px, py);
+        return static_cast<double>(AlturaPixelDEM(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py)));
+    });
+}
+
+namespace {
+
+// The four pixels of a point when they share one decoded tile: a pointer to the upper left one.
+// Null, with lento set, when they straddle tiles (or the point is not finite); null alone when
+// their tile is not decoded.
+const float* CuatroPixeles(double lat, double lon, Celda& c, bool& lento) {
+    lento = false;
+    if (!CoordenadaFinita(lat, lon) || !CeldaDe(lat, lon, c)) {
+        c = Celda{};
+        lento = true;
+        return nullptr;
+    }
+    std::int64_t px = c.px, py = c.py;
+    NormalizarPixel(px, py);
+    if (py != c.py || (px & 255) == 255 || (py & 255) == 255) {
+        lento = true;
+        return nullptr;
+    }
+    const std::int32_t i = BuscarEntrada(static_cast<std::int32_t>(px >> 8), static_cast<std::int32_t>(py >> 8), true);
+    if (i < 0 || !gTiles[i].Cargado) return nullptr;
+    return gTiles[i].Alturas.data() + (py & 255) * LADO_TILE_DEM + (px & 255);
+}
+
+double AlturaLentaEnMemoria(double lat, double lon) {
+    return Bilineal(lat, lon, [](std::int64_t qx, std::int64_t qy) {
+        float h = 0.0f;
+        return PixelEnMemoria(qx, qy, h) ? static_cast<double>(h) : 0.0;
+    });
+}
+
+double MezclarCuatro(const Celda& c, const float* h) {
+    return Mezclar(c, h[0], h[1], h[LADO_TILE_DEM], h[LADO_TILE_DEM + 1]);
+}
+
+}  // namespace
+
+double AlturaEnMemoria(double lat, double lon) {
+    Celda c;
+    bool lento = false;
+    const float* h = CuatroPixeles(lat, lon, c, lento);
+    if (lento) return CoordenadaFinita(lat, lon) ? AlturaLentaEnMemoria(lat, lon) : 0.0;
+    return h ? MezclarCuatro(c, h) : 0.0;
+}
+
+void AlturasEnMemoria(const double* lats, const double* lons, int n, double* alturas) {
+    constexpr int LOTE = 64;
+    Celda celdas[LOTE];
+    const float* pixeles[LOTE];
+    bool lentos[LOTE];
+    for (int base = 0; base < n; base += LOTE) {
+        const int m = std::min(LOTE, n - base);
+        for (int k = 0; k < m; ++k) {
+            pixeles[k] = CuatroPixeles(lats[base + k], lons[base + k], celdas[k], lentos[k]);
+            if (pixeles[k]) {
+                __builtin_prefetch(pixeles[k]);
+                __builtin_prefetch(pixeles[k] + LADO_TILE_DEM);
+            }
+        }
+        for (int k = 0; k < m; ++k) {
+            if (lentos[k])
+                alturas[base + k] = CoordenadaFinita(lats[base + k], lons[base + k])
+                                        ? AlturaLentaEnMemoria(lats[base + k], lons[base + k])
+                                        : 0.0;
+            else
+                alturas[base + k] = pixeles[k] ? MezclarCuatro(celdas[k], pixeles[k]) : 0.0;
+        }
+    }
+}
+
+double AlturaSiCargada(double lat, double lon) {
+    if (!CoordenadaFinita(lat, lon)) return 0.0;
+    double x = 0, y = 0;
+    LatLonAPixelDEM(lon, lat, x, y);
+    const auto px = static_cast<std::int64_t>(std::floor(x - 0.5));
+    const auto py = static_cast<std::int64_t>(std::floor(y - 0.5));
+    const auto tx = static_cast<std::int32_t>(px / LADO_TILE_DEM);  // quotient toward zero, as found
+    const auto ty = static_cast<std::int32_t>(py / LADO_TILE_DEM);
+    const std::int32_t i = BuscarEntrada(tx, ty, false);
+    if (i < 0 || !gTiles[i].Cargado) return 0.0;
+    const TileDEM& propio = gTiles[i];
+    return Bilineal(lat, lon, [&propio](std::int64_t qx, std::int64_t qy) {
+        float h = 0.0f;
+        if (PixelEnMemoria(qx, qy, h)) return static_cast<double>(h);
+        // The neighbour is not in memory: the nearest pixel of the point's own tile.
+        const auto c = std::clamp<std::int64_t>(qx - std::int64_t{propio.Tx} * LADO_TILE_DEM, 0, LADO_TILE_DEM - 1);
+        const auto f = std::clamp<std::int64_t>(qy - std::int64_t{propio.Ty} * LADO_TILE_DEM, 0, LADO_TILE_DEM - 1);
+        return static_cast<double>(propio.Altura(static_cast<std::int32_t>(c), static_cast<std::int32_t>(f)));
+    });
+}
+
+void LiberarTilesDEM() {
+    std::vector<TileDEM>().swap(gTiles);
+    gIndice.clear();
+    gNumTiles = 0;
+    gUltimo = -1;
+}
+
+std::int32_t NumTilesDEM() {
+    return gNumTiles;
+}
+
+std::int32_t CapacidadTilesDEM() {
+    return static_cast<std::int32_t>(gTiles.size());
+}
+
+std::int32_t UltimoTileDEM() {
+    return gUltimo;
+}
+
+const TileDEM& TileDEMEn(std::int32_t indice) {
+    return gTiles.at(static_cast<std::size_t>(indice));
+}
+
+bool DecodificarTileDEMDeDisco(std::int32_t tx, std::int32_t ty) {
+    std::int32_t i = BuscarEntrada(tx, ty, false);
+    if (i >= 0 && gTiles[i].Cargado) return true;
+    if (i < 0) i = NuevaEntrada(tx, ty);
+    return DecodificarArchivoTile(i, tx, ty);
+}
+
+// ---- zones ----------------------------------------------------------------------------
+
+std::int32_t ListaTilesDEMZona(double lat, double lon, double radioM, std::vector<std::int32_t>& txs,
+                               std::vector<std::int32_t>& tys) {
+    txs.clear();
+    tys.clear();
+    if (!CoordenadaFinita(lat, lon) || !std::isfinite(radioM) || radioM < 0) return 0;
+    const double c = std::max(std::cos(lat * PI / 180.0), 1e-6);
+    const double dLat = radioM / METROS_POR_GRADO;
+    const double dLon = radioM / (c * METROS_POR_GRADO);
+    double xa = 0, ya = 0, xb = 0, yb = 0;
+    LatLonAPixelDEM(lon - dLon, lat + dLat, xa, ya);
+    LatLonAPixelDEM(lon + dLon, lat - dLat, xb, yb);
+    if (!std::isfinite(xa) || !std::isfinite(xb)) return 0;
+    std::int64_t tx0 = static_cast<std::int64_t>(std::floor(xa / LADO_TILE_DEM));
+    std::int64_t tx1 = static_cast<std::int64_t>(std::floor(xb / LADO_TILE_DEM));
+    const auto ty0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(ya / LADO_TILE_DEM)), 0);
+    const auto ty1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(yb / LADO_TILE_DEM)), TILES_POR_EJE_DEM - 1);
+    if (tx1 - tx0 + 1 > TILES_POR_EJE_DEM) {
+        // Wider than the world: each column once, centred on the observer's.
+        double xo = 0, yo = 0;
+        LatLonAPixelDEM(lon, lat, xo, yo);
+        tx0 = static_cast<std::int64_t>(std::floor(xo / LADO_TILE_DEM)) - TILES_POR_EJE_DEM / 2;
+        tx1 = tx0 + TILES_POR_EJE_DEM - 1;
+    }
+    const double limite = radioM + MARGEN_ZONA_M;
+    for (std::int64_t ty = ty0; ty <= ty1; ++ty) {
+        for (std::int64_t tx = tx0; tx <= tx1; ++tx) {
+            double lonC = 0, latC = 0;
+            PixelDEMALatLon((static_cast<double>(tx) + 0.5) * LADO_TILE_DEM, (static_cast<double>(ty) + 0.5) * LADO_TILE_DEM,
+                            lonC, latC);
+            const double norte = (latC - lat) * METROS_POR_GRADO;
+            const double este = (lonC - lon) * METROS_POR_GRADO * c;
+            if (std::sqrt(norte * norte + este * este) > limite) continue;
+            txs.push_back(static_cast<std::int32_t>(((tx % TILES_POR_EJE_DEM) + TILES_POR_EJE_DEM) % TILES_POR_EJE_DEM));
+            tys.push_back(static_cast<std::int32_t>(ty));
+        }
+    }
+    return static_cast<std::int32_t>(txs.size());
+}
+
+bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& fallidos) {
+    if (fallidos.count({tx, ty}) != 0) return false;
+    if (modHTTP::ObtenerTileDEM(ZOOM_DEM, tx, ty)) return true;
+    fallidos.insert({tx, ty});
+    return false;
+}
+
+std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos,
+                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso) {
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    ConjuntoTiles propios;
+    ConjuntoTiles& memoria = fallidos ? *fallidos : propios;
+    std::int32_t faltan = 0;
+    for (std::int32_t k = 0; k < n; ++k) {
+        if (!ObtenerTileDEMRecordando(txs[k], tys[k], memoria)) ++faltan;
+        if (progreso) progreso(k + 1, n);
+    }
+    return faltan;
+}
+
+}  // namespace modDEM

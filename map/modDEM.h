@@ -1,0 +1,206 @@
+// modDEM: terrain heights from Terrarium elevation tiles, and the real-horizon profile built from
+// them.
+//
+// Terrain is always read at zoom 12 of the Web Mercator pyramid: W = 2^12 x 256 = 1,048,576
+// pixels a side; pixel (px, py) lies in tile (px div 256, py div 256). A Terrarium pixel with
+// bytes R, G, B stands for R x 256 + G + B / 256 - 32768 metres.
+//
+// Life of a terrain tile: asked for (a height in it, or the zone of a horizon) -> an entry in the
+// list -> its file fetched into the disk cache (modHTTP, blocking) unless the caller only reads
+// the disk -> decoded into 256 x 256 heights (Cargado) or left empty when it cannot be, counting
+// as 0 m and not tried again -> forgotten by LiberarTilesDEM at the end of a horizon
+// computation. The list is module state, used by the horizon and by the 3D view.
+//
+// Life of the horizon profile: none at start -> CalcularHorizonte loads it from its file
+// "h_<lat>_<lon>.dat" in the cache folder "horizonte", or computes it (720 azimuths, 666
+// samples each, up to 50 km) from the zone's tiles, which it fetches first, and writes the file
+// when every tile of the zone was good -> it stays loaded, for one position, until the next
+// CalcularHorizonte; HorizonteVigente tells whether it belongs to a position. The engine's rise
+// and set scan reads it through AlturaHorizonte (the hook is set when a profile is loaded).
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace modDEM {
+
+// ---- constants ------------------------------------------------------------------------
+
+inline constexpr double PI = 3.14159265358979;
+inline constexpr std::int16_t ZOOM_DEM = 12;
+inline constexpr std::int32_t LADO_TILE_DEM = 256;             // pixels a side
+inline constexpr std::int32_t TILES_POR_EJE_DEM = 4096;        // 2^12
+inline constexpr double ANCHO_MUNDO_DEM = 1048576.0;           // W, pixels a side at zoom 12
+inline constexpr double LATITUD_LIMITE_DEM = 85.05112878;      // degrees, Mercator edge
+inline constexpr double METROS_POR_GRADO = 111320.0;           // metres per degree of latitude
+inline constexpr double MARGEN_ZONA_M = 10000.0;               // zone circle beyond the radius, m
+inline constexpr double RADIO_HORIZONTE_M = 50000.0;           // zone and reach of the horizon, m
+inline constexpr double RADIO_VISTA3D_M = 22300.0;             // zone of the 3D horizon view, m
+
+inline constexpr int AZIMUTS_HORIZONTE = 720;                  // one every 0.5 degree
+inline constexpr double ALTURA_OJO_M = 1.6;                    // eye above the ground, m
+inline constexpr double PRIMER_PASO_M = 15.0;                  // first sample and base step, m
+inline constexpr double CRECIMIENTO_PASO = 0.004;              // step growth per metre of distance
+inline constexpr double K_CURVATURA = 0.87 / 12742000.0;       // drop k x d^2 (curvature and refraction), 1/m
+inline constexpr double LATITUD_MAXIMA_HORIZONTE = 85.0;       // degrees; beyond it no real horizon
+inline constexpr char FIRMA_HORIZONTE[] = "ZIZIVOZE2";         // first line of a profile file
+
+// ---- records --------------------------------------------------------------------------
+
+// One decoded terrain tile.
+struct TileDEM {
+    std::int32_t Tx = 0;          // column at zoom 12
+    std::int32_t Ty = 0;          // row at zoom 12
+    bool Cargado = false;         // the heights were decoded
+    std::vector<float> Alturas;   // metres, row by row: (columna, fila) at fila x 256 + columna; empty unless Cargado
+
+    float Altura(std::int32_t columna, std::int32_t fila) const { return Alturas[fila * LADO_TILE_DEM + columna]; }
+};
+
+// Tiles of one job, as (column, row) at zoom 12.
+using ConjuntoTiles = std::set<std::pair<std::int32_t, std::int32_t>>;
+
+// The horizon profile of one position.
+struct PerfilHorizonte {
+    std::array<double, AZIMUTS_HORIZONTE> AlturasHorizonte{};  // degrees, at azimuth index x 0.5 deg
+    bool HorizonteCargado = false;                            // a profile is loaded
+    double HorizonteLat = 0;                                  // degrees, the position it was asked for
+    double HorizonteLon = 0;
+};
+
+// A ground height in metres at (lat, lon) in degrees.
+using FuncionAltura = std::function<double(double lat, double lon)>;
+// The ground heights of n points at once: alturas[k] at (lats[k], lons[k]).
+using FuncionAlturas = std::function<void(const double* lats, const double* lons, int n, double* alturas)>;
+
+// ---- projection -----------------------------------------------------------------------
+
+// World pixel at zoom 12 (longitude first; latitude clamped to the Mercator edge, longitude
+// not wrapped).
+void LatLonAPixelDEM(double lon, double lat, double& x, double& y);
+void PixelDEMALatLon(double x, double y, double& lon, double& lat);
+
+// ---- decoding -------------------------------------------------------------------------
+
+float AlturaTerrarium(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// RGBA bytes (rows top to bottom, 4 per pixel) of a 256 x 256 image into 65,536 heights; false,
+// alturas untouched, for any other size or a short buffer.
+bool DecodificarTerrarium(const std::vector<std::uint8_t>& rgba, int ancho, int alto, std::vector<float>& alturas);
+
+// ---- terrain tiles in memory ----------------------------------------------------------
+
+// Height of one pixel (the column wraps, the row is clamped), loading its tile on demand.
+float AlturaPixelDEM(std::int32_t px, std::int32_t py);
+// Index of the tile's entry, created and loaded (downloading when missing) on demand.
+std::int32_t IndiceTileDEM(std::int32_t tx, std::int32_t ty);
+// Obtains (downloading when missing) and decodes one tile into its entry.
+bool CargarTileDEM(std::int32_t indice, std::int32_t tx, std::int32_t ty);
+// Bilinear ground height (a pixel's height belongs to its centre); loads and downloads tiles as
+// needed; tiles that cannot be had count as 0 m.
+double AlturaBilineal(double lat, double lon);
+// The ground height when the point's tile is already decoded, else 0. Never reads the disk or
+// the network: a neighbouring tile that is not in memory lends the nearest pixel of the point's
+// own tile.
+double AlturaSiCargada(double lat, double lon);
+// Bilinear height from the tiles in memory only; pixels of tiles not in memory (or not decoded)
+// count as 0 m. What the horizon samples.
+double AlturaEnMemoria(double lat, double lon);
+// AlturaEnMemoria of n points (the same values), fetching the pixels of all of them before
+// blending any: the samples of a horizon ray lie in different cache lines.
+void AlturasEnMemoria(const double* lats, const double* lons, int n, double* alturas);
+// Decodes a tile from its cached file only, never downloading; an entry already decoded is
+// kept. A cached file that does not decode to 256 x 256 is deleted (fetched again next time).
+bool DecodificarTileDEMDeDisco(std::int32_t tx, std::int32_t ty);
+
+void LiberarTilesDEM();
+std::int32_t NumTilesDEM();
+std::int32_t CapacidadTilesDEM();  // entries allocated: 0, then 8, 16, 32...
+std::int32_t UltimoTileDEM();      // -1 when none
+const TileDEM& TileDEMEn(std::int32_t indice);
+
+// ---- zones ----------------------------------------------------------------------------
+
+// The zoom-12 tiles whose centres lie within radioM + 10 km of the point, out of the bounding
+// rectangle of radius radioM; rows outside the world are skipped, columns wrapped into
+// 0..4095 (each at most once). txs and tys are replaced. Returns the count.
+std::int32_t ListaTilesDEMZona(double lat, double lon, double radioM, std::vector<std::int32_t>& txs,
+                               std::vector<std::int32_t>& tys);
+
+// Puts one zone tile into the disk cache unless it already failed in this job (fallidos); a new
+// failure is added to fallidos.
+bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& fallidos);
+
+// Makes sure the zone's tiles are in the disk cache, in list order, skipping the tiles already
+// in fallidos (when given) and adding the new failures to it; progreso(k, n) runs after each
+// tile. Returns how many tiles of the zone could not be obtained. Nothing is decoded.
+std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos = nullptr,
+                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {});
+
+// ---- horizon profile ------------------------------------------------------------------
+
+// The real horizon can be worked out here: finite coordinates, |lat| <= 85 degrees.
+bool HorizontePermitido(double lat, double lon);
+
+// Number of samples of one azimuth and the distance of the last one, metres.
+std::int32_t MuestrasPorAzimut(double* ultimaDistanciaM = nullptr);
+
+// The profile seen from alturaOjoM above the ground at (lat, lon), from a height function (the
+// observer's ground first, then each azimuth's samples outwards), or from one asked for the
+// samples of a whole azimuth at a time.
+std::array<double, AZIMUTS_HORIZONTE> CalcularPerfil(double lat, double lon, double alturaOjoM,
+                                                     const FuncionAltura& altura);
+std::array<double, AZIMUTS_HORIZONTE> CalcularPerfilPorAzimuts(double lat, double lon, double alturaOjoM,
+                                                               const FuncionAlturas& alturas);
+
+// Horizon altitude in degrees at any azimuth (wrapped), interpolated; 0 without a profile or
+// for a non-finite azimuth.
+double AlturaHorizonte(double azimut);
+// A profile is loaded for this position (both differences below 0.0001 degree).
+bool HorizonteVigente(double lat, double lon);
+const PerfilHorizonte& Perfil();
+// Replaces the loaded profile, values and position together, and points the engine's horizon
+// hook at AlturaHorizonte.
+void EstablecerPerfil(double lat, double lon, const std::array<double, AZIMUTS_HORIZONTE>& alturas);
+// Unloads the profile (tests).
+void OlvidarPerfil();
+
+// Loads the profile of the position from its file or computes it. False, the loaded profile
+// unchanged, for a position where the real horizon is not allowed or when the computation
+// fails. Tiles in fallidosPrevios (failed earlier in the same job) are not fetched again and
+// count as missing; the file is written only when no tile of the zone is missing or corrupt.
+bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios = nullptr);
+
+// ---- profile file ---------------------------------------------------------------------
+
+// "h_<lat>_<lon>.dat" with four decimals and a point, longitude brought into (-180, 180];
+// empty for a non-finite coordinate or a latitude beyond +-90.
+QString NombreArchivoHorizonte(double lat, double lon);
+// RutaCache() + "horizonte/" + the name; empty when the name is.
+QString RutaArchivoHorizonte(double lat, double lon);
+bool ExisteArchivoHorizonte(double lat, double lon);
+
+// A profile value as the file holds it: a blank or a minus sign, no 0 before the point of a
+// pure fraction, up to 15 significant digits (" .35", "-.5", " 12.5", " 1E-05").
+QString TextoValorHorizonte(double v);
+// A value line: leading blanks skipped, the leading decimal number (point, exponent) read, 0 when
+// there is none. False for a non-finite value.
+bool LeerValorHorizonte(QStringView linea, double& valor);
+// The whole file text for a profile and an eye height.
+QByteArray TextoArchivoHorizonte(const std::array<double, AZIMUTS_HORIZONTE>& alturas, double alturaOjoM);
+// Checks and reads a file text; false when it is not a profile for this eye height.
+bool LeerTextoArchivoHorizonte(const QByteArray& texto, double alturaOjoM,
+                               std::array<double, AZIMUTS_HORIZONTE>& alturas);
+
+// Writes the loaded profile to its file (atomically); nothing when it cannot.
+void GuardarHorizonte(double lat, double lon, double alturaOjoM);
+// Reads and checks the file; when it is good it becomes the loaded profile of the position.
+// False, the loaded profile unchanged, when the file is absent or invalid.
+bool CargarHorizonteArchivo(double lat, double lon, double alturaOjoM);
+
+}  // namespace modDEM

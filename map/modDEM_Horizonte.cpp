@@ -1,0 +1,302 @@
+// modDEM, horizon part: the profile of the skyline around an observer, its file and the hook
+// through which the engine's rise and set scan reads it.
+#include "engine/modAstro.h"
+#include "map/modDEM.h"
+#include "map/modHTTP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace modDEM {
+namespace {
+
+PerfilHorizonte gPerfil;
+
+constexpr double GRADOS_POR_INDICE = 360.0 / AZIMUTS_HORIZONTE;
+
+// Eye height in centimetres as the file's header holds it (halves to even).
+long long CentimetrosOjo(double alturaOjoM) {
+    return static_cast<long long>(std::nearbyint(alturaOjoM * 100.0));
+}
+
+// A coordinate with four decimals and a point, from its value in ten-thousandths.
+QString TextoDiezmilesimas(long long q) {
+    const bool negativo = q < 0;
+    const unsigned long long a = negativo ? static_cast<unsigned long long>(-q) : static_cast<unsigned long long>(q);
+    return (negativo ? QStringLiteral("-") : QString()) + QString::number(a / 10000) + u'.' +
+           QStringLiteral("%1").arg(a % 10000, 4, 10, QLatin1Char('0'));
+}
+
+bool EsBlanco(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+}  // namespace
+
+// ---- horizon profile ------------------------------------------------------------------
+
+bool HorizontePermitido(double lat, double lon) {
+    return std::isfinite(lat) && std::isfinite(lon) && std::abs(lat) <= LATITUD_MAXIMA_HORIZONTE;
+}
+
+std::int32_t MuestrasPorAzimut(double* ultimaDistanciaM) {
+    std::int32_t n = 0;
+    double d = PRIMER_PASO_M, ultima = d;
+    do {
+        ++n;
+        ultima = d;
+        d = d + PRIMER_PASO_M + CRECIMIENTO_PASO * d;
+    } while (d <= RADIO_HORIZONTE_M);
+    if (ultimaDistanciaM) *ultimaDistanciaM = ultima;
+    return n;
+}
+
+std::array<double, AZIMUTS_HORIZONTE> CalcularPerfilPorAzimuts(double lat, double lon, double alturaOjoM,
+                                                               const FuncionAlturas& alturas) {
+    std::vector<double> distancias;
+    double d = PRIMER_PASO_M;
+    do {
+        distancias.push_back(d);
+        d = d + PRIMER_PASO_M + CRECIMIENTO_PASO * d;
+    } while (d <= RADIO_HORIZONTE_M);
+    const int n = static_cast<int>(distancias.size());
+    std::vector<double> lats(n), lons(n), h(n);
+
+    std::array<double, AZIMUTS_HORIZONTE> perfil{};
+    const double c = std::max(std::cos(lat * PI / 180.0), 1e-6);
+    double suelo = 0.0;
+    alturas(&lat, &lon, 1, &suelo);
+    const double h0 = suelo + alturaOjoM;
+    for (int i = 0; i < AZIMUTS_HORIZONTE; ++i) {
+        const double az = i * GRADOS_POR_INDICE * PI / 180.0;
+        const double a = std::cos(az) / METROS_POR_GRADO;
+        const double b = std::sin(az) / (c * METROS_POR_GRADO);
+        for (int k = 0; k < n; ++k) {
+            lats[k] = lat + distancias[k] * a;
+            lons[k] = lon + distancias[k] * b;
+        }
+        alturas(lats.data(), lons.data(), n, h.data());
+        // The highest elevation is the one of the highest slope (atan grows with it).
+        double mejor = -std::numeric_limits<double>::infinity();
+        for (int k = 0; k < n; ++k) {
+            const double dk = distancias[k];
+            const double pendiente = (h[k] - h0 - K_CURVATURA * dk * dk) / dk;
+            if (pendiente > mejor) mejor = pendiente;
+        }
+        perfil[i] = mejor == -std::numeric_limits<double>::infinity() ? -90.0 : std::atan(mejor) * 180.0 / PI;
+    }
+    return perfil;
+}
+
+std::array<double, AZIMUTS_HORIZONTE> CalcularPerfil(double lat, double lon, double alturaOjoM,
+                                                     const FuncionAltura& altura) {
+    return CalcularPerfilPorAzimuts(lat, lon, alturaOjoM, [&altura](const double* la, const double* lo, int n, double* h) {
+        for (int k = 0; k < n; ++k) h[k] = altura(la[k], lo[k]);
+    });
+}
+
+double AlturaHorizonte(double azimut) {
+    if (!gPerfil.HorizonteCargado || !std::isfinite(azimut)) return 0.0;
+    double a = std::fmod(azimut, 360.0);
+    if (a < 0) a += 360.0;
+    if (a >= 360.0) a -= 360.0;
+    const double p = a * AZIMUTS_HORIZONTE / 360.0;
+    int i = static_cast<int>(std::floor(p));
+    const double f = p - i;
+    if (i >= AZIMUTS_HORIZONTE) i -= AZIMUTS_HORIZONTE;
+    const int j = i + 1 == AZIMUTS_HORIZONTE ? 0 : i + 1;
+    return gPerfil.AlturasHorizonte[i] + (gPerfil.AlturasHorizonte[j] - gPerfil.AlturasHorizonte[i]) * f;
+}
+
+bool HorizonteVigente(double lat, double lon) {
+    return gPerfil.HorizonteCargado && std::abs(gPerfil.HorizonteLat - lat) < 0.0001 &&
+           std::abs(gPerfil.HorizonteLon - lon) < 0.0001;
+}
+
+const PerfilHorizonte& Perfil() {
+    return gPerfil;
+}
+
+void EstablecerPerfil(double lat, double lon, const std::array<double, AZIMUTS_HORIZONTE>& alturas) {
+    gPerfil.AlturasHorizonte = alturas;
+    gPerfil.HorizonteLat = lat;
+    gPerfil.HorizonteLon = lon;
+    gPerfil.HorizonteCargado = true;
+    modAstro::EstablecerFuenteHorizonte(&AlturaHorizonte);
+}
+
+void OlvidarPerfil() {
+    gPerfil = PerfilHorizonte{};
+}
+
+bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios) {
+    if (!HorizontePermitido(lat, lon) || !std::isfinite(alturaOjoM)) return false;
+    if (CargarHorizonteArchivo(lat, lon, alturaOjoM)) return true;
+    try {
+        // The zone first (the tiles that failed earlier in this job are not asked for again),
+        // then its tiles decoded from the disk; the sampling never downloads.
+        ConjuntoTiles fallidos = fallidosPrevios ? *fallidosPrevios : ConjuntoTiles{};
+        const std::int32_t faltan = DescargarTilesDEMZona(lat, lon, RADIO_HORIZONTE_M, &fallidos);
+        std::vector<std::int32_t> txs, tys;
+        const std::int32_t n = ListaTilesDEMZona(lat, lon, RADIO_HORIZONTE_M, txs, tys);
+        std::int32_t corruptos = 0;
+        for (std::int32_t k = 0; k < n; ++k)
+            if (!DecodificarTileDEMDeDisco(txs[k], tys[k])) ++corruptos;
+        const auto perfil = CalcularPerfilPorAzimuts(lat, lon, alturaOjoM, &AlturasEnMemoria);
+        EstablecerPerfil(lat, lon, perfil);
+        if (faltan == 0 && corruptos == 0) GuardarHorizonte(lat, lon, alturaOjoM);
+        LiberarTilesDEM();
+        return true;
+    } catch (const std::exception&) {
+        LiberarTilesDEM();
+        return false;
+    }
+}
+
+// ---- profile file ---------------------------------------------------------------------
+
+QString NombreArchivoHorizonte(double lat, double lon) {
+    if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > 90.0) return {};
+    const long long qLat = std::llround(std::nearbyint(lat * 10000.0));
+    long long qLon = std::llround(std::nearbyint(std::fmod(lon, 360.0) * 10000.0));
+    while (qLon > 1800000) qLon -= 3600000;
+    while (qLon <= -1800000) qLon += 3600000;
+    return QStringLiteral("h_") + TextoDiezmilesimas(qLat) + u'_' + TextoDiezmilesimas(qLon) + QStringLiteral(".dat");
+}
+
+QString RutaArchivoHorizonte(double lat, double lon) {
+    const QString nombre = NombreArchivoHorizonte(lat, lon);
+    if (nombre.isEmpty()) return {};
+    return modHTTP::RutaCache() + QStringLiteral("horizonte/") + nombre;
+}
+
+bool ExisteArchivoHorizonte(double lat, double lon) {
+    const QString ruta = RutaArchivoHorizonte(lat, lon);
+    return !ruta.isEmpty() && QFileInfo(ruta).isFile();
+}
+
+QString TextoValorHorizonte(double v) {
+    if (v == 0.0 || !std::isfinite(v)) return QStringLiteral(" 0");
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::string s = buf;
+    const bool negativo = s[0] == '-';
+    std::string cifras = negativo ? s.substr(1) : s;
+    if (cifras.size() > 1 && cifras[0] == '0' && cifras[1] == '.') cifras.erase(0, 1);
+    return QString::fromLatin1((negativo ? "-" : " ") + cifras);
+}
+
+bool LeerValorHorizonte(QStringView linea, double& valor) {
+    qsizetype i = 0;
+    while (i < linea.size() && EsBlanco(linea[i])) ++i;
+    std::string numero;
+    if (i < linea.size() && (linea[i] == u'-' || linea[i] == u'+')) numero += static_cast<char>(linea[i++].unicode());
+    const QStringView resto = linea.mid(i);
+    if (resto.startsWith(u"nan", Qt::CaseInsensitive) || resto.startsWith(u"inf", Qt::CaseInsensitive)) return false;
+    auto digitos = [&] {
+        qsizetype n = 0;
+        while (i < linea.size() && linea[i] >= u'0' && linea[i] <= u'9') {
+            numero += static_cast<char>(linea[i++].unicode());
+            ++n;
+        }
+        return n;
+    };
+    qsizetype cifras = digitos();
+    if (i < linea.size() && linea[i] == u'.') {
+        numero += '.';
+        ++i;
+        cifras += digitos();
+    }
+    if (cifras == 0) {
+        valor = 0.0;
+        return true;
+    }
+    if (i + 1 < linea.size() && (linea[i] == u'e' || linea[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (linea[j] == u'-' || linea[j] == u'+') ++j;
+        if (j < linea.size() && linea[j] >= u'0' && linea[j] <= u'9') {
+            for (qsizetype k = i; k < j; ++k) numero += static_cast<char>(linea[k].unicode());
+            i = j;
+            digitos();
+        }
+    }
+    valor = std::strtod(numero.c_str(), nullptr);
+    return std::isfinite(valor);
+}
+
+QByteArray TextoArchivoHorizonte(const std::array<double, AZIMUTS_HORIZONTE>& alturas, double alturaOjoM) {
+    QByteArray texto;
+    texto.reserve(AZIMUTS_HORIZONTE * 22 + 40);
+    texto += FIRMA_HORIZONTE;
+    texto += "\r\n";
+    texto += QStringLiteral("%1 %2 %3 %4\r\n")
+                 .arg(AZIMUTS_HORIZONTE)
+                 .arg(static_cast<int>(RADIO_HORIZONTE_M))
+                 .arg(ZOOM_DEM)
+                 .arg(CentimetrosOjo(alturaOjoM))
+                 .toLatin1();
+    for (const double v : alturas) {
+        texto += TextoValorHorizonte(v).toLatin1();
+        texto += "\r\n";
+    }
+    return texto;
+}
+
+bool LeerTextoArchivoHorizonte(const QByteArray& texto, double alturaOjoM,
+                               std::array<double, AZIMUTS_HORIZONTE>& alturas) {
+    QList<QByteArray> lineas = texto.split('\n');
+    if (texto.endsWith('\n')) lineas.removeLast();
+    for (QByteArray& l : lineas)
+        if (l.endsWith('\r')) l.chop(1);
+    if (lineas.size() < 2 + AZIMUTS_HORIZONTE || lineas[0] != FIRMA_HORIZONTE) return false;
+    const QList<QByteArray> campos = lineas[1].split(' ');
+    if (campos.size() < 4) return false;
+    const long long esperados[4] = {AZIMUTS_HORIZONTE, static_cast<long long>(RADIO_HORIZONTE_M), ZOOM_DEM,
+                                    CentimetrosOjo(alturaOjoM)};
+    for (int k = 0; k < 4; ++k) {
+        bool ok = false;
+        const long long v = campos[k].trimmed().toLongLong(&ok);
+        if (!ok || v != esperados[k]) return false;
+    }
+    std::array<double, AZIMUTS_HORIZONTE> leidas{};
+    for (int k = 0; k < AZIMUTS_HORIZONTE; ++k)
+        if (!LeerValorHorizonte(QString::fromLatin1(lineas[2 + k]), leidas[k])) return false;
+    alturas = leidas;
+    return true;
+}
+
+void GuardarHorizonte(double lat, double lon, double alturaOjoM) {
+    const QString ruta = RutaArchivoHorizonte(lat, lon);
+    if (ruta.isEmpty() || !gPerfil.HorizonteCargado || !std::isfinite(alturaOjoM)) return;
+    QDir().mkpath(QFileInfo(ruta).path());
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly)) return;
+    const QByteArray texto = TextoArchivoHorizonte(gPerfil.AlturasHorizonte, alturaOjoM);
+    if (archivo.write(texto) != texto.size()) {
+        archivo.cancelWriting();
+        return;
+    }
+    archivo.commit();
+}
+
+bool CargarHorizonteArchivo(double lat, double lon, double alturaOjoM) {
+    if (!HorizontePermitido(lat, lon) || !std::isfinite(alturaOjoM)) return false;
+    QFile archivo(RutaArchivoHorizonte(lat, lon));
+    if (!archivo.open(QIODevice::ReadOnly)) return false;
+    std::array<double, AZIMUTS_HORIZONTE> alturas{};
+    if (!LeerTextoArchivoHorizonte(archivo.readAll(), alturaOjoM, alturas)) return false;
+    EstablecerPerfil(lat, lon, alturas);
+    return true;
+}
+
+}  // namespace modDEM

@@ -1,0 +1,286 @@
+// Terrain tiles: Terrarium decoding, the list of decoded tiles, bilinear heights, the heights of
+// tiles already in memory and the zone of a horizon.
+#include "test_dem_apoyo.h"
+
+#include <QFile>
+#include <set>
+
+using namespace apoyo_dem;
+
+namespace {
+
+// ---- Terrarium decoding ----------------------------------------------------------------
+
+struct CasoTerrarium {
+    int r, g, b;
+    float metros;
+};
+
+TEST(DecodificacionTerrarium, BytesAMetros) {
+    const CasoTerrarium casos[] = {
+        {128, 0, 0, 0.0f},      {0, 0, 0, -32768.0f},   {128, 0, 128, 0.5f},
+        {128, 1, 64, 1.25f},    {135, 208, 0, 2000.0f}, {127, 255, 0, -1.0f},
+        {255, 255, 255, 32767.99609375f},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(modDEM::AlturaTerrarium(c.r, c.g, c.b), c.metros) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST(DecodificacionTerrarium, SoloTilesDe256) {
+    std::vector<std::uint8_t> rgba(256 * 256 * 4, 0);
+    rgba[(3 * 256 + 5) * 4] = 128;  // pixel (5, 3): 0 m
+    std::vector<float> alturas;
+    ASSERT_TRUE(modDEM::DecodificarTerrarium(rgba, 256, 256, alturas));
+    ASSERT_EQ(alturas.size(), 65536u);
+    EXPECT_EQ(alturas[3 * 256 + 5], 0.0f);
+    EXPECT_EQ(alturas[0], -32768.0f);
+
+    std::vector<float> intactas{1.0f};
+    EXPECT_FALSE(modDEM::DecodificarTerrarium(std::vector<std::uint8_t>(512 * 512 * 4), 512, 512, intactas));
+    EXPECT_FALSE(modDEM::DecodificarTerrarium(std::vector<std::uint8_t>(100), 256, 256, intactas));
+    EXPECT_EQ(intactas, std::vector<float>{1.0f});
+}
+
+// ---- projection ------------------------------------------------------------------------
+
+TEST(ProyeccionDEM, IdaYVuelta) {
+    for (const auto& [lat, lon] : {std::pair{40.4168, -3.7038}, {-33.8688, 151.2093}, {0.0, 0.0}, {70.0, -179.5}}) {
+        double x = 0, y = 0, lon2 = 0, lat2 = 0;
+        modDEM::LatLonAPixelDEM(lon, lat, x, y);
+        modDEM::PixelDEMALatLon(x, y, lon2, lat2);
+        EXPECT_NEAR(lat2, lat, 1e-9);
+        EXPECT_NEAR(lon2, lon, 1e-9);
+    }
+    double x = 0, y = 0;
+    modDEM::LatLonAPixelDEM(0.0, 0.0, x, y);
+    EXPECT_DOUBLE_EQ(x, 524288.0);
+    EXPECT_NEAR(y, 524288.0, 1e-6);
+}
+
+// ---- heights from tiles on disk --------------------------------------------------------
+
+class TerrenoEnDisco : public CacheTemporal {
+protected:
+    // A tile whose heights grow 10 m per pixel eastwards and 1 m per pixel southwards from the
+    // north-west corner of tile (TX, TY), so that a bilinear blend is exact.
+    static constexpr std::int32_t TX = 2005, TY = 1544;
+    static double Rampa(std::int64_t px, std::int64_t py) { return 10.0 * (px - TX * 256) + (py - TY * 256); }
+    static void PuntoDePixel(double x, double y, double& lat, double& lon) { modDEM::PixelDEMALatLon(x, y, lon, lat); }
+    void GuardarRampa(std::int32_t tx, std::int32_t ty) { GuardarTile(tx, ty, Png(ImagenTile(tx, ty, Rampa))); }
+};
+
+TEST_F(TerrenoEnDisco, BilinealExactaDentroDeUnTile) {
+    GuardarRampa(TX, TY);
+    double lat = 0, lon = 0;
+    PuntoDePixel(TX * 256 + 100.75, TY * 256 + 50.25, lat, lon);
+    EXPECT_NEAR(modDEM::AlturaBilineal(lat, lon), 10 * 100.25 + 49.75, 1e-3);
+    EXPECT_EQ(modDEM::NumTilesDEM(), 1);
+    EXPECT_TRUE(modDEM::TileDEMEn(0).Cargado);
+}
+
+TEST_F(TerrenoEnDisco, UltimaColumnaMezclaConElTileDelEste) {
+    GuardarRampa(TX, TY);
+    GuardarRampa(TX + 1, TY);
+    double lat = 0, lon = 0;
+    PuntoDePixel(TX * 256 + 255.9, TY * 256 + 20.5, lat, lon);
+    EXPECT_NEAR(modDEM::AlturaBilineal(lat, lon), 10 * 255.4 + 20.0, 1e-3);
+    EXPECT_EQ(modDEM::NumTilesDEM(), 2);  // the eastern tile was loaded for the blend
+}
+
+TEST_F(TerrenoEnDisco, LongitudDaLaVueltaYLatitudSeRecorta) {
+    // Longitude -170 lies in column 170 / 360 x 4096 = 1934.2; latitude 85.05 in row 0.
+    const AlturaMundo cerro = [](std::int64_t, std::int64_t) { return 1234.0; };
+    GuardarTile(1934, 1000, Png(ImagenTile(1934, 1000, cerro)));
+    GuardarTile(1934, 0, Png(ImagenTile(1934, 0, cerro)));
+    double lat = 0, lon = 0;
+    PuntoDePixel(1934 * 256 + 128.0, 1000 * 256 + 128.0, lat, lon);
+    EXPECT_NEAR(modDEM::AlturaBilineal(lat, lon), 1234.0, 1e-3);
+    EXPECT_EQ(modDEM::AlturaBilineal(lat, lon + 360.0), modDEM::AlturaBilineal(lat, lon));
+    EXPECT_EQ(modDEM::AlturaBilineal(89.0, lon), modDEM::AlturaBilineal(85.05112878, lon));
+    EXPECT_NEAR(modDEM::AlturaBilineal(89.0, lon), 1234.0, 1e-3);
+}
+
+TEST_F(TerrenoEnDisco, ArchivoInservibleCuentaComoCeroYSeBorra) {
+    const QByteArray grande = Png(ImagenTile(TX, TY, Rampa, 512, 512));
+    QByteArray basura(300, 'x');
+    basura.prepend("\x89PNG\r\n\x1a\n");
+    for (const QByteArray& contenido : {grande, basura}) {
+        modDEM::LiberarTilesDEM();
+        GuardarTile(TX, TY, contenido);
+        double lat = 0, lon = 0;
+        PuntoDePixel(TX * 256 + 100.5, TY * 256 + 100.5, lat, lon);
+        EXPECT_EQ(modDEM::AlturaBilineal(lat, lon), 0.0);
+        ASSERT_EQ(modDEM::NumTilesDEM(), 1);
+        EXPECT_FALSE(modDEM::TileDEMEn(0).Cargado);
+        EXPECT_TRUE(modDEM::TileDEMEn(0).Alturas.empty());
+        // Deleted, so that the next request fetches it again.
+        EXPECT_FALSE(QFile::exists(modHTTP::RutaTileDEM(12, TX, TY)));
+    }
+}
+
+TEST_F(TerrenoEnDisco, TileQueFallaNoSeReintentaMientrasVivaLaLista) {
+    double lat = 0, lon = 0;
+    PuntoDePixel(TX * 256 + 10.5, TY * 256 + 10.5, lat, lon);
+    EXPECT_EQ(modDEM::AlturaBilineal(lat, lon), 0.0);  // not on disk, download refused
+    GuardarRampa(TX, TY);                               // arrives later
+    EXPECT_EQ(modDEM::AlturaBilineal(lat, lon), 0.0);
+    modDEM::LiberarTilesDEM();
+    EXPECT_NEAR(modDEM::AlturaBilineal(lat, lon), 10 * 10.0 + 10.0, 1e-3);
+}
+
+TEST_F(TerrenoEnDisco, ListaCreceDoblando) {
+    EXPECT_EQ(modDEM::CapacidadTilesDEM(), 0);
+    std::vector<std::pair<int, int>> capacidades;
+    for (int k = 0; k < 17; ++k) {
+        EXPECT_EQ(modDEM::IndiceTileDEM(100 + k, 200), k);
+        capacidades.push_back({k + 1, modDEM::CapacidadTilesDEM()});
+    }
+    EXPECT_EQ(capacidades[7].second, 8);
+    EXPECT_EQ(capacidades[8].second, 16);
+    EXPECT_EQ(capacidades[15].second, 16);
+    EXPECT_EQ(capacidades[16].second, 32);
+    EXPECT_EQ(modDEM::IndiceTileDEM(103, 200), 3);  // each tile once
+    EXPECT_EQ(modDEM::NumTilesDEM(), 17);
+    EXPECT_EQ(modDEM::UltimoTileDEM(), 3);
+}
+
+TEST_F(TerrenoEnDisco, EnMemoriaPorLotesIgualQuePuntoAPunto) {
+    GuardarRampa(TX, TY);
+    GuardarRampa(TX + 1, TY);
+    ASSERT_TRUE(modDEM::DecodificarTileDEMDeDisco(TX, TY));
+    ASSERT_TRUE(modDEM::DecodificarTileDEMDeDisco(TX + 1, TY));
+    // Points across both tiles, their shared edge, the edge with missing tiles and outside.
+    std::vector<double> lats, lons;
+    for (double x = TX * 256 - 3.3; x < TX * 256 + 520; x += 1.7)
+        for (const double y : {TY * 256 - 0.7, TY * 256 + 0.2, TY * 256 + 77.77, TY * 256 + 255.6, TY * 256 + 300.0}) {
+            double lat = 0, lon = 0;
+            PuntoDePixel(x, y, lat, lon);
+            lats.push_back(lat);
+            lons.push_back(lon);
+        }
+    lats.push_back(std::nan(""));
+    lons.push_back(0.0);
+    std::vector<double> lote(lats.size());
+    modDEM::AlturasEnMemoria(lats.data(), lons.data(), static_cast<int>(lats.size()), lote.data());
+    int dentro = 0;
+    for (std::size_t k = 0; k < lats.size(); ++k) {
+        ASSERT_EQ(lote[k], modDEM::AlturaEnMemoria(lats[k], lons[k])) << k;
+        if (lote[k] > 0) ++dentro;
+    }
+    EXPECT_GT(dentro, 400);
+    EXPECT_EQ(modDEM::NumTilesDEM(), 2);  // nothing else was loaded
+    double lat = 0, lon = 0;
+    PuntoDePixel(TX * 256 + 100.75, TY * 256 + 50.25, lat, lon);
+    EXPECT_NEAR(modDEM::AlturaEnMemoria(lat, lon), 10 * 100.25 + 49.75, 1e-3);
+}
+
+// ---- heights of tiles already in memory ------------------------------------------------
+
+TEST_F(TerrenoEnDisco, SiCargadaNoLeeElDiscoNiLaRed) {
+    GuardarRampa(TX, TY);
+    GuardarRampa(TX + 1, TY);
+    double lat = 0, lon = 0;
+    PuntoDePixel(TX * 256 + 100.75, TY * 256 + 50.25, lat, lon);
+    EXPECT_EQ(modDEM::AlturaSiCargada(lat, lon), 0.0);  // on disk but not in memory
+    EXPECT_EQ(modDEM::NumTilesDEM(), 0);
+
+    const double h = modDEM::AlturaBilineal(lat, lon);
+    EXPECT_EQ(modDEM::AlturaSiCargada(lat, lon), h);
+
+    // In the last column, the eastern neighbour is on disk but not in memory: it is not loaded,
+    // and the blend takes the tile's own edge pixel.
+    PuntoDePixel(TX * 256 + 255.9, TY * 256 + 20.5, lat, lon);
+    EXPECT_NEAR(modDEM::AlturaSiCargada(lat, lon), 10 * 255.0 + 20.0, 1e-3);
+    EXPECT_EQ(modDEM::NumTilesDEM(), 1);
+}
+
+TEST_F(TerrenoEnDisco, SiCargadaDeUnTileFallidoEsCero) {
+    double lat = 0, lon = 0;
+    PuntoDePixel(TX * 256 + 100.5, TY * 256 + 100.5, lat, lon);
+    modDEM::AlturaBilineal(lat, lon);  // fails: not on disk
+    GuardarRampa(TX, TY);
+    EXPECT_EQ(modDEM::AlturaSiCargada(lat, lon), 0.0);
+    EXPECT_EQ(modDEM::AlturaSiCargada(std::nan(""), lon), 0.0);
+}
+
+// ---- zones -----------------------------------------------------------------------------
+
+struct CasoZona {
+    double lat, lon, radio;
+    int cuenta;
+    int tx0, tx1, ty0, ty1;  // the rectangle the kept tiles lie in
+};
+
+TEST(ZonaDEM, MadridComoEnElEjemplo) {
+    const CasoZona casos[] = {
+        {40.4168, -3.7038, 50000, 188, 1999, 2012, 1537, 1551},
+        {40.4168, -3.7038, 22300, 47, 2002, 2008, 1541, 1547},
+    };
+    for (const auto& c : casos) {
+        std::vector<std::int32_t> txs, tys;
+        ASSERT_EQ(modDEM::ListaTilesDEMZona(c.lat, c.lon, c.radio, txs, tys), c.cuenta) << c.radio;
+        ASSERT_EQ(txs.size(), static_cast<std::size_t>(c.cuenta));
+        EXPECT_EQ(*std::min_element(txs.begin(), txs.end()), c.tx0);
+        EXPECT_EQ(*std::max_element(txs.begin(), txs.end()), c.tx1);
+        EXPECT_EQ(*std::min_element(tys.begin(), tys.end()), c.ty0);
+        EXPECT_EQ(*std::max_element(tys.begin(), tys.end()), c.ty1);
+        // Rows top to bottom, columns west to east inside a row.
+        for (std::size_t k = 1; k < txs.size(); ++k)
+            EXPECT_TRUE(tys[k] > tys[k - 1] || (tys[k] == tys[k - 1] && txs[k] > txs[k - 1])) << k;
+    }
+}
+
+TEST(ZonaDEM, ColumnasDanLaVueltaJuntoAlAntimeridiano) {
+    for (const double lon : {179.9, -179.9}) {
+        std::vector<std::int32_t> txs, tys;
+        const int n = modDEM::ListaTilesDEMZona(-16.5, lon, 50000, txs, tys);
+        ASSERT_GT(n, 100);
+        std::set<std::pair<int, int>> vistos;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_GE(txs[k], 0);
+            EXPECT_LT(txs[k], 4096);
+            EXPECT_TRUE(vistos.insert({txs[k], tys[k]}).second) << "repeated tile";
+        }
+        EXPECT_TRUE(std::count(txs.begin(), txs.end(), 0) > 0) << lon;
+        EXPECT_TRUE(std::count(txs.begin(), txs.end(), 4095) > 0) << lon;
+    }
+}
+
+TEST(ZonaDEM, FilasFueraDelMundoSeOmiten) {
+    for (const double lat : {84.9, -84.9, 90.0, -90.0}) {
+        std::vector<std::int32_t> txs, tys;
+        const int n = modDEM::ListaTilesDEMZona(lat, 10.0, 50000, txs, tys);
+        std::set<std::pair<int, int>> vistos;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_GE(tys[k], 0) << lat;
+            EXPECT_LT(tys[k], 4096) << lat;
+            EXPECT_GE(txs[k], 0) << lat;
+            EXPECT_LT(txs[k], 4096) << lat;
+            EXPECT_TRUE(vistos.insert({txs[k], tys[k]}).second) << lat;
+        }
+    }
+    std::vector<std::int32_t> txs{1}, tys{1};
+    EXPECT_EQ(modDEM::ListaTilesDEMZona(std::nan(""), 0.0, 50000, txs, tys), 0);
+    EXPECT_TRUE(txs.empty());
+}
+
+TEST_F(TerrenoEnDisco, DescargaDeZonaCuentaYRecuerdaLosFallos) {
+    // Two of the 47 tiles of the 22.3 km zone are on disk; the rest cannot be downloaded. One of
+    // the two failed earlier in the job: it is not asked for again and counts as missing.
+    GuardarRampa(2005, 1544);
+    GuardarRampa(2006, 1544);
+    modDEM::ConjuntoTiles fallidos{{2006, 1544}};
+    int llamadas = 0;
+    const int faltan = modDEM::DescargarTilesDEMZona(40.4168, -3.7038, 22300, &fallidos, [&](int k, int n) {
+        EXPECT_EQ(k, ++llamadas);
+        EXPECT_EQ(n, 47);
+    });
+    EXPECT_EQ(faltan, 46);
+    EXPECT_EQ(llamadas, 47);
+    EXPECT_EQ(fallidos.size(), 46u);
+    EXPECT_EQ(fallidos.count({2005, 1544}), 0u);
+    EXPECT_EQ(modDEM::NumTilesDEM(), 0);  // nothing decoded
+    EXPECT_EQ(modDEM::DescargarTilesDEMZona(40.4168, -3.7038, 22300), 45);
+}
+
+}  // namespace

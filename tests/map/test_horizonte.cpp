@@ -1,0 +1,363 @@
+// The horizon profile: sampling with an injected height function, the altitude at any azimuth,
+// the position it belongs to, its file (name, writing, checks) and its computation from the
+// tiles of a zone in the cache.
+#include "engine/modAstro.h"
+#include "test_dem_apoyo.h"
+
+#include <QFile>
+
+using namespace apoyo_dem;
+
+namespace {
+
+using Perfil = std::array<double, modDEM::AZIMUTS_HORIZONTE>;
+
+constexpr double LAT = 40.4168, LON = -3.7038;
+constexpr double PLANO = -0.0379;  // degrees: flat ground at 0 m seen from 1.6 m
+
+double Plano(double, double) {
+    return 0.0;
+}
+
+// ---- sampling --------------------------------------------------------------------------
+
+TEST(PerfilCalculado, MuestrasDeUnAzimut) {
+    double ultima = 0;
+    EXPECT_EQ(modDEM::MuestrasPorAzimut(&ultima), 666);
+    EXPECT_NEAR(ultima, 49790.69, 0.005);
+
+    long llamadas = 0;
+    modDEM::CalcularPerfil(LAT, LON, 1.6, [&](double, double) {
+        ++llamadas;
+        return 0.0;
+    });
+    EXPECT_EQ(llamadas, 1 + 720L * 666);  // the observer's ground, then every sample
+}
+
+TEST(PerfilCalculado, SueloLlanoEnTodosLosAzimuts) {
+    for (const double lat : {0.0, LAT, -60.0}) {
+        const Perfil p = modDEM::CalcularPerfil(lat, LON, 1.6, Plano);
+        for (int i = 0; i < 720; ++i) ASSERT_NEAR(p[i], PLANO, 5e-5) << lat << " az " << i * 0.5;
+    }
+    // The eye height counts above the observer's own ground, whatever its height.
+    const Perfil meseta = modDEM::CalcularPerfil(LAT, LON, 1.6, [](double, double) { return 650.0; });
+    EXPECT_NEAR(meseta[100], PLANO, 5e-5);
+}
+
+TEST(PerfilCalculado, MuroAlNorteSoloEnElAzimutCero) {
+    // A 300 m wall 1000 to 1100 m north, 6 m wide: the half-degree rays beside it pass it 8.7 m
+    // east or west.
+    const double c = std::cos(LAT * modDEM::PI / 180.0);
+    auto muro = [c](double lat, double lon) {
+        const double norte = (lat - LAT) * 111320.0, este = (lon - LON) * 111320.0 * c;
+        return norte >= 1000.0 && norte <= 1100.0 && std::abs(este) < 3.0 ? 300.0 : 0.0;
+    };
+    const Perfil p = modDEM::CalcularPerfil(LAT, LON, 1.6, muro);
+
+    double esperado = -90, d = 15;
+    do {
+        if (d >= 1000 && d <= 1100)
+            esperado = std::max(esperado, std::atan((300 - 1.6 - modDEM::K_CURVATURA * d * d) / d) * 180 / modDEM::PI);
+        d = d + 15 + 0.004 * d;
+    } while (d <= 50000);
+    EXPECT_NEAR(p[0], esperado, 1e-9);
+    EXPECT_GT(p[0], 14.0);
+    for (int i = 1; i < 720; ++i) ASSERT_NEAR(p[i], PLANO, 5e-5) << i;
+}
+
+// ---- the loaded profile ----------------------------------------------------------------
+
+class PerfilCargado : public ::testing::Test {
+protected:
+    void SetUp() override { modDEM::OlvidarPerfil(); }
+    void TearDown() override { modDEM::OlvidarPerfil(); }
+    static Perfil Rampa() {
+        Perfil p{};
+        for (int i = 0; i < 720; ++i) p[i] = i * 0.001;
+        p[0] = 1.0;
+        p[719] = 2.0;
+        return p;
+    }
+};
+
+TEST_F(PerfilCargado, SinPerfilTodoEsCero) {
+    for (const double az : {0.0, 90.0, 359.75, -10.0})
+        EXPECT_EQ(modDEM::AlturaHorizonte(az), 0.0);
+    EXPECT_FALSE(modDEM::HorizonteVigente(0, 0));
+}
+
+TEST_F(PerfilCargado, AlturaEnCualquierAzimut) {
+    modDEM::EstablecerPerfil(LAT, LON, Rampa());
+    const struct {
+        double az, alt;
+    } casos[] = {
+        {0.0, 1.0},       {359.75, 1.5},   {-0.25, 1.5},      {359.5, 2.0},     {90.0, 0.18},
+        {90.25, 0.1805},  {720.5, modDEM::AlturaHorizonte(0.5)}, {-719.5, modDEM::AlturaHorizonte(0.5)},
+        {360e6 + 90, 0.18},
+    };
+    for (const auto& c : casos) EXPECT_NEAR(modDEM::AlturaHorizonte(c.az), c.alt, 1e-12) << c.az;
+    EXPECT_NEAR(modDEM::AlturaHorizonte(0.25), 0.5 * (1.0 + 0.001), 1e-12);
+    for (const double raro : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(modDEM::AlturaHorizonte(raro), 0.0);
+}
+
+TEST_F(PerfilCargado, VigenteParaSuPosicion) {
+    modDEM::EstablecerPerfil(40.41680, LON, Rampa());
+    EXPECT_TRUE(modDEM::HorizonteVigente(40.41680, LON));
+    EXPECT_TRUE(modDEM::HorizonteVigente(40.41684, LON));
+    EXPECT_TRUE(modDEM::HorizonteVigente(40.41680 + 0.00005, LON - 0.00005));
+    EXPECT_FALSE(modDEM::HorizonteVigente(40.41680 + 0.0002, LON));
+    EXPECT_FALSE(modDEM::HorizonteVigente(40.41680, LON + 0.0002));
+}
+
+TEST_F(PerfilCargado, ElMotorLoLeePorSuGancho) {
+    modDEM::EstablecerPerfil(LAT, LON, Rampa());
+    for (const double az : {0.0, 37.3, 359.75})
+        EXPECT_EQ(modAstro::AlturaHorizonte(az), modDEM::AlturaHorizonte(az)) << az;
+}
+
+// ---- the file: name, values, checks ----------------------------------------------------
+
+TEST(ArchivoHorizonte, Nombres) {
+    const struct {
+        double lat, lon;
+        const char* nombre;
+    } casos[] = {
+        {-33.8688, 151.2093, "h_-33.8688_151.2093.dat"},
+        {40.41680, -3.7038, "h_40.4168_-3.7038.dat"},
+        {40.41684, -3.7038, "h_40.4168_-3.7038.dat"},
+        {-0.00001, -0.00002, "h_0.0000_0.0000.dat"},
+        {0.5, 190.0, "h_0.5000_-170.0000.dat"},
+        {0.5, -180.0, "h_0.5000_180.0000.dat"},
+        {0.5, 180.0, "h_0.5000_180.0000.dat"},
+        {0.5, -179.99996, "h_0.5000_180.0000.dat"},
+        {0.5, 539.99999, "h_0.5000_180.0000.dat"},
+        {-90.0, -720.25, "h_-90.0000_-0.2500.dat"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(modDEM::NombreArchivoHorizonte(c.lat, c.lon), QString::fromLatin1(c.nombre)) << c.lat << " " << c.lon;
+
+    for (const auto& [lat, lon] : {std::pair{std::nan(""), 0.0}, {0.0, HUGE_VAL}, {90.0001, 0.0}, {-1e300, 0.0}})
+        EXPECT_TRUE(modDEM::NombreArchivoHorizonte(lat, lon).isEmpty()) << lat << " " << lon;
+    EXPECT_TRUE(modDEM::RutaArchivoHorizonte(std::nan(""), 0).isEmpty());
+}
+
+TEST(ArchivoHorizonte, ValoresComoLosEscribeElArchivo) {
+    const struct {
+        double v;
+        const char* texto;
+    } casos[] = {
+        {0.35, " .35"},   {-0.5, "-.5"},       {12.5, " 12.5"},   {0.0, " 0"},         {-0.0, " 0"},
+        {1e-05, " 1E-05"}, {-90.0, "-90"},     {0.0001, " .0001"}, {1.0 / 3.0, " .333333333333333"},
+        {-2.0 / 3.0, "-.666666666666667"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(modDEM::TextoValorHorizonte(c.v), QString::fromLatin1(c.texto)) << c.v;
+}
+
+TEST(ArchivoHorizonte, LecturaTolerante) {
+    const struct {
+        const char* linea;
+        double v;
+    } casos[] = {
+        {" .35", 0.35}, {"-.5", -0.5}, {"1E-05", 1e-05}, {"", 0.0},        {"   ", 0.0},     {"abc", 0.0},
+        {" 12.5xyz", 12.5}, {"+3", 3.0}, {"2e", 2.0},    {"1.5e+2", 150.0}, {"0x10", 0.0},    {"\t-7", -7.0},
+        {"4,5", 4.0},
+    };
+    for (const auto& c : casos) {
+        double v = -1;
+        EXPECT_TRUE(modDEM::LeerValorHorizonte(QString::fromLatin1(c.linea), v)) << c.linea;
+        EXPECT_EQ(v, c.v) << c.linea;
+    }
+    for (const char* malo : {"nan", " NaN", "-nan", "inf", "-Infinity", "1e999"}) {
+        double v = 0;
+        EXPECT_FALSE(modDEM::LeerValorHorizonte(QString::fromLatin1(malo), v)) << malo;
+    }
+}
+
+class TextoArchivo : public ::testing::Test {
+protected:
+    static Perfil Valores() {
+        Perfil p{};
+        for (int i = 0; i < 720; ++i) p[i] = std::sin(i * 0.037) * 3.7 / 3.0 - 0.0379;
+        p[5] = 0.0;
+        p[6] = 1e-7;
+        return p;
+    }
+    static QList<QByteArray> Lineas() {
+        QList<QByteArray> l = modDEM::TextoArchivoHorizonte(Valores(), 1.6).split('\n');
+        l.removeLast();
+        return l;
+    }
+    static QByteArray Unir(const QList<QByteArray>& l) { return l.join('\n') + '\n'; }
+    static bool Leer(const QByteArray& texto, Perfil& p) { return modDEM::LeerTextoArchivoHorizonte(texto, 1.6, p); }
+};
+
+TEST_F(TextoArchivo, CabeceraYLineas) {
+    const QList<QByteArray> l = Lineas();
+    ASSERT_EQ(l.size(), 722);
+    EXPECT_EQ(l[0], "ZIZIVOZE2\r");
+    EXPECT_EQ(l[1], "720 50000 12 160\r");
+    EXPECT_EQ(l[2 + 5], " 0\r");
+    EXPECT_EQ(l[2 + 6], " 1E-07\r");
+}
+
+TEST_F(TextoArchivo, IdaYVueltaA15Cifras) {
+    Perfil p{};
+    ASSERT_TRUE(Leer(modDEM::TextoArchivoHorizonte(Valores(), 1.6), p));
+    const Perfil v = Valores();
+    for (int i = 0; i < 720; ++i) ASSERT_NEAR(p[i], v[i], std::abs(v[i]) * 1e-14) << i;
+}
+
+TEST_F(TextoArchivo, Rechazos) {
+    const auto cambiar = [](int linea, const QByteArray& texto) {
+        QList<QByteArray> l = Lineas();
+        l[linea] = texto;
+        return Unir(l);
+    };
+    QList<QByteArray> corto = Lineas();
+    corto.removeLast();
+    const struct {
+        const char* caso;
+        QByteArray texto;
+    } casos[] = {
+        {"signature", cambiar(0, "ZIZIVOZE1\r")},
+        {"signature with a blank", cambiar(0, "ZIZIVOZE2 \r")},
+        {"eye 170", cambiar(1, "720 50000 12 170\r")},
+        {"three fields", cambiar(1, "720 50000 12\r")},
+        {"double blank", cambiar(1, "720  50000 12 160\r")},
+        {"unreadable number", cambiar(1, "720 50000 12 abc\r")},
+        {"other zoom", cambiar(1, "720 50000 13 160\r")},
+        {"719 values", Unir(corto)},
+        {"nan", cambiar(300, "nan\r")},
+        {"inf", cambiar(2, "-inf\r")},
+        {"overflow", cambiar(721, " 1E+999\r")},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : casos) {
+        Perfil p{};
+        p[0] = 42;
+        EXPECT_FALSE(Leer(c.texto, p)) << c.caso;
+        EXPECT_EQ(p[0], 42) << c.caso;  // untouched
+    }
+}
+
+TEST_F(TextoArchivo, Tolerancias) {
+    QList<QByteArray> l = Lineas();
+    l[1] = "720 50000 12 160 extra\r";
+    l[2] = " .35\r";
+    l[3] = "-.5";  // without CR
+    l[4] = "1E-05\r";
+    l[5] = "\r";
+    l.append(" 99\r");  // a 721st value is ignored
+    Perfil p{};
+    ASSERT_TRUE(Leer(Unir(l), p));
+    EXPECT_EQ(p[0], 0.35);
+    EXPECT_EQ(p[1], -0.5);
+    EXPECT_EQ(p[2], 1e-05);
+    EXPECT_EQ(p[3], 0.0);
+    EXPECT_NE(p[719], 99.0);
+    // Without the final line end.
+    QByteArray sinFinal = modDEM::TextoArchivoHorizonte(Valores(), 1.6);
+    sinFinal.chop(2);
+    EXPECT_TRUE(Leer(sinFinal, p));
+    // The eye height is compared in whole centimetres, halves to even.
+    EXPECT_TRUE(modDEM::LeerTextoArchivoHorizonte(modDEM::TextoArchivoHorizonte(Valores(), 1.6), 1.6049, p));
+    EXPECT_FALSE(modDEM::LeerTextoArchivoHorizonte(modDEM::TextoArchivoHorizonte(Valores(), 1.6), 1.7, p));
+}
+
+// ---- computing from the cache ----------------------------------------------------------
+
+class HorizonteDesdeCache : public CacheTemporal {
+protected:
+    QByteArray LeerArchivo(double lat, double lon) {
+        QFile f(modDEM::RutaArchivoHorizonte(lat, lon));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(HorizonteDesdeCache, CrestaAlEsteRetrasaLaSalidaDelSol) {
+    const Cresta cresta = CrestaAlEste(LAT, LON, 9.0, 11.0, 1000.0);
+    GuardarZona(LAT, LON, cresta);
+    ASSERT_TRUE(modDEM::CalcularHorizonte(LAT, LON, 1.6));
+    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_EQ(modDEM::NumTilesDEM(), 0);  // freed at the end
+    EXPECT_NEAR(modDEM::AlturaHorizonte(90.0), std::atan(998.4 / 9000.0) * 180 / modDEM::PI, 0.3);
+    EXPECT_NEAR(modDEM::AlturaHorizonte(270.0), PLANO, 5e-5);
+    EXPECT_NEAR(modDEM::AlturaHorizonte(0.0), PLANO, 5e-5);
+
+    // The file is written and holds the profile.
+    Perfil leido{};
+    ASSERT_TRUE(modDEM::LeerTextoArchivoHorizonte(LeerArchivo(LAT, LON), 1.6, leido));
+    for (int i = 0; i < 720; ++i) ASSERT_NEAR(leido[i], modDEM::Perfil().AlturasHorizonte[i], 1e-12) << i;
+
+    const auto plano = modAstro::CalcularDia(2026, 3, 20, 12.0, 1.0, LAT, LON, false);
+    const auto real = modAstro::CalcularDia(2026, 3, 20, 12.0, 1.0, LAT, LON, true);
+    EXPECT_GT(real.SolOrto - plano.SolOrto, 20.0 / 1440) << "sunrise behind the ridge";
+    EXPECT_NEAR(real.SolOcaso, plano.SolOcaso, 2.0 / 1440);
+}
+
+TEST_F(HorizonteDesdeCache, SegundaPeticionLeeElArchivo) {
+    GuardarZona(LAT, LON, CrestaAlEste(LAT, LON, 9.0, 11.0, 1000.0));
+    ASSERT_TRUE(modDEM::CalcularHorizonte(40.41680, LON, 1.6));
+    const Perfil antes = modDEM::Perfil().AlturasHorizonte;
+    // Without the tiles, the nearby observer that writes the same name still gets the profile.
+    QDir(Raiz() + "dem").removeRecursively();
+    modDEM::OlvidarPerfil();
+    ASSERT_TRUE(modDEM::CalcularHorizonte(40.41684, LON, 1.6));
+    EXPECT_TRUE(modDEM::HorizonteVigente(40.41684, LON));
+    for (int i = 0; i < 720; ++i) ASSERT_NEAR(modDEM::Perfil().AlturasHorizonte[i], antes[i], 1e-12);
+    EXPECT_FALSE(QDir(Raiz() + "dem").exists());  // nothing fetched
+}
+
+TEST_F(HorizonteDesdeCache, ArchivoDeOtraAlturaDeOjoSeRehace) {
+    GuardarZona(LAT, LON, Cresta{});
+    modDEM::EstablecerPerfil(LAT, LON, Perfil{});
+    modDEM::GuardarHorizonte(LAT, LON, 1.7);
+    ASSERT_TRUE(LeerArchivo(LAT, LON).contains("720 50000 12 170\r\n"));
+    modDEM::OlvidarPerfil();
+    ASSERT_TRUE(modDEM::CalcularHorizonte(LAT, LON, 1.6));
+    EXPECT_NEAR(modDEM::AlturaHorizonte(45.0), PLANO, 5e-5);
+    EXPECT_TRUE(LeerArchivo(LAT, LON).contains("720 50000 12 160\r\n"));
+}
+
+TEST_F(HorizonteDesdeCache, TileCorruptoOAusenteNoDejaArchivo) {
+    std::vector<std::int32_t> txs, tys;
+    modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    const std::pair<std::int32_t, std::int32_t> uno{txs[40], tys[40]};
+    for (const bool corrupto : {true, false}) {
+        modDEM::OlvidarPerfil();
+        QDir(Raiz()).removeRecursively();
+        GuardarZona(LAT, LON, Cresta{}, {uno});
+        if (corrupto) GuardarTile(uno.first, uno.second, QByteArray(400, 'x').prepend("\x89PNG"));
+        ASSERT_TRUE(modDEM::CalcularHorizonte(LAT, LON, 1.6)) << corrupto;
+        EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON)) << corrupto;  // used for this run
+        EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON)) << corrupto;
+        EXPECT_FALSE(QFile::exists(modHTTP::RutaTileDEM(12, uno.first, uno.second))) << corrupto;
+    }
+}
+
+TEST_F(HorizonteDesdeCache, RechazaLosPolosYConservaElPerfil) {
+    Perfil p{};
+    p[0] = 3.0;
+    modDEM::EstablecerPerfil(LAT, LON, p);
+    for (const auto& [lat, lon] : {std::pair{86.0, 10.0}, {-85.01, 10.0}, {std::nan(""), 0.0}, {10.0, HUGE_VAL}}) {
+        EXPECT_FALSE(modDEM::HorizontePermitido(lat, lon));
+        EXPECT_FALSE(modDEM::CalcularHorizonte(lat, lon, 1.6)) << lat;
+        EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+        EXPECT_EQ(modDEM::AlturaHorizonte(0.0), 3.0);
+    }
+    EXPECT_TRUE(modDEM::HorizontePermitido(85.0, 10.0));
+    EXPECT_FALSE(QDir(Raiz() + "dem").exists());
+}
+
+TEST_F(HorizonteDesdeCache, ArchivoQueNoSePuedeCrearSeOmite) {
+    // A plain file where the folder should be: nothing written, nothing raised.
+    QFile bloqueo(Raiz() + "horizonte");
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    modDEM::EstablecerPerfil(LAT, LON, Perfil{});
+    modDEM::GuardarHorizonte(LAT, LON, 1.6);
+    EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+    EXPECT_FALSE(modDEM::CargarHorizonteArchivo(LAT, LON, 1.6));
+}
+
+}  // namespace
