@@ -1,11 +1,12 @@
-// Shared by the terrain and horizon suites: a temporary tile cache, generated Terrarium tiles
-// and a terrain server on 127.0.0.1 that runs on its own thread (the blocking downloads keep the
-// test's thread waiting).
+// Shared by the terrain and horizon suites: a temporary tile cache, generated Terrarium tiles,
+// and the tiles of a zone served by the test server on 127.0.0.1.
 #pragma once
 
 #include "app/modGDIPlus.h"
+#include "ayuda_tiles.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
+#include "servidor_prueba.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,23 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
-#include <vector>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <utility>
+#include <vector>
 
 namespace apoyo_dem {
 
@@ -68,15 +58,13 @@ inline QByteArray Png(const QImage& img) {
 }
 
 inline void GuardarTile(std::int32_t tx, std::int32_t ty, const QByteArray& png) {
-    const QString ruta = modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty);
-    QDir().mkpath(QFileInfo(ruta).path());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(png);
+    ASSERT_TRUE(ayuda::Escribir(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty), png));
 }
 
-// A closed port: downloads fail at once, never reaching the Internet.
-inline constexpr char SERVIDOR_CERRADO[] = "http://127.0.0.1:9";
+// The path a terrain tile is asked for on the server.
+inline QString RutaServidorDEM(std::int32_t tx, std::int32_t ty) {
+    return QStringLiteral("/elevation-tiles-prod/terrarium/12/%1/%2.png").arg(tx).arg(ty);
+}
 
 // A temporary cache root for modHTTP, with the terrain server pointed at a closed port, the image
 // services started and no tile nor profile in memory.
@@ -87,7 +75,8 @@ protected:
         ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
         modHTTP::InicializarHTTP(dir_.path());
         servidoresPrevios_ = modHTTP::Servidores();
-        ApuntarServidorDEM(QString::fromLatin1(SERVIDOR_CERRADO));
+        // A closed port: downloads fail at once, never reaching the Internet.
+        ApuntarServidorDEM(QStringLiteral("http://127.0.0.1:%1").arg(ServidorPrueba::PuertoCerrado()));
         modDEM::LiberarTilesDEM();
         modDEM::OlvidarPerfil();
     }
@@ -107,100 +96,6 @@ protected:
     modHTTP::ServidoresTiles servidoresPrevios_;
 };
 
-// A tiny HTTP/1.1 server on 127.0.0.1 answering "/elevation-tiles-prod/terrarium/12/x/y.png"
-// with the tile of a height function, counting the requests of every tile. One connection at a
-// time, closed after each answer; every wait is bounded.
-class ServidorTerreno {
-public:
-    explicit ServidorTerreno(AlturaMundo altura) : altura_(std::move(altura)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int uno = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-        sockaddr_in dir{};
-        dir.sin_family = AF_INET;
-        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        dir.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-        ::listen(fd_, 16);
-        socklen_t largo = sizeof dir;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&dir), &largo);
-        puerto_ = ntohs(dir.sin_port);
-        hilo_ = std::thread([this] { Servir(); });
-    }
-    ~ServidorTerreno() {
-        parar_ = true;
-        hilo_.join();
-        ::close(fd_);
-    }
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(puerto_); }
-    int Peticiones(std::int32_t tx, std::int32_t ty) const {
-        std::lock_guard<std::mutex> l(m_);
-        const auto it = cuenta_.find({tx, ty});
-        return it == cuenta_.end() ? 0 : it->second;
-    }
-    int PeticionesTotales() const {
-        std::lock_guard<std::mutex> l(m_);
-        int n = 0;
-        for (const auto& [t, c] : cuenta_) n += c;
-        return n;
-    }
-
-private:
-    void Servir() {
-        while (!parar_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            Atender(c);
-            ::close(c);
-        }
-    }
-    void Atender(int c) {
-        std::string pedido;
-        char buf[2048];
-        while (pedido.find("\r\n\r\n") == std::string::npos && pedido.size() < 16384) {
-            pollfd p{c, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) return;
-            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            pedido.append(buf, static_cast<std::size_t>(n));
-        }
-        int z = 0, x = 0, y = 0;
-        QByteArray cuerpo;
-        int estado = 404;
-        if (std::sscanf(pedido.c_str(), "GET /elevation-tiles-prod/terrarium/%d/%d/%d.png", &z, &x, &y) == 3 && z == 12) {
-            {
-                std::lock_guard<std::mutex> l(m_);
-                ++cuenta_[{x, y}];
-            }
-            cuerpo = Png(ImagenTile(x, y, altura_));
-            estado = 200;
-        }
-        std::string cabecera = "HTTP/1.1 " + std::to_string(estado) + (estado == 200 ? " OK" : " Not Found") +
-                               "\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
-                               std::to_string(cuerpo.size()) + "\r\n\r\n";
-        std::string todo = cabecera + std::string(cuerpo.constData(), static_cast<std::size_t>(cuerpo.size()));
-        std::size_t enviado = 0;
-        while (enviado < todo.size()) {
-            const ssize_t n = ::send(c, todo.data() + enviado, todo.size() - enviado, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            enviado += static_cast<std::size_t>(n);
-        }
-    }
-
-    AlturaMundo altura_;
-    int fd_ = -1;
-    int puerto_ = 0;
-    std::atomic<bool> parar_{false};
-    std::thread hilo_;
-    mutable std::mutex m_;
-    std::map<std::pair<int, int>, int> cuenta_;
-};
-
-}  // namespace apoyo_dem
-
-namespace apoyo_dem {
 
 // Flat ground at 0 m with a north-south ridge of alturaM metres between the world pixel columns
 // desdePx and hastaPx (zoom 12), and every tile of the 50 km zone of (lat, lon) written into the
@@ -220,8 +115,10 @@ inline Cresta CrestaAlEste(double lat, double lon, double kmDesde, double kmHast
                   static_cast<std::int64_t>(x + kmHasta * 1000.0 / mPorPixel), alturaM};
 }
 
-inline void GuardarZona(double lat, double lon, const Cresta& cresta,
-                        const std::set<std::pair<std::int32_t, std::int32_t>>& omitir = {}) {
+// Calls destino(tx, ty, png) for every tile of the 50 km zone of (lat, lon) but those in omitir.
+inline void RecorrerZona(double lat, double lon, const Cresta& cresta,
+                         const std::set<std::pair<std::int32_t, std::int32_t>>& omitir,
+                         const std::function<void(std::int32_t, std::int32_t, const QByteArray&)>& destino) {
     std::vector<std::int32_t> txs, tys;
     const int n = modDEM::ListaTilesDEMZona(lat, lon, modDEM::RADIO_HORIZONTE_M, txs, tys);
     const QByteArray llano = Png(ImagenTile(0, 0, [](std::int64_t, std::int64_t) { return 0.0; }));
@@ -229,8 +126,24 @@ inline void GuardarZona(double lat, double lon, const Cresta& cresta,
         if (omitir.count({txs[k], tys[k]})) continue;
         const std::int64_t x0 = std::int64_t{txs[k]} * 256, x1 = x0 + 255;
         const bool toca = x1 >= cresta.desdePx && x0 <= cresta.hastaPx;
-        GuardarTile(txs[k], tys[k], toca ? Png(ImagenTile(txs[k], tys[k], cresta)) : llano);
+        destino(txs[k], tys[k], toca ? Png(ImagenTile(txs[k], tys[k], cresta)) : llano);
     }
+}
+
+// The zone's tiles written into the cache.
+inline void GuardarZona(double lat, double lon, const Cresta& cresta,
+                        const std::set<std::pair<std::int32_t, std::int32_t>>& omitir = {}) {
+    RecorrerZona(lat, lon, cresta, omitir, [](std::int32_t tx, std::int32_t ty, const QByteArray& png) { GuardarTile(tx, ty, png); });
+}
+
+// The zone's tiles answered by the server.
+inline void ServirZona(ServidorPrueba& servidor, double lat, double lon, const Cresta& cresta,
+                       const std::set<std::pair<std::int32_t, std::int32_t>>& omitir = {}) {
+    RecorrerZona(lat, lon, cresta, omitir, [&servidor](std::int32_t tx, std::int32_t ty, const QByteArray& png) {
+        ServidorPrueba::Respuesta r;
+        r.cuerpo = png;
+        servidor.Responder(RutaServidorDEM(tx, ty), r);
+    });
 }
 
 }  // namespace apoyo_dem
