@@ -215,12 +215,13 @@ void frmMain::CrearPanelInfo() {
         layoutFrame1->addWidget(l);
         return l;
     };
-    auto valor = [&](const char* nombre) {
+    auto valorEn = [&](QVBoxLayout* columna, const char* nombre) {
         QLabel* l = NuevaEtiqueta(Frame1, nombre);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layoutFrame1->addWidget(l);
+        columna->addWidget(l);
         return l;
     };
+    auto valor = [&](const char* nombre) { return valorEn(layoutFrame1, nombre); };
 
     lblSecSol = seccion("lblSecSol");
     lblSunRise = valor("lblSunRise");
@@ -239,12 +240,7 @@ void frmMain::CrearPanelInfo() {
     auto* filaLuna = new QHBoxLayout;
     auto* columnaLuna = new QVBoxLayout;
     columnaLuna->setSpacing(1);
-    auto valorLuna = [&](const char* nombre) {
-        QLabel* l = NuevaEtiqueta(Frame1, nombre);
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        columnaLuna->addWidget(l);
-        return l;
-    };
+    auto valorLuna = [&](const char* nombre) { return valorEn(columnaLuna, nombre); };
     lblMoonRise = valorLuna("lblMoonRise");
     lblMoonTransit = valorLuna("lblMoonTransit");
     lblMoonSet = valorLuna("lblMoonSet");
@@ -381,6 +377,15 @@ bool frmMain::eventFilter(QObject* obj, QEvent* e) {
     return QMainWindow::eventFilter(obj, e);
 }
 
+void frmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // Restoring a minimised window keeps its size, so no resize arrives: lay out here.
+    if (e->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
+        !isMinimized())
+        Intentar([this] { Form_Resize(); });
+}
+
 void frmMain::Form_Resize() {
     using namespace DisposicionMain;
     if (isMinimized()) return;
@@ -510,13 +515,25 @@ void frmMain::mnuSalir_Click() {
     close();
 }
 
-bool frmMain::SalidaDebeEsperar() const { return Ocupado || cargando_ || preguntasAbiertas_ > 0; }
+bool frmMain::SalidaDebeEsperar() const {
+    return Ocupado || cargando_ || preguntasAbiertas_ > 0 ||
+           QApplication::activeModalWidget() != nullptr;
+}
 
 void frmMain::ReanudarSalidaPendiente() {
     if (!salidaPendiente_ || SalidaDebeEsperar()) return;
     salidaPendiente_ = false;
     // Close from the event loop, once the code that held the exit back has returned.
     QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void frmMain::VigilarSalidaPendiente() {
+    // A modal window of another part may hold the exit back without telling: look again.
+    if (!salidaPendiente_) return;
+    if (SalidaDebeEsperar())
+        QTimer::singleShot(50, this, &frmMain::VigilarSalidaPendiente);
+    else
+        ReanudarSalidaPendiente();
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
@@ -527,8 +544,11 @@ void frmMain::closeEvent(QCloseEvent* e) {
     Cerrando = true;
     if (SalidaDebeEsperar()) {
         // Unloading now would pull the window's services from under code still running.
-        salidaPendiente_ = true;
         e->ignore();
+        if (!salidaPendiente_) {
+            salidaPendiente_ = true;
+            QTimer::singleShot(50, this, &frmMain::VigilarSalidaPendiente);
+        }
         return;
     }
     Form_QueryUnload();

@@ -200,6 +200,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
@@ -213,6 +214,7 @@ private:
     void Form_Unload();
     bool SalidaDebeEsperar() const;
     void ReanudarSalidaPendiente();
+    void VigilarSalidaPendiente();
     QMessageBox::StandardButton Preguntar(const QString& texto, const QString& titulo,
                                           QMessageBox::StandardButton predeterminado);
     void Avisar(const QString& texto, const QString& titulo);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -456,6 +457,27 @@ TEST_F(VentanaPrincipal, CierreDuranteUnRefrescoEsperaASuFin) {
     v.RefrescarTodo();
     EXPECT_FALSE(guardadoDentro);
     EXPECT_TRUE(v.Cerrando);
+    QElapsedTimer t;
+    t.start();
+    while (v.isVisible() && t.elapsed() < 5000) QApplication::processEvents();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(QFile::exists(RutaIni()));
+}
+
+TEST_F(VentanaPrincipal, CierreConUnaVentanaModalEsperaASuFin) {
+    frmMain& v = Iniciar();
+    QDialog dialogo(&v);
+    bool visibleTrasCerrar = false;
+    bool guardadoDentro = true;
+    QTimer::singleShot(0, &dialogo, [&] {
+        v.close();  // the close box while a tool's modal window runs its own loop
+        visibleTrasCerrar = v.isVisible();
+        guardadoDentro = QFile::exists(RutaIni());
+        dialogo.accept();
+    });
+    dialogo.exec();
+    EXPECT_TRUE(visibleTrasCerrar);
+    EXPECT_FALSE(guardadoDentro);
     QElapsedTimer t;
     t.start();
     while (v.isVisible() && t.elapsed() < 5000) QApplication::processEvents();
