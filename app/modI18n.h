@@ -13,7 +13,6 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <concepts>
 #include <type_traits>
 
 namespace modI18n {
