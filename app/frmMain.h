@@ -248,6 +248,7 @@ private:
     bool CrearSuperficieMapa(QString& error);
     void RefrescarTeselas();
     void LiberarServiciosMapa();
+    bool HorizonteRealMarcado() const;  // the real-horizon option (chkHorizonteReal) is ticked
 
     // frmMain_LineaTiempo.cpp: the timeline of the panel refresh's full form, the scrub bar
     // at the end of the map repaint, and their mouse handlers.

@@ -23,3 +23,5 @@ void frmMain::EstablecerDibujoMapa(std::function<void()> dibujo) { dibujoMapa_ =
 void frmMain::RefrescarTeselas() {}
 
 void frmMain::LiberarServiciosMapa() {}
+
+bool frmMain::HorizonteRealMarcado() const { return false; }  // until the map panel's option exists

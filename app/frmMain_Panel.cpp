@@ -3,6 +3,7 @@
 
 #include "app/HerramientasNotificadas.h"
 #include "engine/modAstroEstado.h"
+#include "map/modDEM.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -22,8 +23,9 @@ void frmMain::ActualizarPanelInfo(bool rapido) {
     lblHour->setText(PanelInfo::TextoHoraLocal(minutos));
     if (!InstantePrograma::FechaPanelValida(f) || !std::isfinite(tz)) return;
 
-    // The real horizon joins once a horizon profile can be prepared for the observer.
-    const bool usarHorizonte = false;
+    // The profile is asked about whatever the option holds.
+    const bool perfilVigente = modDEM::HorizonteVigente(obsLat_, obsLon_);
+    const bool usarHorizonte = perfilVigente && HorizonteRealMarcado();
     const modAstro::DatosDia dia =
         modAstro::CalcularDia(*f.anio, *f.mes, *f.dia, hora, tz, obsLat_, obsLon_, usarHorizonte);
 
