@@ -2,6 +2,8 @@
 
 #include "app/modI18n.h"
 #include "engine/modAstro.h"
+#include "map/modGeo.h"
+#include "map/modMap.h"
 #include "platform/Numeros.h"
 
 #include <algorithm>
@@ -64,6 +66,17 @@ std::int32_t CopiaMasCercana(std::int32_t px, double anchoMundo, double centroX)
     if (!(anchoMundo > 0)) return px;
     const double vueltas = std::nearbyint((centroX - px) / anchoMundo);
     return SaturarAEntero(px + vueltas * anchoMundo);
+}
+
+void PixelSuperposicion(const VistaMapa& vista, double lon, double lat, std::int32_t& px, std::int32_t& py) {
+    modMap::LatLonAPixelVista(vista, lon, lat, px, py);
+    px = CopiaMasCercana(px, modGeo::AnchoMundo(vista.Zoom), vista.AnchoPx / 2.0);
+}
+
+bool PuntoCercaDe(const VistaMapa& vista, std::int32_t x, std::int32_t y, double lat, double lon) {
+    std::int32_t px = 0, py = 0;
+    PixelSuperposicion(vista, lon, lat, px, py);
+    return DentroDeMarcador(SaturarAEntero(static_cast<double>(x) - px), SaturarAEntero(static_cast<double>(y) - py));
 }
 
 // ---- scale bar ------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 
+struct VistaMapa;
+
 namespace GeometriaMapa {
 
 // ---- constants ------------------------------------------------------------------------
@@ -129,6 +131,12 @@ double NormalizarLongitud(double lon);
 
 // The copy px + k W (k whole) of an x pixel nearest the centre x of the picture.
 std::int32_t CopiaMasCercana(std::int32_t px, double anchoMundo, double centroX);
+
+// The picture pixel of a point on the copy of the world nearest the view centre.
+void PixelSuperposicion(const VistaMapa& vista, double lon, double lat, std::int32_t& px, std::int32_t& py);
+
+// The picture pixel (x, y) lies on the marker of the point (lat, lon) as drawn.
+bool PuntoCercaDe(const VistaMapa& vista, std::int32_t x, std::int32_t y, double lat, double lon);
 
 // ---- scale bar ------------------------------------------------------------------------
 

@@ -1,6 +1,9 @@
 #include "map/modEclipse.h"
 
 #include "engine/modAstro.h"
+#include "map/GeometriaMapa.h"
+#include "map/modMap.h"
+#include "map/modOpenGL.h"
 
 #include <array>
 #include <cmath>
@@ -94,6 +97,42 @@ std::optional<PuntoEclipse> SombraVisible(double jd, int zoom) {
     const auto p = PosicionEclipse(MinutoEclipse(jd));
     if (!p || std::abs(p->lat) > LATITUD_MAXIMA) return std::nullopt;
     return p;
+}
+
+// ---- drawing --------------------------------------------------------------------------
+
+void DibujarEclipse2026(const VistaMapa& vista, double jd) {
+    const auto p = SombraVisible(jd, vista.Zoom);
+    if (!p) return;
+    std::int32_t px = 0, py = 0;
+    GeometriaMapa::PixelSuperposicion(vista, p->lon, p->lat, px, py);
+    const RadiosSombra r = CalcularRadios(p->lat, p->anchoKm, vista.Zoom);
+    DibujarSombraLunar(static_cast<float>(px), static_cast<float>(py), r.exterior, r.interior);
+}
+
+void DibujarSombraLunar(float x, float y, float exterior, float interior) {
+    DibujarDisco(x, y, 1.8f * exterior, 0, 0, 0, ALFA_EXTERIOR);
+    DibujarDisco(x, y, 3 * interior, 0, 0, 0, ALFA_MEDIO);
+    DibujarDisco(x, y, interior, 0, 0, 0, ALFA_INTERIOR);
+}
+
+void DibujarDisco(float x, float y, float radio, float r, float g, float b, float a) {
+    if (!(a > 0) || !modOpenGL::GLListo()) return;
+    // A fan of 72 slices as quads whose last corner repeats the centre.
+    constexpr double PASO = modAstro::DOS_PI / SEGMENTOS_DISCO;
+    float xa = x + radio, ya = y;
+    modOpenGL::IniciarLoteQuads();
+    for (int i = 1; i <= SEGMENTOS_DISCO; ++i) {
+        const float xb = x + static_cast<float>(std::cos(i * PASO)) * radio;
+        const float yb = y + static_cast<float>(std::sin(i * PASO)) * radio;
+        modOpenGL::VerticeColor(x, y, r, g, b, a);
+        modOpenGL::VerticeColor(xa, ya, r, g, b, a);
+        modOpenGL::VerticeColor(xb, yb, r, g, b, a);
+        modOpenGL::VerticeColor(x, y, r, g, b, a);
+        xa = xb;
+        ya = yb;
+    }
+    modOpenGL::TerminarLoteQuads();
 }
 
 }  // namespace modEclipse

@@ -1,6 +1,8 @@
 #include "map/modTerminador.h"
 
 #include "engine/modAstro.h"
+#include "map/modMap.h"
+#include "map/modOpenGL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +135,99 @@ LineaTerminador CalcularLineaTerminador(double dec, double subLon, const RangoLo
         linea.puntos.push_back({lon, std::clamp(LatitudTerminador(lon, subLon, decRad), -LAT_LINEA, LAT_LINEA)});
     }
     return linea;
+}
+
+// ---- drawing --------------------------------------------------------------------------
+
+namespace {
+
+void Proyectar(const VistaMapa& vista, const PuntoGeo& p, float& x, float& y) {
+    std::int32_t px = 0, py = 0;
+    modMap::LatLonAPixelVista(vista, p.lon, p.lat, px, py);
+    x = static_cast<float>(px);
+    y = static_cast<float>(py);
+}
+
+}  // namespace
+
+void DibujarTerminador(const VistaMapa& vista, double jd, bool fases) {
+    double dec = 0, subLon = 0;
+    modAstro::PuntoSubsolar(jd, dec, subLon);
+    const RangoLon rango = RangoLongitudes(vista.CentroLon, vista.Zoom, vista.AnchoPx);
+
+    if (fases) {
+        DibujarCrepusculos(vista, jd, rango.lonMin, rango.lonMax);
+    } else {
+        for (const CuadroGeo& q : FranjasNoche(dec, subLon, rango)) {
+            std::array<float, 8> v{};
+            for (int k = 0; k < 4; ++k) Proyectar(vista, q[k], v[2 * k], v[2 * k + 1]);
+            modOpenGL::DibujarCuadrilatero(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], COLOR_NOCHE[0],
+                                           COLOR_NOCHE[1], COLOR_NOCHE[2], COLOR_NOCHE[3]);
+        }
+    }
+
+    const LineaTerminador linea = CalcularLineaTerminador(dec, subLon, rango);
+    const std::size_t paso = linea.meridianos ? 2 : 1;
+    for (std::size_t i = 1; i < linea.puntos.size(); i += paso) {
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        Proyectar(vista, linea.puntos[i - 1], x1, y1);
+        Proyectar(vista, linea.puntos[i], x2, y2);
+        modOpenGL::DibujarLinea2D(x1, y1, x2, y2, COLOR_LINEA, ANCHO_LINEA);
+    }
+}
+
+void DibujarCrepusculos(const VistaMapa& vista, double jd, double lonMin, double lonMax) {
+    double dec = 0, subLon = 0;
+    modAstro::PuntoSubsolar(jd, dec, subLon);
+    constexpr double LAT_INICIO = -87;
+    constexpr double LAT_ULTIMA = 84;  // last lower edge of a row
+    constexpr int FILAS = static_cast<int>((LAT_ULTIMA - LAT_INICIO) / PASO_CELDA) + 1;  // 58
+
+    // Web Mercator: x depends on the longitude only, y on the latitude only. Corners are
+    // shared between neighbouring cells; each is computed once.
+    int columnas = 0;
+    while (lonMin + PASO_CELDA * columnas <= lonMax - PASO_CELDA) ++columnas;
+    if (columnas == 0) return;
+    std::vector<float> xs(columnas + 1), ys(FILAS + 1);
+    std::vector<double> cosDifLon(columnas + 1), senLat(FILAS + 1), cosLat(FILAS + 1);
+    for (int i = 0; i <= columnas; ++i) {
+        const double lon = lonMin + PASO_CELDA * i;
+        std::int32_t px = 0, py = 0;
+        modMap::LatLonAPixelVista(vista, lon, 0, px, py);
+        xs[i] = static_cast<float>(px);
+        cosDifLon[i] = std::cos((lon - subLon) * RAD);
+    }
+    for (int j = 0; j <= FILAS; ++j) {
+        const double lat = LAT_INICIO + PASO_CELDA * j;
+        std::int32_t px = 0, py = 0;
+        modMap::LatLonAPixelVista(vista, vista.CentroLon, lat, px, py);
+        ys[j] = static_cast<float>(py);
+        senLat[j] = std::sin(lat * RAD);
+        cosLat[j] = std::cos(lat * RAD);
+    }
+    const double senDec = std::sin(dec * RAD), cosDec = std::cos(dec * RAD);
+    std::vector<Tinte> tintes((columnas + 1) * (FILAS + 1));
+    auto tinte = [&](int i, int j) -> Tinte& { return tintes[j * (columnas + 1) + i]; };
+    for (int j = 0; j <= FILAS; ++j) {
+        for (int i = 0; i <= columnas; ++i) {
+            tinte(i, j) = TinteDeSeno(SenoAltura(senLat[j], cosLat[j], senDec, cosDec, cosDifLon[i]));
+        }
+    }
+
+    modOpenGL::IniciarLoteQuads();
+    for (int i = 0; i < columnas; ++i) {
+        for (int j = 0; j < FILAS; ++j) {
+            const std::array<std::pair<int, int>, 4> esquinas{{{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
+            bool alguna = false;
+            for (const auto& [a, b] : esquinas) alguna = alguna || tinte(a, b).a > 0;
+            if (!alguna) continue;
+            for (const auto& [a, b] : esquinas) {
+                const Tinte& t = tinte(a, b);
+                modOpenGL::VerticeColor(xs[a], ys[b], t.r, t.g, t.b, t.a);
+            }
+        }
+    }
+    modOpenGL::TerminarLoteQuads();
 }
 
 }  // namespace modTerminador

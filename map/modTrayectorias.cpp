@@ -1,6 +1,8 @@
 #include "map/modTrayectorias.h"
 
 #include "engine/modAstro.h"
+#include "engine/modAstroEstado.h"
+#include "map/modOpenGL.h"
 #include "platform/Numeros.h"
 
 #include <algorithm>
@@ -106,6 +108,61 @@ CentroGalactico CalcularCentroGalactico(double jd, double lat, double lon, float
     double az = 0, alt = 0;
     HorizontalGalactica(0, SidereoDe(jd), lat, lon, az, alt);
     return UbicarCentroGalactico(az, alt, ox, oy, radio);
+}
+
+// ---- drawing --------------------------------------------------------------------------
+
+void DibujarTrayectoriaPolar(std::span<const double> altitudes, std::span<const double> azimuts, std::int32_t cx,
+                             std::int32_t cy, float radio, ColorVB colorDia, ColorVB colorNoche) {
+    const std::size_t n = std::min(altitudes.size(), azimuts.size());
+    if (n == 0) return;
+    const float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
+    Punto2D anterior = PuntoPolar(fx, fy, radio, altitudes[0], azimuts[0]);
+    for (std::size_t i = 1; i < n; ++i) {
+        const Punto2D p = PuntoPolar(fx, fy, radio, altitudes[i], azimuts[i]);
+        const bool arriba = Arriba(altitudes[i - 1]) && Arriba(altitudes[i]);
+        modOpenGL::DibujarLinea2D(anterior.x, anterior.y, p.x, p.y, arriba ? colorDia : colorNoche,
+                                  arriba ? ANCHO_ARRIBA : ANCHO_ABAJO);
+        anterior = p;
+    }
+    for (const PuntoHora& h : PuntosHora(altitudes, azimuts, fx, fy, radio)) {
+        modOpenGL::DibujarMarcadorMapa(h.centro.x, h.centro.y, h.radio, h.arriba ? colorDia : colorNoche, COLOR_BORDE);
+    }
+    for (const int hora : {0, 6, 12, 18}) {
+        const std::size_t i = static_cast<std::size_t>(6 * hora);
+        if (i >= n || !Arriba(altitudes[i])) continue;
+        const Punto2D p = PuntoPolar(fx, fy, radio, altitudes[i], azimuts[i]);
+        modOpenGL::DibujarTextoGL(EtiquetaHora(hora), p.x + 8, p.y - 6, colorDia, TAMANO_HORA, false);
+    }
+}
+
+void DibujarTrayectoriasMapa(std::int32_t ox, std::int32_t oy) {
+    const modAstroEstado::CurvasDia& c = modAstroEstado::Curvas;
+    if (!c.CurvasValidas) return;
+    DibujarTrayectoriaPolar(c.CurvaSolAlt, c.CurvaSolAz, ox, oy, RADIO_HORIZONTE, COLOR_SOL_ARRIBA, COLOR_SOL_ABAJO);
+    DibujarTrayectoriaPolar(c.CurvaLunaAlt, c.CurvaLunaAz, ox, oy, RADIO_HORIZONTE, COLOR_LUNA_ARRIBA,
+                            COLOR_LUNA_ABAJO);
+}
+
+void DibujarViaLacteaMapa(double jd, double lat, double lon, std::int32_t ox, std::int32_t oy,
+                          std::int32_t anchoPx, std::int32_t altoPx) {
+    const float radio = RadioViaLactea(anchoPx, altoPx);
+    const float fx = static_cast<float>(ox), fy = static_cast<float>(oy);
+    const Punto2D* anterior = nullptr;
+    const auto muestras = MuestrasViaLactea(jd, lat, lon, fx, fy, radio);
+    for (const MuestraGalactica& m : muestras) {
+        if (!m.visible) {
+            anterior = nullptr;
+            continue;
+        }
+        if (anterior != nullptr) {
+            modOpenGL::DibujarLinea2D(anterior->x, anterior->y, m.p.x, m.p.y, COLOR_VIA_LACTEA, ANCHO_VIA_LACTEA);
+        }
+        anterior = &m.p;
+    }
+    const CentroGalactico cg = CalcularCentroGalactico(jd, lat, lon, fx, fy, radio);
+    modOpenGL::DibujarMarcadorMapa(cg.p.x, cg.p.y, RADIO_CENTRO_GALACTICO, cg.relleno, COLOR_BORDE);
+    modOpenGL::DibujarTextoGL(cg.etiqueta, cg.p.x + 16, cg.p.y - 8, cg.colorEtiqueta, TAMANO_ETIQUETA_CG, true);
 }
 
 }  // namespace modTrayectorias

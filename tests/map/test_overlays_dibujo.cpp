@@ -1,0 +1,244 @@
+// The map repaint on a real OpenGL surface (xvfb-run with Mesa): a click places the observer
+// whose marker lies over the azimuth lines, the eclipse shadow and the scale bar. Without a
+// context the whole frame draws nothing and does not fail.
+#include "ayuda_tiles.h"
+#include "map/RatonMapa.h"
+#include "map/RepintadoMapa.h"
+#include "map/SuperficieMapa.h"
+#include "map/modEclipse.h"
+#include "map/modHTTP.h"
+#include "map/modOpenGL.h"
+#include "platform/Rutas.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using namespace GeometriaMapa;
+
+bool Parecido(QRgb a, QRgb b, int tolerancia = 6) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerancia && std::abs(qGreen(a) - qGreen(b)) <= tolerancia &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerancia;
+}
+
+QRgb Rgb(ColorVB c) { return qRgb(RojoDe(c), VerdeDe(c), AzulDe(c)); }
+
+// The globe fields the mouse code touches.
+struct GloboMinimo {
+    float GloboInclinacion = 0, GloboGiro = 0, GloboDistancia = 2.5f;
+    bool CapaEstrellas = false, CapaInfoEstrellas = false, CapaConstelaciones = false, CapaInfoConstel = false;
+    int GloboUltimoX = 0, GloboUltimoY = 0;
+    bool GloboArrastrando = false;
+    float GloboVelInclinacion = 0, GloboVelGiro = 0;
+    int UltimaEstrellaHover = -1, UltimaConstelHover = -1;
+    bool Capa(int) const { return false; }
+    void EstablecerCapa(int, bool) {}
+};
+
+// A map window reduced to its view, its observer and the repaint.
+class MapaDePrueba : public RatonMapa::VentanaRaton {
+public:
+    RepintadoMapa::EntradaRepintado e;
+    std::optional<int> clicArmado;
+
+    bool Ocupado() const override { return false; }
+    bool Cerrando() const override { return false; }
+    bool GloboDisponible() const override { return false; }
+    int Zoom() const override { return e.vista.Zoom; }
+    std::int32_t AnchoPx() const override { return e.vista.AnchoPx; }
+    std::int32_t AltoPx() const override { return e.vista.AltoPx; }
+    bool TieneObs() const override { return e.tieneObs; }
+    bool TieneTgt() const override { return e.tieneTgt; }
+    bool CercaDeObservador(std::int32_t x, std::int32_t y) const override {
+        return PuntoCercaDe(e.vista, x, y, e.obsLat, e.obsLon);
+    }
+    bool CercaDeObjetivo(std::int32_t x, std::int32_t y) const override {
+        return PuntoCercaDe(e.vista, x, y, e.tgtLat, e.tgtLon);
+    }
+    void PixelALatLon(std::int32_t x, std::int32_t y, double& lon, double& lat) const override {
+        modMap::PixelVistaALatLon(e.vista, x, y, lon, lat);
+    }
+    void EstablecerObservador(double lat, double lon) override {
+        e.obsLat = lat, e.obsLon = lon, e.tieneObs = true;
+    }
+    void EstablecerObjetivo(double lat, double lon) override { e.tgtLat = lat, e.tgtLon = lon, e.tieneTgt = true; }
+    void MostrarObjetivo() override { e.mostrarObjetivo = true; }
+    void ApagarHorizonteReal() override {}
+    void MoverVista(std::int32_t dx, std::int32_t dy) override { modMap::MoverVista(e.vista, dx, dy); }
+    void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int d) override {
+        modMap::ZoomVistaEnPunto(e.vista, x, y, static_cast<std::int16_t>(d));
+    }
+    void ActualizarPanelInfo(bool) override {}
+    void RedibujarMapa() override { RepintadoMapa::RedibujarMapa(e); }
+    void RefrescarTodo() override { RedibujarMapa(); }
+    void SincronizarVista3D(bool) override {}
+    void PrecargarTexturasVisibles() override {}
+    void ProgramarDescargas(bool) override {}
+    void CargarCapaLPSiActiva() override {}
+    void EscribirCursor(const QString&) override {}
+    void EscribirCoordObservador(const QString&) override {}
+    void EscribirCoordObjetivo(const QString&) override {}
+    int IndiceControlGloboEn(float, float) override { return -1; }
+    int BuscarEstrellaEn(float, float) override { return -1; }
+    int BuscarConstelacionEn(float, float) override { return -1; }
+    int TiempoDobleClic() const override { return 400; }
+    void ArmarClic(int ms) override { clicArmado = ms; }
+    void DesarmarClic() override { clicArmado.reset(); }
+    void IniciarInercia() override {}
+    void DetenerInercia() override {}
+    bool PunteroEnMapa(std::int32_t&, std::int32_t&) const override { return false; }
+};
+
+class RepintadoGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!SuperficieMapa::OpenGLDisponible()) return;
+        ventana_ = new QWidget;
+        auto* l = new QVBoxLayout(ventana_);
+        l->setContentsMargins(0, 0, 0, 0);
+        superficie_ = new SuperficieMapa;
+        l->addWidget(superficie_);
+        ventana_->resize(600, 400);
+        ventana_->show();
+        QCoreApplication::processEvents();
+    }
+    static void TearDownTestSuite() {
+        modOpenGL::DestruirContextoGL();
+        delete ventana_;
+        superficie_ = nullptr;
+        ventana_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
+        modHTTP::EstablecerProveedor(0);
+        if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
+        if (!modOpenGL::CrearContextoGL(superficie_)) GTEST_SKIP() << "no OpenGL context";
+        auto& v = mapa_.e.vista;
+        v.CentroLon = 0;
+        v.CentroLat = 0;
+        v.Zoom = 5;
+        v.AnchoPx = superficie_->width();
+        v.AltoPx = superficie_->height();
+        mapa_.e.jd = modAstro::DiaJuliano(2026, 3, 1, 0.5);
+    }
+    void TearDown() override {
+        modHTTP::CerrarHTTP();
+        EstablecerCarpetaPrograma(QString());
+    }
+    QImage Cuadro() { return superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
+
+    static inline QWidget* ventana_ = nullptr;
+    static inline SuperficieMapa* superficie_ = nullptr;
+    QTemporaryDir dir_;
+    MapaDePrueba mapa_;
+    GloboMinimo globo_;
+};
+
+TEST_F(RepintadoGL, AClickPlacesTheObserverWhoseMarkerLiesOverItsSunriseLine) {
+    auto& a = mapa_.e.astro;
+    a.SolOrtoAz = 60;  // only the sunrise line: every other direction is absent
+    mapa_.e.terminadorActivo = true;  // the night shading lies under the lines and the marker
+    RatonMapa::ControlRaton<GloboMinimo> raton(mapa_, globo_);
+    raton.MouseDown(RatonMapa::BOTON_IZQUIERDO, 0, 200, 150);
+    raton.MouseUp(RatonMapa::BOTON_IZQUIERDO, 0, 200, 150);
+    ASSERT_TRUE(mapa_.clicArmado);
+    EXPECT_EQ(*mapa_.clicArmado, 120);
+    raton.tmrClick_Timer();
+    ASSERT_TRUE(mapa_.e.tieneObs);
+
+    const QImage img = Cuadro();
+    EXPECT_TRUE(Parecido(img.pixel(200, 150), Rgb(COLOR_OBSERVADOR)));
+    const double a60 = 60 * modAstro::GRAD_A_RAD;
+    for (const double d : {30.0, 60.0, 120.0}) {
+        const int x = static_cast<int>(std::lround(200 + d * std::sin(a60)));
+        const int y = static_cast<int>(std::lround(150 - d * std::cos(a60)));
+        EXPECT_TRUE(Parecido(img.pixel(x, y), Rgb(COLOR_ORTO_SOL), 20)) << "at " << d << " px";
+    }
+    // Nothing towards the opposite direction.
+    EXPECT_FALSE(Parecido(img.pixel(200 - 52, 150 + 30), Rgb(COLOR_ORTO_SOL), 40));
+}
+
+TEST_F(RepintadoGL, TargetMarkerOverTheObserverTargetLine) {
+    mapa_.e.tieneObs = true;
+    mapa_.e.tieneTgt = true;
+    mapa_.e.mostrarObjetivo = true;
+    modMap::PixelVistaALatLon(mapa_.e.vista, 100, 200, mapa_.e.obsLon, mapa_.e.obsLat);
+    modMap::PixelVistaALatLon(mapa_.e.vista, 400, 200, mapa_.e.tgtLon, mapa_.e.tgtLat);
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    const QImage img = Cuadro();
+    EXPECT_TRUE(Parecido(img.pixel(100, 200), Rgb(COLOR_OBSERVADOR)));
+    EXPECT_TRUE(Parecido(img.pixel(400, 200), Rgb(COLOR_OBJETIVO)));
+    // A one-pixel line on a pixel edge: tinted blue on one of the two rows.
+    auto azulado = [](QRgb p) { return qBlue(p) > qRed(p) + 30; };
+    EXPECT_TRUE(azulado(img.pixel(250, 199)) || azulado(img.pixel(250, 200)));
+    // Hidden target: neither the line nor the marker.
+    mapa_.e.mostrarObjetivo = false;
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    const QImage sin = Cuadro();
+    EXPECT_FALSE(Parecido(sin.pixel(400, 200), Rgb(COLOR_OBJETIVO), 40));
+    EXPECT_FALSE(azulado(sin.pixel(250, 199)) || azulado(sin.pixel(250, 200)));
+}
+
+TEST_F(RepintadoGL, ObserverAcrossTheAntimeridianIsDrawnOnTheVisibleCopy) {
+    auto& v = mapa_.e.vista;
+    v.CentroLon = 179;
+    mapa_.e.tieneObs = true;
+    mapa_.e.obsLat = 0;
+    mapa_.e.obsLon = -179;  // 2 degrees east of the centre
+    std::int32_t px = 0, py = 0;
+    PixelSuperposicion(v, mapa_.e.obsLon, 0, px, py);
+    EXPECT_NEAR(px, v.AnchoPx / 2 + 2 * 8192 / 360.0, 1);
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    EXPECT_TRUE(Parecido(Cuadro().pixel(px, py), Rgb(COLOR_OBSERVADOR)));
+    EXPECT_TRUE(PuntoCercaDe(v, px + 8, py + 8, 0, -179));
+}
+
+TEST_F(RepintadoGL, EclipseShadowDarkensTheMapAtItsInstant) {
+    auto& v = mapa_.e.vista;
+    v.CentroLat = 58.2717;
+    v.CentroLon = -21.5733;
+    mapa_.e.jd = modAstro::DiaJuliano(2026, 8, 12, 18.0 / 24);
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    const QImage img = Cuadro();
+    const QRgb centro = img.pixel(v.AnchoPx / 2, v.AltoPx / 2);
+    EXPECT_NEAR(qRed(centro), 128 * 0.90 * 0.82 * 0.55, 4);  // three discs over grey
+    const QRgb esquina = img.pixel(v.AnchoPx - 5, 5);      // inside the widest disc only
+    EXPECT_NEAR(qRed(esquina), 128 * 0.90, 4);
+
+    mapa_.e.jd = modAstro::DiaJuliano(2026, 8, 12, 18.6 / 24);  // 18:36 UT: over
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    EXPECT_EQ(qRed(Cuadro().pixel(v.AnchoPx / 2, v.AltoPx / 2)), 128);
+}
+
+TEST_F(RepintadoGL, ScaleBarInTheBottomLeftCorner) {
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    const QImage img = Cuadro();
+    const int h = mapa_.e.vista.AltoPx;
+    EXPECT_TRUE(Parecido(img.pixel(16, h - 12), qRgb(255, 255, 255), 2));  // the bar
+    EXPECT_TRUE(Parecido(img.pixel(9, h - 6), qRgb(20, 20, 20), 2));       // the box
+    EXPECT_EQ(img.pixel(5, h - 60), qRgb(128, 128, 128));                   // above it
+}
+
+TEST(RepintadoSinContexto, EveryOverlayOnDrawsNothingAndDoesNotFail) {
+    if (modOpenGL::GLListo()) GTEST_SKIP() << "a context is ready";
+    RepintadoMapa::EntradaRepintado e;
+    e.vista = {10, 45, 2, 1920, 1080};
+    e.jd = modAstro::DiaJuliano(2026, 8, 12, 18.0 / 24);
+    e.tieneObs = e.tieneTgt = e.mostrarObjetivo = e.viaLactea = e.trayectorias = true;
+    e.terminadorActivo = e.terminadorFases = true;
+    e.astro = {100, 250, 10, -20, 80, 280, 70, 290};
+    RepintadoMapa::RedibujarMapa(e);
+    modEclipse::DibujarDisco(10, 10, 5, 0, 0, 0, 0.5f);
+    SUCCEED();
+}
+
+}  // namespace
