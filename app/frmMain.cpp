@@ -281,7 +281,6 @@ void frmMain::ConectarEventos() {
     connect(hsbAnimVel, &QScrollBar::valueChanged, this, &frmMain::ActualizarEtiquetaVelocidad);
     connect(tmrAnimDia, &QTimer::timeout, this, &frmMain::tmrAnimDia_Timer);
     connect(cmdGoto, &QPushButton::clicked, this, &frmMain::cmdGoto_Click);
-    connect(txtGoto, &QLineEdit::returnPressed, this, &frmMain::cmdGoto_Click);
     ConectarLineaTiempo();
 }
 

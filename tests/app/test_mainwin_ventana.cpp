@@ -150,6 +150,23 @@ TEST_F(VentanaPrincipal, ObjetivoGuardadoEmpiezaInactivo) {
     EXPECT_EQ(v.lblTgtCoord->text(), "--, --");
 }
 
+TEST_F(VentanaPrincipal, RetraducirCambiaTextosYRehaceElPanel) {
+    frmMain& v = Iniciar();
+    v.cmdAnimDia->click();  // running: the stop caption
+    modI18n::CargarIdioma("en");
+    v.ReiniciarContadores();
+    v.Retraducir();
+    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));
+    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.parar"));
+    EXPECT_EQ(v.cmdAhora->text(), modI18n::T("main.btn.ahora"));
+    EXPECT_EQ(v.lblTZ->text(), modI18n::T("main.lbl.tz"));
+    EXPECT_TRUE(v.lblSunRise->text().startsWith("Sunrise: "));
+    EXPECT_FALSE(v.lblSunRise->text().contains("--:--")) << "values, not placeholders";
+    EXPECT_EQ(v.Contadores().panel, 1);
+    v.cmdAnimDia->click();
+    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.play"));
+}
+
 // ---------------------------------------------------------------- what each change runs
 
 TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
