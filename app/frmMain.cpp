@@ -9,6 +9,7 @@
 #include "app/modGrafico.h"
 #include "app/modI18n.h"
 #include "engine/modAstroEstado.h"
+#include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
 
@@ -104,7 +105,8 @@ void frmMain::CrearControles() {
     setCentralWidget(cliente);
     cliente->installEventFilter(this);
 
-    picMap = new QWidget(cliente);
+    // The OpenGL map surface, or a plain picture where the platform has no OpenGL.
+    picMap = SuperficieMapa::OpenGLDisponible() ? new SuperficieMapa(cliente) : new QWidget(cliente);
     picMap->setObjectName(QStringLiteral("picMap"));
     picMap->setAutoFillBackground(true);
     QPalette pm = picMap->palette();

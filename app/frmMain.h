@@ -108,6 +108,12 @@ public:
     // ---------------------------------------------------------------- panel, map, disc
     void ActualizarPanelInfo(bool rapido);
     void RedibujarMapa();
+    // The tile downloads (map/frmMain_Mapa.cpp): queue the visible tiles with neither texture
+    // nor usable file; optionally empty the queue first, then switch the pump on when anything
+    // is pending; the pump's tick.
+    void EncolarTilesVisibles();
+    void ProgramarDescargas(bool vaciar);
+    void tmrDescargas_Timer();
     void DibujarLunaPanel(double phase);
     void ActualizarEtiquetaVelocidad();
     void NotificarCalcSombra();
@@ -197,6 +203,7 @@ public:
     PictureBox* picTimeline = nullptr;  // the 24-hour timeline
     PictureBox* picScrub = nullptr;     // the scrub bar
     QTimer* tmrInercia = nullptr;       // globe inertia, 16 ms (driven by the mouse code)
+    QTimer* tmrDescargas = nullptr;     // tile download pump, 140 ms while tiles are pending
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -243,7 +250,7 @@ private:
     // frmMain_Goto.cpp
     void cmdGoto_Click();
 
-    // frmMain_Mapa.cpp: the map surface's share of start-up, refresh and exit.
+    // map/frmMain_Mapa.cpp: the map surface's share of start-up, refresh and exit.
     void IniciarServiciosMapa();
     bool CrearSuperficieMapa(QString& error);
     void RefrescarTeselas();

@@ -28,17 +28,19 @@ bool MismoDestino(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void PonerReloj(BombaDescargas& bomba) {
+bool gRelojPuesto = false;  // the pump showed the hourglass and has not taken it away
+
+void PonerReloj() {
     const QCursor* actual = QGuiApplication::overrideCursor();
     if (actual != nullptr && actual->shape() == Qt::WaitCursor) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    bomba.relojPuesto = true;
+    gRelojPuesto = true;
 }
 
-void QuitarReloj(BombaDescargas& bomba) {
-    if (!bomba.relojPuesto) return;
+void QuitarReloj() {
+    if (!gRelojPuesto) return;
     QGuiApplication::restoreOverrideCursor();
-    bomba.relojPuesto = false;
+    gRelojPuesto = false;
 }
 
 template <typename F>
@@ -186,10 +188,10 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
     if (bomba.vista == nullptr || bomba.vista->Zoom <= 1) {
         VaciarColaDescargas();
         apagar();
-        QuitarReloj(bomba);
+        QuitarReloj();
         return;
     }
-    PonerReloj(bomba);
+    PonerReloj();
     const std::int32_t guardados = ProcesarDescargas();
     bool libre = false;
     bool* ocupado = bomba.Ocupado != nullptr ? bomba.Ocupado : &libre;
@@ -206,7 +208,7 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
     }
     if (!HayDescargasPendientes()) {
         apagar();
-        QuitarReloj(bomba);
+        QuitarReloj();
         SinErrores([&] {
             if (bomba.RedibujarMapa) bomba.RedibujarMapa();
         });

@@ -77,7 +77,6 @@ struct BombaDescargas {
     bool* Ocupado = nullptr;              // a refresh or the pump's reload is running
     std::function<void()> RedibujarMapa;  // the map repaint
     std::function<void()> ActualizarTitulo;  // the window title, ActualizarTitulo("")
-    bool relojPuesto = false;             // the pump showed the hourglass
 };
 
 // Queues every visible tile of the current base map with no texture and no usable file.
@@ -85,7 +84,8 @@ void EncolarTilesVisibles(const VistaMapa& vista);
 // Optionally empties the queue, queues the visible tiles and switches the pump on when anything
 // is pending. Nothing at the globe.
 void ProgramarDescargas(BombaDescargas& bomba, bool vaciar);
-// The pump: one tick of tmrDescargas.
+// The pump: one tick of tmrDescargas. It shows the hourglass while it works (unless one is
+// shown already) and takes its own hourglass away when the queue runs dry or the globe shows.
 void tmrDescargas_Timer(BombaDescargas& bomba);
 
 }  // namespace modDescargas

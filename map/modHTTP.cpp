@@ -75,6 +75,7 @@ std::int16_t gProveedor = 0;
 QString gRaizCache;
 QByteArray gAgente = AGENTE_USUARIO;
 ServidoresTiles gServidores;
+std::optional<ServidoresTiles> gServidoresFijos;
 std::unique_ptr<SesionHTTP> gSesion;
 
 std::filesystem::path RutaFS(const QString& ruta) {
@@ -157,12 +158,17 @@ const ServidoresTiles& Servidores() {
     return gServidores;
 }
 
+void FijarServidores(const std::optional<ServidoresTiles>& fijos) {
+    gServidoresFijos = fijos;
+    if (fijos) gServidores = *fijos;
+}
+
 // ---- session and base map -------------------------------------------------------------
 
 void InicializarHTTP(const QString& ruta) {
     gRaizCache = ruta.endsWith(u'/') ? ruta : ruta + u'/';
     gAgente = AGENTE_USUARIO;
-    gServidores = LeerServidores(modConfig::RutaINI());
+    gServidores = gServidoresFijos ? *gServidoresFijos : LeerServidores(modConfig::RutaINI());
     if (!gSesion) {
         gSesion = std::make_unique<SesionHTTP>();
         // A session still open when the application object goes is closed with it.

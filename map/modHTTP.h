@@ -63,6 +63,9 @@ ServidoresTiles LeerServidores(const QString& rutaIni);
 std::optional<QString> BaseServidor(const QString& valor);
 void EstablecerServidores(const ServidoresTiles& servidores);
 const ServidoresTiles& Servidores();
+// Servers that InicializarHTTP takes instead of the settings file's, for the rest of the process
+// (a test points every source at 127.0.0.1); nothing goes back to the settings file.
+void FijarServidores(const std::optional<ServidoresTiles>& fijos);
 
 // ---- session and base map -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "app/modConfig.h"
 #include "app/modI18n.h"
 #include "engine/modAstro.h"
+#include "map/modHTTP.h"
 #include "platform/IniFile.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
@@ -50,12 +51,18 @@ protected:
                         carpeta_.path() + "/recursos/" + nombre);
         }
         EstablecerCarpetaPrograma(carpeta_.path());
+        // The tile downloads of the map go to a closed port on this machine, never out.
+        modHTTP::ServidoresTiles locales;
+        const QString nadie = QStringLiteral("http://127.0.0.1:9");
+        locales.osm = locales.topo = locales.esri = locales.lp = locales.dem = nadie;
+        modHTTP::FijarServidores(locales);
         modI18n::DescargarIdiomas();
         modConfig::EstablecerAviso([this](const QString& t) { avisosConfig_ << t; });
     }
 
     void TearDown() override {
         ventana_.reset();
+        modHTTP::FijarServidores(std::nullopt);
         modConfig::EstablecerAviso({});
         modI18n::DescargarIdiomas();
         EstablecerCarpetaPrograma(QString());
@@ -186,6 +193,8 @@ TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
         v.ReiniciarContadores();
     };
     v.ReiniciarContadores();
+    // A full refresh of the tile map repaints three times: with the panel, once the cached
+    // tiles are loaded, and once more while the missing ones are downloading.
 
     v.hsbHour->setValue(600);
     comprobar("hour slider set", {1, 0, 1, 0});
@@ -210,11 +219,11 @@ TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
 
     v.txtGoto->setText("48.8566, 2.3522");
     v.cmdGoto->click();
-    comprobar("go-to box", {1, 0, 1, 1});
+    comprobar("go-to box", {1, 0, 3, 1});
 
     v.resize(v.width() + 40, v.height());
     QApplication::processEvents();
-    comprobar("resize", {1, 0, 1, 1});
+    comprobar("resize", {1, 0, 3, 1});
 
     v.cmdAhora->click();
     EXPECT_EQ(v.Contadores().completos, 0);
@@ -227,7 +236,7 @@ TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
     EXPECT_LE(v.Contadores().panel, 5);
     v.ReiniciarContadores();
     v.IrAFechaHora(2026, 8, 12, 24, 0);  // nothing changes, still a full refresh
-    comprobar("IrAFechaHora unchanged", {1, 0, 1, 1});
+    comprobar("IrAFechaHora unchanged", {1, 0, 3, 1});
 }
 
 TEST_F(VentanaPrincipal, AnimacionMueveSoloLaHora) {

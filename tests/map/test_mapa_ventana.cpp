@@ -1,0 +1,111 @@
+// The map in the main window: the surface replaces the placeholder, the first full refresh
+// queues the visible tiles, the pump downloads them from a server on 127.0.0.1 and the map
+// shows them; the exit releases the surface.
+#include "app/frmMain.h"
+#include "app/modConfig.h"
+#include "ayuda_tiles.h"
+#include "map/SuperficieMapa.h"
+#include "map/modDescargas.h"
+#include "map/modHTTP.h"
+#include "map/modOpenGL.h"
+#include "platform/Rutas.h"
+#include "servidor_prueba.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MapaEnLaVentana : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        modHTTP::ServidoresTiles s;
+        s.osm = s.topo = s.esri = s.lp = s.dem = servidor_.Base();
+        modHTTP::FijarServidores(s);
+        ServidorPrueba::Respuesta r;
+        r.cuerpo = ayuda::PngSolido(256, 256, QColor(200, 40, 90));
+        servidor_.ResponderPorDefecto(r);
+        modConfig::EstablecerAviso([](const QString&) {});
+    }
+    void TearDown() override {
+        ventana_.reset();
+        modHTTP::FijarServidores(std::nullopt);
+        modConfig::EstablecerAviso({});
+        EstablecerCarpetaPrograma(QString());
+    }
+    frmMain& Iniciar() {
+        ventana_ = std::make_unique<frmMain>();
+        ventana_->EstablecerAviso([this](const QString& t, const QString&) { avisos_ << t; });
+        ventana_->EstablecerPregunta([](const QString&, const QString&, QMessageBox::StandardButton) {
+            return QMessageBox::Yes;
+        });
+        ventana_->Form_Load();
+        return *ventana_;
+    }
+    static void EsperarMientras(const std::function<bool()>& condicion, int maxMs = 15000) {
+        const QDeadlineTimer tope(maxMs);
+        while (condicion() && !tope.hasExpired()) {
+            QEventLoop bucle;
+            QTimer::singleShot(20, &bucle, &QEventLoop::quit);
+            bucle.exec();
+        }
+    }
+
+    QTemporaryDir dir_;
+    ServidorPrueba servidor_;
+    std::unique_ptr<frmMain> ventana_;
+    QStringList avisos_;
+};
+
+TEST_F(MapaEnLaVentana, DescargaYMuestraLosTilesVisibles) {
+    frmMain& v = Iniciar();
+    ASSERT_NE(qobject_cast<SuperficieMapa*>(v.picMap), nullptr);
+    EXPECT_TRUE(v.GLListo);
+    EXPECT_TRUE(avisos_.isEmpty());
+    ASSERT_NE(v.tmrDescargas, nullptr);
+    EXPECT_EQ(v.Vista.Zoom, 6);
+
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    EXPECT_FALSE(modDescargas::HayDescargasPendientes());
+    int enDisco = 0, vistos = 0;
+    modMap::RecorrerTilesVisibles(v.Vista, [&](const modMap::TileVisible& t) {
+        ++vistos;
+        if (modHTTP::TileEnCache(v.Vista.Zoom, t.x, t.y)) ++enDisco;
+    });
+    EXPECT_GT(vistos, 0);
+    EXPECT_EQ(enDisco, vistos);
+    EXPECT_FALSE(servidor_.Rutas().isEmpty());
+    EXPECT_TRUE(servidor_.Rutas().first().startsWith("/6/"));
+
+    // The map shows the downloaded tiles.
+    v.RedibujarMapa();
+    auto* superficie = static_cast<SuperficieMapa*>(v.picMap);
+    const QImage cuadro = superficie->grabFramebuffer();
+    ASSERT_FALSE(cuadro.isNull());
+    const QRgb centro = cuadro.pixel(cuadro.width() / 2, cuadro.height() / 2);
+    EXPECT_NEAR(qRed(centro), 200, 3);
+    EXPECT_NEAR(qGreen(centro), 40, 3);
+    EXPECT_NEAR(qBlue(centro), 90, 3);
+
+    // A second full refresh finds everything on disk and leaves the pump off.
+    const int pedidos = servidor_.Rutas().size();
+    v.RefrescarTodo();
+    EXPECT_FALSE(v.tmrDescargas->isActive());
+    EXPECT_EQ(servidor_.Rutas().size(), pedidos);
+
+    v.close();
+    EXPECT_FALSE(v.GLListo);
+    EXPECT_FALSE(modOpenGL::GLListo());
+    EXPECT_FALSE(modHTTP::SesionAbierta());
+}
+
+}  // namespace
