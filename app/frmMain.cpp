@@ -97,6 +97,7 @@ frmMain::~frmMain() = default;
 // ---------------------------------------------------------------- controls
 
 void frmMain::CrearControles() {
+    CrearMenus();
     mnuSalir = menuBar()->addAction(QStringLiteral("&Salir"));
     mnuSalir->setObjectName(QStringLiteral("mnuSalir"));
 
@@ -122,6 +123,7 @@ void frmMain::CrearControles() {
 
     CrearPanelGeneral();
     CrearPanelInfo();
+    CrearControlesCampoVision();
 
     tmrAnimDia = new QTimer(this);
     tmrAnimDia->setObjectName(QStringLiteral("tmrAnimDia"));
@@ -358,6 +360,7 @@ void frmMain::Form_Load() {
         modGlobo::InicializarViaLactea(RutaJuntoPrograma(u"recursos/mundo_texturas/vialactea.jpg"));
         modGlobo::InicializarConstelaciones(RutaJuntoPrograma(u"recursos/constelaciones.dat"));
     }
+    if (!Cerrando) VentanaCdV();  // the field-of-view options, loaded hidden
 
     cargando_ = false;
     ReanudarSalidaPendiente();
@@ -431,36 +434,7 @@ void frmMain::ActualizarTitulo(const QString& sDetalle) {
     setWindowTitle(sDetalle.isEmpty() ? titulo : titulo + QStringLiteral(" - ") + sDetalle);
 }
 
-// ---------------------------------------------------------------- re-translation
-
-void frmMain::Retraducir() {
-    Intentar([this] { ActualizarTitulo(QString()); });
-    mnuSalir->setText(T(QStringLiteral("menu.salir")));
-
-    const std::pair<QLabel*, const char*> etiquetas[] = {
-        {lblSecSol, "main.sec.sol"},     {lblSecLuna, "main.sec.luna"},
-        {lblSecGeo, "main.sec.geo"},     {lblTZ, "main.lbl.tz"},
-        {lblYear, "main.lbl.year"},      {lblMonth, "main.lbl.month"},
-        {lblDay, "main.lbl.day"},        {lblBuscar, "main.lbl.buscar"},
-        {lblObsTitulo, "main.lbl.obs_titulo"}, {lblTgtTitulo, "main.lbl.tgt_titulo"},
-    };
-    for (const auto& [etiqueta, clave] : etiquetas) etiqueta->setText(T(QString::fromLatin1(clave)));
-    cmdAhora->setText(T(QStringLiteral("main.btn.ahora")));
-    cmdAnimDia->setText(T(tmrAnimDia->isActive() ? QStringLiteral("main.btn.parar")
-                                                 : QStringLiteral("main.btn.play")));
-    cmdAnimDia->setToolTip(T(QStringLiteral("main.tip.anim_dia")));
-    lblVelocidad->setText(T(QStringLiteral("main.lbl.velocidad")));
-    ActualizarEtiquetaVelocidad();
-    cmdGoto->setText(T(QStringLiteral("main.btn.goto")));
-
-    const PanelInfo::TextosMarcadores m = PanelInfo::TextosDeMarcadores();
-    EscribirTextosLugar(m.lugar);
-    lblHour->setText(m.Hour);
-    lblCursor->setText(m.Cursor);
-    EscribirTextosDia(m.dia);
-
-    if (TieneObs_) Intentar([this] { ActualizarPanelInfo(false); });
-}
+// The re-translation lives in frmMain_Retraducir.cpp.
 
 // ---------------------------------------------------------------- observer and target
 

@@ -35,7 +35,10 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QDialog;
 class QFrame;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +46,7 @@ class QScrollBar;
 class QTimer;
 class QVBoxLayout;
 class PictureBox;
+class frmCdV;
 
 class frmMain : public QMainWindow, public VentanaTraducible {
     Q_OBJECT
@@ -119,6 +123,62 @@ public:
     void NotificarCalcSombra();
     void NotificarAstroObjeto();
 
+    // ---------------------------------------------------------------- menus (frmMain_Menus.cpp)
+    // The language switch: the setting, the tables, this window and every loaded window
+    // re-translated, the settings file written, the map repainted.
+    void CambiarIdioma(const QString& codigo);
+    // Opens the manual of the current language with the desktop's handler (Spanish fallback).
+    void AbrirManualAyuda();
+    // Degrees under which the observer's eye sees the foot of the target; 0 without both.
+    double AnguloElevacionObjetivo() const;
+    bool Vista3DAbierta() const;
+    void SincronizarFechaVista3D();
+    // completo: the observer moved (else only the target).
+    void SincronizarVista3D(bool completo);
+    // The tool window of that name, created (and registered) on first use; nullptr when this
+    // build has no such window.
+    QWidget* InstanciaHerramienta(const QString& nombre);
+    // Enables each tool entry whose window exists in this build.
+    void ActualizarMenusHerramientas();
+    // How a modal dialog is run (exec() by default; tests drive the dialog instead).
+    using FuncionModal = std::function<int(QDialog& dialogo)>;
+    void EstablecerEjecucionModal(FuncionModal f);
+
+    void mnuHerrSombra_Click();
+    void mnuHerrCdV_Click();
+    void mnuHerrPdC_Click();
+    void mnuHerrBuscar_Click();
+    void mnuHerrEventos_Click();
+    void mnuHerrMejorVL_Click();
+    void mnuHerrFases_Click();
+    void mnuHerrAstroSujeto_Click();
+    void mnuHerrAstroObjeto_Click();
+    void mnuHerrSolarigrafia_Click();
+    void mnuHerrVista3D_Click();
+    void mnuFotoEsfera_Click();
+    void mnuConfigGeneral_Click();
+    void mnuCache_Click();
+    void mnuIdES_Click();
+    void mnuIdEN_Click();
+    void mnuIdFR_Click();
+    void mnuAyudaUso_Click();
+    void mnuAcerca_Click();
+
+    // ---------------------------------------------------------------- field of view
+    // (map/frmMain_CampoVision.cpp)
+    // The target becomes active (whatever TgtLat/TgtLon hold) and the map is repainted.
+    void ActivarDestino();
+    // The options window's label and sketch, the check box's tooltip, then the repaint.
+    void RefrescarFOV();
+    // The footprint on the map surface (called by the repaint while chkCdV is checked).
+    void DibujarCampoVision();
+    void chkCdV_Click();
+    void mnuCdV_Click();
+    void cmdCampoVision_Click();
+    // The options window (loaded hidden at start-up; created here when missing).
+    frmCdV* VentanaCdV();
+    bool FOVRecortado = false;  // the last footprint drawn had its vertical angle reduced
+
     // ---------------------------------------------------------------- hooks for tests
     void EstablecerPregunta(FuncionPregunta f);
     void EstablecerAviso(FuncionAviso f);
@@ -144,7 +204,34 @@ public:
     bool GLListo = false;  // the map surface has an OpenGL context
 
     // ---------------------------------------------------------------- controls
+    QMenu* mnuHerr = nullptr;
+    QAction* mnuHerrSombra = nullptr;
+    QAction* mnuHerrCdV = nullptr;
+    QAction* mnuHerrPdC = nullptr;
+    QAction* mnuHerrBuscar = nullptr;
+    QAction* mnuHerrEventos = nullptr;
+    QAction* mnuHerrMejorVL = nullptr;
+    QAction* mnuHerrFases = nullptr;
+    QAction* mnuHerrAstroSujeto = nullptr;
+    QAction* mnuHerrAstroObjeto = nullptr;
+    QAction* mnuHerrSolarigrafia = nullptr;
+    QAction* mnuHerrSep = nullptr;
+    QAction* mnuHerrVista3D = nullptr;
+    QAction* mnuFotoEsfera = nullptr;
+    QMenu* mnuConfig = nullptr;
+    QAction* mnuConfigGeneral = nullptr;
+    QAction* mnuCdV = nullptr;
+    QAction* mnuCache = nullptr;
+    QMenu* mnuIdioma = nullptr;
+    QAction* mnuIdES = nullptr;
+    QAction* mnuIdEN = nullptr;
+    QAction* mnuIdFR = nullptr;
+    QMenu* mnuAyuda = nullptr;
+    QAction* mnuAyudaUso = nullptr;
+    QAction* mnuAcerca = nullptr;
     QAction* mnuSalir = nullptr;
+    QCheckBox* chkCdV = nullptr;          // field-of-view footprint on the map
+    QPushButton* cmdCampoVision = nullptr;  // "Conf.": the footprint's options window
 
     QFrame* frameGeneral = nullptr;  // date, hour, offset, animation, go-to
     QLabel* lblYear = nullptr;
@@ -246,6 +333,16 @@ private:
     // frmMain_Animacion.cpp
     void cmdAnimDia_Click();
     void tmrAnimDia_Timer();
+
+    // frmMain_Menus.cpp
+    void CrearMenus();
+    void AbrirHerramienta(const QString& nombre, bool modal);
+    int EjecutarModal(QDialog& dialogo);
+    FuncionModal ejecutarModal_;
+
+    // map/frmMain_CampoVision.cpp
+    void CrearControlesCampoVision();
+    QPointer<frmCdV> frmCdV_;
 
     // frmMain_Goto.cpp
     void cmdGoto_Click();

@@ -22,4 +22,5 @@ void frmMain::cmdGoto_Click() {
     EstablecerObservador(c->lat, c->lon);
     // The real-horizon option belongs to the old place; the map panel switches it off here.
     RefrescarTodo();
+    SincronizarVista3D(true);
 }

@@ -91,6 +91,7 @@ void frmMain::txtTZ_LostFocus() { ValidarCambioHuso(); }
 void frmMain::CambioFecha() {
     ActualizarHusoAutomatico();
     ActualizarPanelInfo(false);
+    SincronizarFechaVista3D();
 }
 
 void frmMain::txtYear_Change() { CambioFecha(); }
@@ -159,4 +160,5 @@ void frmMain::IrAFechaHora(int yy, int mm, int dd, int hh, int mn) {
     paso([&] { txtDay->setText(QString::number(dd)); });
     paso([&] { hsbHour->setValue(InstantePrograma::MinutosDeHora(hh, mn)); });
     RefrescarTodo();
+    SincronizarFechaVista3D();
 }

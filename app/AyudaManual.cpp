@@ -1,0 +1,48 @@
+#include "app/AyudaManual.h"
+
+#include "platform/Rutas.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace AyudaManual {
+
+namespace {
+
+Abridor& AbridorActual() {
+    static Abridor a;
+    return a;
+}
+
+QString RutaDe(const QString& carpeta, const QString& idioma) {
+    return UnirRuta(carpeta, QStringLiteral("ayuda/%1/velmora_foto_quintel_manual_%1.html").arg(idioma));
+}
+
+}  // namespace
+
+QString IdiomaManual(const QString& codigo) {
+    const QString c = codigo.trimmed().toLower();
+    return (c == u"en" || c == u"fr") ? c : QStringLiteral("es");
+}
+
+QString RutaManual(const QString& codigo, const QString& carpeta) {
+    const QString ruta = RutaDe(carpeta, IdiomaManual(codigo));
+    if (QFileInfo(ruta).isFile()) return ruta;
+    return RutaDe(carpeta, QStringLiteral("es"));
+}
+
+void EstablecerAbridor(Abridor abridor) { AbridorActual() = std::move(abridor); }
+
+void AbrirManual(const QString& codigo) {
+    const QString ruta = RutaManual(codigo, CarpetaPrograma());
+    try {
+        if (const Abridor& a = AbridorActual())
+            a(ruta);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
+    } catch (...) {
+    }
+}
+
+}  // namespace AyudaManual

@@ -1,0 +1,286 @@
+#include "app/frmConfig.h"
+
+#include "app/modConfig.h"
+#include "app/modGrafico.h"
+#include "app/modI18n.h"
+#include "platform/Rutas.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using modI18n::T;
+
+namespace ConfigDialogo {
+
+QString NombreArchivoDeRuta(const QString& ruta) {
+    const qsizetype barra = std::max(ruta.lastIndexOf(u'\\'), ruta.lastIndexOf(u'/'));
+    return barra < 0 ? ruta : ruta.mid(barra + 1);
+}
+
+QString CarpetaTexturas() { return RutaJuntoPrograma(u"recursos/mundo_texturas"); }
+
+QStringList ListarTexturasGlobo(const QString& carpeta) {
+    static const QStringList extensiones{"jpg", "jpeg", "png", "tif", "bmp"};
+    QStringList nombres;
+    const QDir dir(carpeta);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Readable))
+        if (extensiones.contains(f.suffix(), Qt::CaseInsensitive)) nombres << f.fileName();
+    std::sort(nombres.begin(), nombres.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return nombres;
+}
+
+int IndiceTexturaEnUso(const QStringList& nombres, const QString& texturaGlobo) {
+    const QString nombre = texturaGlobo.isEmpty() ? QString::fromLatin1(TEXTURA_POR_DEFECTO)
+                                                  : NombreArchivoDeRuta(texturaGlobo);
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        if (QString::compare(nombres[i], nombre, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+std::optional<QString> TexturaAlAceptar(const QStringList& nombres, int indicePreseleccion, int indiceElegido,
+                                        const QString& carpeta, const QString& texturaInicial) {
+    if (indiceElegido < 0 || indiceElegido >= nombres.size() || indiceElegido == indicePreseleccion)
+        return std::nullopt;
+    const QString ruta = UnirRuta(carpeta, nombres[indiceElegido]);
+    if (ruta == texturaInicial) return std::nullopt;
+    return ruta;
+}
+
+int IndiceEfecto(int seleccionPrevia, int transicion) {
+    int i = seleccionPrevia;
+    if (i < 0) i = transicion;
+    if (i < 0) i = 0;
+    return std::min(i, EFECTO_MAXIMO);
+}
+
+}  // namespace ConfigDialogo
+
+namespace {
+
+QLabel* Muestra(QWidget* padre, const char* nombre) {
+    auto* l = new QLabel(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setAutoFillBackground(true);
+    l->setFrameShape(QFrame::Box);
+    l->setFixedSize(48, 20);
+    return l;
+}
+
+template <class W>
+W* Nombrado(W* w, const char* nombre) {
+    w->setObjectName(QString::fromLatin1(nombre));
+    return w;
+}
+
+void PintarFondo(QLabel* l, ColorVB color) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, AQColor(color));
+    l->setPalette(p);
+}
+
+}  // namespace
+
+frmConfig::frmConfig(QWidget* propietario, RecargaGlobo recargar)
+    : QDialog(propietario), recargar_(std::move(recargar)) {
+    setObjectName(QStringLiteral("frmConfig"));
+    setModal(true);
+    RegistroVentanas::Registrar(this);
+    CrearControles();
+}
+
+void frmConfig::CrearControles() {
+    frColores = Nombrado(new QGroupBox(this), "frColores");
+    lblColorSol = Nombrado(new QLabel(frColores), "lblColorSol");
+    lblSwatchSol = Muestra(frColores, "lblSwatchSol");
+    cmdPickSol = Nombrado(new QPushButton(frColores), "cmdPickSol");
+    lblColorLuna = Nombrado(new QLabel(frColores), "lblColorLuna");
+    lblSwatchLuna = Muestra(frColores, "lblSwatchLuna");
+    cmdPickLuna = Nombrado(new QPushButton(frColores), "cmdPickLuna");
+    cmdRestaurar = Nombrado(new QPushButton(frColores), "cmdRestaurar");
+    auto* gc = new QGridLayout(frColores);
+    gc->addWidget(lblColorSol, 0, 0);
+    gc->addWidget(lblSwatchSol, 0, 1);
+    gc->addWidget(cmdPickSol, 0, 2);
+    gc->addWidget(lblColorLuna, 1, 0);
+    gc->addWidget(lblSwatchLuna, 1, 1);
+    gc->addWidget(cmdPickLuna, 1, 2);
+    gc->addWidget(cmdRestaurar, 2, 0, 1, 3, Qt::AlignRight);
+
+    frGlobo = Nombrado(new QGroupBox(this), "frGlobo");
+    lblTexLabel = Nombrado(new QLabel(frGlobo), "lblTexLabel");
+    cmbGloboTextura = Nombrado(new QComboBox(frGlobo), "cmbGloboTextura");
+    lblGloboInfo = Nombrado(new QLabel(frGlobo), "lblGloboInfo");
+    lblGloboInfo->setWordWrap(true);
+    auto* gg = new QGridLayout(frGlobo);
+    gg->addWidget(lblTexLabel, 0, 0);
+    gg->addWidget(cmbGloboTextura, 0, 1);
+    gg->addWidget(lblGloboInfo, 1, 0, 1, 2);
+
+    frTransicion = Nombrado(new QGroupBox(this), "frTransicion");
+    lblTransLabel = Nombrado(new QLabel(frTransicion), "lblTransLabel");
+    cmbTransicion = Nombrado(new QComboBox(frTransicion), "cmbTransicion");
+    auto* gt = new QHBoxLayout(frTransicion);
+    gt->addWidget(lblTransLabel);
+    gt->addWidget(cmbTransicion, 1);
+
+    frameVarios = Nombrado(new QGroupBox(this), "frameVarios");
+    chkMostrarInfoConsejos = Nombrado(new QCheckBox(frameVarios), "chkMostrarInfoConsejos");
+    auto* gv = new QHBoxLayout(frameVarios);
+    gv->addWidget(chkMostrarInfoConsejos);
+
+    cmdAceptar = Nombrado(new QPushButton(this), "cmdAceptar");
+    cmdAceptar->setDefault(true);
+    cmdCancelar = Nombrado(new QPushButton(this), "cmdCancelar");
+    auto* botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(cmdAceptar);
+    botones->addWidget(cmdCancelar);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(frColores);
+    v->addWidget(frGlobo);
+    v->addWidget(frTransicion);
+    v->addWidget(frameVarios);
+    v->addLayout(botones);
+
+    connect(cmdPickSol, &QPushButton::clicked, this, &frmConfig::cmdPickSol_Click);
+    connect(cmdPickLuna, &QPushButton::clicked, this, &frmConfig::cmdPickLuna_Click);
+    connect(cmdRestaurar, &QPushButton::clicked, this, &frmConfig::cmdRestaurar_Click);
+    connect(cmdAceptar, &QPushButton::clicked, this, &frmConfig::cmdAceptar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmConfig::cmdCancelar_Click);
+}
+
+void frmConfig::Form_Load() {
+    Retraducir();
+    modGrafico::ModernizarFuentes(this);
+}
+
+void frmConfig::Retraducir() {
+    auto paso = [](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    paso([&] { setWindowTitle(T(QStringLiteral("config.titulo"))); });
+    paso([&] { frameVarios->setTitle(T(QStringLiteral("config.fr.varios"))); });
+    paso([&] { chkMostrarInfoConsejos->setText(T(QStringLiteral("config.chk.consejos"))); });
+    paso([&] { frColores->setTitle(T(QStringLiteral("config.fr.colores"))); });
+    paso([&] { cmdRestaurar->setText(T(QStringLiteral("config.btn.restaurar"))); });
+    paso([&] { cmdPickSol->setText(T(QStringLiteral("config.btn.cambiar"))); });
+    paso([&] { cmdPickLuna->setText(T(QStringLiteral("config.btn.cambiar"))); });
+    paso([&] { lblColorSol->setText(T(QStringLiteral("config.lbl.color_sol"))); });
+    paso([&] { lblColorLuna->setText(T(QStringLiteral("config.lbl.color_luna"))); });
+    paso([&] { frGlobo->setTitle(T(QStringLiteral("config.fr.globo"))); });
+    paso([&] { lblTexLabel->setText(T(QStringLiteral("config.lbl.textura"))); });
+    paso([&] { lblGloboInfo->setText(T(QStringLiteral("config.lbl.globo_info"))); });
+    paso([&] { frTransicion->setTitle(T(QStringLiteral("config.fr.transicion"))); });
+    paso([&] { lblTransLabel->setText(T(QStringLiteral("config.lbl.efecto"))); });
+    paso([&] { cmdAceptar->setText(T(QStringLiteral("config.btn.aceptar"))); });
+    paso([&] { cmdCancelar->setText(T(QStringLiteral("config.btn.cancelar"))); });
+    paso([&] { CargarEfectosTransicion(); });
+}
+
+void frmConfig::PrepararApertura() {
+    const modConfig::TipoConfiguracion& c = modConfig::Configuracion;
+    ColorSolInicial = c.ColorCurvaSol;
+    ColorLunaInicial = c.ColorCurvaLuna;
+    TexturaInicial = c.TexturaGlobo;
+    TransicionInicial = c.Transicion;
+    PintarMuestrasColor();
+    ListarTexturasGlobo();
+    cmbTransicion->setCurrentIndex(-1);
+    CargarEfectosTransicion();
+    chkMostrarInfoConsejos->setChecked(c.InfoConsejos);
+}
+
+void frmConfig::PintarMuestrasColor() {
+    PintarFondo(lblSwatchSol, modConfig::Configuracion.ColorCurvaSol);
+    PintarFondo(lblSwatchLuna, modConfig::Configuracion.ColorCurvaLuna);
+}
+
+void frmConfig::ListarTexturasGlobo() {
+    cmbGloboTextura->clear();
+    texturas_ = ConfigDialogo::ListarTexturasGlobo(ConfigDialogo::CarpetaTexturas());
+    if (texturas_.isEmpty()) {
+        cmbGloboTextura->addItem(QString::fromLatin1(ConfigDialogo::SIN_IMAGENES));
+        cmbGloboTextura->setCurrentIndex(-1);
+        indiceTexturaInicial_ = -1;
+        return;
+    }
+    cmbGloboTextura->addItems(texturas_);
+    indiceTexturaInicial_ = ConfigDialogo::IndiceTexturaEnUso(texturas_, modConfig::Configuracion.TexturaGlobo);
+    cmbGloboTextura->setCurrentIndex(indiceTexturaInicial_);
+}
+
+void frmConfig::CargarEfectosTransicion() {
+    const int previa = cmbTransicion->currentIndex();
+    cmbTransicion->clear();
+    cmbTransicion->addItems({T(QStringLiteral("config.tr.0")), T(QStringLiteral("config.tr.1")),
+                             T(QStringLiteral("config.tr.2"))});
+    cmbTransicion->setCurrentIndex(ConfigDialogo::IndiceEfecto(previa, modConfig::Configuracion.Transicion));
+}
+
+void frmConfig::cmdPickSol_Click() {
+    modConfig::Configuracion.ColorCurvaSol = modConfig::ElegirColor(this, modConfig::Configuracion.ColorCurvaSol);
+    PintarMuestrasColor();
+}
+
+void frmConfig::cmdPickLuna_Click() {
+    modConfig::Configuracion.ColorCurvaLuna = modConfig::ElegirColor(this, modConfig::Configuracion.ColorCurvaLuna);
+    PintarMuestrasColor();
+}
+
+void frmConfig::cmdRestaurar_Click() {
+    const modConfig::TipoConfiguracion porDefecto;
+    modConfig::Configuracion.ColorCurvaSol = porDefecto.ColorCurvaSol;
+    modConfig::Configuracion.ColorCurvaLuna = porDefecto.ColorCurvaLuna;
+    PintarMuestrasColor();
+}
+
+void frmConfig::cmdAceptar_Click() {
+    modConfig::TipoConfiguracion& c = modConfig::Configuracion;
+    try {
+        const std::optional<QString> ruta =
+            ConfigDialogo::TexturaAlAceptar(texturas_, indiceTexturaInicial_, cmbGloboTextura->currentIndex(),
+                                            ConfigDialogo::CarpetaTexturas(), TexturaInicial);
+        if (ruta) {
+            c.TexturaGlobo = *ruta;
+            if (recargar_) recargar_(*ruta);
+        }
+    } catch (...) {
+    }
+    c.Transicion = std::max(cmbTransicion->currentIndex(), 0);
+    c.InfoConsejos = chkMostrarInfoConsejos->isChecked();
+    modConfig::GuardarConfig();
+    done(QDialog::Accepted);
+}
+
+void frmConfig::cmdCancelar_Click() {
+    modConfig::TipoConfiguracion& c = modConfig::Configuracion;
+    c.ColorCurvaSol = ColorSolInicial;
+    c.ColorCurvaLuna = ColorLunaInicial;
+    c.TexturaGlobo = TexturaInicial;
+    c.Transicion = TransicionInicial;
+    done(QDialog::Rejected);
+}
+
+void frmConfig::reject() { cmdCancelar_Click(); }
+
+void frmConfig::closeEvent(QCloseEvent* e) {
+    // The close box hides without restoring: colours already picked stay in the record.
+    e->accept();
+    done(QDialog::Rejected);
+}

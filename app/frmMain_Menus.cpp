@@ -1,0 +1,317 @@
+// frmMain: the menu bar and its handlers, the language switch, the help manual, the 3D view's
+// synchronisation and the elevation angle to the target.
+#include "app/frmMain.h"
+
+#include "app/AyudaManual.h"
+#include "app/HerramientasMenu.h"
+#include "app/frmAcercaDe.h"
+#include "app/frmConfig.h"
+#include "app/modConfig.h"
+#include "app/modI18n.h"
+#include "engine/modGeo.h"
+#include "map/modMap.h"
+#include "views3d/ServiciosVista3D.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <cmath>
+
+using modI18n::T;
+
+namespace {
+
+const QString VENTANA_CALC_SOMBRA = QStringLiteral("frmCalcSombra");
+const QString VENTANA_CALC_CDV = QStringLiteral("frmCalcCdV");
+const QString VENTANA_CALC_PDC = QStringLiteral("frmCalcPdC");
+const QString VENTANA_BUSCAR = QStringLiteral("frmBuscarSolLunaAzimut");
+const QString VENTANA_EVENTOS = QStringLiteral("frmEventos");
+const QString VENTANA_MEJOR_VL = QStringLiteral("frmMejorVL");
+const QString VENTANA_FASES = QStringLiteral("frmFasesLuna");
+const QString VENTANA_ASTRO_SUJETO = QStringLiteral("frmCalcAstroSujeto");
+const QString VENTANA_ASTRO_OBJETO = QStringLiteral("frmAstroObjeto");
+const QString VENTANA_SOLARIGRAFIA = QStringLiteral("frmSolarigrafia");
+const QString VENTANA_VISTA3D = QStringLiteral("frmVista3D");
+const QString VENTANA_FOTO_ESFERA = QStringLiteral("frmFotoEsfera");
+const QString VENTANA_CACHE = QStringLiteral("frmCache");
+
+QAction* NuevaEntrada(QMenu* menu, const char* nombre, const QString& texto) {
+    QAction* a = menu->addAction(texto);
+    a->setObjectName(QString::fromLatin1(nombre));
+    return a;
+}
+
+QMenu* NuevoMenu(QMenuBar* barra, const char* nombre, const QString& texto) {
+    QMenu* m = barra->addMenu(texto);
+    m->setObjectName(QString::fromLatin1(nombre));
+    m->menuAction()->setObjectName(QString::fromLatin1(nombre));
+    return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the menu bar
+
+void frmMain::CrearMenus() {
+    QMenuBar* barra = menuBar();
+    mnuHerr = NuevoMenu(barra, "mnuHerr", QStringLiteral("&Herramientas"));
+    mnuHerrSombra = NuevaEntrada(mnuHerr, "mnuHerrSombra", QStringLiteral("Longitud de &sombra..."));
+    mnuHerrCdV = NuevaEntrada(mnuHerr, "mnuHerrCdV", QStringLiteral("Campo de &visión..."));
+    mnuHerrPdC = NuevaEntrada(mnuHerr, "mnuHerrPdC", QStringLiteral("Profundidad de &campo..."));
+    mnuHerrBuscar = NuevaEntrada(mnuHerr, "mnuHerrBuscar", QStringLiteral("&Buscar Sol/Luna en azimut..."));
+    mnuHerrEventos = NuevaEntrada(mnuHerr, "mnuHerrEventos", QStringLiteral("&Eventos celestes del año..."));
+    mnuHerrMejorVL = NuevaEntrada(mnuHerr, "mnuHerrMejorVL", QStringLiteral("Mejores noches de &Vía Láctea..."));
+    mnuHerrFases = NuevaEntrada(mnuHerr, "mnuHerrFases", QStringLiteral("&Fases de la Luna del mes..."));
+    mnuHerrAstroSujeto =
+        NuevaEntrada(mnuHerr, "mnuHerrAstroSujeto", QStringLiteral("Sol/Luna detrás de un suj&eto..."));
+    mnuHerrAstroObjeto =
+        NuevaEntrada(mnuHerr, "mnuHerrAstroObjeto", QStringLiteral("Sol/Luna tras un objeto &real..."));
+    mnuHerrSolarigrafia =
+        NuevaEntrada(mnuHerr, "mnuHerrSolarigrafia", QStringLiteral("Previsualizar &solarigrafia..."));
+    mnuHerrSep = mnuHerr->addSeparator();
+    mnuHerrSep->setObjectName(QStringLiteral("mnuHerrSep"));
+    mnuHerrVista3D = NuevaEntrada(mnuHerr, "mnuHerrVista3D", QStringLiteral("Vista 3D del &horizonte..."));
+    mnuFotoEsfera = NuevaEntrada(mnuHerr, "mnuFotoEsfera", QStringLiteral("&Visor Fotoesferas"));
+
+    mnuConfig = NuevoMenu(barra, "mnuConfig", QStringLiteral("Co&nfiguración"));
+    mnuConfigGeneral = NuevaEntrada(mnuConfig, "mnuConfigGeneral", QStringLiteral("&General..."));
+    mnuCdV = NuevaEntrada(mnuConfig, "mnuCdV", QStringLiteral("Campo de &visión"));
+    mnuCache = NuevaEntrada(mnuConfig, "mnuCache", QStringLiteral("&Cache"));
+
+    mnuIdioma = NuevoMenu(barra, "mnuIdioma", QStringLiteral("&Idioma"));
+    mnuIdES = NuevaEntrada(mnuIdioma, "mnuIdES", QStringLiteral("Espanol"));
+    mnuIdEN = NuevaEntrada(mnuIdioma, "mnuIdEN", QStringLiteral("English"));
+    mnuIdFR = NuevaEntrada(mnuIdioma, "mnuIdFR", QStringLiteral("Francais"));
+    for (QAction* a : {mnuIdES, mnuIdEN, mnuIdFR}) a->setCheckable(true);
+
+    mnuAyuda = NuevoMenu(barra, "mnuAyuda", QStringLiteral("&Ayuda"));
+    mnuAyudaUso = NuevaEntrada(mnuAyuda, "mnuAyudaUso", QStringLiteral("Como usar el programa"));
+    mnuAcerca = NuevaEntrada(mnuAyuda, "mnuAcerca", QStringLiteral("&Acerca de..."));
+
+    connect(mnuHerrSombra, &QAction::triggered, this, &frmMain::mnuHerrSombra_Click);
+    connect(mnuHerrCdV, &QAction::triggered, this, &frmMain::mnuHerrCdV_Click);
+    connect(mnuHerrPdC, &QAction::triggered, this, &frmMain::mnuHerrPdC_Click);
+    connect(mnuHerrBuscar, &QAction::triggered, this, &frmMain::mnuHerrBuscar_Click);
+    connect(mnuHerrEventos, &QAction::triggered, this, &frmMain::mnuHerrEventos_Click);
+    connect(mnuHerrMejorVL, &QAction::triggered, this, &frmMain::mnuHerrMejorVL_Click);
+    connect(mnuHerrFases, &QAction::triggered, this, &frmMain::mnuHerrFases_Click);
+    connect(mnuHerrAstroSujeto, &QAction::triggered, this, &frmMain::mnuHerrAstroSujeto_Click);
+    connect(mnuHerrAstroObjeto, &QAction::triggered, this, &frmMain::mnuHerrAstroObjeto_Click);
+    connect(mnuHerrSolarigrafia, &QAction::triggered, this, &frmMain::mnuHerrSolarigrafia_Click);
+    connect(mnuHerrVista3D, &QAction::triggered, this, &frmMain::mnuHerrVista3D_Click);
+    connect(mnuFotoEsfera, &QAction::triggered, this, &frmMain::mnuFotoEsfera_Click);
+    connect(mnuConfigGeneral, &QAction::triggered, this, &frmMain::mnuConfigGeneral_Click);
+    connect(mnuCdV, &QAction::triggered, this, &frmMain::mnuCdV_Click);
+    connect(mnuCache, &QAction::triggered, this, &frmMain::mnuCache_Click);
+    connect(mnuIdES, &QAction::triggered, this, &frmMain::mnuIdES_Click);
+    connect(mnuIdEN, &QAction::triggered, this, &frmMain::mnuIdEN_Click);
+    connect(mnuIdFR, &QAction::triggered, this, &frmMain::mnuIdFR_Click);
+    connect(mnuAyudaUso, &QAction::triggered, this, &frmMain::mnuAyudaUso_Click);
+    connect(mnuAcerca, &QAction::triggered, this, &frmMain::mnuAcerca_Click);
+
+    ActualizarMenusHerramientas();
+}
+
+void frmMain::ActualizarMenusHerramientas() {
+    const std::pair<QAction*, const QString*> entradas[] = {
+        {mnuHerrSombra, &VENTANA_CALC_SOMBRA},     {mnuHerrCdV, &VENTANA_CALC_CDV},
+        {mnuHerrPdC, &VENTANA_CALC_PDC},           {mnuHerrBuscar, &VENTANA_BUSCAR},
+        {mnuHerrEventos, &VENTANA_EVENTOS},        {mnuHerrMejorVL, &VENTANA_MEJOR_VL},
+        {mnuHerrFases, &VENTANA_FASES},            {mnuHerrAstroSujeto, &VENTANA_ASTRO_SUJETO},
+        {mnuHerrAstroObjeto, &VENTANA_ASTRO_OBJETO}, {mnuHerrSolarigrafia, &VENTANA_SOLARIGRAFIA},
+        {mnuHerrVista3D, &VENTANA_VISTA3D},        {mnuFotoEsfera, &VENTANA_FOTO_ESFERA},
+        {mnuCache, &VENTANA_CACHE},
+    };
+    for (const auto& [accion, nombre] : entradas)
+        if (accion) accion->setEnabled(bool(HerramientasMenu::FabricaDe(*nombre)));
+}
+
+// ---------------------------------------------------------------- tool windows
+
+QWidget* frmMain::InstanciaHerramienta(const QString& nombre) {
+    if (QWidget* w = RegistroVentanas::Buscar(nombre)) return w;
+    const HerramientasMenu::Fabrica fabrica = HerramientasMenu::FabricaDe(nombre);
+    if (!fabrica) return nullptr;
+    // The panorama viewer has no owner; every other tool window stays above the main window.
+    QWidget* w = fabrica(nombre == VENTANA_FOTO_ESFERA ? nullptr : this);
+    if (!w) return nullptr;
+    w->setObjectName(nombre);
+    RegistroVentanas::Registrar(w);
+    return w;
+}
+
+void frmMain::EstablecerEjecucionModal(FuncionModal f) { ejecutarModal_ = std::move(f); }
+
+int frmMain::EjecutarModal(QDialog& dialogo) {
+    // The exit waits while a modal loop of this window is on the stack.
+    ++preguntasAbiertas_;
+    const int r = ejecutarModal_ ? ejecutarModal_(dialogo) : dialogo.exec();
+    --preguntasAbiertas_;
+    ReanudarSalidaPendiente();
+    return r;
+}
+
+void frmMain::AbrirHerramienta(const QString& nombre, bool modal) {
+    QWidget* w = InstanciaHerramienta(nombre);
+    if (!w) return;
+    auto* d = qobject_cast<QDialog*>(w);
+    if (modal && d) {
+        EjecutarModal(*d);
+        return;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void frmMain::mnuHerrSombra_Click() { AbrirHerramienta(VENTANA_CALC_SOMBRA, false); }
+void frmMain::mnuHerrCdV_Click() { AbrirHerramienta(VENTANA_CALC_CDV, true); }
+void frmMain::mnuHerrPdC_Click() { AbrirHerramienta(VENTANA_CALC_PDC, true); }
+void frmMain::mnuHerrBuscar_Click() { AbrirHerramienta(VENTANA_BUSCAR, false); }
+void frmMain::mnuHerrEventos_Click() { AbrirHerramienta(VENTANA_EVENTOS, false); }
+void frmMain::mnuHerrMejorVL_Click() { AbrirHerramienta(VENTANA_MEJOR_VL, false); }
+void frmMain::mnuHerrFases_Click() { AbrirHerramienta(VENTANA_FASES, false); }
+void frmMain::mnuHerrAstroSujeto_Click() { AbrirHerramienta(VENTANA_ASTRO_SUJETO, false); }
+void frmMain::mnuHerrAstroObjeto_Click() { AbrirHerramienta(VENTANA_ASTRO_OBJETO, false); }
+void frmMain::mnuFotoEsfera_Click() { AbrirHerramienta(VENTANA_FOTO_ESFERA, false); }
+
+void frmMain::mnuHerrSolarigrafia_Click() {
+    const double tz = HusoControles();
+    const InstantePrograma::FechaLeida f = FechaControles();
+    QWidget* w = InstanciaHerramienta(VENTANA_SOLARIGRAFIA);
+    if (!w) return;
+    if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
+    if (auto* s = dynamic_cast<HerramientasMenu::PrefijableSolarigrafia*>(w)) {
+        const double tLat = TieneTgt_ ? TgtLat_ : HerramientasMenu::SIN_OBJETIVO;
+        const double tLon = TieneTgt_ ? TgtLon_ : HerramientasMenu::SIN_OBJETIVO;
+        s->PrefijarDesdeContexto(obsLat_, obsLon_, std::isfinite(tz) ? tz : 0, f.anio.value_or(0),
+                                 f.mes.value_or(0), f.dia.value_or(0), tLat, tLon);
+    }
+    w->show();
+    w->raise();
+}
+
+void frmMain::mnuHerrVista3D_Click() {
+    if (!HerramientasMenu::FabricaDe(VENTANA_VISTA3D) && !Vista3DAbierta()) return;
+    if (!TieneObs_) {
+        QMessageBox::information(this, T(QStringLiteral("msg.titulo_v3d")), T(QStringLiteral("msg.no_observador")));
+        return;
+    }
+    const InstantePrograma::FechaLeida f = FechaControles();
+    const double tz = HusoControles();
+    const double h = hsbHour->value() / 60.0;
+    double yaw = HerramientasMenu::SIN_ANGULO_VISTA3D, pitch = HerramientasMenu::SIN_ANGULO_VISTA3D;
+    if (TieneTgt_) {
+        yaw = modGeo::RumboInicial(obsLat_, obsLon_, TgtLat_, TgtLon_);
+        pitch = AnguloElevacionObjetivo();
+    }
+    if (auto* v = dynamic_cast<HerramientasMenu::MostrableVista3D*>(InstanciaHerramienta(VENTANA_VISTA3D)))
+        v->mostrar(obsLat_, obsLon_, yaw, pitch, f.anio.value_or(0), f.mes.value_or(0), f.dia.value_or(0),
+                   std::isfinite(tz) ? tz : 0, h);
+}
+
+void frmMain::mnuConfigGeneral_Click() {
+    // The globe's own module takes over the reload once the globe exists; until then the chosen
+    // image is used from the next start-up.
+    frmConfig dialogo(this, {});
+    dialogo.Form_Load();
+    dialogo.PrepararApertura();
+    EjecutarModal(dialogo);
+    RefrescarTodo();
+}
+
+void frmMain::mnuCache_Click() {
+    QWidget* w = InstanciaHerramienta(VENTANA_CACHE);
+    auto* d = qobject_cast<QDialog*>(w);
+    if (!d) return;
+    EjecutarModal(*d);
+    const auto* r = dynamic_cast<const HerramientasMenu::ResultadoLimpieza*>(w);
+    if (r && r->HuboLimpieza()) {
+        modMap::LiberarTexturasMapa();
+        RefrescarTodo();
+    }
+}
+
+void frmMain::mnuAcerca_Click() {
+    frmAcercaDe dialogo(this);
+    dialogo.Form_Load({NombrePrograma, VersionPrograma, Copyright, Web, email});
+    EjecutarModal(dialogo);
+}
+
+// ---------------------------------------------------------------- language
+
+void frmMain::mnuIdES_Click() { CambiarIdioma(QStringLiteral("es")); }
+void frmMain::mnuIdEN_Click() { CambiarIdioma(QStringLiteral("en")); }
+void frmMain::mnuIdFR_Click() { CambiarIdioma(QStringLiteral("fr")); }
+
+void frmMain::CambiarIdioma(const QString& codigo) {
+    modConfig::Configuracion.Idioma = codigo;
+    modI18n::CargarIdioma(codigo);
+    Retraducir();
+    for (const QPointer<QWidget> w : RegistroVentanas::Ventanas()) {
+        if (!w || w == this || w->objectName() == u"frmMain") continue;
+        try {
+            if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
+        } catch (...) {
+        }
+    }
+    modConfig::GuardarConfig();
+    RedibujarMapa();
+}
+
+// ---------------------------------------------------------------- help
+
+void frmMain::mnuAyudaUso_Click() { AbrirManualAyuda(); }
+
+void frmMain::AbrirManualAyuda() { AyudaManual::AbrirManual(modI18n::IdiomaActual()); }
+
+// ---------------------------------------------------------------- target and 3D view
+
+double frmMain::AnguloElevacionObjetivo() const {
+    if (!TieneObs_ || !TieneTgt_) return 0;
+    try {
+        return HerramientasMenu::AnguloElevacion(obsLat_, obsLon_, TgtLat_, TgtLon_,
+                                                 HerramientasMenu::AlturaSiCargada(obsLat_, obsLon_),
+                                                 HerramientasMenu::AlturaSiCargada(TgtLat_, TgtLon_));
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool frmMain::Vista3DAbierta() const { return RegistroVentanas::Buscar(VENTANA_VISTA3D) != nullptr; }
+
+void frmMain::SincronizarFechaVista3D() {
+    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(VENTANA_VISTA3D);
+    if (!v) return;
+    const InstantePrograma::FechaLeida f = FechaControles();
+    const double tz = HusoControles();
+    if (!f.Representable() || !std::isfinite(tz)) return;
+    if (!HerramientasMenu::FechaParaVista3D(*f.anio, *f.mes, *f.dia)) return;
+    try {
+        v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0);
+    } catch (...) {
+    }
+}
+
+void frmMain::SincronizarVista3D(bool completo) {
+    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(VENTANA_VISTA3D);
+    if (!v || !TieneObs_) return;
+    double yaw = HerramientasMenu::SIN_ANGULO_VISTA3D, pitch = HerramientasMenu::SIN_ANGULO_VISTA3D;
+    if (TieneTgt_) {
+        yaw = modGeo::RumboInicial(obsLat_, obsLon_, TgtLat_, TgtLon_);
+        pitch = AnguloElevacionObjetivo();
+    }
+    try {
+        if (completo) {
+            v->ActualizarObservador(obsLat_, obsLon_, yaw, pitch);
+            SincronizarFechaVista3D();
+        } else if (yaw > HerramientasMenu::UMBRAL_ANGULO_VISTA3D) {
+            v->ActualizarYaw(yaw, pitch);
+        }
+    } catch (...) {
+    }
+}
