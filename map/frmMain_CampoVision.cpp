@@ -13,20 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-::VistaMapa VistaDe(const frmMain& m) {
-    ::VistaMapa v;
-    v.CentroLon = m.Vista.CentroLon;
-    v.CentroLat = m.Vista.CentroLat;
-    v.Zoom = m.Vista.Zoom;
-    v.AnchoPx = m.Vista.AnchoPx;
-    v.AltoPx = m.Vista.AltoPx;
-    return v;
-}
-
-}  // namespace
-
 void frmMain::CrearControlesCampoVision() {
     chkCdV = new QCheckBox(QStringLiteral("Campo de visión"), Frame1);
     chkCdV->setObjectName(QStringLiteral("chkCdV"));
@@ -79,7 +65,7 @@ void frmMain::DibujarCampoVision() {
     c.lunaAlt = e.LunaAlt;
     c.jd = ObtenerJDControles();
     const std::optional<modCampoVision::Contorno> contorno =
-        modCampoVision::CalcularContorno(frmCdV_->Ajustes(), c, TieneObs_, VistaDe(*this));
+        modCampoVision::CalcularContorno(frmCdV_->Ajustes(), c, TieneObs_, Vista);
     if (!contorno) return;
     FOVRecortado = contorno->recortado;
     modCampoVision::DibujarContorno(*contorno);
