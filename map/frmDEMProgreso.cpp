@@ -1,0 +1,21 @@
+#include "map/frmDEMProgreso.h"
+
+#include <QApplication>
+
+frmDEMProgreso::frmDEMProgreso(QWidget* owner)
+    : DialogoProgreso(QStringLiteral("frmDEMProgreso"), QStringLiteral("demprogreso.titulo"),
+                      QStringLiteral("demprogreso.lbl.estado"), owner) {}
+
+void frmDEMProgreso::DescargarHorizonteReal() {
+    setWindowTitle(QStringLiteral("Horizonte real"));
+    repaint();
+    if (!modDEM::HorizontePermitido(LatObs, LonObs)) return;
+    fallidos_.clear();
+    modDEM::DescargarTilesDEMZona(LatObs, LonObs, modDEM::RADIO_HORIZONTE_M, &fallidos_, [this](std::int32_t k, std::int32_t n) {
+        Avanzar(QStringLiteral("Descargando horizonte:  %1 / %2 tiles").arg(k).arg(n), static_cast<double>(k) / n);
+    });
+    Avanzar(QStringLiteral("Calculando el perfil del horizonte..."), 1.0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    modDEM::CalcularHorizonte(LatObs, LonObs, modDEM::ALTURA_OJO_M, &fallidos_);
+    QApplication::restoreOverrideCursor();
+}
