@@ -1,5 +1,8 @@
 #include "ayuda_tiles.h"
 
+#include "map/modHTTP.h"
+#include "platform/Rutas.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -74,6 +77,19 @@ QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo) {
     b.append("IDAT");
     if (b.size() < largo) b.append(QByteArray(largo - b.size(), '\0'));
     return b;
+}
+
+CarpetaTemporal::CarpetaTemporal() {
+    EstablecerCarpetaPrograma(dir_.path());
+    modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
+    modHTTP::EstablecerProveedor(0);
+}
+
+CarpetaTemporal::~CarpetaTemporal() {
+    modHTTP::CerrarHTTP();
+    modHTTP::EstablecerProveedor(0);
+    modHTTP::EstablecerServidores({});
+    EstablecerCarpetaPrograma(QString());
 }
 
 bool Escribir(const QString& ruta, const QByteArray& bytes) {

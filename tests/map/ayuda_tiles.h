@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 
 namespace ayuda {
@@ -15,6 +16,20 @@ QByteArray JpegSolido(int w, int h, QColor color);
 QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd);
 // The signature, a valid header chunk of a w x h PNG and the start of its data, padded with zeros to largo bytes.
 QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo = 200);
+// A temporary folder as the program's folder, with the tile cache and the download session
+// opened there; everything goes back when it goes.
+class CarpetaTemporal {
+public:
+    CarpetaTemporal();
+    ~CarpetaTemporal();
+    bool valida() const { return dir_.isValid(); }
+    QString ruta() const { return dir_.path(); }
+    QString raiz() const { return dir_.path() + "/cache_tiles/"; }
+
+private:
+    QTemporaryDir dir_;
+};
+
 // Writes bytes to a file, creating its folders.
 bool Escribir(const QString& ruta, const QByteArray& bytes);
 // Size of a file, -1 when missing.

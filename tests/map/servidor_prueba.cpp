@@ -1,5 +1,7 @@
 #include "servidor_prueba.h"
 
+#include "ayuda_tiles.h"
+
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -107,4 +109,46 @@ void ServidorPrueba::AlConectar() {
             s->disconnectFromHost();
         });
     }
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Con(int estado, QByteArray cuerpo, QByteArray tipo) {
+    Respuesta r;
+    r.estado = estado;
+    r.cuerpo = std::move(cuerpo);
+    r.tipo = std::move(tipo);
+    return r;
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Muda() {
+    Respuesta r;
+    r.modo = Modo::Mudo;
+    return r;
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Cortada(QByteArray cuerpo, qint64 anunciada, qint64 enviar) {
+    Respuesta r = Con(200, std::move(cuerpo));
+    r.modo = Modo::Cortado;
+    r.longitudAnunciada = anunciada;
+    r.enviar = enviar;
+    return r;
+}
+
+std::vector<ServidorPrueba::Caso> ServidorPrueba::CasosDeRespuesta() {
+    using R = Respuesta;
+    const QByteArray html = QByteArray("<html><body>No hay tal tesela</body></html>").repeated(10);
+    return {
+        {"good png", R::Con(200, ayuda::PngSolido(256, 256, QColor(1, 134, 160))), true, true},
+        {"404 with a png body", R::Con(404, ayuda::PngSolido(256, 256, Qt::red)), false, false},
+        {"500 with html", R::Con(500, html, "text/html"), false, false},
+        {"200 with html", R::Con(200, html, "text/html"), false, false},
+        {"jpeg", R::Con(200, ayuda::JpegSolido(256, 256, Qt::green), "image/jpeg"), false, true},
+        {"99-byte png", R::Con(200, ayuda::CabeceraPng(256, 256, 99)), false, false},
+        {"100-byte png", R::Con(200, ayuda::CabeceraPng(256, 256, 100)), true, false},
+        {"101-byte png", R::Con(200, ayuda::CabeceraPng(256, 256, 101)), true, true},
+        {"Content-Length 5000 closed at 2000", R::Cortada(ayuda::CabeceraPng(256, 256, 5000), 5000, 2000), false,
+         false},
+        {"600 KiB", R::Con(200, ayuda::CabeceraPng(256, 256, 600 * 1024)), false, false},
+        {"30000 x 30000 png header", R::Con(200, ayuda::CabeceraPng(30000, 30000)), false, false},
+        {"512 x 512 png", R::Con(200, ayuda::PngSolido(512, 512, Qt::black)), false, true},
+    };
 }

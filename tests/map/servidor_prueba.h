@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 #include <cstdint>
+#include <vector>
 
 class QTcpServer;
 
@@ -27,7 +28,23 @@ public:
         Modo modo = Modo::Normal;
         qint64 longitudAnunciada = -1;  // Content-Length; -1: the body's length
         qint64 enviar = -1;             // bytes of the body sent in Cortado
+
+        static Respuesta Con(int estado, QByteArray cuerpo, QByteArray tipo = "image/png");
+        static Respuesta Muda();
+        // Announces `anunciada` bytes, sends the first `enviar` of cuerpo and closes.
+        static Respuesta Cortada(QByteArray cuerpo, qint64 anunciada, qint64 enviar);
     };
+
+    // The scripted answers both download paths are checked against, with what each path does:
+    // the blocking one (terrain tiles, PNG only, exactly 256 x 256, at least 100 bytes) and the
+    // queued one (PNG or JPEG, at least 101 bytes).
+    struct Caso {
+        const char* nombre;
+        Respuesta respuesta;
+        bool guardaSincrona;
+        bool guardaCola;
+    };
+    static std::vector<Caso> CasosDeRespuesta();
 
     ServidorPrueba();
     ~ServidorPrueba();

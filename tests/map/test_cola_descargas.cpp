@@ -2,7 +2,6 @@
 #include "ayuda_tiles.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
-#include "platform/Rutas.h"
 #include "servidor_prueba.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -30,21 +28,13 @@ void Esperar(int ms) {
 class ColaDeDescargas : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        EstablecerCarpetaPrograma(dir_.path());
-        modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
-        modHTTP::EstablecerProveedor(0);
+        ASSERT_TRUE(carpeta_.valida());
         modHTTP::ServidoresTiles s;
         s.osm = servidor_.Base();
         modHTTP::EstablecerServidores(s);
         Reiniciar();
     }
-    void TearDown() override {
-        Reiniciar();
-        modHTTP::CerrarHTTP();
-        modHTTP::EstablecerServidores({});
-        EstablecerCarpetaPrograma(QString());
-    }
+    void TearDown() override { Reiniciar(); }
     static void Reiniciar() {
         for (int i = 0; i < NUM_SLOTS; ++i) LiberarSlotDescarga(i);
         VaciarColaDescargas();
@@ -60,14 +50,10 @@ protected:
     static QString Ruta(int x) { return QStringLiteral("/5/%1/3.png").arg(x); }
     QString Destino(int x) const { return modHTTP::RutaTileCache(5, x, 3); }
     void Encolar(int x) { EncolarDescarga(modHTTP::URLTile(5, x, 3), Destino(x)); }
-    void Mudo(int x) {
-        Respuesta r;
-        r.modo = Respuesta::Modo::Mudo;
-        servidor_.Responder(Ruta(x), r);
-    }
+    void Mudo(int x) { servidor_.Responder(Ruta(x), Respuesta::Muda()); }
 
-    QTemporaryDir dir_;
     ServidorPrueba servidor_;
+    ayuda::CarpetaTemporal carpeta_;
 };
 
 TEST_F(ColaDeDescargas, UnaRutaNuncaDosVeces) {
@@ -124,52 +110,27 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
 }
 
 TEST_F(ColaDeDescargas, SoloSeGuardanRespuestasBuenas) {
-    const auto con = [](int estado, QByteArray cuerpo, QByteArray tipo = "image/png") {
-        Respuesta r;
-        r.estado = estado;
-        r.cuerpo = std::move(cuerpo);
-        r.tipo = std::move(tipo);
-        return r;
-    };
-    Respuesta cortada = con(200, ayuda::CabeceraPng(256, 256, 5000));
-    cortada.modo = Respuesta::Modo::Cortado;
-    cortada.longitudAnunciada = 5000;
-    cortada.enviar = 2000;
-    struct Caso {
-        const char* nombre;
-        Respuesta respuesta;
-        bool guardado;
-    };
-    const Caso casos[] = {
-        {"good png", con(200, ayuda::PngSolido(256, 256, Qt::red)), true},
-        {"404 with a png body", con(404, ayuda::PngSolido(256, 256, Qt::red)), false},
-        {"500 with html", con(500, QByteArray("<html>error</html>").repeated(20), "text/html"), false},
-        {"200 with html", con(200, QByteArray("<html>hola</html>").repeated(20), "text/html"), false},
-        {"jpeg", con(200, ayuda::JpegSolido(256, 256, Qt::green), "image/jpeg"), true},
-        {"100-byte png", con(200, ayuda::CabeceraPng(256, 256, 100)), false},
-        {"101-byte png", con(200, ayuda::CabeceraPng(256, 256, 101)), true},
-        {"Content-Length 5000 closed at 2000", cortada, false},
-        {"600 KiB", con(200, ayuda::CabeceraPng(256, 256, 600 * 1024)), false},
-        {"30000 x 30000 png header", con(200, ayuda::CabeceraPng(30000, 30000)), false},
-    };
+    const std::vector<ServidorPrueba::Caso> casos = ServidorPrueba::CasosDeRespuesta();
     int x = 0;
-    for (const Caso& c : casos) {
+    for (const ServidorPrueba::Caso& c : casos) {
         servidor_.Responder(Ruta(x), c.respuesta);
         Encolar(x++);
     }
     BombearHastaVaciar();
     EXPECT_FALSE(HayDescargasPendientes());
     x = 0;
-    for (const Caso& c : casos) {
+    int guardados = 0;
+    for (const ServidorPrueba::Caso& c : casos) {
         const QString destino = Destino(x++);
-        EXPECT_EQ(QFile::exists(destino), c.guardado) << c.nombre;
-        if (c.guardado) {
+        EXPECT_EQ(QFile::exists(destino), c.guardaCola) << c.nombre;
+        if (c.guardaCola) {
+            ++guardados;
             QFile f(destino);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), c.respuesta.cuerpo) << c.nombre;
+            EXPECT_EQ(f.readAll(), c.respuesta.cuerpo) << c.nombre;  // a JPEG too, under ".png"
         }
     }
-    EXPECT_EQ(QDir(dir_.path() + "/cache_tiles/osm/5").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+    EXPECT_EQ(QDir(carpeta_.raiz() + "osm/5").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), guardados);
 }
 
 TEST_F(ColaDeDescargas, VaciarDejaTerminarLoQueCorre) {

@@ -1,7 +1,6 @@
 // Tile sources: addresses, cache paths, usable files, the Servidores settings, saving bodies.
 #include "ayuda_tiles.h"
 #include "map/modHTTP.h"
-#include "platform/Rutas.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,21 +12,10 @@ namespace {
 
 class FuentesTiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        EstablecerCarpetaPrograma(dir_.path());
-        modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
-        modHTTP::EstablecerProveedor(0);
-    }
-    void TearDown() override {
-        modHTTP::CerrarHTTP();
-        modHTTP::EstablecerProveedor(0);
-        modHTTP::EstablecerServidores({});
-        EstablecerCarpetaPrograma(QString());
-    }
-    QString Raiz() const { return dir_.path() + "/cache_tiles/"; }
+    void SetUp() override { ASSERT_TRUE(carpeta_.valida()); }
+    QString Raiz() const { return carpeta_.raiz(); }
 
-    QTemporaryDir dir_;
+    ayuda::CarpetaTemporal carpeta_;
 };
 
 TEST_F(FuentesTiles, DireccionesDeCadaFuente) {
@@ -72,18 +60,18 @@ TEST_F(FuentesTiles, ProveedorEligeCarpetaYDireccion) {
 }
 
 TEST_F(FuentesTiles, RaizConYSinBarraFinal) {
-    modHTTP::InicializarHTTP(dir_.path() + "/otra");
-    EXPECT_EQ(modHTTP::RutaCache(), dir_.path() + "/otra/");
-    modHTTP::InicializarHTTP(dir_.path() + "/otra/");
-    EXPECT_EQ(modHTTP::RutaCache(), dir_.path() + "/otra/");
+    modHTTP::InicializarHTTP(carpeta_.ruta() + "/otra");
+    EXPECT_EQ(modHTTP::RutaCache(), carpeta_.ruta() + "/otra/");
+    modHTTP::InicializarHTTP(carpeta_.ruta() + "/otra/");
+    EXPECT_EQ(modHTTP::RutaCache(), carpeta_.ruta() + "/otra/");
 }
 
 TEST_F(FuentesTiles, ServidoresDelArchivoDeAjustes) {
-    ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/VelmoraFotoQuintel.ini",
+    ASSERT_TRUE(ayuda::Escribir(carpeta_.ruta() + "/VelmoraFotoQuintel.ini",
                                 "[Mapa]\r\nZoom=6\r\n[servidores]\r\nOSM=http://127.0.0.1:8123\r\n"
                                 "topo=https://topo.example.net/\r\nesri=ftp://esri.example.net\r\n"
                                 "lp=https://user:clave@lp.example.net\r\ndem=https://dem.example.net/ruta\r\n"));
-    modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
+    modHTTP::InicializarHTTP(carpeta_.ruta() + "/cache_tiles");
     const modHTTP::ServidoresTiles s = modHTTP::Servidores();
     const modHTTP::ServidoresTiles porDefecto;
     EXPECT_EQ(s.osm, "http://127.0.0.1:8123");

@@ -7,11 +7,9 @@
 #include "map/modHTTP.h"
 #include "map/modMap.h"
 #include "map/modOpenGL.h"
-#include "platform/Rutas.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -48,10 +46,7 @@ protected:
         ventana_ = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        EstablecerCarpetaPrograma(dir_.path());
-        modHTTP::InicializarHTTP(dir_.path() + "/cache_tiles");
-        modHTTP::EstablecerProveedor(0);
+        ASSERT_TRUE(carpeta_.valida());
         if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
         if (!modOpenGL::CrearContextoGL(superficie_)) GTEST_SKIP() << "no OpenGL: " << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
         modOpenGL::LiberarTexturasTiles();
@@ -59,11 +54,7 @@ protected:
         alto_ = superficie_->height();
         modOpenGL::PrepararViewport(ancho_, alto_);
     }
-    void TearDown() override {
-        modOpenGL::LiberarTexturasTiles();
-        modHTTP::CerrarHTTP();
-        EstablecerCarpetaPrograma(QString());
-    }
+    void TearDown() override { modOpenGL::LiberarTexturasTiles(); }
 
     QImage Cuadro() {
         modOpenGL::PresentarFrame();
@@ -78,7 +69,7 @@ protected:
 
     static inline QWidget* ventana_ = nullptr;
     static inline SuperficieMapa* superficie_ = nullptr;
-    QTemporaryDir dir_;
+    ayuda::CarpetaTemporal carpeta_;
     int ancho_ = 0;
     int alto_ = 0;
 };
@@ -165,7 +156,7 @@ TEST_F(SuperficieGL, ArchivosQueNoSirvenNoEntran) {
     ASSERT_TRUE(ayuda::Escribir(corrupto, QByteArray("\x89PNG").append(QByteArray(300, 'x'))));
     const QString enorme = modHTTP::RutaTileCache(7, 1, 2);
     ASSERT_TRUE(ayuda::Escribir(enorme, ayuda::CabeceraPng(30000, 30000)));
-    const QString fuera = dir_.path() + "/fuera.png";
+    const QString fuera = carpeta_.ruta() + "/fuera.png";
     ASSERT_TRUE(ayuda::Escribir(fuera, QByteArray(300, 'x')));
 
     EXPECT_EQ(modOpenGL::ObtenerTexturaTile(modHTTP::RutaTileCache(7, 9, 9)), 0u);  // missing
