@@ -7,11 +7,13 @@
 // culmination within it: without an interior maximum there is no transit.
 //
 // BuscarOrtoTransitoOcaso and RefinarCruceAltura run it on AltAzCuerpo. CalcularDia runs the same
-// scan faster: the Sun is sampled once for its six thresholds; only the rise/set scans of the Sun
-// and the Moon search a transit; along the sample grid the Sun's and the Moon's angles are turned
-// from one sample to the next by a fixed step (angle-sum recurrences) instead of being computed
-// afresh; and altitudes are compared as their sines (the same order) so that no inverse sine is
-// taken per evaluation. The engine tests hold it to a plain two-minute scan on AltAzCuerpo.
+// scan faster: the Sun's and the Moon's geocentric places, which change slowly, are computed from
+// their full theories at a few nodes of the day only and interpolated everywhere else (samples,
+// halvings, ternary steps, the azimuths at the events); the observer's sidereal angle is turned
+// from sample to sample by a fixed step instead of being computed afresh; the Sun is sampled once
+// for its six thresholds; only the rise/set scans search a transit; and altitudes are compared as
+// their sines (the same order) so that no inverse sine is taken per evaluation. The engine tests
+// hold the interpolants to the full theories and the day to a plain two-minute scan on AltAzCuerpo.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -126,7 +128,6 @@ Observador ObservadorDe(double lat, double lon) {
 
 using interno::Componer;
 using interno::Giro;
-
 using interno::GiroDe;
 using interno::GiroPequeno;
 
@@ -144,62 +145,6 @@ double SenoAlturaDe(const Observador& o, Giro theta, double x, double y, double 
 
 double SidereoLocalGrados(const Observador& o, double jd) {
     return o.lonRad * RAD_A_GRAD + Normalizar360(interno::SidereoGrados(jd));
-}
-
-// The Sun as PosicionSol gives it, in degrees, without its trigonometry.
-struct SolGrados {
-    double l0, m, omega;  // mean longitude, mean anomaly, node of the nutation term
-    double T;
-};
-
-SolGrados SolEn(double jd) {
-    const double t = SiglosJ2000(jd);
-    return {280.46646 + 36000.76983 * t + 0.0003032 * t * t, 357.52911 + 35999.05029 * t - 0.0001537 * t * t,
-            125.04 - 1934.136 * t, t};
-}
-
-double OblicuidadSolGrados(double t, double cosOmega) {
-    const double eps0 = 23.0 + (26.0 + (21.448 - (46.815 + (0.00059 - 0.001813 * t) * t) * t) / 60.0) / 60.0;
-    return eps0 + 0.00256 * cosOmega;
-}
-
-// The Sun's equatorial unit vector from the points of its mean anomaly, node, mean longitude and
-// obliquity, as PosicionSol forms it (longitude corrected by the equation of the centre).
-void VectorSol(const SolGrados& g, Giro m, Giro omega, Giro l0, Giro eps, double v[3]) {
-    const double t = g.T;
-    const double s2m = 2 * m.s * m.c;
-    const double s3m = m.s * (3 - 4 * m.s * m.s);
-    const double c = (1.914602 - 0.004817 * t - 0.000014 * t * t) * m.s + (0.019993 - 0.000101 * t) * s2m
-                     + 0.000289 * s3m;
-    const Giro lambda = Componer(l0, GiroPequeno((c - 0.00569 - 0.00478 * omega.s) * GRAD_A_RAD));
-    v[0] = lambda.c;
-    v[1] = lambda.s * eps.c;
-    v[2] = lambda.s * eps.s;
-}
-
-// The Sun's sine of altitude at one instant, as PosicionSol and EcuatorialAHorizontal give it.
-double SenoAlturaSol(const Observador& o, double jd, double* az) {
-    const SolGrados g = SolEn(jd);
-    const Giro omega = GiroDe(g.omega * GRAD_A_RAD);
-    double v[3];
-    VectorSol(g, GiroDe(g.m * GRAD_A_RAD), omega, GiroDe(g.l0 * GRAD_A_RAD),
-              GiroDe(OblicuidadSolGrados(g.T, omega.c) * GRAD_A_RAD), v);
-    return SenoAlturaDe(o, GiroDe(SidereoLocalGrados(o, jd) * GRAD_A_RAD), v[0], v[1], v[2], 1.0, az);
-}
-
-// The Moon's topocentric sine of altitude, as PosicionLunaTopocentrica and EcuatorialAHorizontal.
-double SenoAlturaLunaDesde(const Observador& o, Giro theta, const double v[3], double distKm, double* az) {
-    const double r = distKm / interno::RADIO_TIERRA_KM;
-    const double dx = r * v[0] - o.rhoCos * theta.c;
-    const double dy = r * v[1] - o.rhoCos * theta.s;
-    const double dz = r * v[2] - o.rhoSen;
-    return SenoAlturaDe(o, theta, dx, dy, dz, std::sqrt(dx * dx + dy * dy + dz * dz), az);
-}
-
-double SenoAlturaLuna(const Observador& o, double jd, double* az) {
-    double v[3], distKm;
-    interno::VectorLuna(jd, v, distKm);
-    return SenoAlturaLunaDesde(o, GiroDe(SidereoLocalGrados(o, jd) * GRAD_A_RAD), v, distKm, az);
 }
 
 // An angle that grows almost linearly along the sample grid: its point on the unit circle is
@@ -224,43 +169,87 @@ private:
 
 double SenoGrados(double grados) { return std::sin(std::clamp(grados, -90.0, 90.0) * GRAD_A_RAD); }
 
-// One body's samples over the local day: sines of altitude, and azimuths when the horizon is used.
+// The Sun and the Moon over one local day for one observer: their geocentric places interpolated
+// from a few nodes, and the observer's local sidereal angle at every sample of the grid.
+class DiaObservado {
+public:
+    DiaObservado(double lat, double lon, double jd0)
+        : o_(ObservadorDe(lat, lon)), sol_(interno::SolDelDiaDesde(jd0)), luna_(interno::LunaDelDiaDesde(jd0)) {
+        // The sidereal angle unwrapped by the whole turns taken off at jd0, so that its exact value
+        // stays close to the linear turn from sample to sample.
+        const double vueltas = interno::SidereoGrados(jd0) - Normalizar360(interno::SidereoGrados(jd0));
+        AnguloEnRejilla theta(SidereoLocalGrados(o_, jd0), interno::SIDEREO_GRADOS_DIA / MUESTRAS_DIA);
+        for (int i = 0; i < N_MUESTRAS; ++i)
+            sidereo_[i] =
+                theta.En(i, o_.lonRad * RAD_A_GRAD + interno::SidereoGrados(jd0 + TiempoMuestra(i)) - vueltas);
+    }
+
+    // Sines of altitude at the local-day fraction t, and azimuths in degrees when az is given.
+    double SenoAlturaSol(double t, double* az) const {
+        double v[3];
+        sol_.En(t, v);
+        return SenoAlturaSolDesde(Sidereo(t), v, az);
+    }
+    double SenoAlturaLuna(double t, double* az) const {
+        double p[3];
+        luna_.En(t, p);
+        return SenoAlturaLunaDesde(Sidereo(t), p, az);
+    }
+
+    // The same at sample i of the grid, for both bodies at once.
+    void Muestra(int i, double& senAltSol, double* azSol, double& senAltLuna, double* azLuna) const {
+        const double t = TiempoMuestra(i);
+        double v[3], p[3];
+        sol_.En(t, v);
+        luna_.En(t, p);
+        senAltSol = SenoAlturaSolDesde(sidereo_[i], v, azSol);
+        senAltLuna = SenoAlturaLunaDesde(sidereo_[i], p, azLuna);
+    }
+
+private:
+    // The sidereal angle at t: that of the nearest sample, turned at the linear rate for the minute
+    // at most that remains (the quadratic term's share of that minute is below 1e-10 degree).
+    Giro Sidereo(double t) const {
+        const int i = std::clamp(static_cast<int>(t * MUESTRAS_DIA + 0.5), 0, MUESTRAS_DIA);  // t is in [0, 1]
+        return Componer(sidereo_[i], GiroPequeno(interno::SIDEREO_GRADOS_DIA * GRAD_A_RAD * (t - TiempoMuestra(i))));
+    }
+
+    // The Sun is geocentric here (its parallax is left out, as in AltAzCuerpo); v is a unit vector.
+    double SenoAlturaSolDesde(Giro theta, const double (&v)[3], double* az) const {
+        return SenoAlturaDe(o_, theta, v[0], v[1], v[2], 1.0, az);
+    }
+    // The Moon is seen from the observer: p is its geocentric position in Earth radii.
+    double SenoAlturaLunaDesde(Giro theta, const double (&p)[3], double* az) const {
+        const double dx = p[0] - o_.rhoCos * theta.c;
+        const double dy = p[1] - o_.rhoCos * theta.s;
+        const double dz = p[2] - o_.rhoSen;
+        return SenoAlturaDe(o_, theta, dx, dy, dz, std::sqrt(dx * dx + dy * dy + dz * dz), az);
+    }
+
+    Observador o_;
+    interno::SolDelDia sol_;
+    interno::LunaDelDia luna_;
+    std::array<Giro, N_MUESTRAS> sidereo_;
+};
+
+// One body's samples over the local day: sines of altitude, and azimuths when the horizon is used
+// (left unset otherwise).
 struct MuestrasDia {
-    std::array<double, N_MUESTRAS> senAlt{};
-    std::array<double, N_MUESTRAS> az{};
+    std::array<double, N_MUESTRAS> senAlt;
+    std::array<double, N_MUESTRAS> az;
 };
 
 // The samples of the Sun and the Moon over the local day, on the grid t = i/720 from jd0.
-void Muestrear(const Observador& o, double jd0, bool conAzimut, MuestrasDia& sol, MuestrasDia& luna) {
-    const double paso = 1.0 / MUESTRAS_DIA;
-    const SolGrados g0 = SolEn(jd0);
-    const double dT = paso / DIAS_SIGLO_JULIANO;
-    AnguloEnRejilla m(g0.m, 35999.05029 * dT), omega(g0.omega, -1934.136 * dT), l0(g0.l0, 36000.76983 * dT);
-    const Giro omega0 = GiroDe(g0.omega * GRAD_A_RAD);
-    AnguloEnRejilla eps(OblicuidadSolGrados(g0.T, omega0.c), 0.0);
-    AnguloEnRejilla theta(SidereoLocalGrados(o, jd0), 360.98564736629 * paso);
-    interno::RejillaLuna rejillaLuna(jd0, paso);
-    // The sidereal angle unwrapped by the whole turns taken off at jd0, so that its exact value
-    // stays close to the linear turn.
-    const double vueltasTheta = interno::SidereoGrados(jd0) - Normalizar360(interno::SidereoGrados(jd0));
-    for (int i = 0; i < N_MUESTRAS; ++i) {
-        const double jd = jd0 + TiempoMuestra(i);
-        const double thetaGrados = o.lonRad * RAD_A_GRAD + interno::SidereoGrados(jd) - vueltasTheta;
-        const Giro th = theta.En(i, thetaGrados);
-        const SolGrados g = SolEn(jd);
-        const Giro om = omega.En(i, g.omega);
-        double v[3];
-        VectorSol(g, m.En(i, g.m), om, l0.En(i, g.l0), eps.En(i, OblicuidadSolGrados(g.T, om.c)), v);
-        sol.senAlt[i] = SenoAlturaDe(o, th, v[0], v[1], v[2], 1.0, conAzimut ? &sol.az[i] : nullptr);
-        double distKm;
-        rejillaLuna.Siguiente(v, distKm);
-        luna.senAlt[i] = SenoAlturaLunaDesde(o, th, v, distKm, conAzimut ? &luna.az[i] : nullptr);
-    }
+void Muestrear(const DiaObservado& dia, bool conAzimut, MuestrasDia& sol, MuestrasDia& luna) {
+    for (int i = 0; i < N_MUESTRAS; ++i)
+        dia.Muestra(i, sol.senAlt[i], conAzimut ? &sol.az[i] : nullptr, luna.senAlt[i],
+                    conAzimut ? &luna.az[i] : nullptr);
 }
 
 // The rise/set scan of one body on its samples against umbral degrees, with or without the horizon.
+// senoAltura(t, az) is the body's sine of altitude at the local-day fraction t.
 template <class Evaluador>
-Eventos EscanearCuerpo(Evaluador senoAltura, double jd0, const MuestrasDia& m, double umbral, bool usarHorizonte,
+Eventos EscanearCuerpo(Evaluador senoAltura, const MuestrasDia& m, double umbral, bool usarHorizonte,
                        bool conTransito) {
     std::array<double, N_MUESTRAS> limite;
     if (usarHorizonte) {
@@ -269,16 +258,39 @@ Eventos EscanearCuerpo(Evaluador senoAltura, double jd0, const MuestrasDia& m, d
         limite.fill(SenoGrados(umbral));
     }
     auto diferencia = [&](double t) {
-        if (!usarHorizonte) return senoAltura(jd0 + t, nullptr) - limite[0];
+        if (!usarHorizonte) return senoAltura(t, nullptr) - limite[0];
         double az;
-        const double s = senoAltura(jd0 + t, &az);
+        const double s = senoAltura(t, &az);
         return s - SenoGrados(umbral + AlturaHorizonte(az));
     };
-    auto altura = [&](double t) { return senoAltura(jd0 + t, nullptr); };
+    auto altura = [&](double t) { return senoAltura(t, nullptr); };
     return Escanear(m.senAlt, limite, diferencia, conTransito, altura, SenoGrados(umbral));
 }
 
 }  // namespace
+
+namespace interno {
+
+SolDelDia SolDelDiaDesde(double jd0) {
+    return SolDelDia([jd0](double t, double (&v)[3]) {
+        const SolEcliptica s = SolEclipticaDe(jd0 + t);
+        const Giro lambda = GiroDe(s.lambdaRad), eps = GiroDe(s.epsRad);
+        v[0] = lambda.c;
+        v[1] = lambda.s * eps.c;
+        v[2] = lambda.s * eps.s;
+    });
+}
+
+LunaDelDia LunaDelDiaDesde(double jd0) {
+    return LunaDelDia([jd0](double t, double (&p)[3]) {
+        double v[3], distKm;
+        VectorLuna(jd0 + t, v, distKm);
+        const double r = distKm / RADIO_TIERRA_KM;
+        for (int k = 0; k < 3; ++k) p[k] = r * v[k];
+    });
+}
+
+}  // namespace interno
 
 double RefinarCruceAltura(double jd0, double t1, double t2, double umbral, double lat, double lon,
                           int cuerpo, bool usarHorizonte) {
@@ -324,20 +336,20 @@ DatosDia CalcularDia(int anio, int mes, int dia, double hora, double tz, double 
     AltAzCuerpo(jdAhora, lat, lon, CUERPO_SOL, d.SolAlt, d.SolAz);
     AltAzCuerpo(jdAhora, lat, lon, CUERPO_LUNA, d.LunaAlt, d.LunaAz);
 
-    const Observador obs = ObservadorDe(lat, lon);
-    auto sol = [&obs](double jd, double* az) { return SenoAlturaSol(obs, jd, az); };
-    auto luna = [&obs](double jd, double* az) { return SenoAlturaLuna(obs, jd, az); };
+    const DiaObservado cielo(lat, lon, jd0);
+    auto sol = [&cielo](double t, double* az) { return cielo.SenoAlturaSol(t, az); };
+    auto luna = [&cielo](double t, double* az) { return cielo.SenoAlturaLuna(t, az); };
 
     // The Sun's samples serve its six thresholds; only the rise/set scans keep a transit.
     MuestrasDia muestrasSol, muestrasLuna;
-    Muestrear(obs, jd0, usarHorizonte, muestrasSol, muestrasLuna);
-    const Eventos solar = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_ORTO_OCASO, usarHorizonte, true);
-    const Eventos civil = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_CREP_CIVIL, false, false);
-    const Eventos nautico = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_CREP_NAUTICO, false, false);
-    const Eventos astro = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_CREP_ASTRO, false, false);
-    const Eventos dorada = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_HORA_DORADA, false, false);
-    const Eventos azul = EscanearCuerpo(sol, jd0, muestrasSol, UMBRAL_HORA_AZUL, false, false);
-    const Eventos lunar = EscanearCuerpo(luna, jd0, muestrasLuna, UMBRAL_ORTO_OCASO, usarHorizonte, true);
+    Muestrear(cielo, usarHorizonte, muestrasSol, muestrasLuna);
+    const Eventos solar = EscanearCuerpo(sol, muestrasSol, UMBRAL_ORTO_OCASO, usarHorizonte, true);
+    const Eventos civil = EscanearCuerpo(sol, muestrasSol, UMBRAL_CREP_CIVIL, false, false);
+    const Eventos nautico = EscanearCuerpo(sol, muestrasSol, UMBRAL_CREP_NAUTICO, false, false);
+    const Eventos astro = EscanearCuerpo(sol, muestrasSol, UMBRAL_CREP_ASTRO, false, false);
+    const Eventos dorada = EscanearCuerpo(sol, muestrasSol, UMBRAL_HORA_DORADA, false, false);
+    const Eventos azul = EscanearCuerpo(sol, muestrasSol, UMBRAL_HORA_AZUL, false, false);
+    const Eventos lunar = EscanearCuerpo(luna, muestrasLuna, UMBRAL_ORTO_OCASO, usarHorizonte, true);
 
     d.SolOrto = solar.orto;
     d.SolTransito = solar.transito;
@@ -359,26 +371,26 @@ DatosDia CalcularDia(int anio, int mes, int dia, double hora, double tz, double 
     FaseLuna(jdAhora, d.LunaFase, d.LunaIluminada, d.LunaDistKm);
 
     // Azimuths (and transit altitudes) at the events, from the local-day fractions.
-    auto azimut = [&](double t, int cuerpo) {
+    auto azimut = [](auto senoAltura, double t) {
         if (t < 0) return SIN_EVENTO;
-        double alt, az;
-        AltAzCuerpo(jd0 + t, lat, lon, cuerpo, alt, az);
+        double az;
+        senoAltura(t, &az);
         return az;
     };
-    auto transito = [&](double t, int cuerpo, double& az, double& alt) {
+    auto transito = [](auto senoAltura, double t, double& az, double& alt) {
         if (t < 0) {
             az = SIN_EVENTO;
             alt = SIN_ALTURA;
             return;
         }
-        AltAzCuerpo(jd0 + t, lat, lon, cuerpo, alt, az);
+        alt = ArcoSeno(senoAltura(t, &az)) * RAD_A_GRAD;
     };
-    d.SolOrtoAz = azimut(d.SolOrto, CUERPO_SOL);
-    d.SolOcasoAz = azimut(d.SolOcaso, CUERPO_SOL);
-    d.LunaOrtoAz = azimut(d.LunaOrto, CUERPO_LUNA);
-    d.LunaOcasoAz = azimut(d.LunaOcaso, CUERPO_LUNA);
-    transito(d.SolTransito, CUERPO_SOL, d.SolTransitoAz, d.SolTransitoAlt);
-    transito(d.LunaTransito, CUERPO_LUNA, d.LunaTransitoAz, d.LunaTransitoAlt);
+    d.SolOrtoAz = azimut(sol, d.SolOrto);
+    d.SolOcasoAz = azimut(sol, d.SolOcaso);
+    d.LunaOrtoAz = azimut(luna, d.LunaOrto);
+    d.LunaOcasoAz = azimut(luna, d.LunaOcaso);
+    transito(sol, d.SolTransito, d.SolTransitoAz, d.SolTransitoAlt);
+    transito(luna, d.LunaTransito, d.LunaTransitoAz, d.LunaTransitoAlt);
 
     // Event times become UT clock fractions.
     for (double* campo : {&d.SolOrto, &d.SolTransito, &d.SolOcaso, &d.CrepCivilManana, &d.CrepCivilTarde,

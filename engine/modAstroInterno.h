@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cmath>
-#include <memory>
+#include <numbers>
 
 namespace modAstro::interno {
 
@@ -29,6 +29,14 @@ inline Giro GiroPequeno(double x) {
     return {c, s};
 }
 
+// The Sun of PosicionSol before it turns into equatorial angles: apparent longitude and obliquity,
+// radians, and distance, astronomical units.
+struct SolEcliptica {
+    double lambdaRad, epsRad, distUA;
+};
+
+SolEcliptica SolEclipticaDe(double jd);
+
 // The Moon's geocentric ecliptic position of date (mean equinox, no nutation).
 struct LunaEcliptica {
     double T;           // Julian centuries since J2000
@@ -48,29 +56,83 @@ double OblicuidadLunaRad(double T);
 // Geocentric equatorial unit vector of the Moon (x towards the equinox) and its distance, km.
 void VectorLuna(double jd, double v[3], double& distKm);
 
-// The Moon along the instants jd0, jd0 + paso, jd0 + 2 paso, ...: each call of Siguiente gives the
-// next instant's VectorLuna. The series' terms are turned by a fixed step from one instant to the
-// next (angle-sum recurrences), which costs a fraction of a fresh position.
-class RejillaLuna {
-public:
-    RejillaLuna(double jd0, double paso);
-    ~RejillaLuna();
-    RejillaLuna(const RejillaLuna&) = delete;
-    RejillaLuna& operator=(const RejillaLuna&) = delete;
-    void Siguiente(double v[3], double& distKm);
-
-private:
-    struct Estado;
-    double jd0_, paso_;
-    int i_;
-    std::unique_ptr<Estado> e_;
-};
-
 // Earth equatorial radius used for the Moon's parallax, km, and the polar-to-equatorial axis ratio.
 inline constexpr double RADIO_TIERRA_KM = 6378.14;
 inline constexpr double RAZON_EJES_TIERRA = 0.99664719;
 
-// Greenwich mean sidereal time in degrees, not wrapped (Meeus 12.4).
+// Greenwich mean sidereal time in degrees, not wrapped (Meeus 12.4), and its rate in degrees per
+// day (leaving out the quadratic term).
+inline constexpr double SIDEREO_GRADOS_DIA = 360.98564736629;
 double SidereoGrados(double jd);
+
+
+// ---------------------------------------------------------------- one local day, interpolated
+
+// A smooth function of the local-day fraction t in [0, 1] with D components, replaced by its
+// Chebyshev interpolant through N nodes (a polynomial of degree N - 1). The Sun's and the Moon's
+// geocentric places turn by at most some fifteen degrees a day, so ten nodes follow them to far
+// below what moves an event by a second, and one evaluation (Clenshaw's recurrence) costs a few
+// dozen multiplications instead of a whole series.
+template <int N, int D>
+class InterpolanteDia {
+public:
+    // f(t, valor) fills the D components at t; it is called at the N nodes only.
+    template <class Funcion>
+    explicit InterpolanteDia(Funcion f) {
+        double x[N], valor[N][D];
+        for (int j = 0; j < N; ++j) {
+            x[j] = std::cos(std::numbers::pi * (j + 0.5) / N);
+            f((1 + x[j]) / 2, valor[j]);
+        }
+        // coef[k] = 2/N sum over the nodes of f T_k(x), the first halved (discrete orthogonality).
+        for (int k = 0; k < N; ++k)
+            for (int d = 0; d < D; ++d) coef_[k][d] = 0;
+        for (int j = 0; j < N; ++j) {
+            // T_k(x) by T_k+1 = 2x T_k - T_k-1, started from T_0 = 1 and T_-1 = T_1 = x.
+            double tk = 1, tAnterior = x[j];
+            for (int k = 0; k < N; ++k) {
+                for (int d = 0; d < D; ++d) coef_[k][d] += valor[j][d] * tk;
+                const double siguiente = 2 * x[j] * tk - tAnterior;
+                tAnterior = tk;
+                tk = siguiente;
+            }
+        }
+        for (int k = 0; k < N; ++k)
+            for (int d = 0; d < D; ++d) coef_[k][d] *= (k == 0 ? 1.0 : 2.0) / N;
+    }
+
+    // The interpolant at t.
+    void En(double t, double (&valor)[D]) const {
+        const double x = 2 * t - 1;
+        double b1[D] = {}, b2[D] = {};
+        for (int k = N - 1; k >= 1; --k) {
+            for (int d = 0; d < D; ++d) {
+                const double b = coef_[k][d] + 2 * x * b1[d] - b2[d];
+                b2[d] = b1[d];
+                b1[d] = b;
+            }
+        }
+        for (int d = 0; d < D; ++d) valor[d] = coef_[0][d] + x * b1[d] - b2[d];
+    }
+
+private:
+    double coef_[N][D];
+};
+
+// Nodes of the day's interpolants. With six and ten nodes the polynomials' own error is below
+// 1e-11 degree; what remains is the rounding of the instant jd0 + t at the nodes (a double Julian
+// day moves the Moon by up to 6e-9 degree), the same rounding the full theories carry at every
+// instant. The engine tests hold both interpolants to the theories.
+inline constexpr int NODOS_DIA_SOL = 6;
+inline constexpr int NODOS_DIA_LUNA = 10;
+using SolDelDia = InterpolanteDia<NODOS_DIA_SOL, 3>;
+using LunaDelDia = InterpolanteDia<NODOS_DIA_LUNA, 3>;
+
+// The Sun's equatorial unit vector, as PosicionSol places it, over the local day from jd0.
+SolDelDia SolDelDiaDesde(double jd0);
+
+// The Moon's geocentric equatorial position in Earth radii (RADIO_TIERRA_KM), as PosicionLuna
+// places it, over the local day from jd0.
+LunaDelDia LunaDelDiaDesde(double jd0);
 
 }  // namespace modAstro::interno

@@ -26,8 +26,7 @@ constexpr double RADIO_LUNA_EN_RADIOS_TIERRA = 0.272384;
 // unit circle is the product of the angles' points (angle-sum recurrences), so a position needs the
 // sine and cosine of the eight angles only. Each term's argument is split into a (D, M) part and a
 // part of the other six angles; the rows sharing a (D, M) part are summed over their other parts
-// first and turned by the (D, M) part once, with the eccentricity factor that goes with M. Along a
-// grid of equally spaced instants the parts' points are turned by a fixed step instead.
+// first and turned by the (D, M) part once, with the eccentricity factor that goes with M.
 
 enum Angulo { ANG_D, ANG_M, ANG_MP, ANG_F, ANG_LP, ANG_A1, ANG_A2, ANG_A3, N_ANGULOS };
 // Degrees at J2000 and degrees per Julian century (the arguments are linear in T only).
@@ -289,127 +288,6 @@ double OblicuidadLunaRad(double T) { return (23.4392911 - 0.0130042 * T) * GRAD_
 void VectorLuna(double jd, double v[3], double& distKm) {
     const SumasLuna s = SumasEn(jd);
     VectorDeSumas(s.lp, s.sl, s.sb, s.sr, GiroDe(OblicuidadLunaRad(s.T)), v, distKm);
-}
-
-// Along the grid every term's point is turned by its own step. The terms sit in six runs (Σl and
-// Σr rows with E^0, E^1, E^2, then Σb rows likewise), each padded to an even length with terms of
-// coefficient 0, in plain arrays that the compiler can process two at a time.
-constexpr int MAX_TERMINOS_REJILLA = 144;
-enum Tramo { LR0, LR1, LR2, B0, B1, B2, N_TRAMOS };
-
-struct RejillaLuna::Estado {
-    alignas(16) double c[MAX_TERMINOS_REJILLA], s[MAX_TERMINOS_REJILLA];    // the terms' points now
-    alignas(16) double pc[MAX_TERMINOS_REJILLA], ps[MAX_TERMINOS_REJILLA];  // their turn per step
-    alignas(16) double coefSeno[MAX_TERMINOS_REJILLA], coefCoseno[MAX_TERMINOS_REJILLA];
-    alignas(16) double aporteSeno[MAX_TERMINOS_REJILLA], aporteCoseno[MAX_TERMINOS_REJILLA];  // scratch
-    int inicio[N_TRAMOS + 1];
-    Giro lp, pasoLp, eps, pasoEps;
-};
-
-RejillaLuna::RejillaLuna(double jd0, double paso) : jd0_(jd0), paso_(paso), i_(0), e_(new Estado) {
-    const double T0 = SiglosJ2000(jd0);
-    const double dT = paso / DIAS_SIGLO_JULIANO;
-    double rad[N_ANGULOS];
-    Angulos(T0, rad);
-    Giro giros[N_ANGULOS], pasos[N_ANGULOS];
-    for (int a = 0; a < N_ANGULOS; ++a) {
-        giros[a] = GiroDe(rad[a]);
-        pasos[a] = GiroDe(ANG_TASA[a] * dT * GRAD_A_RAD);
-    }
-    Giro dm[MAX_PARTES], resto[MAX_PARTES], pasoDM[MAX_PARTES], pasoResto[MAX_PARTES];
-    PuntosDePartes(giros, dm, resto);
-    PuntosDePartes(pasos, pasoDM, pasoResto);
-    const PlanSerie& plan = Plan();
-    Estado& e = *e_;
-    int n = 0;
-    auto poner = [&](Giro punto, Giro pasoPunto, double seno, double coseno) {
-        e.c[n] = punto.c;
-        e.s[n] = punto.s;
-        e.pc[n] = pasoPunto.c;
-        e.ps[n] = pasoPunto.s;
-        e.coefSeno[n] = seno;
-        e.coefCoseno[n] = coseno;
-        ++n;
-    };
-    for (int tramo = 0; tramo < N_TRAMOS; ++tramo) {
-        e.inicio[tramo] = n;
-        const bool latitud = tramo >= B0;
-        for (std::size_t j = 0; j < plan.grupos.size(); ++j) {
-            const Grupo& g = plan.grupos[j];
-            if (g.potenciaE != tramo % 3) continue;
-            const int desde = latitud ? g.desdeB : g.desdeLR, hasta = latitud ? g.hastaB : g.hastaLR;
-            for (int k = desde; k < hasta; ++k) {
-                const int r = latitud ? plan.restoB[k] : plan.restoLR[k];
-                poner(Componer(dm[j], resto[r]), Componer(pasoDM[j], pasoResto[r]),
-                      latitud ? plan.coefB[k] : plan.coefL[k], latitud ? 0.0 : plan.coefR[k]);
-            }
-        }
-        if ((n - e.inicio[tramo]) % 2 != 0) poner(Giro{}, Giro{}, 0.0, 0.0);
-    }
-    e.inicio[N_TRAMOS] = n;
-    e.lp = giros[ANG_LP];
-    e.pasoLp = pasos[ANG_LP];
-    e.eps = GiroDe(OblicuidadLunaRad(T0));
-    e.pasoEps = GiroDe(-0.0130042 * dT * GRAD_A_RAD);
-}
-
-RejillaLuna::~RejillaLuna() = default;
-
-// The sum of v over [desde, hasta), in four interleaved partial sums.
-double SumaTramo(const double* v, int desde, int hasta) {
-    double p[4] = {0, 0, 0, 0};
-    int k = desde;
-    for (; k + 4 <= hasta; k += 4) {
-        p[0] += v[k];
-        p[1] += v[k + 1];
-        p[2] += v[k + 2];
-        p[3] += v[k + 3];
-    }
-    for (; k < hasta; ++k) p[0] += v[k];
-    return (p[0] + p[1]) + (p[2] + p[3]);
-}
-
-void RejillaLuna::Siguiente(double v[3], double& distKm) {
-    Estado& e = *e_;
-    const int n = e.inicio[N_TRAMOS];
-    // Each term's contribution, then its point turned to the next instant: one pass that the
-    // compiler runs on two terms at a time.
-    double* __restrict c = e.c;
-    double* __restrict s = e.s;
-    double* __restrict aporteSeno = e.aporteSeno;
-    double* __restrict aporteCoseno = e.aporteCoseno;
-    const double* __restrict pc = e.pc;
-    const double* __restrict ps = e.ps;
-    const double* __restrict cs = e.coefSeno;
-    const double* __restrict cc = e.coefCoseno;
-    const int finLR = e.inicio[B0];
-    for (int k = 0; k < finLR; ++k) {
-        const double ck = c[k], sk = s[k];
-        aporteSeno[k] = cs[k] * sk;
-        aporteCoseno[k] = cc[k] * ck;
-        c[k] = ck * pc[k] - sk * ps[k];
-        s[k] = sk * pc[k] + ck * ps[k];
-    }
-    for (int k = finLR; k < n; ++k) {  // latitude rows: sines only
-        const double ck = c[k], sk = s[k];
-        aporteSeno[k] = cs[k] * sk;
-        c[k] = ck * pc[k] - sk * ps[k];
-        s[k] = sk * pc[k] + ck * ps[k];
-    }
-    double sumaSeno[N_TRAMOS], sumaCoseno[N_TRAMOS];
-    for (int tramo = 0; tramo < N_TRAMOS; ++tramo) {
-        sumaSeno[tramo] = SumaTramo(aporteSeno, e.inicio[tramo], e.inicio[tramo + 1]);
-        sumaCoseno[tramo] = tramo < B0 ? SumaTramo(aporteCoseno, e.inicio[tramo], e.inicio[tramo + 1]) : 0.0;
-    }
-    const double T = SiglosJ2000(jd0_ + i_ * paso_);
-    const double E = Excentricidad(T), E2 = E * E;
-    const double sl = sumaSeno[LR0] + E * sumaSeno[LR1] + E2 * sumaSeno[LR2];
-    const double sr = sumaCoseno[LR0] + E * sumaCoseno[LR1] + E2 * sumaCoseno[LR2];
-    const double sb = sumaSeno[B0] + E * sumaSeno[B1] + E2 * sumaSeno[B2];
-    VectorDeSumas(e.lp, sl, sb, sr, e.eps, v, distKm);
-    e.lp = Componer(e.lp, e.pasoLp);
-    e.eps = Componer(e.eps, e.pasoEps);
-    ++i_;
 }
 
 }  // namespace interno

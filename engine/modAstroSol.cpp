@@ -19,7 +19,7 @@ FuenteHorizonte& fuenteHorizonte() {
 namespace interno {
 double SidereoGrados(double jd) {
     const double t = SiglosJ2000(jd);
-    return 280.46061837 + 360.98564736629 * (jd - JD_J2000) + t * t * (0.000387933 - t / 38710000.0);
+    return 280.46061837 + SIDEREO_GRADOS_DIA * (jd - JD_J2000) + t * t * (0.000387933 - t / 38710000.0);
 }
 }  // namespace interno
 
@@ -32,7 +32,8 @@ double AlturaHorizonte(double azGrados) {
     return fuente ? fuente(azGrados) : 0.0;
 }
 
-void PosicionSol(double jd, double& ra, double& dec, double& distUA, double& gmst) {
+namespace interno {
+SolEcliptica SolEclipticaDe(double jd) {
     // Meeus, Astronomical Algorithms, chapter 25, low accuracy; degrees until the last step.
     const double t = SiglosJ2000(jd);
     const double l0 = Normalizar360(280.46646 + 36000.76983 * t + 0.0003032 * t * t);
@@ -43,13 +44,21 @@ void PosicionSol(double jd, double& ra, double& dec, double& distUA, double& gms
                      + (0.019993 - 0.000101 * t) * std::sin(2 * mr) + 0.000289 * std::sin(3 * mr);
     const double longitudVerdadera = l0 + c;
     const double v = m + c;
-    distUA = 1.000001018 * (1 - e * e) / (1 + e * std::cos(v * GRAD_A_RAD));
+    SolEcliptica r;
+    r.distUA = 1.000001018 * (1 - e * e) / (1 + e * std::cos(v * GRAD_A_RAD));
     const double omega = (125.04 - 1934.136 * t) * GRAD_A_RAD;
-    const double lambda = (longitudVerdadera - 0.00569 - 0.00478 * std::sin(omega)) * GRAD_A_RAD;
+    r.lambdaRad = (longitudVerdadera - 0.00569 - 0.00478 * std::sin(omega)) * GRAD_A_RAD;
     const double eps0 = 23.0 + (26.0 + (21.448 - (46.815 + (0.00059 - 0.001813 * t) * t) * t) / 60.0) / 60.0;
-    const double eps = (eps0 + 0.00256 * std::cos(omega)) * GRAD_A_RAD;
-    ra = Atan2(std::sin(lambda) * std::cos(eps), std::cos(lambda));
-    dec = ArcoSeno(std::sin(eps) * std::sin(lambda));
+    r.epsRad = (eps0 + 0.00256 * std::cos(omega)) * GRAD_A_RAD;
+    return r;
+}
+}  // namespace interno
+
+void PosicionSol(double jd, double& ra, double& dec, double& distUA, double& gmst) {
+    const interno::SolEcliptica s = interno::SolEclipticaDe(jd);
+    distUA = s.distUA;
+    ra = Atan2(std::sin(s.lambdaRad) * std::cos(s.epsRad), std::cos(s.lambdaRad));
+    dec = ArcoSeno(std::sin(s.epsRad) * std::sin(s.lambdaRad));
     gmst = Normalizar360(SidereoGrados(jd)) * GRAD_A_RAD;
 }
 
