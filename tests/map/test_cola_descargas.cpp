@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -277,10 +278,11 @@ TEST_F(BombaDeDescargas, OcupadoDejaLosTilesEnDisco) {
 
 TEST_F(BombaDeDescargas, ReprogramarNoRetrasaElTick) {
     ProgramarDescargas(bomba_, true);
-    const int restante = tmr_.remainingTime();
-    Esperar(60);
+    ASSERT_TRUE(tmr_.isActive());
+    QThread::msleep(60);  // no event loop runs: the tick cannot come in between
     ProgramarDescargas(bomba_, true);  // a pan step while the pump runs
-    EXPECT_LT(tmr_.remainingTime(), restante);
+    EXPECT_TRUE(tmr_.isActive());
+    EXPECT_LE(tmr_.remainingTime(), INTERVALO_BOMBA_MS - 50);
 }
 
 }  // namespace
