@@ -1,0 +1,212 @@
+// The settings dialog: the globe-image list and its preselection, what OK, Cancel and the close
+// box do to the settings, the effect list; with a fake colour picker and a fake globe reload.
+#include "app/frmConfig.h"
+#include "app/modConfig.h"
+#include "app/modI18n.h"
+#include "platform/Rutas.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// The images delivered with the program: the Earth and, in the same folder, the Moon, the Sun
+// and the Milky Way.
+const QStringList IMAGENES{"vialactea.jpg", "sol.jpg", "mundo_200401.jpg", "luna.jpg", "Tierra_Noche.PNG"};
+
+class DialogoConfig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(carpeta_.isValid());
+        QDir(carpeta_.path()).mkpath("recursos/mundo_texturas");
+        for (const QString& n : IMAGENES) Crear("recursos/mundo_texturas/" + n);
+        Crear("recursos/mundo_texturas/leeme.txt");
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
+        }
+        EstablecerCarpetaPrograma(carpeta_.path());
+        modI18n::DescargarIdiomas();
+        modI18n::CargarIdioma("es");
+        modConfig::ConfigPorDefecto();
+        modConfig::EstablecerAviso([](const QString&) {});
+        modConfig::EstablecerDialogoColor(
+            [this](QWidget*, const QColor&, std::array<ColorVB, 16>&) -> std::optional<QColor> { return colorElegido_; });
+    }
+
+    void TearDown() override {
+        dialogo_.reset();
+        modConfig::EstablecerDialogoColor({});
+        modConfig::EstablecerAviso({});
+        modI18n::DescargarIdiomas();
+        EstablecerCarpetaPrograma(QString());
+    }
+
+    void Crear(const QString& relativa) {
+        QFile f(carpeta_.path() + "/" + relativa);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    // Creates (first time) and opens the dialog as the menu does.
+    frmConfig& Abrir() {
+        if (!dialogo_) {
+            dialogo_ = std::make_unique<frmConfig>(nullptr, [this](const QString& ruta) { recargas_ << ruta; });
+            dialogo_->Form_Load();
+        }
+        dialogo_->PrepararApertura();
+        dialogo_->show();
+        return *dialogo_;
+    }
+
+    QString Textura(const char* nombre) const { return carpeta_.path() + "/recursos/mundo_texturas/" + nombre; }
+    QString LeerIni(const char* seccion, const char* clave) const {
+        return modConfig::LeerINI(modConfig::RutaINI(), seccion, clave, "<none>");
+    }
+
+    QTemporaryDir carpeta_;
+    std::unique_ptr<frmConfig> dialogo_;
+    std::optional<QColor> colorElegido_;
+    QStringList recargas_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- plain rules
+
+TEST(ConfigDialogoReglas, NombreArchivoDeRuta) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"C:\\fotos\\tierra.jpg", "tierra.jpg"}, {"/home/a/tierra.jpg", "tierra.jpg"}, {"tierra.jpg", "tierra.jpg"},
+        {"", ""}, {"carpeta\\", ""},
+    };
+    for (const auto& [ruta, nombre] : casos) EXPECT_EQ(ConfigDialogo::NombreArchivoDeRuta(ruta), nombre) << ruta;
+}
+
+TEST(ConfigDialogoReglas, ImagenEnUsoYCambioAlAceptar) {
+    const QStringList n{"luna.jpg", "mundo_200401.jpg", "sol.jpg"};
+    EXPECT_EQ(ConfigDialogo::IndiceTexturaEnUso(n, ""), 1);  // the default Earth, not the first file
+    EXPECT_EQ(ConfigDialogo::IndiceTexturaEnUso(n, "/x/SOL.JPG"), 2);
+    EXPECT_EQ(ConfigDialogo::IndiceTexturaEnUso(n, "/x/otra.jpg"), -1);
+    EXPECT_EQ(ConfigDialogo::IndiceTexturaEnUso({}, ""), -1);
+
+    EXPECT_FALSE(ConfigDialogo::TexturaAlAceptar(n, 1, 1, "/p", ""));  // untouched
+    EXPECT_FALSE(ConfigDialogo::TexturaAlAceptar(n, 1, -1, "/p", ""));
+    EXPECT_EQ(ConfigDialogo::TexturaAlAceptar(n, 1, 2, "/p", ""), QString("/p/sol.jpg"));
+    EXPECT_FALSE(ConfigDialogo::TexturaAlAceptar(n, -1, 2, "/p", "/p/sol.jpg"));  // the same file
+}
+
+TEST(ConfigDialogoReglas, IndiceEfecto) {
+    const std::tuple<int, int, int> casos[] = {{-1, 1, 1}, {-1, 5, 2}, {-1, -3, 0}, {0, 2, 0}, {2, 0, 2}};
+    for (const auto& [previa, transicion, esperado] : casos)
+        EXPECT_EQ(ConfigDialogo::IndiceEfecto(previa, transicion), esperado) << previa << " " << transicion;
+}
+
+// ---------------------------------------------------------------- the dialog
+
+TEST_F(DialogoConfig, ListaOrdenadaConLaTierraPreseleccionada) {
+    frmConfig& d = Abrir();
+    QStringList items;
+    for (int i = 0; i < d.cmbGloboTextura->count(); ++i) items << d.cmbGloboTextura->itemText(i);
+    EXPECT_EQ(items, (QStringList{"luna.jpg", "mundo_200401.jpg", "sol.jpg", "Tierra_Noche.PNG", "vialactea.jpg"}));
+    EXPECT_EQ(d.cmbGloboTextura->currentText(), "mundo_200401.jpg");
+
+    modConfig::Configuracion.TexturaGlobo = Textura("Tierra_Noche.PNG");
+    Abrir();
+    EXPECT_EQ(d.cmbGloboTextura->currentText(), "Tierra_Noche.PNG");
+}
+
+TEST_F(DialogoConfig, AceptarTrasCambiarSoloUnColorNoTocaElGlobo) {
+    frmConfig& d = Abrir();
+    colorElegido_ = QColor(10, 20, 30);
+    d.cmdPickSol->click();
+    EXPECT_EQ(modConfig::Configuracion.ColorCurvaSol, ColorRGB(10, 20, 30));
+    EXPECT_EQ(d.lblSwatchSol->palette().color(QPalette::Window), QColor(10, 20, 30));
+    d.cmdAceptar->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(recargas_.isEmpty());
+    EXPECT_EQ(modConfig::Configuracion.TexturaGlobo, "");
+    EXPECT_EQ(LeerIni("Colores", "CurvaSol").toUpper(), "0A141E");
+    EXPECT_EQ(LeerIni("Globo", "Textura"), "<none>");
+}
+
+TEST_F(DialogoConfig, OtraImagenSeAplicaYRecargaUnaVez) {
+    frmConfig& d = Abrir();
+    d.cmbGloboTextura->setCurrentText("Tierra_Noche.PNG");
+    d.cmdAceptar->click();
+    EXPECT_EQ(recargas_, QStringList{Textura("Tierra_Noche.PNG")});
+    EXPECT_EQ(modConfig::Configuracion.TexturaGlobo, Textura("Tierra_Noche.PNG"));
+
+    // The image already in use, chosen again: no reload.
+    Abrir();
+    d.cmbGloboTextura->setCurrentText("Tierra_Noche.PNG");
+    d.cmdAceptar->click();
+    EXPECT_EQ(recargas_.size(), 1);
+}
+
+TEST_F(DialogoConfig, SinImagenesLaListaDiceNinguna) {
+    QDir(carpeta_.path() + "/recursos/mundo_texturas").removeRecursively();
+    frmConfig& d = Abrir();
+    EXPECT_EQ(d.cmbGloboTextura->count(), 1);
+    EXPECT_EQ(d.cmbGloboTextura->itemText(0), "(ninguna)");
+    EXPECT_EQ(d.cmbGloboTextura->currentIndex(), -1);
+    d.cmdAceptar->click();
+    EXPECT_TRUE(recargas_.isEmpty());
+    EXPECT_EQ(modConfig::Configuracion.TexturaGlobo, "");
+}
+
+TEST_F(DialogoConfig, CancelarRestauraYLaCruzConserva) {
+    const ColorVB solInicial = modConfig::Configuracion.ColorCurvaSol;
+    frmConfig& d = Abrir();
+    colorElegido_ = QColor(1, 2, 3);
+    d.cmdPickSol->click();
+    d.cmdRestaurar->click();
+    d.cmdCancelar->click();
+    EXPECT_EQ(modConfig::Configuracion.ColorCurvaSol, solInicial);
+    EXPECT_FALSE(QFile::exists(modConfig::RutaINI())) << "Cancel writes nothing";
+
+    // Changed, OK; reopened and cancelled: the colour of the first opening stays.
+    Abrir();
+    d.cmdPickSol->click();
+    d.cmdAceptar->click();
+    Abrir();
+    colorElegido_ = QColor(200, 0, 0);
+    d.cmdPickSol->click();
+    d.reject();  // Escape
+    EXPECT_EQ(modConfig::Configuracion.ColorCurvaSol, ColorRGB(1, 2, 3));
+
+    // The close box hides and keeps what was picked.
+    Abrir();
+    colorElegido_ = QColor(9, 9, 9);
+    d.cmdPickLuna->click();
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(modConfig::Configuracion.ColorCurvaLuna, ColorRGB(9, 9, 9));
+}
+
+TEST_F(DialogoConfig, TransicionFueraDeRangoYConsejos) {
+    modConfig::Configuracion.Transicion = 5;
+    modConfig::Configuracion.InfoConsejos = false;
+    frmConfig& d = Abrir();
+    EXPECT_EQ(d.cmbTransicion->currentIndex(), 2);
+    EXPECT_FALSE(d.chkMostrarInfoConsejos->isChecked());
+    d.chkMostrarInfoConsejos->setChecked(true);
+    d.cmdAceptar->click();
+    EXPECT_EQ(modConfig::Configuracion.Transicion, 2);
+    EXPECT_TRUE(modConfig::Configuracion.InfoConsejos);
+
+    // A language change keeps the effect shown.
+    Abrir();
+    d.cmbTransicion->setCurrentIndex(0);
+    modI18n::CargarIdioma("en");
+    d.Retraducir();
+    EXPECT_EQ(d.cmbTransicion->currentIndex(), 0);
+    EXPECT_EQ(d.cmbTransicion->itemText(1), modI18n::T("config.tr.1"));
+    EXPECT_EQ(d.windowTitle(), modI18n::T("config.titulo"));
+}
