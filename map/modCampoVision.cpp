@@ -2,6 +2,7 @@
 
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
+#include "map/GeometriaMapa.h"
 #include "map/modMap.h"
 #include "map/modOpenGL.h"
 #include "platform/Numeros.h"
@@ -171,8 +172,9 @@ std::optional<Contorno> CalcularContorno(const AjustesCdV& a, const ContextoApun
     const std::optional<Direccion> aim = DireccionApuntado(a, c);
     if (!aim) return std::nullopt;
     const double radio = RadioContorno(a, vista, c.obsLat, c.obsLon);
+    // The observer on the copy of the world nearest the view centre, where its marker is drawn.
     std::int32_t ox = 0, oy = 0;
-    modMap::LatLonAPixelVista(vista, c.obsLon, c.obsLat, ox, oy);
+    GeometriaMapa::PixelSuperposicion(vista, c.obsLon, c.obsLat, ox, oy);
     return ContornoCampoVision({double(ox), double(oy)}, radio, fov, *aim);
 }
 
