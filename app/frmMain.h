@@ -179,6 +179,30 @@ public:
     frmCdV* VentanaCdV();
     bool FOVRecortado = false;  // the last footprint drawn had its vertical angle reduced
 
+    // ---------------------------------------------------------------- terrain, light pollution
+    // (map/frmMain_Terreno.cpp)
+    // The real-horizon and light-pollution check boxes of the panel, the cache window's factory
+    // and the ground heights of the elevation angle (terrain tiles already in memory).
+    void CrearControlesTerreno();
+    // The real-horizon option: ticked, the observer's profile is made ready (refused beyond 85
+    // degrees of latitude, with a status text); in every case the panel is refreshed.
+    void chkHorizonteReal_Click();
+    // Makes sure the horizon profile of the observer is loaded: from its file, else downloading
+    // the terrain with the progress window frmDEMProgreso and computing it.
+    void PrepararHorizonteDEM();
+    // Switches the light-pollution layer (forgetting the tiles that failed) and repaints.
+    void chkCapaLP_Click();
+    // While the layer is on: fetches the missing tiles of the view (progress window frmProgresoLP),
+    // loads their textures, then preloads the base map and repaints. Called by the check box, the
+    // full refresh and the end of a pan; a call while one runs returns at once.
+    void CargarCapaLP();
+    // The layer over the base tiles, at opacity 0.65 (the repaint, while CapaLPActiva).
+    void DibujarCapaLP();
+    QCheckBox* chkHorizonteReal = nullptr;  // the rise and set times follow the real horizon
+    QCheckBox* chkCapaLP = nullptr;         // the light-pollution layer on the map
+    bool CapaLPActiva = false;              // the layer is on; false at every start
+    bool CapaLPOcupada = false;             // CargarCapaLP is running
+
     // ---------------------------------------------------------------- hooks for tests
     void EstablecerPregunta(FuncionPregunta f);
     void EstablecerAviso(FuncionAviso f);

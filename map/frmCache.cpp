@@ -164,13 +164,6 @@ frmCache::frmCache(QWidget* owner) : QDialog(owner) {
     Form_Load();
 }
 
-bool frmCache::Mostrar(QWidget* owner) {
-    auto* dlg = RegistroVentanas::BuscarComo<frmCache>(u"frmCache");
-    if (!dlg) dlg = new frmCache(owner);
-    dlg->exec();
-    return dlg->HuboLimpieza;
-}
-
 void frmCache::CrearControles() {
     auto boton = [this](const char* nombre) {
         auto* b = new QPushButton(this);
@@ -252,7 +245,7 @@ void frmCache::CrearControles() {
 void frmCache::Form_Load() {
     Retraducir();
     modGrafico::ModernizarFuentes(this);
-    HuboLimpieza = false;
+    huboLimpieza_ = false;
     lstCache->clear();
     for (int i = 0; i < LimpiezaCache::NUM_TIPOS; ++i) lstCache->addItem(LimpiezaCache::TextoTipo(i));
     cmdMarcarTodos_Click();
@@ -307,7 +300,7 @@ void frmCache::cmdLimpiar_Click() {
     modHTTP::LimpiarCache(lista, soloAnteriores, corte, n, bytes);
     QApplication::restoreOverrideCursor();
     lblResultado->setText(LimpiezaCache::TextoResultado(n, bytes));
-    HuboLimpieza = n >= 1;
+    huboLimpieza_ = n >= 1;
 }
 
 void frmCache::cmdBorrarPerfiles_Click() {
@@ -321,7 +314,7 @@ void frmCache::cmdBorrarPerfiles_Click() {
     modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, QDateTime::currentDateTime(), n, bytes);
     QApplication::restoreOverrideCursor();
     lblResultado->setText(modI18n::TF(QStringLiteral("cache.msg.borrados_n"), n, LimpiezaCache::TextoMegabytes(bytes)));
-    HuboLimpieza = HuboLimpieza || n > 0;
+    huboLimpieza_ = huboLimpieza_ || n > 0;
 }
 
 void frmCache::cmdCerrar_Click() {

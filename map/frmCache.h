@@ -7,10 +7,11 @@
 // kind folder that is itself a link is skipped. The kind folders themselves are never deleted.
 //
 // The dialog is created at its first opening and only hidden afterwards, so its choices, the last
-// result and HuboLimpieza last the whole run. The main window opens it with Mostrar and, when it
-// answers true, drops its tile textures and refreshes everything.
+// result and HuboLimpieza last the whole run. The main window's cache menu opens it modally and,
+// when HuboLimpieza answers true, drops its tile textures and refreshes everything.
 #pragma once
 
+#include "app/HerramientasMenu.h"
 #include "platform/RegistroVentanas.h"
 
 #include <QDateTime>
@@ -69,7 +70,7 @@ QString TextoResultado(std::int32_t nArchivos, double bytes);
 
 }  // namespace LimpiezaCache
 
-class frmCache : public QDialog, public VentanaTraducible {
+class frmCache : public QDialog, public VentanaTraducible, public HerramientasMenu::ResultadoLimpieza {
     Q_OBJECT
 public:
     // A Yes/No question with the question icon: text and title; answers the button pressed.
@@ -77,16 +78,12 @@ public:
 
     explicit frmCache(QWidget* owner = nullptr);
 
-    // Shows the dialog of the run modally (creating it, owned by owner, at the first call) and
-    // returns its HuboLimpieza once it is closed.
-    static bool Mostrar(QWidget* owner);
-
     void Retraducir() override;
     void EstablecerPregunta(FuncionPregunta f) { pregunta_ = std::move(f); }
 
     // Some files were deleted by the latest cleaning (or profiles by any): textures in memory may
     // refer to deleted files.
-    bool HuboLimpieza = false;
+    bool HuboLimpieza() const override { return huboLimpieza_; }
 
     QGroupBox* frQue = nullptr;
     QListWidget* lstCache = nullptr;
@@ -117,4 +114,5 @@ private:
     void Form_Load();
 
     FuncionPregunta pregunta_;
+    bool huboLimpieza_ = false;
 };

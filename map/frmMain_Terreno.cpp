@@ -1,0 +1,110 @@
+// frmMain: the real horizon (its check box and the preparation of the observer's profile), the
+// light-pollution layer (its check box, the loading of its tiles and its drawing), the cache
+// window's factory and the ground heights of the elevation angle.
+#include "app/frmMain.h"
+
+#include "app/HerramientasMenu.h"
+#include "map/frmCache.h"
+#include "map/frmDEMProgreso.h"
+#include "map/frmProgresoLP.h"
+#include "map/modCapaLP.h"
+#include "map/modDEM.h"
+#include "map/modMap.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Status text when the real horizon is refused near a pole (a fixed text, like the other input
+// messages of the status line).
+constexpr char TEXTO_HORIZONTE_POLAR[] = "Horizonte real: solo entre 85° S y 85° N de latitud.";
+
+}  // namespace
+
+void frmMain::CrearControlesTerreno() {
+    chkHorizonteReal = new QCheckBox(QStringLiteral("Horizonte real"), Frame1);
+    chkHorizonteReal->setObjectName(QStringLiteral("chkHorizonteReal"));
+    chkCapaLP = new QCheckBox(QString::fromUtf8("Contaminación lumínica"), Frame1);
+    chkCapaLP->setObjectName(QStringLiteral("chkCapaLP"));
+    auto* fila = new QHBoxLayout;
+    fila->addWidget(chkHorizonteReal, 1);
+    fila->addWidget(chkCapaLP, 1);
+    // Below the panel's rows, above its closing stretch.
+    layoutFrame1->insertLayout(layoutFrame1->count() - 1, fila);
+    connect(chkHorizonteReal, &QCheckBox::toggled, this, &frmMain::chkHorizonteReal_Click);
+    connect(chkCapaLP, &QCheckBox::toggled, this, &frmMain::chkCapaLP_Click);
+
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCache"), [](QWidget* owner) -> QWidget* { return new frmCache(owner); });
+    HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada);
+    ActualizarMenusHerramientas();
+}
+
+// ---- real horizon ---------------------------------------------------------------------
+
+void frmMain::chkHorizonteReal_Click() {
+    if (chkHorizonteReal && chkHorizonteReal->isChecked() && TieneObs_) {
+        if (!modDEM::HorizontePermitido(obsLat_, obsLon_)) {
+            statusBar()->showMessage(QString::fromUtf8(TEXTO_HORIZONTE_POLAR), 8000);
+            chkHorizonteReal->setChecked(false);  // its handler refreshes the panel
+            return;
+        }
+        PrepararHorizonteDEM();
+    }
+    ActualizarPanelInfo(false);
+}
+
+void frmMain::PrepararHorizonteDEM() {
+    try {
+        if (modDEM::HorizonteVigente(obsLat_, obsLon_)) return;
+        if (modDEM::ExisteArchivoHorizonte(obsLat_, obsLon_)) {
+            // A file that turns out invalid is replaced here, the tiles fetched without the window.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            modDEM::CalcularHorizonte(obsLat_, obsLon_, modDEM::ALTURA_OJO_M);
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+        frmDEMProgreso dlg(this);
+        dlg.LatObs = obsLat_;
+        dlg.LonObs = obsLon_;
+        EjecutarModal(dlg);
+    } catch (...) {
+        // The panel is refreshed all the same, with whatever profile is loaded.
+    }
+}
+
+// ---- light-pollution layer ------------------------------------------------------------
+
+void frmMain::chkCapaLP_Click() {
+    CapaLPActiva = chkCapaLP && chkCapaLP->isChecked();
+    modCapaLP::OlvidarFallosLP();
+    if (CapaLPActiva && Vista.Zoom > 1) CargarCapaLP();
+    RedibujarMapa();
+}
+
+void frmMain::CargarCapaLP() {
+    if (!CapaLPActiva || CapaLPOcupada) return;
+    CapaLPOcupada = true;
+    try {
+        const bool cargada = modCapaLP::CargarCapaLP(Vista, [this](const modCapaLP::RangoLP& rango) {
+            frmProgresoLP dlg(this);
+            dlg.EstablecerRango(rango);
+            EjecutarModal(dlg);
+        });
+        if (cargada) {
+            modMap::PrecargarTexturasVisibles(Vista);
+            RedibujarMapa();
+        }
+    } catch (...) {
+        // Tiles that could not be had are simply missing from the layer.
+    }
+    CapaLPOcupada = false;
+}
+
+void frmMain::DibujarCapaLP() {
+    if (CapaLPActiva) modCapaLP::DibujarCapaLP(Vista, modCapaLP::OPACIDAD_CAPA_LP);
+}

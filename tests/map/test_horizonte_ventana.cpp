@@ -1,0 +1,143 @@
+// The main window's share of the terrain: the real-horizon check box with its progress window
+// and its refusal near the poles, the light-pollution check box and loader, the cache menu and
+// the ground heights of the elevation angle.
+#include "app/HerramientasMenu.h"
+#include "app/frmMain.h"
+#include "app/modI18n.h"
+#include "map/modCapaLP.h"
+#include "platform/Rutas.h"
+#include "test_dem_apoyo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QStatusBar>
+
+#include <memory>
+
+using namespace apoyo_dem;
+
+namespace {
+
+constexpr double LAT = 40.4168, LON = -3.7038;
+
+class TerrenoEnVentana : public CacheTemporal {
+protected:
+    void SetUp() override {
+        CacheTemporal::SetUp();
+        ASSERT_TRUE(programa_.isValid());
+        QDir(programa_.path()).mkdir("recursos");
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, programa_.path() + "/recursos/" + nombre);
+        }
+        EstablecerCarpetaPrograma(programa_.path());
+        modI18n::DescargarIdiomas();
+        modI18n::CargarIdioma("es");
+        modCapaLP::OlvidarFallosLP();
+        v_ = std::make_unique<frmMain>();
+        v_->CrearControlesTerreno();
+        // Every modal window of the main window runs for real; only counted.
+        v_->EstablecerEjecucionModal([this](QDialog& d) {
+            ventanas_ << d.objectName();
+            return d.exec();
+        });
+    }
+    void TearDown() override {
+        v_.reset();
+        modCapaLP::OlvidarFallosLP();
+        EstablecerCarpetaPrograma(QString());
+        CacheTemporal::TearDown();
+    }
+    static int PeticionesDEM(const ServidorPrueba& s) {
+        int n = 0;
+        for (const QString& r : s.Rutas())
+            if (r.startsWith("/elevation-tiles-prod/")) ++n;
+        return n;
+    }
+
+    QTemporaryDir programa_;
+    std::unique_ptr<frmMain> v_;
+    QStringList ventanas_;
+};
+
+TEST_F(TerrenoEnVentana, HorizonteRealConVentanaDeProgreso) {
+    ServidorPrueba servidor;
+    ServirZona(servidor, LAT, LON, CrestaAlEste(LAT, LON, 9.0, 11.0, 1000.0));
+    ApuntarServidorDEM(servidor.Base());
+    v_->EstablecerObservador(LAT, LON);
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_EQ(ventanas_, QStringList{"frmDEMProgreso"});
+    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+    const int pedidas = PeticionesDEM(servidor);
+    EXPECT_GT(pedidas, 100);
+
+    // Unticking keeps the profile; ticking again at the same place only refreshes the panel.
+    v_->chkHorizonteReal->setChecked(false);
+    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_EQ(ventanas_.size(), 1);
+    EXPECT_EQ(PeticionesDEM(servidor), pedidas);
+
+    // Another place whose file exists: read without the window.
+    modDEM::OlvidarPerfil();
+    v_->chkHorizonteReal->setChecked(false);
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_EQ(ventanas_.size(), 1);
+    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+}
+
+TEST_F(TerrenoEnVentana, MasAllaDe85GradosSeRechaza) {
+    ServidorPrueba servidor;
+    ApuntarServidorDEM(servidor.Base());
+    for (const double lat : {86.0, -89.0}) {
+        v_->EstablecerObservador(lat, 10.0);
+        v_->chkHorizonteReal->setChecked(true);
+        EXPECT_FALSE(v_->chkHorizonteReal->isChecked()) << lat;
+        EXPECT_TRUE(v_->statusBar()->currentMessage().contains("85")) << lat;
+    }
+    EXPECT_TRUE(ventanas_.isEmpty());
+    EXPECT_TRUE(servidor.Rutas().isEmpty());
+}
+
+TEST_F(TerrenoEnVentana, CapaLPNoReabreLaVentanaPorLosMismosFallos) {
+    v_->Vista.CentroLon = 0;
+    v_->Vista.CentroLat = 0;
+    v_->Vista.Zoom = 3;
+    v_->Vista.AnchoPx = 512;
+    v_->Vista.AltoPx = 512;
+    v_->chkCapaLP->setChecked(true);  // the network is down
+    EXPECT_TRUE(v_->CapaLPActiva);
+    EXPECT_EQ(ventanas_, QStringList{"frmProgresoLP"});
+    EXPECT_GT(modCapaLP::NumFallosLP(), 0u);
+    v_->CargarCapaLP();  // a refresh or a pan
+    EXPECT_EQ(ventanas_.size(), 1);
+    EXPECT_FALSE(v_->CapaLPOcupada);
+
+    v_->chkCapaLP->setChecked(false);
+    EXPECT_FALSE(v_->CapaLPActiva);
+    v_->CargarCapaLP();  // off: nothing
+    EXPECT_EQ(ventanas_.size(), 1);
+    v_->chkCapaLP->setChecked(true);  // on again: the failed tiles are tried again
+    EXPECT_EQ(ventanas_.size(), 2);
+}
+
+TEST_F(TerrenoEnVentana, MenuCacheYAlturasDelAnguloDeElevacion) {
+    EXPECT_TRUE(v_->mnuCache->isEnabled());
+    v_->EstablecerEjecucionModal([this](QDialog& d) {
+        ventanas_ << d.objectName();
+        return 0;
+    });
+    v_->mnuCache_Click();
+    EXPECT_EQ(ventanas_, QStringList{"frmCache"});
+
+    // The ground heights come from terrain tiles already in memory only.
+    GuardarTile(2005, 1544, Png(ImagenTile(2005, 1544, [](std::int64_t, std::int64_t) { return 700.0; })));
+    double lon = 0, lat = 0;
+    modDEM::PixelDEMALatLon(2005 * 256 + 100.0, 1544 * 256 + 100.0, lon, lat);
+    EXPECT_EQ(HerramientasMenu::AlturaSiCargada(lat, lon), 0.0);
+    modDEM::AlturaBilineal(lat, lon);
+    EXPECT_NEAR(HerramientasMenu::AlturaSiCargada(lat, lon), 700.0, 1e-3);
+}
+
+}  // namespace
