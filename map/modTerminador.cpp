@@ -158,12 +158,16 @@ void DibujarTerminador(const VistaMapa& vista, double jd, bool fases) {
     if (fases) {
         DibujarCrepusculos(vista, jd, rango.lonMin, rango.lonMax);
     } else {
+        // One batch of quads of one colour: the same picture as one filled quad per strip.
+        modOpenGL::IniciarLoteQuads();
         for (const CuadroGeo& q : FranjasNoche(dec, subLon, rango)) {
-            std::array<float, 8> v{};
-            for (int k = 0; k < 4; ++k) Proyectar(vista, q[k], v[2 * k], v[2 * k + 1]);
-            modOpenGL::DibujarCuadrilatero(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], COLOR_NOCHE[0],
-                                           COLOR_NOCHE[1], COLOR_NOCHE[2], COLOR_NOCHE[3]);
+            for (const PuntoGeo& p : q) {
+                float x = 0, y = 0;
+                Proyectar(vista, p, x, y);
+                modOpenGL::VerticeColor(x, y, COLOR_NOCHE[0], COLOR_NOCHE[1], COLOR_NOCHE[2], COLOR_NOCHE[3]);
+            }
         }
+        modOpenGL::TerminarLoteQuads();
     }
 
     const LineaTerminador linea = CalcularLineaTerminador(dec, subLon, rango);
