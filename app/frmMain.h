@@ -23,6 +23,7 @@
 #include "app/BarraScrub.h"
 #include "app/PanelInfo.h"
 #include "app/TarjetasEvento.h"
+#include "map/RepintadoMapa.h"
 #include "map/modMap.h"
 #include "platform/RegistroVentanas.h"
 #include "views3d/modGlobo.h"
@@ -47,6 +48,7 @@ class QTimer;
 class QVBoxLayout;
 class PictureBox;
 class frmCdV;
+class RatonMain;
 
 class frmMain : public QMainWindow, public VentanaTraducible {
     Q_OBJECT
@@ -210,6 +212,26 @@ public:
     void ReiniciarContadores() { contadores_ = {}; }
     // What RedibujarMapa draws (the map surface installs its painter; tests a probe).
     void EstablecerDibujoMapa(std::function<void()> dibujo);
+
+    // ---------------------------------------------------------------- map overlays and mouse
+    // map/frmMain_Repintado.cpp: installs the overlays as the repaint's drawing; the display
+    // switches of the map (each check box sets its field, then RedibujarMapa).
+    void ConectarSuperposiciones();
+    void DibujarSuperposicionesMapa();
+    void EstablecerOpcionesMapa(const RepintadoMapa::OpcionesMapa& opciones);
+    RepintadoMapa::OpcionesMapa OpcionesMapa;
+    // map/frmMain_Raton.cpp: the pointer on picMap, tmrClick and tmrInercia, the wheel hook
+    // (ConectarRatonMapa after the controls exist; QuitarRatonMapa when closing), the zoom,
+    // globe/map and centre buttons and the base-map choice.
+    void ConectarRatonMapa();
+    void QuitarRatonMapa();
+    void RuedaEvento(int delta);
+    void cmdZoomIn_Click();
+    void cmdZoomOut_Click();
+    void cmdGloboMapa_Click();
+    void cmdCentrar_Click();
+    void cmbProvider_Click(int indice);
+    RatonMain* ratonMapa_ = nullptr;  // child object of the window
 
     // ---------------------------------------------------------------- public fields
     QString NombrePrograma, VersionPrograma, Copyright, Web, email;

@@ -27,8 +27,9 @@ RepintadoMapa::EntradaRepintado Entrada(std::int16_t zoom, bool fases) {
     e.tgtLat = 40.6;
     e.tgtLon = -3.5;
     e.tieneTgt = true;
-    e.mostrarObjetivo = e.viaLactea = e.trayectorias = e.terminadorActivo = true;
-    e.terminadorFases = fases;
+    e.opciones.mostrarObjetivo = e.opciones.viaLactea = e.opciones.trayectorias = true;
+    e.opciones.terminadorActivo = true;
+    e.opciones.terminadorFases = fases;
     const auto d = modAstro::CalcularDia(2026, 8, 12, 20, 2, 40.4, -3.7, false);
     e.astro = modAstroEstado::EstadoDesdeDia(d);
     return e;
@@ -41,7 +42,7 @@ void Terminar() {
 // The frame without overlays: tiles (none in memory), vector layer and presentation.
 void BM_CuadroVacio_Zoom2(benchmark::State& state) {
     RepintadoMapa::EntradaRepintado e = Entrada(2, false);
-    e.tieneObs = e.tieneTgt = e.terminadorActivo = false;
+    e.tieneObs = e.tieneTgt = false;
     e.jd = 0;
     for (auto _ : state) {
         RepintadoMapa::RedibujarMapa(e);
@@ -82,10 +83,10 @@ BENCHMARK(BM_RepintadoCompleto_Zoom10)->Unit(benchmark::kMillisecond);
 void BM_Parte_Zoom2(benchmark::State& state) {
     RepintadoMapa::EntradaRepintado e = Entrada(2, false);
     const int parte = static_cast<int>(state.range(0));
-    e.terminadorActivo = parte == 0;
-    e.trayectorias = parte == 2;
-    e.viaLactea = parte == 3;
-    e.mostrarObjetivo = parte == 4;
+    e.opciones.terminadorActivo = parte == 0;
+    e.opciones.trayectorias = parte == 2;
+    e.opciones.viaLactea = parte == 3;
+    e.opciones.mostrarObjetivo = parte == 4;
     if (parte != 1) e.astro = {};
     e.tieneObs = parte != 0;
     for (auto _ : state) {

@@ -36,19 +36,25 @@ void RedibujarMapa(const EntradaRepintado& e) {
     }
 
     modMap::DibujarMapaTiles(v);
-    if (e.capaLPActiva && e.dibujarCapaLP) e.dibujarCapaLP(v);
+    DibujarSuperposiciones(e);
+    modOpenGL::PresentarFrameSiProcede();
+}
+
+void DibujarSuperposiciones(const EntradaRepintado& e) {
+    const VistaMapa& v = e.vista;
+    if (e.opciones.capaLPActiva && e.dibujarCapaLP) e.dibujarCapaLP(v);
     modOpenGL::IniciarCapaVectorial();
     modEclipse::DibujarEclipse2026(v, e.jd);
-    if (e.terminadorActivo) modTerminador::DibujarTerminador(v, e.jd, e.terminadorFases);
+    if (e.opciones.terminadorActivo) modTerminador::DibujarTerminador(v, e.jd, e.opciones.terminadorFases);
 
     const Punto2D obs = PixelDe(v, e.obsLat, e.obsLon);
     const Punto2D tgt = PixelDe(v, e.tgtLat, e.tgtLon);
     const std::int32_t ox = static_cast<std::int32_t>(obs.x), oy = static_cast<std::int32_t>(obs.y);
-    if (e.viaLactea && e.tieneObs) {
+    if (e.opciones.viaLactea && e.tieneObs) {
         modTrayectorias::DibujarViaLacteaMapa(e.jd, e.obsLat, e.obsLon, ox, oy, v.AnchoPx, v.AltoPx);
     }
-    if (e.campoVision && e.dibujarCampoVision) e.dibujarCampoVision();
-    if (e.mostrarObjetivo && e.tieneTgt && e.tieneObs) {
+    if (e.opciones.campoVision && e.dibujarCampoVision) e.dibujarCampoVision();
+    if (e.opciones.mostrarObjetivo && e.tieneTgt && e.tieneObs) {
         modOpenGL::DibujarLinea2D(obs.x, obs.y, tgt.x, tgt.y, COLOR_LINEA_OBJETIVO, ANCHO_LINEA_OBJETIVO);
     }
     if (e.tieneObs) {
@@ -63,15 +69,14 @@ void RedibujarMapa(const EntradaRepintado& e) {
         DibujarLineaAzimut(obs, a.LunaOrtoAz, COLOR_ORTO_LUNA, ANCHO_SALIDA_PUESTA, L);
         DibujarLineaAzimut(obs, a.LunaOcasoAz, COLOR_OCASO_LUNA, ANCHO_SALIDA_PUESTA, L);
     }
-    if (e.trayectorias && e.tieneObs) modTrayectorias::DibujarTrayectoriasMapa(ox, oy);
+    if (e.opciones.trayectorias && e.tieneObs) modTrayectorias::DibujarTrayectoriasMapa(ox, oy);
     if (e.tieneObs) modOpenGL::DibujarMarcadorMapa(obs.x, obs.y, RADIO_MARCADOR, COLOR_OBSERVADOR, COLOR_BORDE_MARCADOR);
-    if (e.mostrarObjetivo && e.tieneTgt) {
+    if (e.opciones.mostrarObjetivo && e.tieneTgt) {
         modOpenGL::DibujarMarcadorMapa(tgt.x, tgt.y, RADIO_MARCADOR, COLOR_OBJETIVO, COLOR_BORDE_MARCADOR);
     }
     if (modDescargas::HayDescargasPendientes()) DibujarAvisoDescarga(v.AnchoPx, v.AltoPx);
     DibujarEscala(v, v.AltoPx);
     modOpenGL::TerminarCapaVectorial();
-    modOpenGL::PresentarFrameSiProcede();
 }
 
 void DibujarLineaAzimut(Punto2D observador, double az, ColorVB color, float ancho, std::int32_t L) {

@@ -20,6 +20,18 @@ using GeometriaMapa::Punto2D;
 
 // ---- records --------------------------------------------------------------------------
 
+// The display switches of the map, as the main window's check boxes set them.
+struct OpcionesMapa {
+    bool mostrarObjetivo = false;   // chkMostrarObjetivo: the target and its line
+    bool viaLactea = false;         // chkViaLactea
+    bool campoVision = false;       // chkCdV
+    bool trayectorias = false;      // chkTrayectoriaCeleste: the day paths
+    bool terminadorActivo = false;  // chkTerminador
+    bool terminadorFases = false;   // chkTerminadorFases: twilight bands instead of night
+    bool capaLPActiva = false;      // the light-pollution layer is shown
+    bool operator==(const OpcionesMapa&) const = default;
+};
+
 // What one frame reads.
 struct EntradaRepintado {
     VistaMapa vista;
@@ -31,14 +43,8 @@ struct EntradaRepintado {
     bool tieneTgt = false;
     modAstroEstado::EstadoAstroActual astro;  // Sun and Moon now, rise and set azimuths
 
-    bool mostrarObjetivo = false;  // chkMostrarObjetivo
-    bool viaLactea = false;        // chkViaLactea
-    bool campoVision = false;      // chkCdV
-    bool trayectorias = false;     // chkTrayectoriaCeleste
-    bool terminadorActivo = false; // chkTerminador
-    bool terminadorFases = false;  // chkTerminadorFases
-    bool capaLPActiva = false;     // the light-pollution layer is shown
-    bool cerrando = false;         // the main window is closing
+    OpcionesMapa opciones;
+    bool cerrando = false;  // the main window is closing
 
     // Supplied by the parts that own them; an empty one is skipped.
     std::function<bool()> globoDisponible;          // the globe has its Earth texture
@@ -50,7 +56,12 @@ struct EntradaRepintado {
 // ---- procedures -----------------------------------------------------------------------
 
 // One frame. Nothing while closing; the globe instead of the map at zoom 1 when available.
+// Otherwise the tiles, DibujarSuperposiciones and the presentation of the frame.
 void RedibujarMapa(const EntradaRepintado& e);
+
+// Everything over the tiles of a frame already started, from the light-pollution layer to the
+// scale bar, leaving the vector layer closed; the caller presents the frame.
+void DibujarSuperposiciones(const EntradaRepintado& e);
 
 // The line from the observer's pixel towards az (nothing when az < 0), L pixels long.
 void DibujarLineaAzimut(Punto2D observador, double az, ColorVB color, float ancho, std::int32_t L);

@@ -69,7 +69,7 @@ public:
         e.obsLat = lat, e.obsLon = lon, e.tieneObs = true;
     }
     void EstablecerObjetivo(double lat, double lon) override { e.tgtLat = lat, e.tgtLon = lon, e.tieneTgt = true; }
-    void MostrarObjetivo() override { e.mostrarObjetivo = true; }
+    void MostrarObjetivo() override { e.opciones.mostrarObjetivo = true; }
     void ApagarHorizonteReal() override {}
     void MoverVista(std::int32_t dx, std::int32_t dy) override { modMap::MoverVista(e.vista, dx, dy); }
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int d) override {
@@ -146,7 +146,7 @@ protected:
 TEST_F(RepintadoGL, AClickPlacesTheObserverWhoseMarkerLiesOverItsSunriseLine) {
     auto& a = mapa_.e.astro;
     a.SolOrtoAz = 60;  // only the sunrise line: every other direction is absent
-    mapa_.e.terminadorActivo = true;  // the night shading lies under the lines and the marker
+    mapa_.e.opciones.terminadorActivo = true;  // the night shading lies under the lines and the marker
     RatonMapa::ControlRaton<GloboMinimo> raton(mapa_, globo_);
     raton.MouseDown(RatonMapa::BOTON_IZQUIERDO, 0, 200, 150);
     raton.MouseUp(RatonMapa::BOTON_IZQUIERDO, 0, 200, 150);
@@ -170,7 +170,7 @@ TEST_F(RepintadoGL, AClickPlacesTheObserverWhoseMarkerLiesOverItsSunriseLine) {
 TEST_F(RepintadoGL, TargetMarkerOverTheObserverTargetLine) {
     mapa_.e.tieneObs = true;
     mapa_.e.tieneTgt = true;
-    mapa_.e.mostrarObjetivo = true;
+    mapa_.e.opciones.mostrarObjetivo = true;
     modMap::PixelVistaALatLon(mapa_.e.vista, 100, 200, mapa_.e.obsLon, mapa_.e.obsLat);
     modMap::PixelVistaALatLon(mapa_.e.vista, 400, 200, mapa_.e.tgtLon, mapa_.e.tgtLat);
     RepintadoMapa::RedibujarMapa(mapa_.e);
@@ -181,7 +181,7 @@ TEST_F(RepintadoGL, TargetMarkerOverTheObserverTargetLine) {
     auto azulado = [](QRgb p) { return qBlue(p) > qRed(p) + 30; };
     EXPECT_TRUE(azulado(img.pixel(250, 199)) || azulado(img.pixel(250, 200)));
     // Hidden target: neither the line nor the marker.
-    mapa_.e.mostrarObjetivo = false;
+    mapa_.e.opciones.mostrarObjetivo = false;
     RepintadoMapa::RedibujarMapa(mapa_.e);
     const QImage sin = Cuadro();
     EXPECT_FALSE(Parecido(sin.pixel(400, 200), Rgb(COLOR_OBJETIVO), 40));
@@ -233,8 +233,8 @@ TEST(RepintadoSinContexto, EveryOverlayOnDrawsNothingAndDoesNotFail) {
     RepintadoMapa::EntradaRepintado e;
     e.vista = {10, 45, 2, 1920, 1080};
     e.jd = modAstro::DiaJuliano(2026, 8, 12, 18.0 / 24);
-    e.tieneObs = e.tieneTgt = e.mostrarObjetivo = e.viaLactea = e.trayectorias = true;
-    e.terminadorActivo = e.terminadorFases = true;
+    e.tieneObs = e.tieneTgt = e.opciones.mostrarObjetivo = e.opciones.trayectorias = true;
+    e.opciones.terminadorActivo = e.opciones.terminadorFases = e.opciones.viaLactea = true;
     e.astro = {100, 250, 10, -20, 80, 280, 70, 290};
     RepintadoMapa::RedibujarMapa(e);
     modEclipse::DibujarDisco(10, 10, 5, 0, 0, 0, 0.5f);

@@ -1,0 +1,195 @@
+// frmMain: the pointer on the map picture, the click and inertia timers, the wheel hook, and
+// the zoom, globe/map, centre and base-map controls. The gestures themselves are RatonMapa's;
+// RatonMain turns picMap's mouse events into its calls and answers what it asks of the window.
+#include "app/frmMain.h"
+
+#include "app/modI18n.h"
+#include "app/modRueda.h"
+#include "map/GeometriaMapa.h"
+#include "map/RatonMapa.h"
+#include "map/modHTTP.h"
+#include "map/modMap.h"
+#include "map/modOpenGL.h"
+#include "views3d/modGlobo.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+class RatonMain : public QObject, public RatonMapa::VentanaRaton {
+public:
+    explicit RatonMain(frmMain& v) : QObject(&v), v_(v), control(*this, v.Globo) {
+        tmrClick = new QTimer(this);
+        tmrClick->setObjectName(QStringLiteral("tmrClick"));
+        connect(tmrClick, &QTimer::timeout, this, [this] { control.tmrClick_Timer(); });
+    }
+
+    // ---- picMap's mouse events
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (objeto != v_.picMap) return false;
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick: {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            const float x = static_cast<float>(m->position().x());
+            const float y = static_cast<float>(m->position().y());
+            const int shift = (m->modifiers() & Qt::ShiftModifier) ? RatonMapa::TECLA_SHIFT : 0;
+            if (evento->type() == QEvent::MouseButtonPress) control.MouseDown(Boton(m->button()), shift, x, y);
+            if (evento->type() == QEvent::MouseButtonRelease) control.MouseUp(Boton(m->button()), shift, x, y);
+            if (evento->type() == QEvent::MouseMove) control.MouseMove(Botones(m->buttons()), shift, x, y);
+            if (evento->type() == QEvent::MouseButtonDblClick && m->button() == Qt::LeftButton) control.DblClick();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // ---- RatonMapa::VentanaRaton
+    bool Ocupado() const override { return v_.Ocupado; }
+    bool Cerrando() const override { return v_.Cerrando; }
+    bool GloboDisponible() const override { return modGlobo::GloboTieneTextura(); }
+    int Zoom() const override { return v_.Vista.Zoom; }
+    std::int32_t AnchoPx() const override { return v_.Vista.AnchoPx; }
+    std::int32_t AltoPx() const override { return v_.Vista.AltoPx; }
+    bool TieneObs() const override { return v_.TieneObs(); }
+    bool TieneTgt() const override { return v_.TieneTgt(); }
+    bool CercaDeObservador(std::int32_t x, std::int32_t y) const override {
+        return GeometriaMapa::PuntoCercaDe(v_.Vista, x, y, v_.obsLat(), v_.obsLon());
+    }
+    bool CercaDeObjetivo(std::int32_t x, std::int32_t y) const override {
+        return GeometriaMapa::PuntoCercaDe(v_.Vista, x, y, v_.TgtLat(), v_.TgtLon());
+    }
+    void PixelALatLon(std::int32_t x, std::int32_t y, double& lon, double& lat) const override {
+        modMap::PixelVistaALatLon(v_.Vista, x, y, lon, lat);
+    }
+    void EstablecerObservador(double lat, double lon) override { v_.EstablecerObservador(lat, lon); }
+    void EstablecerObjetivo(double lat, double lon) override { v_.EstablecerObjetivo(lat, lon, true); }
+    void MostrarObjetivo() override {
+        if (v_.OpcionesMapa.mostrarObjetivo) return;
+        RepintadoMapa::OpcionesMapa o = v_.OpcionesMapa;
+        o.mostrarObjetivo = true;
+        v_.EstablecerOpcionesMapa(o);
+    }
+    void ApagarHorizonteReal() override {}  // until the real-horizon option exists
+    void MoverVista(std::int32_t dx, std::int32_t dy) override {
+        modMap::MoverVista(v_.Vista, dx, dy);
+        // Whole turns only: the same tiles, and the pixel range never runs out.
+        v_.Vista.CentroLon = GeometriaMapa::NormalizarLongitud(v_.Vista.CentroLon);
+    }
+    void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int delta) override {
+        modMap::ZoomVistaEnPunto(v_.Vista, x, y, static_cast<std::int16_t>(delta));
+    }
+    void ActualizarPanelInfo(bool rapido) override { v_.ActualizarPanelInfo(rapido); }
+    void RedibujarMapa() override { v_.RedibujarMapa(); }
+    void RefrescarTodo() override { v_.RefrescarTodo(); }
+    void SincronizarVista3D(bool) override {}  // until the 3D horizon view exists
+    void PrecargarTexturasVisibles() override { modMap::PrecargarTexturasVisibles(v_.Vista); }
+    void ProgramarDescargas(bool vaciar) override { v_.ProgramarDescargas(vaciar); }
+    void CargarCapaLPSiActiva() override {}  // until the light-pollution layer exists
+    void EscribirCursor(const QString& texto) override {
+        if (v_.lblCursor) v_.lblCursor->setText(texto);
+    }
+    void EscribirCoordObservador(const QString& texto) override {
+        if (v_.lblObsCoord) v_.lblObsCoord->setText(texto);
+    }
+    void EscribirCoordObjetivo(const QString& texto) override {
+        if (v_.lblTgtCoord) v_.lblTgtCoord->setText(texto);
+    }
+    int IndiceControlGloboEn(float, float) override { return -1; }  // the globe's layer panel
+    int BuscarEstrellaEn(float, float) override { return -1; }
+    int BuscarConstelacionEn(float, float) override { return -1; }
+    int TiempoDobleClic() const override { return QApplication::doubleClickInterval(); }
+    void ArmarClic(int intervaloMs) override {
+        tmrClick->setInterval(intervaloMs);
+        tmrClick->start();
+    }
+    void DesarmarClic() override { tmrClick->stop(); }
+    void IniciarInercia() override {
+        if (v_.tmrInercia) v_.tmrInercia->start();
+    }
+    void DetenerInercia() override {
+        if (v_.tmrInercia) v_.tmrInercia->stop();
+    }
+    bool PunteroEnMapa(std::int32_t& x, std::int32_t& y) const override {
+        if (!v_.picMap) return false;
+        const QPoint p = v_.picMap->mapFromGlobal(QCursor::pos());
+        x = p.x();
+        y = p.y();
+        return true;
+    }
+
+    QTimer* tmrClick = nullptr;
+    frmMain& v_;
+    RatonMapa::ControlRaton<modGlobo::EstadoGlobo> control;
+
+private:
+    static int Boton(Qt::MouseButton b) {
+        if (b == Qt::LeftButton) return RatonMapa::BOTON_IZQUIERDO;
+        if (b == Qt::RightButton) return RatonMapa::BOTON_DERECHO;
+        if (b == Qt::MiddleButton) return RatonMapa::BOTON_CENTRAL;
+        return 0;
+    }
+    static int Botones(Qt::MouseButtons b) {
+        return ((b & Qt::LeftButton) ? RatonMapa::BOTON_IZQUIERDO : 0) |
+               ((b & Qt::RightButton) ? RatonMapa::BOTON_DERECHO : 0) |
+               ((b & Qt::MiddleButton) ? RatonMapa::BOTON_CENTRAL : 0);
+    }
+};
+
+void frmMain::ConectarRatonMapa() {
+    if (ratonMapa_ != nullptr || picMap == nullptr) return;
+    ratonMapa_ = new RatonMain(*this);
+    picMap->setMouseTracking(true);  // the cursor label and the globe's hover
+    picMap->installEventFilter(ratonMapa_);
+    if (tmrInercia) {
+        tmrInercia->setInterval(RatonMapa::INTERVALO_INERCIA_MS);
+        connect(tmrInercia, &QTimer::timeout, ratonMapa_, [this] { ratonMapa_->control.tmrInercia_Timer(); });
+    }
+    modRueda::InstalarRuedaMapa(this, [this](int delta) { RuedaEvento(delta); });
+}
+
+void frmMain::QuitarRatonMapa() {
+    modRueda::QuitarRuedaMapa();
+    if (ratonMapa_ != nullptr) ratonMapa_->tmrClick->stop();
+}
+
+void frmMain::RuedaEvento(int delta) {
+    if (ratonMapa_ != nullptr) ratonMapa_->control.RuedaEvento(delta);
+}
+
+void frmMain::cmdZoomIn_Click() {
+    if (ratonMapa_ != nullptr) ratonMapa_->control.cmdZoomIn_Click();
+}
+
+void frmMain::cmdZoomOut_Click() {
+    if (ratonMapa_ != nullptr) ratonMapa_->control.cmdZoomOut_Click();
+}
+
+void frmMain::cmdGloboMapa_Click() {
+    const RatonMapa::CambioGloboMapa c = RatonMapa::CalcularCambioGloboMapa(Vista.Zoom, ZoomMapaGuardado);
+    Vista.Zoom = c.zoom;
+    ZoomMapaGuardado = c.zoomGuardado;
+    // The globe's view synchronisation and transition come with the globe.
+    if (auto* boton = findChild<QPushButton*>(QStringLiteral("cmdGloboMapa"))) boton->setText(modI18n::T(c.claveTitulo));
+    modOpenGL::EstablecerSinSwap(false);
+    RefrescarTodo();
+}
+
+void frmMain::cmdCentrar_Click() {
+    if (!TieneObs()) return;
+    Vista.CentroLon = obsLon();
+    Vista.CentroLat = obsLat();
+    RefrescarTodo();
+}
+
+void frmMain::cmbProvider_Click(int indice) {
+    modHTTP::EstablecerProveedor(static_cast<std::int16_t>(indice));
+    modMap::LiberarTexturasMapa();  // every texture belongs to the previous base map
+    RefrescarTodo();
+}
