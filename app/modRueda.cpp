@@ -50,6 +50,7 @@ int AcumuladorRueda::Sumar(int delta) {
 }
 
 void InstalarRuedaMapa(QWidget* ventana, FuncionRueda ruedaEvento) {
+    if (RuedaFiltro && !RuedaVentana) RuedaFiltro.reset();  // the hooked window is gone
     if (RuedaFiltro || ventana == nullptr) return;
     RuedaFiltro = std::make_unique<FiltroRueda>(std::move(ruedaEvento));
     RuedaVentana = ventana;

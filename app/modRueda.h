@@ -38,7 +38,8 @@ using FuncionRueda = std::function<void(int delta)>;
 
 // ---- procedures -----------------------------------------------------------------------
 
-// Installs the hook on the window unless one is installed already (then nothing changes).
+// Installs the hook on the window unless one is installed already (then nothing changes); a
+// hook whose window has been destroyed counts as removed.
 void InstalarRuedaMapa(QWidget* ventana, FuncionRueda ruedaEvento);
 
 // Removes the hook; nothing when none is installed.

@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 using modRueda::AcumuladorRueda;
@@ -76,6 +78,18 @@ TEST(RuedaMapa, WheelOverAChildReachesTheWindowsHandlerOneNotchAtATime) {
     EXPECT_EQ(recibidos.size(), 4u);
     EXPECT_EQ(modRueda::VentanaConRueda(), nullptr);
     modRueda::QuitarRuedaMapa();  // without a hook: nothing
+}
+
+TEST(RuedaMapa, AHookOnADestroyedWindowGivesWayToTheNextWindow) {
+    auto primera = std::make_unique<QWidget>();
+    modRueda::InstalarRuedaMapa(primera.get(), [](int) {});
+    primera.reset();
+    QWidget segunda;
+    int llamadas = 0;
+    modRueda::InstalarRuedaMapa(&segunda, [&](int) { ++llamadas; });
+    Girar(&segunda, 120);
+    EXPECT_EQ(llamadas, 1);
+    modRueda::QuitarRuedaMapa();
 }
 
 TEST(RuedaMapa, AFailingHandlerLeavesTheWheelWorking) {

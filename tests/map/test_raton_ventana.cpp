@@ -1,0 +1,118 @@
+// The map's pointer in the main window under Xvfb: a click places the observer after the
+// click timer and the repaint shows its marker at the clicked pixel, over its sunrise line; a
+// drag pans without placing anything.
+#include "app/frmMain.h"
+#include "app/modConfig.h"
+#include "ayuda_tiles.h"
+#include "engine/modAstroEstado.h"
+#include "map/GeometriaMapa.h"
+#include "map/SuperficieMapa.h"
+#include "map/modHTTP.h"
+#include "map/modOpenGL.h"
+#include "platform/Rutas.h"
+#include "servidor_prueba.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class RatonEnLaVentana : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        modHTTP::ServidoresTiles s;
+        s.osm = s.topo = s.esri = s.lp = s.dem = servidor_.Base();
+        modHTTP::FijarServidores(s);
+        ServidorPrueba::Respuesta r;
+        r.cuerpo = ayuda::PngSolido(256, 256, QColor(90, 140, 90));
+        servidor_.ResponderPorDefecto(r);
+        modConfig::EstablecerAviso([](const QString&) {});
+        ventana_ = std::make_unique<frmMain>();
+        ventana_->EstablecerAviso([](const QString&, const QString&) {});
+        ventana_->EstablecerPregunta([](const QString&, const QString&, QMessageBox::StandardButton) {
+            return QMessageBox::Yes;
+        });
+        ventana_->Form_Load();
+        ventana_->ConectarSuperposiciones();
+        ventana_->ConectarRatonMapa();
+        if (!ventana_->GLListo) GTEST_SKIP() << "no OpenGL context";
+        ventana_->IrAFechaHora(2026, 6, 29, 12, 0);  // full Moon: its rise far from the sunrise
+    }
+    void TearDown() override {
+        if (ventana_) ventana_->close();
+        ventana_.reset();
+        modHTTP::FijarServidores(std::nullopt);
+        modConfig::EstablecerAviso({});
+        EstablecerCarpetaPrograma(QString());
+    }
+    static void Esperar(int ms) {
+        QEventLoop bucle;
+        QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    }
+    void Raton(QEvent::Type tipo, QPointF p, Qt::MouseButton boton, Qt::MouseButtons botones) {
+        QMouseEvent e(tipo, p, ventana_->picMap->mapToGlobal(p), boton, botones, Qt::NoModifier);
+        QApplication::sendEvent(ventana_->picMap, &e);
+    }
+    QImage Cuadro() { return static_cast<SuperficieMapa*>(ventana_->picMap)->grabFramebuffer(); }
+
+    QTemporaryDir dir_;
+    ServidorPrueba servidor_;
+    std::unique_ptr<frmMain> ventana_;
+};
+
+TEST_F(RatonEnLaVentana, AClickPlacesTheObserverAndItsMarkerLiesOverTheSunriseLine) {
+    frmMain& v = *ventana_;
+    const QPointF clic(200, 150);
+    Raton(QEvent::MouseButtonPress, clic, Qt::LeftButton, Qt::LeftButton);
+    Raton(QEvent::MouseButtonRelease, clic, Qt::LeftButton, Qt::NoButton);
+    const double latAntes = v.obsLat();
+    Esperar(QApplication::doubleClickInterval() / 4 + 120);
+    ASSERT_TRUE(v.TieneObs());
+    double lon = 0, lat = 0;
+    modMap::PixelVistaALatLon(v.Vista, 200, 150, lon, lat);
+    EXPECT_NEAR(v.obsLat(), lat, 1e-9);
+    EXPECT_NE(v.obsLat(), latAntes);
+
+    const double azOrto = modAstroEstado::Estado.SolOrtoAz;
+    ASSERT_GE(azOrto, 0);
+    v.RedibujarMapa();
+    const QImage img = Cuadro();
+    const QRgb marcador = img.pixel(200, 150);
+    EXPECT_NEAR(qRed(marcador), 220, 6);
+    EXPECT_NEAR(qGreen(marcador), 30, 6);
+    EXPECT_NEAR(qBlue(marcador), 30, 6);
+    const double a = azOrto * modAstro::GRAD_A_RAD;
+    const QRgb linea = img.pixel(static_cast<int>(std::lround(200 + 60 * std::sin(a))),
+                                 static_cast<int>(std::lround(150 - 60 * std::cos(a))));
+    EXPECT_NEAR(qRed(linea), 255, 20);
+    EXPECT_NEAR(qGreen(linea), 215, 20);
+    EXPECT_NEAR(qBlue(linea), 0, 20);
+}
+
+TEST_F(RatonEnLaVentana, ADragPansAndPlacesNothing) {
+    frmMain& v = *ventana_;
+    const double latObs = v.obsLat(), lonObs = v.obsLon();
+    const double centro = v.Vista.CentroLon;
+    Raton(QEvent::MouseButtonPress, QPointF(300, 200), Qt::LeftButton, Qt::LeftButton);
+    Raton(QEvent::MouseMove, QPointF(320, 200), Qt::NoButton, Qt::LeftButton);
+    Raton(QEvent::MouseMove, QPointF(340, 200), Qt::NoButton, Qt::LeftButton);
+    Raton(QEvent::MouseButtonRelease, QPointF(340, 200), Qt::LeftButton, Qt::NoButton);
+    Esperar(QApplication::doubleClickInterval() / 4 + 120);
+    EXPECT_NEAR(v.Vista.CentroLon, centro - 40 * 360.0 / (256 * 64), 1e-9);
+    EXPECT_EQ(v.obsLat(), latObs);
+    EXPECT_EQ(v.obsLon(), lonObs);
+}
+
+}  // namespace
