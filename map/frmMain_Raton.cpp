@@ -13,6 +13,11 @@
 #include "views3d/modGlobo.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
@@ -72,6 +77,10 @@ public:
     void EstablecerObjetivo(double lat, double lon) override { v_.EstablecerObjetivo(lat, lon, true); }
     void MostrarObjetivo() override {
         if (v_.OpcionesMapa.mostrarObjetivo) return;
+        if (auto* c = v_.findChild<QCheckBox*>(QStringLiteral("chkMostrarObjetivo"))) {
+            c->setChecked(true);  // its handler repaints
+            return;
+        }
         RepintadoMapa::OpcionesMapa o = v_.OpcionesMapa;
         o.mostrarObjetivo = true;
         v_.EstablecerOpcionesMapa(o);
@@ -145,6 +154,30 @@ private:
 void frmMain::ConectarRatonMapa() {
     if (ratonMapa_ != nullptr || picMap == nullptr) return;
     ratonMapa_ = new RatonMain(*this);
+    if (Frame1 != nullptr && layoutFrame1 != nullptr) {
+        // Zoom, globe/map, centre and base map; captions and list items until the
+        // re-translation sets the language's.
+        auto* fila = new QHBoxLayout;
+        auto boton = [&](const char* nombre, const QString& texto, void (frmMain::*clic)()) {
+            auto* b = new QPushButton(texto, Frame1);
+            b->setObjectName(QString::fromLatin1(nombre));
+            fila->addWidget(b);
+            connect(b, &QPushButton::clicked, this, clic);
+        };
+        boton("cmdZoomOut", QStringLiteral("−"), &frmMain::cmdZoomOut_Click);
+        boton("cmdZoomIn", QStringLiteral("+"), &frmMain::cmdZoomIn_Click);
+        boton("cmdGloboMapa", modI18n::T(QStringLiteral("main.btn.globo_mapa")), &frmMain::cmdGloboMapa_Click);
+        boton("cmdCentrar", modI18n::T(QStringLiteral("main.btn.centrar")), &frmMain::cmdCentrar_Click);
+        auto* lista = new QComboBox(Frame1);
+        lista->setObjectName(QStringLiteral("cmbProvider"));
+        lista->addItems({modI18n::T(QStringLiteral("main.provider.osm")), modI18n::T(QStringLiteral("main.provider.topo")),
+                         modI18n::T(QStringLiteral("main.provider.esri"))});
+        fila->addWidget(lista, 1);
+        connect(lista, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0) cmbProvider_Click(i);
+        });
+        layoutFrame1->insertLayout(layoutFrame1->count() - 1, fila);
+    }
     picMap->setMouseTracking(true);  // the cursor label and the globe's hover
     picMap->installEventFilter(ratonMapa_);
     if (tmrInercia) {

@@ -13,6 +13,7 @@
 #include "servidor_prueba.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -113,6 +114,23 @@ TEST_F(RatonEnLaVentana, ADragPansAndPlacesNothing) {
     EXPECT_NEAR(v.Vista.CentroLon, centro - 40 * 360.0 / (256 * 64), 1e-9);
     EXPECT_EQ(v.obsLat(), latObs);
     EXPECT_EQ(v.obsLon(), lonObs);
+}
+
+TEST_F(RatonEnLaVentana, ARightClickPlacesAndShowsTheTarget) {
+    frmMain& v = *ventana_;
+    auto* mostrar = v.findChild<QCheckBox*>(QStringLiteral("chkMostrarObjetivo"));
+    ASSERT_NE(mostrar, nullptr);
+    ASSERT_FALSE(mostrar->isChecked());
+    Raton(QEvent::MouseButtonPress, QPointF(420, 260), Qt::RightButton, Qt::RightButton);
+    Raton(QEvent::MouseButtonRelease, QPointF(420, 260), Qt::RightButton, Qt::NoButton);
+    EXPECT_TRUE(v.TieneTgt());
+    EXPECT_TRUE(mostrar->isChecked());
+    EXPECT_TRUE(v.OpcionesMapa.mostrarObjetivo);
+    v.RedibujarMapa();
+    const QRgb p = Cuadro().pixel(420, 260);
+    EXPECT_NEAR(qRed(p), 30, 6);
+    EXPECT_NEAR(qGreen(p), 90, 6);
+    EXPECT_NEAR(qBlue(p), 220, 6);
 }
 
 }  // namespace
