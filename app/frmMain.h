@@ -183,8 +183,8 @@ public:
 
     // ---------------------------------------------------------------- terrain, light pollution
     // (map/frmMain_Terreno.cpp)
-    // The real-horizon and light-pollution check boxes of the panel, the cache window's factory
-    // and the ground heights of the elevation angle (terrain tiles already in memory).
+    // The real-horizon and light-pollution check boxes of the panel and the ground heights of the
+    // elevation angle (terrain tiles already in memory).
     void CrearControlesTerreno();
     // The real-horizon option: ticked, the observer's profile is made ready (refused beyond 85
     // degrees of latitude, with a status text); in every case the panel is refreshed.

@@ -245,7 +245,7 @@ void frmCache::CrearControles() {
 void frmCache::Form_Load() {
     Retraducir();
     modGrafico::ModernizarFuentes(this);
-    huboLimpieza_ = false;
+    HuboLimpieza = false;
     lstCache->clear();
     for (int i = 0; i < LimpiezaCache::NUM_TIPOS; ++i) lstCache->addItem(LimpiezaCache::TextoTipo(i));
     cmdMarcarTodos_Click();
@@ -300,7 +300,7 @@ void frmCache::cmdLimpiar_Click() {
     modHTTP::LimpiarCache(lista, soloAnteriores, corte, n, bytes);
     QApplication::restoreOverrideCursor();
     lblResultado->setText(LimpiezaCache::TextoResultado(n, bytes));
-    huboLimpieza_ = n >= 1;
+    HuboLimpieza = n >= 1;
 }
 
 void frmCache::cmdBorrarPerfiles_Click() {
@@ -314,7 +314,7 @@ void frmCache::cmdBorrarPerfiles_Click() {
     modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, QDateTime::currentDateTime(), n, bytes);
     QApplication::restoreOverrideCursor();
     lblResultado->setText(modI18n::TF(QStringLiteral("cache.msg.borrados_n"), n, LimpiezaCache::TextoMegabytes(bytes)));
-    huboLimpieza_ = huboLimpieza_ || n > 0;
+    HuboLimpieza = HuboLimpieza || n > 0;
 }
 
 void frmCache::cmdCerrar_Click() {

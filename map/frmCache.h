@@ -8,10 +8,9 @@
 //
 // The dialog is created at its first opening and only hidden afterwards, so its choices, the last
 // result and HuboLimpieza last the whole run. The main window's cache menu opens it modally and,
-// when HuboLimpieza answers true, drops its tile textures and refreshes everything.
+// when HuboLimpieza is true, drops its tile textures and refreshes everything.
 #pragma once
 
-#include "app/HerramientasMenu.h"
 #include "platform/RegistroVentanas.h"
 
 #include <QDateTime>
@@ -70,7 +69,7 @@ QString TextoResultado(std::int32_t nArchivos, double bytes);
 
 }  // namespace LimpiezaCache
 
-class frmCache : public QDialog, public VentanaTraducible, public HerramientasMenu::ResultadoLimpieza {
+class frmCache : public QDialog, public VentanaTraducible {
     Q_OBJECT
 public:
     // A Yes/No question with the question icon: text and title; answers the button pressed.
@@ -83,7 +82,7 @@ public:
 
     // Some files were deleted by the latest cleaning (or profiles by any): textures in memory may
     // refer to deleted files.
-    bool HuboLimpieza() const override { return huboLimpieza_; }
+    bool HuboLimpieza = false;
 
     QGroupBox* frQue = nullptr;
     QListWidget* lstCache = nullptr;
@@ -114,5 +113,4 @@ private:
     void Form_Load();
 
     FuncionPregunta pregunta_;
-    bool huboLimpieza_ = false;
 };

@@ -1,10 +1,9 @@
 // frmMain: the real horizon (its check box and the preparation of the observer's profile), the
-// light-pollution layer (its check box, the loading of its tiles and its drawing), the cache
-// window's factory and the ground heights of the elevation angle.
+// light-pollution layer (its check box, the loading of its tiles and its drawing) and the ground
+// heights of the elevation angle.
 #include "app/frmMain.h"
 
 #include "app/HerramientasMenu.h"
-#include "map/frmCache.h"
 #include "map/frmDEMProgreso.h"
 #include "map/frmProgresoLP.h"
 #include "map/modCapaLP.h"
@@ -39,9 +38,7 @@ void frmMain::CrearControlesTerreno() {
     connect(chkHorizonteReal, &QCheckBox::toggled, this, &frmMain::chkHorizonteReal_Click);
     connect(chkCapaLP, &QCheckBox::toggled, this, &frmMain::chkCapaLP_Click);
 
-    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCache"), [](QWidget* owner) -> QWidget* { return new frmCache(owner); });
     HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada);
-    ActualizarMenusHerramientas();
 }
 
 // ---- real horizon ---------------------------------------------------------------------

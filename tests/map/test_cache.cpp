@@ -171,7 +171,7 @@ TEST_F(DialogoCache, AlCargar) {
     EXPECT_TRUE(dlg_->optFechaTodas->isChecked());
     EXPECT_EQ(dlg_->txtAno->text() + "/" + dlg_->txtMes->text() + "/" + dlg_->txtDia->text(), "2026/1/1");
     EXPECT_EQ(dlg_->windowTitle(), modI18n::T("cache.titulo"));
-    EXPECT_FALSE(dlg_->HuboLimpieza());
+    EXPECT_FALSE(dlg_->HuboLimpieza);
 }
 
 TEST_F(DialogoCache, LimpiezasSeguidasYPerfiles) {
@@ -180,10 +180,10 @@ TEST_F(DialogoCache, LimpiezasSeguidasYPerfiles) {
     dlg_->txtAno->setText("no se lee");  // all dates: the boxes are not read
     dlg_->cmdLimpiar_Click();
     EXPECT_EQ(dlg_->lblResultado->text(), LimpiezaCache::TextoResultado(1, 1048576));
-    EXPECT_TRUE(dlg_->HuboLimpieza());
+    EXPECT_TRUE(dlg_->HuboLimpieza);
     dlg_->cmdLimpiar_Click();
     EXPECT_EQ(dlg_->lblResultado->text(), LimpiezaCache::TextoResultado(0, 0));
-    EXPECT_FALSE(dlg_->HuboLimpieza());
+    EXPECT_FALSE(dlg_->HuboLimpieza);
 
     const QString antes = dlg_->lblResultado->text();
     respuesta_ = QMessageBox::No;
@@ -193,21 +193,21 @@ TEST_F(DialogoCache, LimpiezasSeguidasYPerfiles) {
                                  "|" + modI18n::T("cache.msg.borrar_titulo"));
     EXPECT_TRUE(Existe("horizonte/h_1.0000_2.0000.dat"));
     EXPECT_EQ(dlg_->lblResultado->text(), antes);
-    EXPECT_FALSE(dlg_->HuboLimpieza());
+    EXPECT_FALSE(dlg_->HuboLimpieza);
 
     respuesta_ = QMessageBox::Yes;
     dlg_->cmdBorrarPerfiles_Click();
     EXPECT_FALSE(Existe("horizonte/h_1.0000_2.0000.dat"));
     EXPECT_EQ(dlg_->lblResultado->text(), modI18n::TF("cache.msg.borrados_n", 1, LimpiezaCache::TextoMegabytes(100)));
-    EXPECT_TRUE(dlg_->HuboLimpieza());
+    EXPECT_TRUE(dlg_->HuboLimpieza);
     dlg_->cmdBorrarPerfiles_Click();  // nothing left: can only set the flag
-    EXPECT_TRUE(dlg_->HuboLimpieza());
+    EXPECT_TRUE(dlg_->HuboLimpieza);
 }
 
 TEST_F(DialogoCache, ErroresDeEntrada) {
     Archivo("osm/6/1/1.png", 100);
     dlg_->cmdLimpiar_Click();  // deletes a first file
-    ASSERT_TRUE(dlg_->HuboLimpieza());
+    ASSERT_TRUE(dlg_->HuboLimpieza);
     Archivo("osm/6/1/1.png", 100);
     dlg_->optFechaAnterior->setChecked(true);
     dlg_->txtMes->setText("13");
@@ -217,7 +217,7 @@ TEST_F(DialogoCache, ErroresDeEntrada) {
     dlg_->cmdDesmarcarTodos_Click();
     dlg_->cmdLimpiar_Click();
     EXPECT_EQ(dlg_->lblResultado->text(), QString::fromUtf8("Marca al menos un elemento."));
-    EXPECT_TRUE(dlg_->HuboLimpieza());  // unchanged
+    EXPECT_TRUE(dlg_->HuboLimpieza);  // unchanged
     EXPECT_TRUE(Existe("osm/6/1/1.png"));
     dlg_->lstCache->item(0)->setSelected(true);
     dlg_->txtAno->setText("2100");
