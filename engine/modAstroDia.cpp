@@ -87,12 +87,18 @@ struct Eventos {
     double orto = SIN_EVENTO, transito = SIN_EVENTO, ocaso = SIN_EVENTO;
 };
 
+// A threshold that is the same at every sample (no horizon), read like the per-sample ones.
+struct UmbralFijo {
+    double valor;
+    double operator[](int) const { return valor; }
+};
+
 // The scan over given samples. valor[i] is the body's altitude (or any increasing function of it)
 // at t = i/720, umbral[i] the threshold in the same measure there; f(t) is the altitude minus the
 // threshold at any t and g(t) the altitude alone; umbralTransito the bare threshold in that measure.
-template <class Diferencia, class Altura>
-Eventos Escanear(const std::array<double, N_MUESTRAS>& valor, const std::array<double, N_MUESTRAS>& umbral,
-                 Diferencia f, bool conTransito, Altura g, double umbralTransito) {
+template <class Umbral, class Diferencia, class Altura>
+Eventos Escanear(const std::array<double, N_MUESTRAS>& valor, const Umbral& umbral, Diferencia f, bool conTransito,
+                 Altura g, double umbralTransito) {
     Eventos ev;
     for (int i = 1; i <= MUESTRAS_DIA && (ev.orto < 0 || ev.ocaso < 0); ++i) {
         const double p = valor[i - 1], q = umbral[i - 1], c = valor[i], h = umbral[i];
@@ -251,20 +257,20 @@ void Muestrear(const DiaObservado& dia, bool conAzimut, MuestrasDia& sol, Muestr
 template <class Evaluador>
 Eventos EscanearCuerpo(Evaluador senoAltura, const MuestrasDia& m, double umbral, bool usarHorizonte,
                        bool conTransito) {
-    std::array<double, N_MUESTRAS> limite;
-    if (usarHorizonte) {
-        for (int i = 0; i < N_MUESTRAS; ++i) limite[i] = SenoGrados(umbral + AlturaHorizonte(m.az[i]));
-    } else {
-        limite.fill(SenoGrados(umbral));
+    auto altura = [&](double t) { return senoAltura(t, nullptr); };
+    const double limite = SenoGrados(umbral);
+    if (!usarHorizonte) {
+        auto diferencia = [&](double t) { return senoAltura(t, nullptr) - limite; };
+        return Escanear(m.senAlt, UmbralFijo{limite}, diferencia, conTransito, altura, limite);
     }
+    std::array<double, N_MUESTRAS> limites;
+    for (int i = 0; i < N_MUESTRAS; ++i) limites[i] = SenoGrados(umbral + AlturaHorizonte(m.az[i]));
     auto diferencia = [&](double t) {
-        if (!usarHorizonte) return senoAltura(t, nullptr) - limite[0];
         double az;
         const double s = senoAltura(t, &az);
         return s - SenoGrados(umbral + AlturaHorizonte(az));
     };
-    auto altura = [&](double t) { return senoAltura(t, nullptr); };
-    return Escanear(m.senAlt, limite, diferencia, conTransito, altura, SenoGrados(umbral));
+    return Escanear(m.senAlt, limites, diferencia, conTransito, altura, limite);
 }
 
 }  // namespace
