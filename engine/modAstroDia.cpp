@@ -153,26 +153,6 @@ double SidereoLocalGrados(const Observador& o, double jd) {
     return o.lonRad * RAD_A_GRAD + Normalizar360(interno::SidereoGrados(jd));
 }
 
-// An angle that grows almost linearly along the sample grid: its point on the unit circle is
-// turned by the linear step from sample to sample and corrected by the small remainder of its
-// exact value (the quadratic terms, the rounding of the instant).
-class AnguloEnRejilla {
-public:
-    AnguloEnRejilla(double grados0, double pasoGrados)
-        : punto_(GiroDe(grados0 * GRAD_A_RAD)), paso_(GiroDe(pasoGrados * GRAD_A_RAD)), grados0_(grados0),
-          pasoGrados_(pasoGrados) {}
-    // The point of the exact value at sample i; calls go i = 0, 1, 2, ...
-    Giro En(int i, double grados) {
-        const Giro g = Componer(punto_, GiroPequeno((grados - (grados0_ + i * pasoGrados_)) * GRAD_A_RAD));
-        punto_ = Componer(punto_, paso_);
-        return g;
-    }
-
-private:
-    Giro punto_, paso_;
-    double grados0_, pasoGrados_;
-};
-
 double SenoGrados(double grados) { return std::sin(std::clamp(grados, -90.0, 90.0) * GRAD_A_RAD); }
 
 // The Sun and the Moon over one local day for one observer: their geocentric places interpolated
@@ -181,13 +161,12 @@ class DiaObservado {
 public:
     DiaObservado(double lat, double lon, double jd0)
         : o_(ObservadorDe(lat, lon)), sol_(interno::SolDelDiaDesde(jd0)), luna_(interno::LunaDelDiaDesde(jd0)) {
-        // The sidereal angle unwrapped by the whole turns taken off at jd0, so that its exact value
-        // stays close to the linear turn from sample to sample.
-        const double vueltas = interno::SidereoGrados(jd0) - Normalizar360(interno::SidereoGrados(jd0));
-        AnguloEnRejilla theta(SidereoLocalGrados(o_, jd0), interno::SIDEREO_GRADOS_DIA / MUESTRAS_DIA);
-        for (int i = 0; i < N_MUESTRAS; ++i)
-            sidereo_[i] =
-                theta.En(i, o_.lonRad * RAD_A_GRAD + interno::SidereoGrados(jd0 + TiempoMuestra(i)) - vueltas);
+        // The sidereal angle turned from sample to sample by the day's mean step: its quadratic
+        // term bends it from that line by less than 1e-13 degree within a day.
+        pasoSidereoRad_ = (interno::SidereoGrados(jd0 + 1) - interno::SidereoGrados(jd0)) / MUESTRAS_DIA * GRAD_A_RAD;
+        const Giro paso = GiroDe(pasoSidereoRad_);
+        sidereo_[0] = GiroDe(SidereoLocalGrados(o_, jd0) * GRAD_A_RAD);
+        for (int i = 1; i < N_MUESTRAS; ++i) sidereo_[i] = Componer(sidereo_[i - 1], paso);
     }
 
     // Sines of altitude at the local-day fraction t, and azimuths in degrees when az is given.
@@ -213,11 +192,11 @@ public:
     }
 
 private:
-    // The sidereal angle at t: that of the nearest sample, turned at the linear rate for the minute
-    // at most that remains (the quadratic term's share of that minute is below 1e-10 degree).
+    // The sidereal angle at t: that of the nearest sample, turned by the minute at most that remains.
     Giro Sidereo(double t) const {
-        const int i = std::clamp(static_cast<int>(t * MUESTRAS_DIA + 0.5), 0, MUESTRAS_DIA);  // t is in [0, 1]
-        return Componer(sidereo_[i], GiroPequeno(interno::SIDEREO_GRADOS_DIA * GRAD_A_RAD * (t - TiempoMuestra(i))));
+        const double muestras = t * MUESTRAS_DIA;  // t is in [0, 1]
+        const int i = std::clamp(static_cast<int>(muestras + 0.5), 0, MUESTRAS_DIA);
+        return Componer(sidereo_[i], GiroPequeno(pasoSidereoRad_ * (muestras - i)));
     }
 
     // The Sun is geocentric here (its parallax is left out, as in AltAzCuerpo); v is a unit vector.
@@ -235,7 +214,8 @@ private:
     Observador o_;
     interno::SolDelDia sol_;
     interno::LunaDelDia luna_;
-    std::array<Giro, N_MUESTRAS> sidereo_;
+    double pasoSidereoRad_;                 // the sidereal angle's turn from one sample to the next
+    std::array<Giro, N_MUESTRAS> sidereo_;  // its point at every sample
 };
 
 // One body's samples over the local day: sines of altitude, and azimuths when the horizon is used

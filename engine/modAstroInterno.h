@@ -60,9 +60,7 @@ void VectorLuna(double jd, double v[3], double& distKm);
 inline constexpr double RADIO_TIERRA_KM = 6378.14;
 inline constexpr double RAZON_EJES_TIERRA = 0.99664719;
 
-// Greenwich mean sidereal time in degrees, not wrapped (Meeus 12.4), and its rate in degrees per
-// day (leaving out the quadratic term).
-inline constexpr double SIDEREO_GRADOS_DIA = 360.98564736629;
+// Greenwich mean sidereal time in degrees, not wrapped (Meeus 12.4).
 double SidereoGrados(double jd);
 
 

@@ -19,7 +19,7 @@ FuenteHorizonte& fuenteHorizonte() {
 namespace interno {
 double SidereoGrados(double jd) {
     const double t = SiglosJ2000(jd);
-    return 280.46061837 + SIDEREO_GRADOS_DIA * (jd - JD_J2000) + t * t * (0.000387933 - t / 38710000.0);
+    return 280.46061837 + 360.98564736629 * (jd - JD_J2000) + t * t * (0.000387933 - t / 38710000.0);
 }
 }  // namespace interno
 
