@@ -1,6 +1,7 @@
 // Pieces of modAstro shared between its source files; not part of the public interface.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -63,14 +64,13 @@ inline constexpr double RAZON_EJES_TIERRA = 0.99664719;
 // Greenwich mean sidereal time in degrees, not wrapped (Meeus 12.4).
 double SidereoGrados(double jd);
 
-
 // ---------------------------------------------------------------- one local day, interpolated
 
 // A smooth function of the local-day fraction t in [0, 1] with D components, replaced by its
 // Chebyshev interpolant through N nodes (a polynomial of degree N - 1). The Sun's and the Moon's
 // geocentric places turn by at most some fifteen degrees a day, so ten nodes follow them to far
-// below what moves an event by a second, and one evaluation (Clenshaw's recurrence) costs a few
-// dozen multiplications instead of a whole series.
+// below what moves an event by a second, and one evaluation costs a few dozen multiplications
+// instead of a whole series.
 template <int N, int D>
 class InterpolanteDia {
 public:
@@ -82,39 +82,41 @@ public:
             x[j] = std::cos(std::numbers::pi * (j + 0.5) / N);
             f((1 + x[j]) / 2, valor[j]);
         }
-        // coef[k] = 2/N sum over the nodes of f T_k(x), the first halved (discrete orthogonality).
-        for (int k = 0; k < N; ++k)
-            for (int d = 0; d < D; ++d) coef_[k][d] = 0;
+        // The Chebyshev coefficients, 2/N times the sum over the nodes of f T_k(x), the first
+        // halved (discrete orthogonality); T_k(x) by T_k+1 = 2x T_k - T_k-1 from T_0 = 1, T_-1 = x.
+        double cheb[N][D] = {};
         for (int j = 0; j < N; ++j) {
-            // T_k(x) by T_k+1 = 2x T_k - T_k-1, started from T_0 = 1 and T_-1 = T_1 = x.
             double tk = 1, tAnterior = x[j];
             for (int k = 0; k < N; ++k) {
-                for (int d = 0; d < D; ++d) coef_[k][d] += valor[j][d] * tk;
+                for (int d = 0; d < D; ++d) cheb[k][d] += valor[j][d] * tk * (k == 0 ? 1.0 : 2.0) / N;
                 const double siguiente = 2 * x[j] * tk - tAnterior;
                 tAnterior = tk;
                 tk = siguiente;
             }
         }
-        for (int k = 0; k < N; ++k)
-            for (int d = 0; d < D; ++d) coef_[k][d] *= (k == 0 ? 1.0 : 2.0) / N;
+        // The same polynomial in powers of x, which Horner's rule evaluates with half the work of
+        // Clenshaw's recurrence. The coefficients fall fast, so in [-1, 1] nothing is lost.
+        double tk[N + 1] = {1}, tAnterior[N + 1] = {0, 1};  // powers of x in T_k and T_k-1
+        for (int k = 0; k < N; ++k) {
+            for (int j = 0; j <= k; ++j)
+                for (int d = 0; d < D; ++d) potencias_[j][d] += cheb[k][d] * tk[j];
+            double siguiente[N + 1];
+            for (int j = 0; j <= N; ++j) siguiente[j] = (j > 0 ? 2 * tk[j - 1] : 0.0) - tAnterior[j];
+            std::copy(tk, tk + N + 1, tAnterior);
+            std::copy(siguiente, siguiente + N + 1, tk);
+        }
     }
 
     // The interpolant at t.
     void En(double t, double (&valor)[D]) const {
         const double x = 2 * t - 1;
-        double b1[D] = {}, b2[D] = {};
-        for (int k = N - 1; k >= 1; --k) {
-            for (int d = 0; d < D; ++d) {
-                const double b = coef_[k][d] + 2 * x * b1[d] - b2[d];
-                b2[d] = b1[d];
-                b1[d] = b;
-            }
-        }
-        for (int d = 0; d < D; ++d) valor[d] = coef_[0][d] + x * b1[d] - b2[d];
+        for (int d = 0; d < D; ++d) valor[d] = potencias_[N - 1][d];
+        for (int j = N - 2; j >= 0; --j)
+            for (int d = 0; d < D; ++d) valor[d] = valor[d] * x + potencias_[j][d];
     }
 
 private:
-    double coef_[N][D];
+    double potencias_[N][D] = {};  // coefficients of x^0 ... x^(N-1), x = 2t - 1
 };
 
 // Nodes of the day's interpolants. With six and ten nodes the polynomials' own error is below
