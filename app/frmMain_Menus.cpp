@@ -9,7 +9,6 @@
 #include "app/modConfig.h"
 #include "app/modI18n.h"
 #include "engine/modGeo.h"
-#include "map/frmCache.h"
 #include "map/modMap.h"
 #include "views3d/ServiciosVista3D.h"
 
@@ -226,10 +225,12 @@ void frmMain::mnuConfigGeneral_Click() {
 }
 
 void frmMain::mnuCache_Click() {
-    auto* d = qobject_cast<frmCache*>(InstanciaHerramienta(VENTANA_CACHE));
+    QWidget* w = InstanciaHerramienta(VENTANA_CACHE);
+    auto* d = qobject_cast<QDialog*>(w);
     if (!d) return;
     EjecutarModal(*d);
-    if (d->HuboLimpieza) {
+    const auto* r = dynamic_cast<const HerramientasMenu::ResultadoLimpieza*>(w);
+    if (r && r->HuboLimpieza()) {
         modMap::LiberarTexturasMapa();
         RefrescarTodo();
     }
