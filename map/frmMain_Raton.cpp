@@ -85,7 +85,9 @@ public:
         o.mostrarObjetivo = true;
         v_.EstablecerOpcionesMapa(o);
     }
-    void ApagarHorizonteReal() override {}  // until the real-horizon option exists
+    void ApagarHorizonteReal() override {
+        if (v_.chkHorizonteReal) v_.chkHorizonteReal->setChecked(false);  // its handler reacts
+    }
     void MoverVista(std::int32_t dx, std::int32_t dy) override {
         modMap::MoverVista(v_.Vista, dx, dy);
         // Whole turns only: the same tiles, and the pixel range never runs out.
@@ -100,7 +102,9 @@ public:
     void SincronizarVista3D(bool) override {}  // until the 3D horizon view exists
     void PrecargarTexturasVisibles() override { modMap::PrecargarTexturasVisibles(v_.Vista); }
     void ProgramarDescargas(bool vaciar) override { v_.ProgramarDescargas(vaciar); }
-    void CargarCapaLPSiActiva() override {}  // until the light-pollution layer exists
+    void CargarCapaLPSiActiva() override {
+        if (v_.CapaLPActiva) v_.CargarCapaLP();
+    }
     void EscribirCursor(const QString& texto) override {
         if (v_.lblCursor) v_.lblCursor->setText(texto);
     }

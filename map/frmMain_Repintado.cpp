@@ -5,7 +5,6 @@
 
 #include "engine/modAstroEstado.h"
 #include "map/RepintadoMapa.h"
-#include "map/modCapaLP.h"
 #include "views3d/modGlobo.h"
 
 #include <QCheckBox>
@@ -14,8 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr float OPACIDAD_CAPA_LP = 0.65f;
 
 bool Marcada(const frmMain& v, const char* nombre) {
     const auto* c = v.findChild<QCheckBox*>(QString::fromLatin1(nombre));
@@ -72,9 +69,9 @@ void frmMain::DibujarSuperposicionesMapa() {
     e.astro = modAstroEstado::Estado;
     e.opciones = OpcionesMapa;
     e.opciones.campoVision = Marcada(*this, "chkCdV");
-    e.opciones.capaLPActiva = Marcada(*this, "chkCapaLP");
+    e.opciones.capaLPActiva = CapaLPActiva;
     e.dibujarCampoVision = [this] { DibujarCampoVision(); };
-    e.dibujarCapaLP = [](const VistaMapa& v) { modCapaLP::DibujarCapaLP(v, OPACIDAD_CAPA_LP); };
+    e.dibujarCapaLP = [this](const VistaMapa&) { DibujarCapaLP(); };
     RepintadoMapa::DibujarSuperposiciones(e);
 }
 
