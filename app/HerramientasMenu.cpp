@@ -1,6 +1,7 @@
 #include "app/HerramientasMenu.h"
 
 #include "engine/modGeo.h"
+#include "map/frmCache.h"
 
 #include <QHash>
 #include <cmath>
@@ -9,10 +10,12 @@ namespace HerramientasMenu {
 
 namespace {
 
-// Window name -> factory: the tool windows this build has. Each window's part registers its
-// factory when the main window is built, which enables its menu entry.
+// Window name -> factory: the tool windows this build has. The windows still to come add their
+// line here, which enables their menu entry.
 QHash<QString, Fabrica>& Fabricas() {
-    static QHash<QString, Fabrica> tabla;
+    static QHash<QString, Fabrica> tabla{
+        {QStringLiteral("frmCache"), [](QWidget* propietario) -> QWidget* { return new frmCache(propietario); }},
+    };
     return tabla;
 }
 

@@ -26,13 +26,6 @@ Fabrica FabricaDe(QStringView nombre);
 // Installs (or, with an empty function, removes) the factory of a window name.
 void RegistrarFabrica(const QString& nombre, Fabrica fabrica);
 
-// The cache-cleaning dialog tells the menu whether it deleted anything.
-class ResultadoLimpieza {
-public:
-    virtual ~ResultadoLimpieza() = default;
-    virtual bool HuboLimpieza() const = 0;
-};
-
 // The solargraphy preview takes the program's place, offset, date and target (9999, 9999 when
 // there is no target).
 class PrefijableSolarigrafia {

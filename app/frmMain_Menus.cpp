@@ -9,6 +9,7 @@
 #include "app/modConfig.h"
 #include "app/modI18n.h"
 #include "engine/modGeo.h"
+#include "map/frmCache.h"
 #include "map/modMap.h"
 #include "views3d/ServiciosVista3D.h"
 
@@ -225,12 +226,10 @@ void frmMain::mnuConfigGeneral_Click() {
 }
 
 void frmMain::mnuCache_Click() {
-    QWidget* w = InstanciaHerramienta(VENTANA_CACHE);
-    auto* d = qobject_cast<QDialog*>(w);
+    auto* d = qobject_cast<frmCache*>(InstanciaHerramienta(VENTANA_CACHE));
     if (!d) return;
     EjecutarModal(*d);
-    const auto* r = dynamic_cast<const HerramientasMenu::ResultadoLimpieza*>(w);
-    if (r && r->HuboLimpieza()) {
+    if (d->HuboLimpieza) {
         modMap::LiberarTexturasMapa();
         RefrescarTodo();
     }

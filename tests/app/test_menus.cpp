@@ -96,8 +96,7 @@ TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
                        v.mnuHerrFases, v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia,
                        v.mnuHerrVista3D, v.mnuFotoEsfera})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(v.mnuCache->isEnabled(), bool(HerramientasMenu::FabricaDe(u"frmCache")));
-    for (QAction* a : {v.mnuConfigGeneral, v.mnuCdV, v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso,
+    for (QAction* a : {v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso,
                        v.mnuAcerca, v.mnuSalir})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(v.mnuHerrSep->isSeparator());
