@@ -162,7 +162,8 @@ public:
     DiaObservado(double lat, double lon, double jd0)
         : o_(ObservadorDe(lat, lon)), sol_(interno::SolDelDiaDesde(jd0)), luna_(interno::LunaDelDiaDesde(jd0)) {
         // The sidereal angle turned from sample to sample by the day's mean step: its quadratic
-        // term bends it from that line by less than 1e-13 degree within a day.
+        // term bends it from that line by less than 1e-13 degree within a day, far below the
+        // rounding of the sidereal times themselves (some 1e-9 degree), which the full path shares.
         pasoSidereoRad_ = (interno::SidereoGrados(jd0 + 1) - interno::SidereoGrados(jd0)) / MUESTRAS_DIA * GRAD_A_RAD;
         const Giro paso = GiroDe(pasoSidereoRad_);
         sidereo_[0] = GiroDe(SidereoLocalGrados(o_, jd0) * GRAD_A_RAD);
