@@ -99,7 +99,7 @@ public:
     void ActualizarPanelInfo(bool rapido) override { v_.ActualizarPanelInfo(rapido); }
     void RedibujarMapa() override { v_.RedibujarMapa(); }
     void RefrescarTodo() override { v_.RefrescarTodo(); }
-    void SincronizarVista3D(bool) override {}  // until the 3D horizon view exists
+    void SincronizarVista3D(bool completo) override { v_.SincronizarVista3D(completo); }
     void PrecargarTexturasVisibles() override { modMap::PrecargarTexturasVisibles(v_.Vista); }
     void ProgramarDescargas(bool vaciar) override { v_.ProgramarDescargas(vaciar); }
     void CargarCapaLPSiActiva() override {

@@ -13,6 +13,7 @@
 #include "map/frmCdV.h"
 #include "map/modCampoVision.h"
 #include "platform/Rutas.h"
+#include "views3d/ServiciosVista3D.h"
 
 #include <gtest/gtest.h>
 
@@ -326,4 +327,58 @@ TEST_F(Menus, RefrescarFOVEscribeTextoTooltipYRepinta) {
     v.mnuCdV->trigger();
     EXPECT_EQ(v.VentanaCdV(), cdv);
     EXPECT_TRUE(cdv->isVisible());
+}
+
+// ---------------------------------------------------------------- 3D view
+
+namespace {
+
+// An open 3D horizon view stand-in: records what the main window tells it.
+class Vista3DFalsa : public QWidget, public ServiciosVista3D {
+public:
+    Vista3DFalsa() { setObjectName("frmVista3D"); RegistroVentanas::Registrar(this); }
+    void ActualizarHora(double h) override { llamadas << QStringLiteral("hora %1").arg(h); }
+    void ActualizarFecha(int y, int m, int d, double, double) override {
+        llamadas << QStringLiteral("fecha %1-%2-%3").arg(y).arg(m).arg(d);
+    }
+    void ActualizarYaw(double yaw, double) override { llamadas << QStringLiteral("yaw %1").arg(std::lround(yaw)); }
+    void ActualizarObservador(double lat, double lon, double yaw, double) override {
+        llamadas << QStringLiteral("observador %1 %2 %3").arg(lat).arg(lon).arg(std::lround(yaw));
+    }
+    QStringList llamadas;
+};
+
+}  // namespace
+
+TEST_F(Menus, LaVista3DAbiertaSigueAlIrAYALaFecha) {
+    frmMain& v = Iniciar();
+    EXPECT_FALSE(v.Vista3DAbierta());
+    v.SincronizarVista3D(true);  // none open: nothing happens
+    v.SincronizarFechaVista3D();
+
+    Vista3DFalsa vista;
+    EXPECT_TRUE(v.Vista3DAbierta());
+    v.txtGoto->setText("10, 20");
+    v.cmdGoto->click();
+    EXPECT_TRUE(vista.llamadas.contains("observador 10 20 -9999")) << vista.llamadas.join("; ").toStdString();
+    EXPECT_TRUE(vista.llamadas.last().startsWith("fecha "));
+
+    vista.llamadas.clear();
+    v.txtYear->setText("2027");
+    EXPECT_TRUE(vista.llamadas.contains(QStringLiteral("fecha 2027-%1-%2").arg(v.txtMonth->text(), v.txtDay->text())));
+
+    vista.llamadas.clear();
+    v.IrAFechaHora(2026, 8, 12, 19, 30);
+    EXPECT_TRUE(vista.llamadas.contains("fecha 2026-8-12"));
+
+    vista.llamadas.clear();
+    v.txtYear->setText("1800");  // a date the view does not take
+    EXPECT_FALSE(vista.llamadas.join(" ").contains("fecha"));
+
+    // Only the target moved: the heading, towards the target due east.
+    vista.llamadas.clear();
+    v.EstablecerObjetivo(10, 21, true);
+    v.SincronizarVista3D(false);
+    ASSERT_EQ(vista.llamadas.size(), 1);
+    EXPECT_EQ(vista.llamadas[0], "yaw 90");
 }
