@@ -92,15 +92,54 @@ struct Celda {
     double tx = 0, ty = 0;
 };
 
-bool CeldaDe(double lat, double lon, Celda& celda) {
-    double x = 0, y = 0;
-    LatLonAPixelDEM(lon, lat, x, y);
+// The cell of a world pixel (x, y) at zoom 12.
+bool CeldaDePixel(double x, double y, Celda& celda) {
     const double fx = x - 0.5, fy = y - 0.5;
     if (!(std::abs(fx) < 1e15 && std::abs(fy) < 1e15)) return false;
     const double bx = std::floor(fx), by = std::floor(fy);
     celda = Celda{static_cast<std::int64_t>(bx), static_cast<std::int64_t>(by), fx - bx, fy - by};
     return true;
 }
+
+bool CeldaDe(double lat, double lon, Celda& celda) {
+    double x = 0, y = 0;
+    LatLonAPixelDEM(lon, lat, x, y);
+    return CeldaDePixel(x, y, celda);
+}
+
+// World y at zoom 12 of latitudes on a grid of 1e-4 degree, blended linearly in between (the
+// error stays below 1e-6 pixel): a horizon asks for half a million latitudes, all within half a
+// degree of the observer's, and the logarithm of each would cost more than its pixels.
+class TablaYMercator {
+public:
+    static constexpr double PASO = 1e-4;      // degrees
+    static constexpr double MARGEN = 0.5;     // degrees kept beyond the latitudes asked for
+    static constexpr double TRAMO_MAXIMO = 10.0;
+
+    bool Cubre(double latMin, double latMax) const {
+        return !y_.empty() && latMin >= lat0_ && latMax <= lat0_ + (static_cast<double>(y_.size()) - 2) * PASO;
+    }
+    void Preparar(double latMin, double latMax) {
+        lat0_ = std::floor((latMin - MARGEN) / PASO) * PASO;
+        const auto n = static_cast<std::size_t>(std::ceil((latMax + MARGEN - lat0_) / PASO)) + 2;
+        y_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            double x = 0;
+            LatLonAPixelDEM(0.0, lat0_ + static_cast<double>(i) * PASO, x, y_[i]);
+        }
+    }
+    double Y(double lat) const {
+        const double p = (lat - lat0_) / PASO;
+        const auto i = static_cast<std::size_t>(p);
+        return y_[i] + (y_[i + 1] - y_[i]) * (p - static_cast<double>(i));
+    }
+
+private:
+    double lat0_ = 0;
+    std::vector<double> y_;
+};
+
+TablaYMercator gTablaY;
 
 double Mezclar(const Celda& c, double h00, double h10, double h01, double h11) {
     const double arriba = h00 + (h10 - h00) * c.tx;
@@ -203,16 +242,10 @@ double AlturaBilineal(double lat, double lon) {
 
 namespace {
 
-// The four pixels of a point when they share one decoded tile: a pointer to the upper left one.
-// Null, with lento set, when they straddle tiles (or the point is not finite); null alone when
-// their tile is not decoded.
-const float* CuatroPixeles(double lat, double lon, Celda& c, bool& lento) {
+// The four pixels of a cell when they share one decoded tile: a pointer to the upper left one.
+// Null, with lento set, when they straddle tiles; null alone when their tile is not decoded.
+const float* CuatroPixeles(const Celda& c, bool& lento) {
     lento = false;
-    if (!CoordenadaFinita(lat, lon) || !CeldaDe(lat, lon, c)) {
-        c = Celda{};
-        lento = true;
-        return nullptr;
-    }
     std::int64_t px = c.px, py = c.py;
     NormalizarPixel(px, py);
     if (py != c.py || (px & 255) == 255 || (py & 255) == 255) {
@@ -224,8 +257,8 @@ const float* CuatroPixeles(double lat, double lon, Celda& c, bool& lento) {
     return gTiles[i].Alturas.data() + (py & 255) * LADO_TILE_DEM + (px & 255);
 }
 
-double AlturaLentaEnMemoria(double lat, double lon) {
-    return Bilineal(lat, lon, [](std::int64_t qx, std::int64_t qy) {
+double AlturaLentaEnMemoria(const Celda& c) {
+    return Bilineal(c, [](std::int64_t qx, std::int64_t qy) {
         float h = 0.0f;
         return PixelEnMemoria(qx, qy, h) ? static_cast<double>(h) : 0.0;
     });
@@ -235,35 +268,57 @@ double MezclarCuatro(const Celda& c, const float* h) {
     return Mezclar(c, h[0], h[1], h[LADO_TILE_DEM], h[LADO_TILE_DEM + 1]);
 }
 
+double AlturaDeCelda(const Celda& c) {
+    bool lento = false;
+    const float* h = CuatroPixeles(c, lento);
+    if (lento) return AlturaLentaEnMemoria(c);
+    return h ? MezclarCuatro(c, h) : 0.0;
+}
+
 }  // namespace
 
 double AlturaEnMemoria(double lat, double lon) {
     Celda c;
-    bool lento = false;
-    const float* h = CuatroPixeles(lat, lon, c, lento);
-    if (lento) return CoordenadaFinita(lat, lon) ? AlturaLentaEnMemoria(lat, lon) : 0.0;
-    return h ? MezclarCuatro(c, h) : 0.0;
+    if (!CoordenadaFinita(lat, lon) || !CeldaDe(lat, lon, c)) return 0.0;
+    return AlturaDeCelda(c);
 }
 
 void AlturasEnMemoria(const double* lats, const double* lons, int n, double* alturas) {
+    double latMin = HUGE_VAL, latMax = -HUGE_VAL;
+    for (int k = 0; k < n; ++k)
+        if (std::isfinite(lats[k])) {
+            latMin = std::min(latMin, lats[k]);
+            latMax = std::max(latMax, lats[k]);
+        }
+    const bool tabla = latMax - latMin <= TablaYMercator::TRAMO_MAXIMO;
+    if (tabla && !gTablaY.Cubre(latMin, latMax)) gTablaY.Preparar(latMin, latMax);
+
+    // In batches: every cell's pixels asked of the memory first, then blended.
     constexpr int LOTE = 64;
     Celda celdas[LOTE];
     const float* pixeles[LOTE];
-    bool lentos[LOTE];
+    bool validas[LOTE], lentas[LOTE];
     for (int base = 0; base < n; base += LOTE) {
         const int m = std::min(LOTE, n - base);
         for (int k = 0; k < m; ++k) {
-            pixeles[k] = CuatroPixeles(lats[base + k], lons[base + k], celdas[k], lentos[k]);
+            const double lat = lats[base + k], lon = lons[base + k];
+            pixeles[k] = nullptr;
+            lentas[k] = false;
+            validas[k] = CoordenadaFinita(lat, lon) &&
+                         (tabla ? CeldaDePixel((lon + 180.0) / 360.0 * ANCHO_MUNDO_DEM, gTablaY.Y(lat), celdas[k])
+                                : CeldaDe(lat, lon, celdas[k]));
+            if (!validas[k]) continue;
+            pixeles[k] = CuatroPixeles(celdas[k], lentas[k]);
             if (pixeles[k]) {
                 __builtin_prefetch(pixeles[k]);
                 __builtin_prefetch(pixeles[k] + LADO_TILE_DEM);
             }
         }
         for (int k = 0; k < m; ++k) {
-            if (lentos[k])
-                alturas[base + k] = CoordenadaFinita(lats[base + k], lons[base + k])
-                                        ? AlturaLentaEnMemoria(lats[base + k], lons[base + k])
-                                        : 0.0;
+            if (!validas[k])
+                alturas[base + k] = 0.0;
+            else if (lentas[k])
+                alturas[base + k] = AlturaLentaEnMemoria(celdas[k]);
             else
                 alturas[base + k] = pixeles[k] ? MezclarCuatro(celdas[k], pixeles[k]) : 0.0;
         }

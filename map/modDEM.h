@@ -111,8 +111,9 @@ double AlturaSiCargada(double lat, double lon);
 // Bilinear height from the tiles in memory only; pixels of tiles not in memory (or not decoded)
 // count as 0 m. What the horizon samples.
 double AlturaEnMemoria(double lat, double lon);
-// AlturaEnMemoria of n points (the same values), fetching the pixels of all of them before
-// blending any: the samples of a horizon ray lie in different cache lines.
+// AlturaEnMemoria of n points, fetching the pixels of all of them before blending any (the
+// samples of a horizon ray lie in different cache lines) and reading the Mercator y of nearby
+// latitudes from a table, good to 1e-7 pixel.
 void AlturasEnMemoria(const double* lats, const double* lons, int n, double* alturas);
 // Decodes a tile from its cached file only, never downloading; an entry already decoded is
 // kept. A cached file that does not decode to 256 x 256 is deleted (fetched again next time).

@@ -144,7 +144,7 @@ TEST_F(TerrenoEnDisco, ListaCreceDoblando) {
     EXPECT_EQ(modDEM::UltimoTileDEM(), 3);
 }
 
-TEST_F(TerrenoEnDisco, EnMemoriaPorLotesIgualQuePuntoAPunto) {
+TEST_F(TerrenoEnDisco, EnMemoriaPorLotesComoPuntoAPunto) {
     GuardarRampa(TX, TY);
     GuardarRampa(TX + 1, TY);
     ASSERT_TRUE(modDEM::DecodificarTileDEMDeDisco(TX, TY));
@@ -164,7 +164,9 @@ TEST_F(TerrenoEnDisco, EnMemoriaPorLotesIgualQuePuntoAPunto) {
     modDEM::AlturasEnMemoria(lats.data(), lons.data(), static_cast<int>(lats.size()), lote.data());
     int dentro = 0;
     for (std::size_t k = 0; k < lats.size(); ++k) {
-        ASSERT_EQ(lote[k], modDEM::AlturaEnMemoria(lats[k], lons[k])) << k;
+        // The batches read latitudes through a table good to 1e-7 pixel; the steepest step here
+        // (into a missing tile) is under 5000 m per pixel.
+        ASSERT_NEAR(lote[k], modDEM::AlturaEnMemoria(lats[k], lons[k]), 1e-3) << k;
         if (lote[k] > 0) ++dentro;
     }
     EXPECT_GT(dentro, 400);
@@ -172,6 +174,12 @@ TEST_F(TerrenoEnDisco, EnMemoriaPorLotesIgualQuePuntoAPunto) {
     double lat = 0, lon = 0;
     PuntoDePixel(TX * 256 + 100.75, TY * 256 + 50.25, lat, lon);
     EXPECT_NEAR(modDEM::AlturaEnMemoria(lat, lon), 10 * 100.25 + 49.75, 1e-3);
+
+    // The profile through the batches is the profile point by point.
+    const auto porLotes = modDEM::CalcularPerfilPorAzimuts(lat, lon, 1.6, &modDEM::AlturasEnMemoria);
+    const auto porPuntos = modDEM::CalcularPerfil(lat, lon, 1.6, &modDEM::AlturaEnMemoria);
+    for (int i = 0; i < 720; ++i) ASSERT_NEAR(porLotes[i], porPuntos[i], 1e-7) << i;
+    EXPECT_GT(porLotes[90], 10.0);  // the ramp rises eastwards
 }
 
 // ---- heights of tiles already in memory ------------------------------------------------
