@@ -39,42 +39,36 @@ void Terminar() {
     if (modOpenGL::GLListo()) modOpenGL::PresentarFrame();
 }
 
+// Full frames of one input, presented.
+void Repintar(benchmark::State& state, const RepintadoMapa::EntradaRepintado& e) {
+    for (auto _ : state) {
+        RepintadoMapa::RedibujarMapa(e);
+        Terminar();
+    }
+}
+
 // The frame without overlays: tiles (none in memory), vector layer and presentation.
 void BM_CuadroVacio_Zoom2(benchmark::State& state) {
     RepintadoMapa::EntradaRepintado e = Entrada(2, false);
     e.tieneObs = e.tieneTgt = false;
+    e.opciones = {};
     e.jd = 0;
-    for (auto _ : state) {
-        RepintadoMapa::RedibujarMapa(e);
-        Terminar();
-    }
+    Repintar(state, e);
 }
 BENCHMARK(BM_CuadroVacio_Zoom2)->Unit(benchmark::kMillisecond);
 
 void BM_RepintadoCompleto_Crepusculos_Zoom2(benchmark::State& state) {
-    const auto e = Entrada(2, true);
-    for (auto _ : state) {
-        RepintadoMapa::RedibujarMapa(e);
-        Terminar();
-    }
+    Repintar(state, Entrada(2, true));
 }
 BENCHMARK(BM_RepintadoCompleto_Crepusculos_Zoom2)->Unit(benchmark::kMillisecond);
 
 void BM_RepintadoCompleto_Noche_Zoom2(benchmark::State& state) {
-    const auto e = Entrada(2, false);
-    for (auto _ : state) {
-        RepintadoMapa::RedibujarMapa(e);
-        Terminar();
-    }
+    Repintar(state, Entrada(2, false));
 }
 BENCHMARK(BM_RepintadoCompleto_Noche_Zoom2)->Unit(benchmark::kMillisecond);
 
 void BM_RepintadoCompleto_Zoom10(benchmark::State& state) {
-    const auto e = Entrada(10, true);
-    for (auto _ : state) {
-        RepintadoMapa::RedibujarMapa(e);
-        Terminar();
-    }
+    Repintar(state, Entrada(10, true));
 }
 BENCHMARK(BM_RepintadoCompleto_Zoom10)->Unit(benchmark::kMillisecond);
 
@@ -89,10 +83,7 @@ void BM_Parte_Zoom2(benchmark::State& state) {
     e.opciones.mostrarObjetivo = parte == 4;
     if (parte != 1) e.astro = {};
     e.tieneObs = parte != 0;
-    for (auto _ : state) {
-        RepintadoMapa::RedibujarMapa(e);
-        Terminar();
-    }
+    Repintar(state, e);
 }
 BENCHMARK(BM_Parte_Zoom2)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 

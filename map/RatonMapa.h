@@ -152,16 +152,23 @@ CambioGloboMapa CalcularCambioGloboMapa(int zoom, int zoomGuardado);
 
 // One drag step to the pointer (x, y): tilt by 0.4 dy, spin by 0.4 dx (reversed while the
 // globe is upside down), velocities set to the step.
+// Turns the globe by a tilt and a spin step (degrees): the spin goes the other way while the
+// new tilt leaves the globe upside down; the tilt is brought back within -180..180.
+template <class Globo>
+void GirarGlobo(Globo& g, float inclinacion, float giro) {
+    g.GloboInclinacion += inclinacion;
+    const float sentido = std::abs(g.GloboInclinacion) > 90 ? -1.0f : 1.0f;
+    g.GloboGiro += sentido * giro;
+    g.GloboInclinacion = EnvolverInclinacion(g.GloboInclinacion);
+}
+
 template <class Globo>
 void ArrastrarGlobo(Globo& g, std::int32_t x, std::int32_t y) {
     const float giro = GRADOS_POR_PIXEL * static_cast<float>(x - g.GloboUltimoX);
     const float inclinacion = GRADOS_POR_PIXEL * static_cast<float>(y - g.GloboUltimoY);
-    g.GloboInclinacion += inclinacion;
-    const float sentido = std::abs(g.GloboInclinacion) > 90 ? -1.0f : 1.0f;
     g.GloboVelInclinacion = inclinacion;
     g.GloboVelGiro = giro;
-    g.GloboGiro += sentido * giro;
-    g.GloboInclinacion = EnvolverInclinacion(g.GloboInclinacion);
+    GirarGlobo(g, inclinacion, giro);
     g.GloboUltimoX = x;
     g.GloboUltimoY = y;
 }
@@ -189,10 +196,7 @@ bool PasoInercia(Globo& g) {
         g.GloboVelGiro = 0;
         return false;
     }
-    g.GloboInclinacion += g.GloboVelInclinacion;
-    const float sentido = std::abs(g.GloboInclinacion) > 90 ? -1.0f : 1.0f;
-    g.GloboGiro += sentido * g.GloboVelGiro;
-    g.GloboInclinacion = EnvolverInclinacion(g.GloboInclinacion);
+    GirarGlobo(g, g.GloboVelInclinacion, g.GloboVelGiro);
     return true;
 }
 

@@ -218,9 +218,29 @@ void DibujarCrepusculos(const VistaMapa& vista, double jd, double lonMin, double
         }
     }
 
+    // A run of cells of one column whose corners are all in full night has one colour: it goes
+    // out as one quad, the same picture as the cells one by one.
+    auto nocheCerrada = [&](int i, int j) {
+        for (const auto& [a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
+            const Tinte& t = tinte(a, b);
+            if (t.r != TINTE_NOCHE.r || t.g != TINTE_NOCHE.g || t.b != TINTE_NOCHE.b || t.a != TINTE_NOCHE.a) return false;
+        }
+        return true;
+    };
+    const Tinte& n = TINTE_NOCHE;
     modOpenGL::IniciarLoteQuads();
     for (int i = 0; i < columnas; ++i) {
         for (int j = 0; j < FILAS; ++j) {
+            if (nocheCerrada(i, j)) {
+                int fin = j + 1;
+                while (fin < FILAS && nocheCerrada(i, fin)) ++fin;
+                modOpenGL::VerticeColor(xs[i], ys[j], n.r, n.g, n.b, n.a);
+                modOpenGL::VerticeColor(xs[i + 1], ys[j], n.r, n.g, n.b, n.a);
+                modOpenGL::VerticeColor(xs[i + 1], ys[fin], n.r, n.g, n.b, n.a);
+                modOpenGL::VerticeColor(xs[i], ys[fin], n.r, n.g, n.b, n.a);
+                j = fin - 1;
+                continue;
+            }
             const std::array<std::pair<int, int>, 4> esquinas{{{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
             bool alguna = false;
             for (const auto& [a, b] : esquinas) alguna = alguna || tinte(a, b).a > 0;

@@ -219,6 +219,30 @@ TEST_F(RepintadoGL, EclipseShadowDarkensTheMapAtItsInstant) {
     EXPECT_EQ(qRed(Cuadro().pixel(v.AnchoPx / 2, v.AltoPx / 2)), 128);
 }
 
+TEST_F(RepintadoGL, NightShadingAndTwilightCellsOverTheTiles) {
+    auto& v = mapa_.e.vista;
+    v.Zoom = 2;
+    v.CentroLon = 180;  // midnight at the centre; noon 105 degrees west lies in daylight
+    mapa_.e.jd = modAstro::DiaJuliano(2026, 3, 20, 0.5);
+    mapa_.e.opciones.terminadorActivo = true;
+    const int cx = v.AnchoPx / 2, cy = v.AltoPx / 2;
+    std::int32_t dx = 0, dy = 0;
+    modMap::LatLonAPixelVista(v, 80, 0, dx, dy);  // the Sun 10 degrees high
+    ASSERT_GE(dx, 0);
+
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    const QImage noche = Cuadro();
+    EXPECT_TRUE(Parecido(noche.pixel(cx, cy), qRgb(87, 87, 99), 3));  // (0, 0, 0.15) at 0.32 over grey
+    EXPECT_EQ(noche.pixel(dx, cy), qRgb(128, 128, 128));
+
+    mapa_.e.opciones.terminadorFases = true;
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    const QImage fases = Cuadro();
+    EXPECT_TRUE(Parecido(fases.pixel(cx, cy), qRgb(84, 84, 95), 3));  // (0, 0, 0.12) at 0.34
+    EXPECT_TRUE(Parecido(fases.pixel(cx, 20), qRgb(84, 84, 95), 3));
+    EXPECT_EQ(fases.pixel(dx, cy), qRgb(128, 128, 128));
+}
+
 TEST_F(RepintadoGL, ScaleBarInTheBottomLeftCorner) {
     RepintadoMapa::RedibujarMapa(mapa_.e);
     const QImage img = Cuadro();
