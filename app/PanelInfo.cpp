@@ -125,9 +125,4 @@ TextosMarcadores TextosDeMarcadores() {
     return m;
 }
 
-QString TextoORespaldo(const QString& clave, const QString& respaldo) {
-    const QString t = T(clave);
-    return t == QStringLiteral("[") + clave + QStringLiteral("]") ? respaldo : t;
-}
-
 }  // namespace PanelInfo

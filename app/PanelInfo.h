@@ -55,7 +55,5 @@ TextosLugar TextosDeLugar(double obsLat, double obsLon, bool tieneTgt, double tg
 // The placeholders of the re-translation.
 TextosMarcadores TextosDeMarcadores();
 
-// The text of a key, or the given text while the language files do not hold the key yet.
-QString TextoORespaldo(const QString& clave, const QString& respaldo);
 
 }  // namespace PanelInfo

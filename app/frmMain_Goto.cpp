@@ -2,7 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/CajaIrA.h"
-#include "app/PanelInfo.h"
+#include "app/modI18n.h"
 
 #include <QLineEdit>
 #include <QStatusBar>
@@ -10,10 +10,7 @@
 void frmMain::cmdGoto_Click() {
     const std::optional<CajaIrA::Coordenadas> c = CajaIrA::LeerIrA(txtGoto->text());
     if (!c) {
-        const QString aviso = PanelInfo::TextoORespaldo(
-            QStringLiteral("main.status.goto_invalido"),
-            QStringLiteral("Ir a: escriba latitud, longitud con punto decimal (-90 a 90, -180 a 180)"));
-        statusBar()->showMessage(aviso, 6000);
+        statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.goto_invalido")), 6000);
         return;
     }
     statusBar()->clearMessage();

@@ -61,10 +61,7 @@ bool frmMain::ValidarCambioHuso() {
         return false;
     case InstantePrograma::DecisionHuso::Rechazar:
         EscribirHusoPorCodigo(TextoHusoAceptado);
-        statusBar()->showMessage(
-            PanelInfo::TextoORespaldo(QStringLiteral("main.status.tz_invalido"),
-                                      QStringLiteral("Huso horario no válido: entre -24 y 24 horas")),
-            6000);
+        statusBar()->showMessage(T(QStringLiteral("main.status.tz_invalido")), 6000);
         return false;
     case InstantePrograma::DecisionHuso::Preguntar:
         break;
