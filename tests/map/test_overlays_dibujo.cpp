@@ -5,6 +5,7 @@
 #include "map/RatonMapa.h"
 #include "map/RepintadoMapa.h"
 #include "map/SuperficieMapa.h"
+#include "map/modDescargas.h"
 #include "map/modEclipse.h"
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
@@ -122,6 +123,10 @@ protected:
         modHTTP::EstablecerProveedor(0);
         if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
         if (!modOpenGL::CrearContextoGL(superficie_)) GTEST_SKIP() << "no OpenGL context";
+        // No download left by an earlier test: its notice would cover the middle of the map.
+        modDescargas::VaciarColaDescargas();
+        for (int i = 0; i < modDescargas::NUM_SLOTS; ++i) modDescargas::LiberarSlotDescarga(i);
+        ASSERT_FALSE(modDescargas::HayDescargasPendientes());
         auto& v = mapa_.e.vista;
         v.CentroLon = 0;
         v.CentroLat = 0;
@@ -241,6 +246,17 @@ TEST_F(RepintadoGL, NightShadingAndTwilightCellsOverTheTiles) {
     EXPECT_TRUE(Parecido(fases.pixel(cx, cy), qRgb(84, 84, 95), 3));  // (0, 0, 0.12) at 0.34
     EXPECT_TRUE(Parecido(fases.pixel(cx, 20), qRgb(84, 84, 95), 3));
     EXPECT_EQ(fases.pixel(dx, cy), qRgb(128, 128, 128));
+}
+
+TEST_F(RepintadoGL, PendingDownloadsShowTheNoticeInTheMiddle) {
+    modDescargas::EncolarDescarga(QStringLiteral("http://127.0.0.1:9/1/0/0.png"), dir_.path() + "/espera.png");
+    RepintadoMapa::RedibujarMapa(mapa_.e);
+    modDescargas::VaciarColaDescargas();
+    const QImage img = Cuadro();
+    const auto& v = mapa_.e.vista;
+    // The box: (0.04, 0.055, 0.085) at 0.82 over grey; its amber rule along the top edge.
+    EXPECT_TRUE(Parecido(img.pixel(v.AnchoPx / 2 - 90, v.AltoPx / 2 + 2), qRgb(31, 34, 41), 4));
+    EXPECT_EQ(img.pixel(v.AnchoPx / 2, v.AltoPx / 2 - 40), qRgb(128, 128, 128));
 }
 
 TEST_F(RepintadoGL, ScaleBarInTheBottomLeftCorner) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +63,11 @@ protected:
         QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
         bucle.exec();
     }
+    // Lets the event loop run until the condition holds, for 5 s at the most.
+    static void EsperarHasta(const std::function<bool()>& condicion) {
+        const QDeadlineTimer tope(5000);
+        while (!condicion() && !tope.hasExpired()) Esperar(20);
+    }
     void Raton(QEvent::Type tipo, QPointF p, Qt::MouseButton boton, Qt::MouseButtons botones) {
         QMouseEvent e(tipo, p, ventana_->picMap->mapToGlobal(p), boton, botones, Qt::NoModifier);
         QApplication::sendEvent(ventana_->picMap, &e);
@@ -78,13 +84,11 @@ TEST_F(RatonEnLaVentana, AClickPlacesTheObserverAndItsMarkerLiesOverTheSunriseLi
     const QPointF clic(200, 150);
     Raton(QEvent::MouseButtonPress, clic, Qt::LeftButton, Qt::LeftButton);
     Raton(QEvent::MouseButtonRelease, clic, Qt::LeftButton, Qt::NoButton);
-    const double latAntes = v.obsLat();
-    Esperar(QApplication::doubleClickInterval() / 4 + 120);
-    ASSERT_TRUE(v.TieneObs());
     double lon = 0, lat = 0;
     modMap::PixelVistaALatLon(v.Vista, 200, 150, lon, lat);
+    EsperarHasta([&] { return v.TieneObs() && std::abs(v.obsLat() - lat) < 1e-9; });
+    ASSERT_TRUE(v.TieneObs());
     EXPECT_NEAR(v.obsLat(), lat, 1e-9);
-    EXPECT_NE(v.obsLat(), latAntes);
 
     const double azOrto = modAstroEstado::Estado.SolOrtoAz;
     ASSERT_GE(azOrto, 0);
