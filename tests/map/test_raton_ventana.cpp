@@ -120,6 +120,15 @@ TEST_F(RatonEnLaVentana, ADragPansAndPlacesNothing) {
     EXPECT_EQ(v.obsLon(), lonObs);
 }
 
+TEST_F(RatonEnLaVentana, PanningAcrossTheAntimeridianKeepsTheCentreWithinAHalfTurn) {
+    frmMain& v = *ventana_;
+    v.Vista.CentroLon = 179.9;
+    Raton(QEvent::MouseButtonPress, QPointF(340, 200), Qt::LeftButton, Qt::LeftButton);
+    Raton(QEvent::MouseMove, QPointF(300, 200), Qt::NoButton, Qt::LeftButton);  // the map moves west
+    Raton(QEvent::MouseButtonRelease, QPointF(300, 200), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(v.Vista.CentroLon, 179.9 + 40 * 360.0 / (256 * 64) - 360, 1e-9);
+}
+
 TEST_F(RatonEnLaVentana, ARightClickPlacesAndShowsTheTarget) {
     frmMain& v = *ventana_;
     auto* mostrar = v.findChild<QCheckBox*>(QStringLiteral("chkMostrarObjetivo"));
