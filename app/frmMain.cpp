@@ -124,6 +124,7 @@ void frmMain::CrearControles() {
     CrearPanelGeneral();
     CrearPanelInfo();
     CrearControlesCampoVision();
+    CrearControlesTerreno();
 
     tmrAnimDia = new QTimer(this);
     tmrAnimDia->setObjectName(QStringLiteral("tmrAnimDia"));

@@ -4,6 +4,7 @@
 #include "app/CajaIrA.h"
 #include "app/modI18n.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QStatusBar>
 
@@ -17,7 +18,8 @@ void frmMain::cmdGoto_Click() {
     Vista.CentroLat = c->lat;
     Vista.CentroLon = c->lon;
     EstablecerObservador(c->lat, c->lon);
-    // The real-horizon option belongs to the old place; the map panel switches it off here.
+    // The real-horizon profile belongs to the old place.
+    if (chkHorizonteReal != nullptr) chkHorizonteReal->setChecked(false);
     RefrescarTodo();
     SincronizarVista3D(true);
 }

@@ -3,4 +3,6 @@
 // map/frmMain_Mapa.cpp.
 #include "app/frmMain.h"
 
-bool frmMain::HorizonteRealMarcado() const { return false; }  // until the map panel's option exists
+#include <QCheckBox>
+
+bool frmMain::HorizonteRealMarcado() const { return chkHorizonteReal != nullptr && chkHorizonteReal->isChecked(); }

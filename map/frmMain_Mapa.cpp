@@ -78,6 +78,7 @@ void frmMain::RefrescarTeselas() {
     RedibujarMapa();
     ProgramarDescargas(true);
     if (modDescargas::HayDescargasPendientes()) RedibujarMapa();
+    if (CapaLPActiva) CargarCapaLP();
 }
 
 void frmMain::LiberarServiciosMapa() {

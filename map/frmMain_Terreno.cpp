@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 
 #include "app/HerramientasMenu.h"
+#include "app/modI18n.h"
 #include "map/frmDEMProgreso.h"
 #include "map/frmProgresoLP.h"
 #include "map/modCapaLP.h"
@@ -16,14 +17,6 @@
 #include <QHBoxLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-namespace {
-
-// Status text when the real horizon is refused near a pole (a fixed text, like the other input
-// messages of the status line).
-constexpr char TEXTO_HORIZONTE_POLAR[] = "Horizonte real: solo entre 85° S y 85° N de latitud.";
-
-}  // namespace
 
 void frmMain::CrearControlesTerreno() {
     chkHorizonteReal = new QCheckBox(QStringLiteral("Horizonte real"), Frame1);
@@ -46,7 +39,7 @@ void frmMain::CrearControlesTerreno() {
 void frmMain::chkHorizonteReal_Click() {
     if (chkHorizonteReal && chkHorizonteReal->isChecked() && TieneObs_) {
         if (!modDEM::HorizontePermitido(obsLat_, obsLon_)) {
-            statusBar()->showMessage(QString::fromUtf8(TEXTO_HORIZONTE_POLAR), 8000);
+            statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.horizonte_latitud")), 8000);
             chkHorizonteReal->setChecked(false);  // its handler refreshes the panel
             return;
         }

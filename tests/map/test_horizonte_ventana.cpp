@@ -8,6 +8,8 @@
 #include "platform/Rutas.h"
 #include "test_dem_apoyo.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QAction>
 #include <QCheckBox>
 #include <QStatusBar>
@@ -35,7 +37,6 @@ protected:
         modI18n::CargarIdioma("es");
         modCapaLP::OlvidarFallosLP();
         v_ = std::make_unique<frmMain>();
-        v_->CrearControlesTerreno();
         // Every modal window of the main window runs for real; only counted.
         v_->EstablecerEjecucionModal([this](QDialog& d) {
             ventanas_ << d.objectName();
@@ -65,8 +66,15 @@ TEST_F(TerrenoEnVentana, HorizonteRealConVentanaDeProgreso) {
     ServirZona(servidor, LAT, LON, CrestaAlEste(LAT, LON, 9.0, 11.0, 1000.0));
     ApuntarServidorDEM(servidor.Base());
     v_->EstablecerObservador(LAT, LON);
+    v_->txtYear->setText("2026");
+    v_->txtMonth->setText("6");
+    v_->txtDay->setText("21");
+    const QString salidaLlana = v_->lblSunRise->text();
     v_->chkHorizonteReal->setChecked(true);
     EXPECT_EQ(ventanas_, QStringList{"frmDEMProgreso"});
+    // The ridge to the east hides the Sun for a while after it clears the flat horizon:
+    // the panel's "hh:mm" sunrise text moves later.
+    EXPECT_GT(v_->lblSunRise->text().right(5), salidaLlana.right(5));
     EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
     EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
     const int pedidas = PeticionesDEM(servidor);
