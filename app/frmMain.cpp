@@ -132,6 +132,9 @@ void frmMain::CrearControles() {
     tmrInercia = new QTimer(this);
     tmrInercia->setObjectName(QStringLiteral("tmrInercia"));
     tmrInercia->setInterval(16);
+    // The map's check boxes, buttons and mouse need picMap and tmrInercia.
+    ConectarSuperposiciones();
+    ConectarRatonMapa();
 
     statusBar()->setSizeGripEnabled(true);
 
@@ -534,6 +537,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 void frmMain::Form_QueryUnload() {
     Cerrando = true;
+    Intentar([this] { QuitarRatonMapa(); });
     Intentar([this] { tmrInercia->stop(); });
     Intentar([this] { tmrAnimDia->stop(); });
     // Unload every other window, the last loaded first.

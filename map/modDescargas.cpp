@@ -209,6 +209,8 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
     if (!HayDescargasPendientes()) {
         apagar();
         QuitarReloj();
+        // Tiles saved while a refresh held Ocupado were not turned into textures above.
+        SinErrores([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
         SinErrores([&] {
             if (bomba.RedibujarMapa) bomba.RedibujarMapa();
         });

@@ -169,7 +169,8 @@ TEST_F(VentanaPrincipal, RetraducirCambiaTextosYRehaceElPanel) {
     EXPECT_EQ(v.lblTZ->text(), modI18n::T("main.lbl.tz"));
     EXPECT_TRUE(v.lblSunRise->text().startsWith("Sunrise: "));
     EXPECT_FALSE(v.lblSunRise->text().contains("--:--")) << "values, not placeholders";
-    EXPECT_EQ(v.Contadores().panel, 1);
+    // Once by the base-map list's handler (its full refresh), once by the re-translation itself.
+    EXPECT_EQ(v.Contadores().panel, 2);
     v.cmdAnimDia->click();
     EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.play"));
 }

@@ -11,6 +11,7 @@
 #include "platform/Rutas.h"
 #include "servidor_prueba.h"
 
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -91,10 +92,18 @@ TEST_F(MapaEnLaVentana, DescargaYMuestraLosTilesVisibles) {
     auto* superficie = static_cast<SuperficieMapa*>(v.picMap);
     const QImage cuadro = superficie->grabFramebuffer();
     ASSERT_FALSE(cuadro.isNull());
-    const QRgb centro = cuadro.pixel(cuadro.width() / 2, cuadro.height() / 2);
-    EXPECT_NEAR(qRed(centro), 200, 3);
-    EXPECT_NEAR(qGreen(centro), 40, 3);
-    EXPECT_NEAR(qBlue(centro), 90, 3);
+    // The overlays (observer marker, azimuth lines, scale bar) cover a few of the sampled
+    // points; the tiles' colour must show at nearly all of the others.
+    int delTile = 0, muestras = 0;
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) {
+            const QRgb p = cuadro.pixel(cuadro.width() * i / 7, cuadro.height() * j / 7);
+            ++muestras;
+            if (std::abs(qRed(p) - 200) <= 3 && std::abs(qGreen(p) - 40) <= 3 && std::abs(qBlue(p) - 90) <= 3)
+                ++delTile;
+        }
+    }
+    EXPECT_GE(delTile, muestras - 6) << delTile << " of " << muestras;
 
     // A second full refresh finds everything on disk and leaves the pump off.
     const int pedidos = servidor_.Rutas().size();
