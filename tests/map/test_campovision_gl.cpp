@@ -1,16 +1,13 @@
 // The field-of-view footprint drawn by the map repaint on a real OpenGL surface (xvfb-run with
 // Mesa): yellow radial lines towards the frame's lower corners, nothing behind the camera.
+#include "apoyo_gl.h"
 #include "map/RepintadoMapa.h"
-#include "map/SuperficieMapa.h"
 #include "map/modCampoVision.h"
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
 #include "platform/Rutas.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,25 +25,8 @@ bool AmarillentoCerca(const QImage& img, int x, int y) {
     return false;
 }
 
-class CampoVisionGL : public ::testing::Test {
+class CampoVisionGL : public PruebaSuperficieGL {
 protected:
-    static void SetUpTestSuite() {
-        if (!SuperficieMapa::OpenGLDisponible()) return;
-        ventana_ = new QWidget;
-        auto* l = new QVBoxLayout(ventana_);
-        l->setContentsMargins(0, 0, 0, 0);
-        superficie_ = new SuperficieMapa;
-        l->addWidget(superficie_);
-        ventana_->resize(600, 400);
-        ventana_->show();
-        QCoreApplication::processEvents();
-    }
-    static void TearDownTestSuite() {
-        modOpenGL::DestruirContextoGL();
-        delete ventana_;
-        superficie_ = nullptr;
-        ventana_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         EstablecerCarpetaPrograma(dir_.path());
@@ -59,8 +39,6 @@ protected:
         EstablecerCarpetaPrograma(QString());
     }
 
-    static inline QWidget* ventana_ = nullptr;
-    static inline SuperficieMapa* superficie_ = nullptr;
     QTemporaryDir dir_;
 };
 

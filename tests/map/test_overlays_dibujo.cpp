@@ -1,20 +1,17 @@
 // The map repaint on a real OpenGL surface (xvfb-run with Mesa): a click places the observer
 // whose marker lies over the azimuth lines, the eclipse shadow and the scale bar. Without a
 // context the whole frame draws nothing and does not fail.
+#include "apoyo_gl.h"
 #include "ayuda_tiles.h"
 #include "map/RatonMapa.h"
 #include "map/RepintadoMapa.h"
-#include "map/SuperficieMapa.h"
 #include "map/modDescargas.h"
 #include "map/modEclipse.h"
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
 #include "platform/Rutas.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,25 +94,8 @@ public:
     bool PunteroEnMapa(std::int32_t&, std::int32_t&) const override { return false; }
 };
 
-class RepintadoGL : public ::testing::Test {
+class RepintadoGL : public PruebaSuperficieGL {
 protected:
-    static void SetUpTestSuite() {
-        if (!SuperficieMapa::OpenGLDisponible()) return;
-        ventana_ = new QWidget;
-        auto* l = new QVBoxLayout(ventana_);
-        l->setContentsMargins(0, 0, 0, 0);
-        superficie_ = new SuperficieMapa;
-        l->addWidget(superficie_);
-        ventana_->resize(600, 400);
-        ventana_->show();
-        QCoreApplication::processEvents();
-    }
-    static void TearDownTestSuite() {
-        modOpenGL::DestruirContextoGL();
-        delete ventana_;
-        superficie_ = nullptr;
-        ventana_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         EstablecerCarpetaPrograma(dir_.path());
@@ -141,8 +121,6 @@ protected:
     }
     QImage Cuadro() { return superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
 
-    static inline QWidget* ventana_ = nullptr;
-    static inline SuperficieMapa* superficie_ = nullptr;
     QTemporaryDir dir_;
     MapaDePrueba mapa_;
     GloboMinimo globo_;

@@ -2,6 +2,7 @@
 // text. Needs a display with OpenGL (xvfb-run with Mesa); without one only the no-context
 // checks run.
 #include "app/modGDIPlus.h"
+#include "apoyo_gl.h"
 #include "ayuda_tiles.h"
 #include "map/SuperficieMapa.h"
 #include "map/modHTTP.h"
@@ -25,25 +26,11 @@ bool Parecido(QRgb a, QRgb b, int tolerancia = 3) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerancia;
 }
 
-class SuperficieGL : public ::testing::Test {
+class SuperficieGL : public PruebaSuperficieGL {
 protected:
     static void SetUpTestSuite() {
         modGDIPlus::IniciarGDIPlus();
-        if (!SuperficieMapa::OpenGLDisponible()) return;
-        ventana_ = new QWidget;
-        auto* l = new QVBoxLayout(ventana_);
-        l->setContentsMargins(0, 0, 0, 0);
-        superficie_ = new SuperficieMapa;
-        l->addWidget(superficie_);
-        ventana_->resize(600, 400);
-        ventana_->show();
-        QCoreApplication::processEvents();
-    }
-    static void TearDownTestSuite() {
-        modOpenGL::DestruirContextoGL();
-        delete ventana_;
-        superficie_ = nullptr;
-        ventana_ = nullptr;
+        PruebaSuperficieGL::SetUpTestSuite();
     }
     void SetUp() override {
         ASSERT_TRUE(carpeta_.valida());
@@ -67,8 +54,6 @@ protected:
         return modOpenGL::ObtenerTexturaTile(ruta);
     }
 
-    static inline QWidget* ventana_ = nullptr;
-    static inline SuperficieMapa* superficie_ = nullptr;
     ayuda::CarpetaTemporal carpeta_;
     int ancho_ = 0;
     int alto_ = 0;
