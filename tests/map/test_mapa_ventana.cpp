@@ -1,21 +1,18 @@
 // The map in the main window: the surface replaces the placeholder, the first full refresh
 // queues the visible tiles, the pump downloads them from a server on 127.0.0.1 and the map
 // shows them; the exit releases the surface.
+#include "apoyo_ventana.h"
 #include "app/frmMain.h"
-#include "app/modConfig.h"
-#include "ayuda_tiles.h"
 #include "map/SuperficieMapa.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
-#include "platform/Rutas.h"
 #include "servidor_prueba.h"
 
 #include <cstdlib>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -23,25 +20,11 @@
 
 namespace {
 
-class MapaEnLaVentana : public ::testing::Test {
+class MapaEnLaVentana : public PruebaVentanaConServidor {
 protected:
     void SetUp() override {
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
-        ASSERT_TRUE(dir_.isValid());
-        EstablecerCarpetaPrograma(dir_.path());
-        modHTTP::ServidoresTiles s;
-        s.osm = s.topo = s.esri = s.lp = s.dem = servidor_.Base();
-        modHTTP::FijarServidores(s);
-        ServidorPrueba::Respuesta r;
-        r.cuerpo = ayuda::PngSolido(256, 256, QColor(200, 40, 90));
-        servidor_.ResponderPorDefecto(r);
-        modConfig::EstablecerAviso([](const QString&) {});
-    }
-    void TearDown() override {
-        ventana_.reset();
-        modHTTP::FijarServidores(std::nullopt);
-        modConfig::EstablecerAviso({});
-        EstablecerCarpetaPrograma(QString());
+        PrepararEntorno(QColor(200, 40, 90));
     }
     frmMain& Iniciar() {
         ventana_ = std::make_unique<frmMain>();
@@ -61,9 +44,6 @@ protected:
         }
     }
 
-    QTemporaryDir dir_;
-    ServidorPrueba servidor_;
-    std::unique_ptr<frmMain> ventana_;
     QStringList avisos_;
 };
 

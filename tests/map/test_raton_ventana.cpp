@@ -1,23 +1,18 @@
 // The map's pointer in the main window under Xvfb: a click places the observer after the
 // click timer and the repaint shows its marker at the clicked pixel, over its sunrise line; a
 // drag pans without placing anything.
+#include "apoyo_ventana.h"
 #include "app/frmMain.h"
-#include "app/modConfig.h"
-#include "ayuda_tiles.h"
 #include "engine/modAstroEstado.h"
 #include "map/GeometriaMapa.h"
 #include "map/SuperficieMapa.h"
-#include "map/modHTTP.h"
 #include "map/modOpenGL.h"
-#include "platform/Rutas.h"
-#include "servidor_prueba.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -27,19 +22,11 @@
 
 namespace {
 
-class RatonEnLaVentana : public ::testing::Test {
+class RatonEnLaVentana : public PruebaVentanaConServidor {
 protected:
     void SetUp() override {
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
-        ASSERT_TRUE(dir_.isValid());
-        EstablecerCarpetaPrograma(dir_.path());
-        modHTTP::ServidoresTiles s;
-        s.osm = s.topo = s.esri = s.lp = s.dem = servidor_.Base();
-        modHTTP::FijarServidores(s);
-        ServidorPrueba::Respuesta r;
-        r.cuerpo = ayuda::PngSolido(256, 256, QColor(90, 140, 90));
-        servidor_.ResponderPorDefecto(r);
-        modConfig::EstablecerAviso([](const QString&) {});
+        ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(90, 140, 90)));
         ventana_ = std::make_unique<frmMain>();
         ventana_->EstablecerAviso([](const QString&, const QString&) {});
         ventana_->EstablecerPregunta([](const QString&, const QString&, QMessageBox::StandardButton) {
@@ -53,10 +40,7 @@ protected:
     }
     void TearDown() override {
         if (ventana_) ventana_->close();
-        ventana_.reset();
-        modHTTP::FijarServidores(std::nullopt);
-        modConfig::EstablecerAviso({});
-        EstablecerCarpetaPrograma(QString());
+        PruebaVentanaConServidor::TearDown();
     }
     static void Esperar(int ms) {
         QEventLoop bucle;
@@ -73,10 +57,6 @@ protected:
         QApplication::sendEvent(ventana_->picMap, &e);
     }
     QImage Cuadro() { return static_cast<SuperficieMapa*>(ventana_->picMap)->grabFramebuffer(); }
-
-    QTemporaryDir dir_;
-    ServidorPrueba servidor_;
-    std::unique_ptr<frmMain> ventana_;
 };
 
 TEST_F(RatonEnLaVentana, AClickPlacesTheObserverAndItsMarkerLiesOverTheSunriseLine) {

@@ -1,0 +1,45 @@
+// What the main-window map tests stand on: a temporary program folder, every tile server pointed
+// at a test server on 127.0.0.1 that answers each tile with one plain colour, and no message box
+// left to block. The test makes its own window in ventana_.
+#pragma once
+
+#include "app/frmMain.h"
+#include "app/modConfig.h"
+#include "ayuda_tiles.h"
+#include "map/modHTTP.h"
+#include "platform/Rutas.h"
+#include "servidor_prueba.h"
+
+#include <QColor>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+class PruebaVentanaConServidor : public ::testing::Test {
+protected:
+    // Call from SetUp (under ASSERT_NO_FATAL_FAILURE when SetUp goes on after it).
+    void PrepararEntorno(QColor colorTiles) {
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        modHTTP::ServidoresTiles s;
+        s.osm = s.topo = s.esri = s.lp = s.dem = servidor_.Base();
+        modHTTP::FijarServidores(s);
+        ServidorPrueba::Respuesta r;
+        r.cuerpo = ayuda::PngSolido(256, 256, colorTiles);
+        servidor_.ResponderPorDefecto(r);
+        modConfig::EstablecerAviso([](const QString&) {});
+    }
+    // The window goes first, while the servers and the folder it used are still set.
+    void TearDown() override {
+        ventana_.reset();
+        modHTTP::FijarServidores(std::nullopt);
+        modConfig::EstablecerAviso({});
+        EstablecerCarpetaPrograma(QString());
+    }
+
+    QTemporaryDir dir_;
+    ServidorPrueba servidor_;
+    std::unique_ptr<frmMain> ventana_;
+};
