@@ -1,6 +1,7 @@
 // The light-pollution layer: zoom and magnification, the tiles drawn and the tiles loaded, the
 // pending count, the memory of failed tiles and the progress window.
 #include "ayuda_tiles.h"
+#include "ayuda_vista.h"
 #include "map/frmProgresoLP.h"
 #include "map/modCapaLP.h"
 #include "map/modGeo.h"
@@ -21,15 +22,7 @@ using modCapaLP::PiezaLP;
 using modCapaLP::RangoLP;
 using modCapaLP::TileLP;
 
-VistaMapa Vista(double lon, double lat, std::int16_t zoom, int ancho = 800, int alto = 600) {
-    VistaMapa v;
-    v.CentroLon = lon;
-    v.CentroLat = lat;
-    v.Zoom = zoom;
-    v.AnchoPx = ancho;
-    v.AltoPx = alto;
-    return v;
-}
+using ayuda::Vista;
 
 TEST(CapaLP, ZoomYAumento) {
     const struct {

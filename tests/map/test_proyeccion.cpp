@@ -1,4 +1,5 @@
 // Web Mercator projection, picture pixels, pan, zoom and the visible tile range.
+#include "ayuda_vista.h"
 #include "map/modGeo.h"
 #include "map/modMap.h"
 
@@ -10,15 +11,7 @@
 
 namespace {
 
-VistaMapa Vista(double lon, double lat, std::int16_t zoom, std::int32_t ancho, std::int32_t alto) {
-    VistaMapa v;
-    v.CentroLon = lon;
-    v.CentroLat = lat;
-    v.Zoom = zoom;
-    v.AnchoPx = ancho;
-    v.AltoPx = alto;
-    return v;
-}
+using ayuda::Vista;
 
 TEST(ProyeccionMercator, OrigenEnElCentroDelMundo) {
     double x = 0, y = 0;
