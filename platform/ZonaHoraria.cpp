@@ -36,12 +36,9 @@ std::optional<double> DesfaseHorasUTC(int anio, int mes, int dia, int hora, int 
 int DesfaseLocalUTCSegundos() {
     const std::time_t ahora = std::time(nullptr);
     tzset();
-    std::tm local{}, ut{};
+    std::tm local{};
     localtime_r(&ahora, &local);
-    gmtime_r(&ahora, &ut);
-    int s = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) -
-            (ut.tm_hour * 3600 + ut.tm_min * 60 + ut.tm_sec);
-    if (s > 43200) s -= 86400;
-    if (s < -43200) s += 86400;
-    return s;
+    // The zone's own offset at this one instant: a clock-of-day difference wrapped to ±12 h
+    // would turn the +13 h and +14 h zones of the Pacific into -11 h and -10 h.
+    return static_cast<int>(std::lround(static_cast<double>(local.tm_gmtoff) / 60.0)) * 60;
 }

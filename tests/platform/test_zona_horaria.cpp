@@ -90,6 +90,8 @@ TEST(Desfase, ActualDentroDeMedioDia) {
     ZonaFijada z2("America/St_Johns");
     const int s = DesfaseLocalUTCSegundos();
     EXPECT_TRUE(s == -3 * 3600 - 1800 || s == -2 * 3600 - 1800) << s;
+    ZonaFijada z3("Pacific/Kiritimati");  // +14 h all year
+    EXPECT_EQ(DesfaseLocalUTCSegundos(), 14 * 3600);
 }
 
 }  // namespace
