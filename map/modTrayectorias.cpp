@@ -87,8 +87,7 @@ std::vector<MuestraGalactica> MuestrasViaLactea(double jd, double lat, double lo
 }
 
 QString EtiquetaCentroGalactico(double alt) {
-    const double grados = RedondearPar(std::abs(alt));
-    return QStringLiteral("GC ") + (alt < 0 ? QChar('-') : QChar('+')) + QString::number(grados, 'f', 0) +
+    return QStringLiteral("GC ") + (alt < 0 ? QChar('-') : QChar('+')) + FormatoNumeroPunto(std::abs(alt), u"0") +
            QChar(0x00B0);
 }
 

@@ -86,6 +86,9 @@ TEST(ViaLactea, GalacticCentreAboveAndBelowTheHorizon) {
         {-0.6, QStringLiteral("GC -1\u00B0"), COLOR_CG_ABAJO, COLOR_ETIQUETA_CG_ABAJO,
          RadioEstereografico(R, -0.6) / R},  // projected, just outside the horizon
         {-20, QStringLiteral("GC -20\u00B0"), COLOR_CG_ABAJO, COLOR_ETIQUETA_CG_ABAJO, 1.05f},  // pinned
+        {2.5, QStringLiteral("GC +3\u00B0"), COLOR_CG_ARRIBA, COLOR_ETIQUETA_CG_ARRIBA,
+         RadioEstereografico(R, 2.5) / R},  // a half rounds away from zero
+        {-2.5, QStringLiteral("GC -3\u00B0"), COLOR_CG_ABAJO, COLOR_ETIQUETA_CG_ABAJO, 1.05f},
     };
     for (const auto& c : casos) {
         const CentroGalactico g = UbicarCentroGalactico(90, c.alt, 400, 300, R);
