@@ -236,9 +236,13 @@ void frmMain::mnuCache_Click() {
 }
 
 void frmMain::mnuAcerca_Click() {
-    frmAcercaDe dialogo(this);
-    dialogo.Form_Load({NombrePrograma, VersionPrograma, Copyright, Web, email});
-    EjecutarModal(dialogo);
+    // Created and loaded at the first opening; closing it only hides it.
+    auto* dialogo = RegistroVentanas::BuscarComo<frmAcercaDe>(u"frmAcercaDe");
+    if (!dialogo) {
+        dialogo = new frmAcercaDe(this);
+        dialogo->Form_Load({NombrePrograma, VersionPrograma, Copyright, Web, email});
+    }
+    EjecutarModal(*dialogo);
 }
 
 // ---------------------------------------------------------------- language

@@ -257,6 +257,26 @@ TEST_F(Menus, AcercaDeMuestraNombreYVersion) {
     EXPECT_EQ(vistos[3], v.Web);
 }
 
+TEST_F(Menus, AcercaDeCerradoSeVuelveAMostrarSinRecargar) {
+    frmMain& v = Iniciar();
+    QList<QDialog*> abiertos;
+    v.EstablecerEjecucionModal([&abiertos](QDialog& d) {
+        abiertos << &d;
+        d.close();  // the close box
+        return 0;
+    });
+    v.mnuAcerca->trigger();
+    ASSERT_EQ(abiertos.size(), 1);
+    auto* a = qobject_cast<frmAcercaDe*>(abiertos[0]);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->parentWidget(), &v);
+    a->lblVersion->setText("marca");
+    v.mnuAcerca->trigger();
+    ASSERT_EQ(abiertos.size(), 2);
+    EXPECT_EQ(abiertos[1], abiertos[0]);
+    EXPECT_EQ(a->lblVersion->text(), "marca");
+}
+
 // ---------------------------------------------------------------- notifications
 
 TEST_F(Menus, LaCalculadoraOcultaRecibeCadaRefrescoDelPanel) {
