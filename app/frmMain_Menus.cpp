@@ -218,10 +218,14 @@ void frmMain::mnuHerrVista3D_Click() {
 void frmMain::mnuConfigGeneral_Click() {
     // The globe's own module takes over the reload once the globe exists; until then the chosen
     // image is used from the next start-up.
-    frmConfig dialogo(this, {});
-    dialogo.Form_Load();
-    dialogo.PrepararApertura();
-    EjecutarModal(dialogo);
+    // Created at its first opening, then hidden and shown again; each opening reads the record afresh.
+    auto* dialogo = RegistroVentanas::BuscarComo<frmConfig>(u"frmConfig");
+    if (!dialogo) {
+        dialogo = new frmConfig(this, {});
+        dialogo->Form_Load();
+    }
+    dialogo->PrepararApertura();
+    EjecutarModal(*dialogo);
     RefrescarTodo();
 }
 

@@ -239,6 +239,28 @@ TEST_F(Menus, ConfiguracionModalYRefrescoAlCerrar) {
     EXPECT_EQ(v.Contadores().completos, 1);
 }
 
+TEST_F(Menus, ConfiguracionEsUnaVentanaQueSigueTraduciendoseOculta) {
+    frmMain& v = Iniciar();
+    QList<QDialog*> abiertos;
+    v.EstablecerEjecucionModal([&abiertos](QDialog& d) {
+        abiertos << &d;
+        d.close();  // the close box
+        return 0;
+    });
+    v.mnuConfigGeneral->trigger();
+    ASSERT_EQ(abiertos.size(), 1);
+    auto* c = qobject_cast<frmConfig*>(abiertos[0]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->parentWidget(), &v);
+    c->cmbTransicion->setCurrentIndex(1);
+    v.CambiarIdioma("en");
+    EXPECT_EQ(c->windowTitle(), modI18n::T("config.titulo"));
+    EXPECT_EQ(c->cmbTransicion->currentText(), modI18n::T("config.tr.1"));
+    v.mnuConfigGeneral->trigger();
+    ASSERT_EQ(abiertos.size(), 2);
+    EXPECT_EQ(abiertos[1], abiertos[0]);
+}
+
 TEST_F(Menus, AcercaDeMuestraNombreYVersion) {
     frmMain& v = Iniciar();
     QStringList vistos;
