@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <system_error>
 #include <limits>
 #include <string>
 #include <vector>
@@ -187,9 +189,13 @@ bool ExisteArchivoHorizonte(double lat, double lon) {
 
 QString TextoValorHorizonte(double v) {
     if (v == 0.0 || !std::isfinite(v)) return QStringLiteral(" 0");
+    // to_chars: the point whatever the C library's locale (which the application takes from the
+    // user's regional settings).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s = buf;
+    const auto escrito = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, escrito.ptr);
+    for (char& ch : s)
+        if (ch == 'e') ch = 'E';
     const bool negativo = s[0] == '-';
     std::string cifras = negativo ? s.substr(1) : s;
     if (cifras.size() > 1 && cifras[0] == '0' && cifras[1] == '.') cifras.erase(0, 1);
@@ -230,8 +236,18 @@ bool LeerValorHorizonte(QStringView linea, double& valor) {
             digitos();
         }
     }
-    valor = std::strtod(numero.c_str(), nullptr);
-    return std::isfinite(valor);
+    // from_chars, not strtod: a point is the decimal point whatever the locale.
+    const char* desde = numero.data();
+    const char* hasta = desde + numero.size();
+    if (*desde == '+') ++desde;
+    const auto leido = std::from_chars(desde, hasta, valor);
+    if (leido.ec == std::errc::result_out_of_range) {
+        // Too small reads 0; too large is refused.
+        valor = 0.0;
+        const std::size_t e = numero.find_first_of("eE");
+        return e != std::string::npos && e + 1 < numero.size() && numero[e + 1] == '-';
+    }
+    return leido.ec == std::errc() && std::isfinite(valor);
 }
 
 QByteArray TextoArchivoHorizonte(const std::array<double, AZIMUTS_HORIZONTE>& alturas, double alturaOjoM) {

@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <clocale>
+#include <string>
+
 using namespace apoyo_dem;
 
 namespace {
@@ -160,7 +163,7 @@ TEST(ArchivoHorizonte, LecturaTolerante) {
     } casos[] = {
         {" .35", 0.35}, {"-.5", -0.5}, {"1E-05", 1e-05}, {"", 0.0},        {"   ", 0.0},     {"abc", 0.0},
         {" 12.5xyz", 12.5}, {"+3", 3.0}, {"2e", 2.0},    {"1.5e+2", 150.0}, {"0x10", 0.0},    {"\t-7", -7.0},
-        {"4,5", 4.0},
+        {"4,5", 4.0},   {"1e-999", 0.0}, {"-2.5E-400", 0.0},
     };
     for (const auto& c : casos) {
         double v = -1;
@@ -171,6 +174,30 @@ TEST(ArchivoHorizonte, LecturaTolerante) {
         double v = 0;
         EXPECT_FALSE(modDEM::LeerValorHorizonte(QString::fromLatin1(malo), v)) << malo;
     }
+}
+
+// The application runs under the user's regional settings, which may use a decimal comma: the
+// file keeps its point both ways.
+TEST(ArchivoHorizonte, PuntoDecimalConCualquierConfiguracionRegional) {
+    const std::string anterior = std::setlocale(LC_NUMERIC, nullptr);
+    const char* coma = nullptr;
+    for (const char* nombre : {"fr_FR.UTF-8", "es_ES.UTF-8", "de_DE.UTF-8", "fr_FR.utf8", "es_ES.utf8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, nombre) != nullptr) {
+            coma = nombre;
+            break;
+        }
+    if (coma == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const QString texto = modDEM::TextoValorHorizonte(-0.5);
+    const QString exponente = modDEM::TextoValorHorizonte(1.5e-05);
+    double leido = -1, leidoExp = -1;
+    const bool ok = modDEM::LeerValorHorizonte(u" .35", leido);
+    const bool okExp = modDEM::LeerValorHorizonte(u"-1.25E-05", leidoExp);
+    std::setlocale(LC_NUMERIC, anterior.c_str());
+    EXPECT_EQ(texto, QStringLiteral("-.5")) << coma;
+    EXPECT_EQ(exponente, QStringLiteral(" 1.5E-05")) << coma;
+    EXPECT_TRUE(ok && okExp) << coma;
+    EXPECT_EQ(leido, 0.35) << coma;
+    EXPECT_EQ(leidoExp, -1.25e-05) << coma;
 }
 
 class TextoArchivo : public ::testing::Test {
