@@ -31,6 +31,19 @@ long long CentimetrosOjo(double alturaOjoM) {
     return static_cast<long long>(std::nearbyint(alturaOjoM * 100.0));
 }
 
+// A coordinate in ten-thousandths, as its decimal writing with four decimals rounds it (from the
+// exact value, not from a product rounded once more).
+long long Diezmilesimas(double v) {
+    char buf[64];
+    const auto escrito = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::string cifras;
+    for (const char* p = buf; p != escrito.ptr; ++p)
+        if (*p != '.') cifras += *p;
+    long long q = 0;
+    std::from_chars(cifras.data(), cifras.data() + cifras.size(), q);
+    return q;
+}
+
 // A coordinate with four decimals and a point, from its value in ten-thousandths.
 QString TextoDiezmilesimas(long long q) {
     const bool negativo = q < 0;
@@ -169,8 +182,8 @@ bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const Conjunto
 
 QString NombreArchivoHorizonte(double lat, double lon) {
     if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > 90.0) return {};
-    const long long qLat = std::llround(std::nearbyint(lat * 10000.0));
-    long long qLon = std::llround(std::nearbyint(std::fmod(lon, 360.0) * 10000.0));
+    const long long qLat = Diezmilesimas(lat);
+    long long qLon = Diezmilesimas(std::fmod(lon, 360.0));
     while (qLon > 1800000) qLon -= 3600000;
     while (qLon <= -1800000) qLon += 3600000;
     return QStringLiteral("h_") + TextoDiezmilesimas(qLat) + u'_' + TextoDiezmilesimas(qLon) + QStringLiteral(".dat");

@@ -135,6 +135,9 @@ TEST(ArchivoHorizonte, Nombres) {
         {0.5, -179.99996, "h_0.5000_180.0000.dat"},
         {0.5, 539.99999, "h_0.5000_180.0000.dat"},
         {-90.0, -720.25, "h_-90.0000_-0.2500.dat"},
+        {-33.86885, 151.20935, "h_-33.8689_151.2094.dat"},
+        {40.41685, -3.70385, "h_40.4168_-3.7039.dat"},
+        {0.00005, -0.00005, "h_0.0001_-0.0001.dat"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(modDEM::NombreArchivoHorizonte(c.lat, c.lon), QString::fromLatin1(c.nombre)) << c.lat << " " << c.lon;
