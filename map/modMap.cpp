@@ -120,8 +120,8 @@ void PrecargarTexturasVisibles(const VistaMapa& vista) {
 }
 
 void DibujarMapaTiles(const VistaMapa& vista) {
-    modOpenGL::PrepararViewport(vista.AnchoPx, vista.AltoPx);
-    if (!modOpenGL::GLListo()) return;
+    // Without the map's own context current, nothing is drawn into whichever context is.
+    if (!modOpenGL::PrepararViewport(vista.AnchoPx, vista.AltoPx)) return;
     RecorrerTilesVisibles(vista, [&vista](const TileVisible& t) {
         const std::uint32_t tex = modOpenGL::BuscarTexturaTile(modHTTP::RutaTileCache(vista.Zoom, t.x, t.y));
         if (tex != 0)

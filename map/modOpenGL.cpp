@@ -291,11 +291,11 @@ bool ActivarContextoGL() {
     return QOpenGLContext::currentContext() == s->context();
 }
 
-void PrepararViewport(std::int32_t ancho, std::int32_t alto) {
-    if (!Listo()) return;
+bool PrepararViewport(std::int32_t ancho, std::int32_t alto) {
+    if (!Listo()) return false;
     if (!ActivarContextoGL()) {
         ContextoGL.UltimoErrorGL = QStringLiteral("wglMakeCurrent fallo en PrepararViewport");
-        return;
+        return false;
     }
     // Twice the tiles a frame of this size shows, and never under the minimum.
     const std::size_t columnas = static_cast<std::size_t>(std::max(0, ancho)) / 256 + 2;
@@ -314,6 +314,7 @@ void PrepararViewport(std::int32_t ancho, std::int32_t alto) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColor4f(1, 1, 1, 1);
     ContextoGL.Superficie->MarcarFrame();
+    return true;
 }
 
 void EstablecerSinSwap(bool valor) {

@@ -93,8 +93,9 @@ bool GLListo();
 bool ActivarContextoGL();
 
 // Starts a tile-map frame of ancho x alto picture pixels: context current, pixel projection
-// (origin top left, y down), grey clear, colour white.
-void PrepararViewport(std::int32_t ancho, std::int32_t alto);
+// (origin top left, y down), grey clear, colour white. False, drawing nothing, when the
+// surface has no context or it cannot be made current.
+bool PrepararViewport(std::int32_t ancho, std::int32_t alto);
 void EstablecerSinSwap(bool valor);
 // Finishes the frame and shows it.
 void PresentarFrame();
