@@ -349,6 +349,8 @@ void frmMain::Form_Load() {
 
     if (QString errorGL; !CrearSuperficieMapa(errorGL))
         Avisar(TF(QStringLiteral("msg.opengl_error"), errorGL), NombrePrograma);
+    // The wheel zooms the map: hooked once the map surface has its context.
+    InstalarRuedaMapa();
 
     RefrescarTodo();
     QCoreApplication::processEvents();

@@ -221,9 +221,11 @@ public:
     void EstablecerOpcionesMapa(const RepintadoMapa::OpcionesMapa& opciones);
     RepintadoMapa::OpcionesMapa OpcionesMapa;
     // map/frmMain_Raton.cpp: the pointer on picMap, tmrClick and tmrInercia, the wheel hook
-    // (ConectarRatonMapa after the controls exist; QuitarRatonMapa when closing), the zoom,
+    // (ConectarRatonMapa after the controls exist, InstalarRuedaMapa once the map has its
+    // context; QuitarRatonMapa when closing), the zoom,
     // globe/map and centre buttons and the base-map choice.
     void ConectarRatonMapa();
+    void InstalarRuedaMapa();  // the main window's wheel hook
     void QuitarRatonMapa();
     void RuedaEvento(int delta);
     void cmdZoomIn_Click();

@@ -188,6 +188,9 @@ void frmMain::ConectarRatonMapa() {
         tmrInercia->setInterval(RatonMapa::INTERVALO_INERCIA_MS);
         connect(tmrInercia, &QTimer::timeout, ratonMapa_, [this] { ratonMapa_->control.tmrInercia_Timer(); });
     }
+}
+
+void frmMain::InstalarRuedaMapa() {
     modRueda::InstalarRuedaMapa(this, [this](int delta) { RuedaEvento(delta); });
 }
 

@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "app/modConfig.h"
 #include "app/modI18n.h"
+#include "app/modRueda.h"
 #include "engine/modAstro.h"
 #include "map/modHTTP.h"
 #include "platform/IniFile.h"
@@ -141,8 +142,10 @@ TEST_F(VentanaPrincipal, NingunRefrescoCompletoAntesDeMostrarse) {
     v.EstablecerAviso([](const QString&, const QString&) {});
     v.RefrescarTodo();  // e.g. from the base-map list filled by the re-translation
     EXPECT_EQ(v.Contadores().completos, 0);
+    EXPECT_NE(modRueda::VentanaConRueda(), &v);  // the wheel hook waits for the map's context
     v.Form_Load();
     EXPECT_EQ(completosOcultos, 0);
+    EXPECT_EQ(modRueda::VentanaConRueda(), &v);
     EXPECT_GE(v.Contadores().completos, 1);
 }
 
