@@ -45,6 +45,15 @@ public:
     int avisos = 0;
 };
 
+// Every modal window the main window opens is recorded, then closed with its close box.
+void CerrarCadaModal(frmMain& v, QList<QDialog*>& abiertos) {
+    v.EstablecerEjecucionModal([&abiertos](QDialog& d) {
+        abiertos << &d;
+        d.close();
+        return 0;
+    });
+}
+
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -242,11 +251,7 @@ TEST_F(Menus, ConfiguracionModalYRefrescoAlCerrar) {
 TEST_F(Menus, ConfiguracionEsUnaVentanaQueSigueTraduciendoseOculta) {
     frmMain& v = Iniciar();
     QList<QDialog*> abiertos;
-    v.EstablecerEjecucionModal([&abiertos](QDialog& d) {
-        abiertos << &d;
-        d.close();  // the close box
-        return 0;
-    });
+    CerrarCadaModal(v, abiertos);
     v.mnuConfigGeneral->trigger();
     ASSERT_EQ(abiertos.size(), 1);
     auto* c = qobject_cast<frmConfig*>(abiertos[0]);
@@ -282,11 +287,7 @@ TEST_F(Menus, AcercaDeMuestraNombreYVersion) {
 TEST_F(Menus, AcercaDeCerradoSeVuelveAMostrarSinRecargar) {
     frmMain& v = Iniciar();
     QList<QDialog*> abiertos;
-    v.EstablecerEjecucionModal([&abiertos](QDialog& d) {
-        abiertos << &d;
-        d.close();  // the close box
-        return 0;
-    });
+    CerrarCadaModal(v, abiertos);
     v.mnuAcerca->trigger();
     ASSERT_EQ(abiertos.size(), 1);
     auto* a = qobject_cast<frmAcercaDe*>(abiertos[0]);
