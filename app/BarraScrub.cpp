@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/LineaTiempo.h"
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 

@@ -1,6 +1,6 @@
 #include "app/PanelInfo.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "engine/modGeo.h"
 #include "platform/Numeros.h"
 

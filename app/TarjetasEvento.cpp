@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/LineaTiempo.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 

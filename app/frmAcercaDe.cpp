@@ -1,6 +1,6 @@
 #include "app/frmAcercaDe.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 
 #include <QLabel>
 #include <QLinearGradient>

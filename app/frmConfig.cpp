@@ -1,8 +1,8 @@
 #include "app/frmConfig.h"
 
-#include "app/modConfig.h"
-#include "app/modGrafico.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modGrafico.h"
+#include "services/modI18n.h"
 #include "platform/Rutas.h"
 
 #include <QCheckBox>

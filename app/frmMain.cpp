@@ -1,13 +1,14 @@
 // frmMain: controls, start-up, layout, the full refresh, the title, re-translation and exit.
 #include "app/frmMain.h"
 
+#include "app/Cableado.h"
 #include "app/DiscoLunar.h"
 #include "app/DisposicionMain.h"
 #include "app/LineaTiempo.h"
-#include "app/modConfig.h"
-#include "app/modGDIPlus.h"
-#include "app/modGrafico.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modGDIPlus.h"
+#include "services/modGrafico.h"
+#include "services/modI18n.h"
 #include "engine/modAstroEstado.h"
 #include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
@@ -87,6 +88,8 @@ QScrollBar* NuevaBarra(QWidget* padre, const char* nombre, int min, int max, int
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     RegistroVentanas::Registrar(this);
+    Cableado::RegistrarVentanasHerramienta(*this);
+    Cableado::InstalarGanchos();
     CrearControles();
     ConectarEventos();
     resize(1280, 860);

@@ -26,6 +26,7 @@
 #include "map/RepintadoMapa.h"
 #include "map/modMap.h"
 #include "platform/RegistroVentanas.h"
+#include "services/ServiciosMain.h"
 #include "views3d/modGlobo.h"
 
 #include <QMainWindow>
@@ -50,7 +51,7 @@ class PictureBox;
 class frmCdV;
 class RatonMain;
 
-class frmMain : public QMainWindow, public VentanaTraducible {
+class frmMain : public QMainWindow, public VentanaTraducible, public ServiciosMain {
     Q_OBJECT
 public:
     // A Yes/No question: text, title and the default button; answers the button pressed.
@@ -84,15 +85,15 @@ public:
     // ---------------------------------------------------------------- public operations
     void DibujarLunaEn(PictureBox& pic, float cx, float cy, float r, double phase);
     void Retraducir() override;
-    double obsLat() const { return obsLat_; }
-    double obsLon() const { return obsLon_; }
-    bool TieneObs() const { return TieneObs_; }
-    double TgtLat() const { return TgtLat_; }
-    double TgtLon() const { return TgtLon_; }
-    bool TieneTgt() const { return TieneTgt_; }
+    double obsLat() const override { return obsLat_; }
+    double obsLon() const override { return obsLon_; }
+    bool TieneObs() const override { return TieneObs_; }
+    double TgtLat() const override { return TgtLat_; }
+    double TgtLon() const override { return TgtLon_; }
+    bool TieneTgt() const override { return TieneTgt_; }
     // Moves the program to a moment: the date boxes, the slider (kept within 0..1440), then a
     // full refresh.
-    void IrAFechaHora(int yy, int mm, int dd, int hh, int mn);
+    void IrAFechaHora(int yy, int mm, int dd, int hh, int mn) override;
     // Places the observer (degrees); the caller refreshes.
     void EstablecerObservador(double lat, double lon);
     // Places the target and marks it active or not; the caller refreshes.
@@ -100,7 +101,13 @@ public:
 
     // ---------------------------------------------------------------- the instant
     // The program's instant as a UT Julian day (2451545.0 for a year outside 1900..2200).
-    double ObtenerJDControles() const;
+    double ObtenerJDControles() const override;
+    // The controls as they stand (what tool windows read).
+    QString TextoAnio() const override;
+    QString TextoMes() const override;
+    QString TextoDia() const override;
+    int MinutosHora() const override;
+    QString TextoHuso() const override;
     double HusoHorarioFecha(int anio, int mes, int dia) const;
     double HusoHorarioActual() const;
     int DesfaseLocalUTCSegundos() const;
@@ -114,7 +121,7 @@ public:
     // ---------------------------------------------------------------- panel, map, disc
     void ActualizarPanelInfo(bool rapido);
     void RedibujarMapa();
-    // The tile downloads (map/frmMain_Mapa.cpp): queue the visible tiles with neither texture
+    // The tile downloads (frmMain_Mapa.cpp): queue the visible tiles with neither texture
     // nor usable file; optionally empty the queue first, then switch the pump on when anything
     // is pending; the pump's tick.
     void EncolarTilesVisibles();
@@ -167,7 +174,7 @@ public:
     void mnuAcerca_Click();
 
     // ---------------------------------------------------------------- field of view
-    // (map/frmMain_CampoVision.cpp)
+    // (frmMain_CampoVision.cpp)
     // The target becomes active (whatever TgtLat/TgtLon hold) and the map is repainted.
     void ActivarDestino();
     // The options window's label and sketch, the check box's tooltip, then the repaint.
@@ -182,7 +189,7 @@ public:
     bool FOVRecortado = false;  // the last footprint drawn had its vertical angle reduced
 
     // ---------------------------------------------------------------- terrain, light pollution
-    // (map/frmMain_Terreno.cpp)
+    // (frmMain_Terreno.cpp)
     // The real-horizon and light-pollution check boxes of the panel and the ground heights of the
     // elevation angle (terrain tiles already in memory).
     void CrearControlesTerreno();
@@ -214,13 +221,13 @@ public:
     void EstablecerDibujoMapa(std::function<void()> dibujo);
 
     // ---------------------------------------------------------------- map overlays and mouse
-    // map/frmMain_Repintado.cpp: installs the overlays as the repaint's drawing; the display
+    // frmMain_Repintado.cpp: installs the overlays as the repaint's drawing; the display
     // switches of the map (each check box sets its field, then RedibujarMapa).
     void ConectarSuperposiciones();
     void DibujarSuperposicionesMapa();
     void EstablecerOpcionesMapa(const RepintadoMapa::OpcionesMapa& opciones);
     RepintadoMapa::OpcionesMapa OpcionesMapa;
-    // map/frmMain_Raton.cpp: the pointer on picMap, tmrClick and tmrInercia, the wheel hook
+    // frmMain_Raton.cpp: the pointer on picMap, tmrClick and tmrInercia, the wheel hook
     // (ConectarRatonMapa after the controls exist, InstalarRuedaMapa once the map has its
     // context; QuitarRatonMapa when closing), the zoom,
     // globe/map and centre buttons and the base-map choice.
@@ -388,14 +395,14 @@ private:
     int EjecutarModal(QDialog& dialogo);
     FuncionModal ejecutarModal_;
 
-    // map/frmMain_CampoVision.cpp
+    // frmMain_CampoVision.cpp
     void CrearControlesCampoVision();
     QPointer<frmCdV> frmCdV_;
 
     // frmMain_Goto.cpp
     void cmdGoto_Click();
 
-    // map/frmMain_Mapa.cpp: the map surface's share of start-up, refresh and exit.
+    // frmMain_Mapa.cpp: the map surface's share of start-up, refresh and exit.
     void IniciarServiciosMapa();
     bool CrearSuperficieMapa(QString& error);
     void RefrescarTeselas();

@@ -1,7 +1,7 @@
 // frmMain: the day animation. It only moves the hour slider; the slider's handler refreshes.
 #include "app/frmMain.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/Numeros.h"
 
 #include <QLabel>

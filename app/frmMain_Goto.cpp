@@ -2,7 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/CajaIrA.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // IrAFechaHora; what each change refreshes.
 #include "app/frmMain.h"
 
-#include "app/modI18n.h"
-#include "views3d/ServiciosVista3D.h"
+#include "services/modI18n.h"
+#include "services/ServiciosVista3D.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -20,6 +20,12 @@ InstantePrograma::FechaLeida frmMain::FechaControles() const {
 }
 
 double frmMain::HusoControles() const { return InstantePrograma::LeerHuso(txtTZ->text()); }
+
+QString frmMain::TextoAnio() const { return txtYear->text(); }
+QString frmMain::TextoMes() const { return txtMonth->text(); }
+QString frmMain::TextoDia() const { return txtDay->text(); }
+int frmMain::MinutosHora() const { return hsbHour->value(); }
+QString frmMain::TextoHuso() const { return txtTZ->text(); }
 
 double frmMain::ObtenerJDControles() const {
     return InstantePrograma::JDInstante(FechaControles(), hsbHour->value(), HusoControles());

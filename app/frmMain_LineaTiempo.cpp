@@ -2,7 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/LineaTiempo.h"
-#include "app/modConfig.h"
+#include "services/modConfig.h"
 #include "engine/modAstroEstado.h"
 #include "platform/PictureBox.h"
 

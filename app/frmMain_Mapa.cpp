@@ -1,8 +1,107 @@
-// frmMain: map options of the window that other parts ask for. The map surface's share of
-// start-up, of the refresh paths and of the exit, and the tile download pump, are in
-// map/frmMain_Mapa.cpp.
+// frmMain: the map surface's share of start-up, of the refresh paths and of the exit, and the
+// pump of the tile downloads. picMap is the OpenGL map surface (a plain picture where the
+// platform has no OpenGL, and then the map is not drawn).
 #include "app/frmMain.h"
 
+#include "map/SuperficieMapa.h"
+#include "map/modDescargas.h"
+#include "map/modHTTP.h"
+#include "map/modMap.h"
+#include "map/modOpenGL.h"
+#include "platform/Rutas.h"
+#include "views3d/modGlobo.h"
+
 #include <QCheckBox>
+#include <QTimer>
+
+namespace {
+
+// What the pump uses of the window.
+modDescargas::BombaDescargas BombaDe(frmMain& v) {
+    modDescargas::BombaDescargas b;
+    b.vista = &v.Vista;
+    b.tmrDescargas = v.tmrDescargas;
+    b.Cerrando = &v.Cerrando;
+    b.Ocupado = &v.Ocupado;
+    b.RedibujarMapa = [&v] { v.RedibujarMapa(); };
+    b.ActualizarTitulo = [&v] { v.ActualizarTitulo(QString()); };
+    return b;
+}
+
+// The tile map alone, into a framebuffer Qt handed over without a frame (a new context); the
+// next repaint brings the overlays back.
+void DibujarCuadroMapa(frmMain& v) {
+    if (v.Cerrando || !v.GLListo || (v.Vista.Zoom <= 1 && modGlobo::GloboTieneTextura())) return;
+    modMap::DibujarMapaTiles(v.Vista);
+    modOpenGL::PresentarFrameSiProcede();
+}
+
+}  // namespace
+
+void frmMain::IniciarServiciosMapa() {
+    modHTTP::InicializarHTTP(RutaJuntoPrograma(u"cache_tiles"));
+    modHTTP::EstablecerProveedor(0);
+    if (tmrDescargas == nullptr) {
+        tmrDescargas = new QTimer(this);
+        tmrDescargas->setObjectName(QStringLiteral("tmrDescargas"));
+        tmrDescargas->setInterval(modDescargas::INTERVALO_BOMBA_MS);
+        connect(tmrDescargas, &QTimer::timeout, this, &frmMain::tmrDescargas_Timer);
+    }
+}
+
+bool frmMain::CrearSuperficieMapa(QString& error) {
+    error.clear();
+    auto* superficie = qobject_cast<SuperficieMapa*>(picMap);
+    GLListo = modOpenGL::CrearContextoGL(superficie);
+    if (!GLListo) {
+        error = modOpenGL::ContextoGL.UltimoErrorGL;
+        return false;
+    }
+    superficie->EstablecerRedibujo([this] { DibujarCuadroMapa(*this); });
+    return true;
+}
+
+void frmMain::RedibujarMapa() {
+    if (Cerrando) return;
+    ++contadores_.repintados;
+    // Zoom 1 is the globe's, while the globe can be shown.
+    const bool mapa = GLListo && modOpenGL::GLListo() && !(Vista.Zoom <= 1 && modGlobo::GloboTieneTextura());
+    if (mapa) modMap::DibujarMapaTiles(Vista);
+    if (dibujoMapa_) dibujoMapa_();
+    if (mapa) modOpenGL::PresentarFrameSiProcede();
+    DibujarScrub();
+}
+
+void frmMain::EstablecerDibujoMapa(std::function<void()> dibujo) { dibujoMapa_ = std::move(dibujo); }
+
+void frmMain::RefrescarTeselas() {
+    modMap::PrecargarTexturasVisibles(Vista);
+    RedibujarMapa();
+    ProgramarDescargas(true);
+    if (modDescargas::HayDescargasPendientes()) RedibujarMapa();
+    if (CapaLPActiva) CargarCapaLP();
+}
+
+void frmMain::LiberarServiciosMapa() {
+    if (tmrDescargas != nullptr) tmrDescargas->stop();
+    modOpenGL::DestruirContextoGL();
+    modMap::LiberarTexturasMapa();
+    modHTTP::CerrarHTTP();
+    GLListo = false;
+}
+
+void frmMain::EncolarTilesVisibles() {
+    modDescargas::EncolarTilesVisibles(Vista);
+}
+
+void frmMain::ProgramarDescargas(bool vaciar) {
+    modDescargas::BombaDescargas bomba = BombaDe(*this);
+    modDescargas::ProgramarDescargas(bomba, vaciar);
+}
+
+void frmMain::tmrDescargas_Timer() {
+    modDescargas::BombaDescargas bomba = BombaDe(*this);
+    modDescargas::tmrDescargas_Timer(bomba);
+}
 
 bool frmMain::HorizonteRealMarcado() const { return chkHorizonteReal != nullptr && chkHorizonteReal->isChecked(); }

@@ -3,15 +3,15 @@
 #include "app/frmMain.h"
 
 #include "app/AyudaManual.h"
-#include "app/HerramientasMenu.h"
+#include "services/HerramientasMenu.h"
 #include "app/frmAcercaDe.h"
 #include "app/frmConfig.h"
-#include "app/modConfig.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
 #include "engine/modGeo.h"
 #include "map/frmCache.h"
 #include "map/modMap.h"
-#include "views3d/ServiciosVista3D.h"
+#include "services/ServiciosVista3D.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // frmMain: the information panel refresh and the notifications of the tool windows.
 #include "app/frmMain.h"
 
-#include "app/HerramientasNotificadas.h"
+#include "services/HerramientasNotificadas.h"
 #include "engine/modAstroEstado.h"
 #include "map/modDEM.h"
 

@@ -4,7 +4,7 @@
 #include "app/frmMain.h"
 
 #include "app/PanelInfo.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 
 #include <QAbstractButton>
 #include <QAction>

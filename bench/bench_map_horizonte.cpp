@@ -1,7 +1,7 @@
 // The horizon profile computed from terrain already in memory: 720 azimuths x 666 samples, four
 // pixel look-ups each, over the 188 decoded tiles of the 50 km zone around Madrid. Target: under
 // 30 ms per profile.
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
 

@@ -1,7 +1,7 @@
 // The tile map's frame time on the map surface, and the cost of loading a new row of tiles
 // from the disk cache (decode and upload). Needs a display with OpenGL: run under
 // xvfb-run -a -s "-screen 0 1920x1080x24" for Mesa's software renderer.
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "map/SuperficieMapa.h"
 #include "map/modHTTP.h"
 #include "map/modMap.h"

@@ -6,7 +6,7 @@
 
 #include "app/BarraScrub.h"
 #include "app/LineaTiempo.h"
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "map/DialogoProgreso.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/PictureBox.h"
 
 #include <QCloseEvent>

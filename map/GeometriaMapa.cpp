@@ -1,6 +1,6 @@
 #include "map/GeometriaMapa.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "engine/modAstro.h"
 #include "map/modGeo.h"
 #include "map/modMap.h"

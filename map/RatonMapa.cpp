@@ -1,6 +1,6 @@
 #include "map/RatonMapa.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/Numeros.h"
 
 namespace RatonMapa {

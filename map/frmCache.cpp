@@ -1,7 +1,7 @@
 #include "map/frmCache.h"
 
-#include "app/modGrafico.h"
-#include "app/modI18n.h"
+#include "services/modGrafico.h"
+#include "services/modI18n.h"
 #include "map/modHTTP.h"
 #include "platform/Numeros.h"
 

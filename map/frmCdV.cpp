@@ -1,7 +1,7 @@
 #include "map/frmCdV.h"
 
-#include "app/modGrafico.h"
-#include "app/modI18n.h"
+#include "services/modGrafico.h"
+#include "services/modI18n.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 

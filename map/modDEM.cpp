@@ -2,7 +2,7 @@
 // read from it. The horizon profile is in modDEM_Horizonte.cpp.
 #include "map/modDEM.h"
 
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "map/modHTTP.h"
 
 #include <QFile>

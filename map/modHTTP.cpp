@@ -1,6 +1,6 @@
 #include "map/modHTTP.h"
 
-#include "app/modConfig.h"
+#include "services/modConfig.h"
 #include "platform/IniFile.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "map/modOpenGL.h"
 
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "map/SuperficieMapa.h"
 #include "map/modHTTP.h"
 

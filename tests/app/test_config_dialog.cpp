@@ -1,8 +1,8 @@
 // The settings dialog: the globe-image list and its preselection, what OK, Cancel and the close
 // box do to the settings, the effect list; with a fake colour picker and a fake globe reload.
 #include "app/frmConfig.h"
-#include "app/modConfig.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
 #include "platform/Rutas.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The language files delivered with the program: every key the program asks for, in every
 // language, not empty, with the placeholders its TF calls fill.
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/Rutas.h"
 
 #include <QDirIterator>
@@ -109,7 +109,7 @@ void BuscarLlamadas(const QString& texto, Usos& usos) {
 
 Usos UsosEnFuentes() {
     Usos usos;
-    for (const char* carpeta : {"app", "map", "views3d", "planners", "calculators"}) {
+    for (const char* carpeta : {"services", "map", "views3d", "planners", "calculators", "app"}) {
         QDirIterator it(QStringLiteral(VELMORA_SOURCE_DIR "/") + carpeta, {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -1,6 +1,6 @@
 // Texts of the information panel in Spanish and English, from a stub day record.
 #include "app/PanelInfo.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/Rutas.h"
 
 #include <gtest/gtest.h>

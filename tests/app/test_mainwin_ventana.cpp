@@ -2,8 +2,8 @@
 // full refresh, the offset box, the go-to box, the animation and the exit with its settings.
 // Each test starts the window in a temporary program folder holding the language files.
 #include "app/frmMain.h"
-#include "app/modConfig.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
 #include "app/modRueda.h"
 #include "engine/modAstro.h"
 #include "map/modHTTP.h"

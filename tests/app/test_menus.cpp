@@ -2,18 +2,18 @@
 // language switch through every loaded window and the settings file, the base-map list kept
 // across it, the settings dialog and the About box run from the menu, the tool notifications,
 // the elevation angle to the target and the field-of-view refresh.
-#include "app/HerramientasMenu.h"
-#include "app/HerramientasNotificadas.h"
+#include "services/HerramientasMenu.h"
+#include "services/HerramientasNotificadas.h"
 #include "app/frmAcercaDe.h"
 #include "app/frmConfig.h"
 #include "app/frmMain.h"
-#include "app/modConfig.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
 #include "engine/modGeo.h"
 #include "map/frmCdV.h"
 #include "map/modCampoVision.h"
 #include "platform/Rutas.h"
-#include "views3d/ServiciosVista3D.h"
+#include "services/ServiciosVista3D.h"
 
 #include <gtest/gtest.h>
 

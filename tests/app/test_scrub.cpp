@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BarraScrub.h"
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 #include "test_timeline_comun.h"
 

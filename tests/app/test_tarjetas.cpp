@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/TarjetasEvento.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
 #include "test_timeline_comun.h"

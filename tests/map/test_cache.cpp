@@ -1,5 +1,5 @@
 // Cache cleaning: kinds, the cut-off date, counts and megabytes, links, and the dialog.
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "ayuda_tiles.h"
 #include "map/frmCache.h"
 #include "map/modHTTP.h"

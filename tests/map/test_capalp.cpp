@@ -5,7 +5,7 @@
 #include "map/frmProgresoLP.h"
 #include "map/modCapaLP.h"
 #include "map/modGeo.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "map/modHTTP.h"
 #include "servidor_prueba.h"
 

@@ -2,7 +2,7 @@
 // scale bar and the pending-download notice.
 #include "map/GeometriaMapa.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 
 #include <gtest/gtest.h>
 

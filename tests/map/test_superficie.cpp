@@ -1,7 +1,7 @@
 // The OpenGL map surface: context, tile textures, tile drawing with substitutes, primitives and
 // text. Needs a display with OpenGL (xvfb-run with Mesa); without one only the no-context
 // checks run.
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "apoyo_gl.h"
 #include "ayuda_tiles.h"
 #include "map/SuperficieMapa.h"

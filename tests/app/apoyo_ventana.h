@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/frmMain.h"
-#include "app/modConfig.h"
+#include "services/modConfig.h"
 #include "ayuda_tiles.h"
 #include "map/modHTTP.h"
 #include "platform/Rutas.h"

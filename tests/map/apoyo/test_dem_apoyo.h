@@ -2,7 +2,7 @@
 // and the tiles of a zone served by the test server on 127.0.0.1.
 #pragma once
 
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "ayuda_tiles.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"

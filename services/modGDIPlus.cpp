@@ -1,4 +1,4 @@
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"

@@ -3,8 +3,7 @@
 // heights of the elevation angle.
 #include "app/frmMain.h"
 
-#include "app/HerramientasMenu.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "map/frmDEMProgreso.h"
 #include "map/frmProgresoLP.h"
 #include "map/modCapaLP.h"
@@ -30,8 +29,6 @@ void frmMain::CrearControlesTerreno() {
     layoutFrame1->insertLayout(layoutFrame1->count() - 1, fila);
     connect(chkHorizonteReal, &QCheckBox::toggled, this, &frmMain::chkHorizonteReal_Click);
     connect(chkCapaLP, &QCheckBox::toggled, this, &frmMain::chkCapaLP_Click);
-
-    HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada);
 }
 
 // ---- real horizon ---------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 
 #include "platform/Rutas.h"
 

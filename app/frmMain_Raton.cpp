@@ -3,7 +3,7 @@
 // RatonMain turns picMap's mouse events into its calls and answers what it asks of the window.
 #include "app/frmMain.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "app/modRueda.h"
 #include "map/GeometriaMapa.h"
 #include "map/RatonMapa.h"

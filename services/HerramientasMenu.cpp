@@ -1,7 +1,6 @@
-#include "app/HerramientasMenu.h"
+#include "services/HerramientasMenu.h"
 
 #include "engine/modGeo.h"
-#include "map/frmCache.h"
 
 #include <QHash>
 #include <cmath>
@@ -10,12 +9,10 @@ namespace HerramientasMenu {
 
 namespace {
 
-// Window name -> factory: the tool windows this build has. The windows still to come add their
-// line here, which enables their menu entry.
+// Window name -> factory: the tool windows this build has. The main window registers them at
+// start-up (app/Cableado.cpp), which enables their menu entries.
 QHash<QString, Fabrica>& Fabricas() {
-    static QHash<QString, Fabrica> tabla{
-        {QStringLiteral("frmCache"), [](QWidget* propietario) -> QWidget* { return new frmCache(propietario); }},
-    };
+    static QHash<QString, Fabrica> tabla;
     return tabla;
 }
 

@@ -1,6 +1,6 @@
-#include "app/modConfig.h"
+#include "services/modConfig.h"
 
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/IniFile.h"
 #include "platform/Numeros.h"
 #include "platform/Rutas.h"

@@ -1,6 +1,6 @@
 // Image services: decoding to RGBA bytes, the scale rule, failures, and drawing a 0xAARRGGBB
 // buffer on a drawing surface.
-#include "app/modGDIPlus.h"
+#include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 
 #include <QFile>

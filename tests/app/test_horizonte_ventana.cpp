@@ -1,9 +1,9 @@
 // The main window's share of the terrain: the real-horizon check box with its progress window
 // and its refusal near the poles, the light-pollution check box and loader, the cache menu and
 // the ground heights of the elevation angle.
-#include "app/HerramientasMenu.h"
+#include "services/HerramientasMenu.h"
 #include "app/frmMain.h"
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "map/modCapaLP.h"
 #include "platform/Rutas.h"
 #include "test_dem_apoyo.h"

@@ -63,11 +63,9 @@ QList<QByteArray> ServidorPrueba::Aceptan() const {
 }
 
 quint16 ServidorPrueba::PuertoCerrado() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 puerto = s.serverPort();
-    s.close();
-    return puerto;
+    // A port below the ephemeral range: a port freed by a probe could be taken at once by the
+    // server of a test running in parallel, which would then answer the "closed" requests.
+    return 1;
 }
 
 void ServidorPrueba::AlConectar() {

@@ -1,6 +1,6 @@
 // Language tables: the line grammar of the files, where the files are looked for, the Spanish
 // fallback, language codes, and the placeholders of TF.
-#include "app/modI18n.h"
+#include "services/modI18n.h"
 #include "platform/Rutas.h"
 
 #include <QDir>

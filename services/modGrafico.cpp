@@ -1,4 +1,4 @@
-#include "app/modGrafico.h"
+#include "services/modGrafico.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Settings record and settings file: the file's bytes, the read rules, the value encodings,
 // the path rules and the colour picker.
-#include "app/modConfig.h"
-#include "app/modI18n.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
 #include "platform/Rutas.h"
 
 #include <QApplication>

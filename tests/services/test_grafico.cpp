@@ -1,6 +1,6 @@
 // The font rule: "MS Sans Serif" becomes "Verdana" on a window and its controls, except the
 // main window's drawing surfaces; other fonts and sizes stay.
-#include "app/modGrafico.h"
+#include "services/modGrafico.h"
 
 #include <QDialog>
 #include <QFrame>
