@@ -4,12 +4,18 @@
 #include "map/modDEM.h"
 #include "services/HerramientasMenu.h"
 #include "services/ServiciosMain.h"
+#include "views3d/frmFotoEsfera.h"
+#include "views3d/frmVista3D.h"
 
 namespace Cableado {
 
 void RegistrarVentanasHerramienta(ServiciosMain& /*principal*/) {
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCache"),
                                        [](QWidget* propietario) -> QWidget* { return new frmCache(propietario); });
+    // Both 3D windows stand alone, without an owner.
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmVista3D"), [](QWidget*) -> QWidget* { return new frmVista3D; });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFotoEsfera"),
+                                       [](QWidget*) -> QWidget* { return new frmFotoEsfera; });
 }
 
 void InstalarGanchos() { HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada); }

@@ -1,0 +1,101 @@
+// The 3D horizon view and the panorama viewer opened from the main window's tools menu: both
+// stand alone, the 3D view builds the terrain of the observer (flat 0 m tiles of the test
+// server) and follows the language.
+#include "apoyo_ventana.h"
+#include "map/SuperficieMapa.h"
+#include "platform/RegistroVentanas.h"
+#include "services/modI18n.h"
+#include "views3d/frmFotoEsfera.h"
+#include "views3d/frmVista3D.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class MenuVistas3D : public PruebaVentanaConServidor {
+protected:
+    void SetUp() override {
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+        // Terrarium (128, 0, 0) is 0 m.
+        ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(128, 0, 0)));
+        QDir(dir_.path()).mkdir("recursos");
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, dir_.path() + "/recursos/" + nombre);
+        }
+        modI18n::DescargarIdiomas();
+        modI18n::CargarIdioma("es");
+        ventana_ = std::make_unique<frmMain>();
+        ventana_->EstablecerAviso([](const QString&, const QString&) {});
+        ventana_->Form_Load();
+        ventana_->show();
+        QApplication::processEvents();
+        capturas_ = qEnvironmentVariable("VELMORA_CAPTURAS");
+    }
+
+    QString capturas_;  // folder for pictures to look at, when asked for
+};
+
+}  // namespace
+
+TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
+    frmMain& v = *ventana_;
+    EXPECT_TRUE(v.mnuHerrVista3D->isEnabled());
+    EXPECT_TRUE(v.mnuFotoEsfera->isEnabled());
+    v.EstablecerObservador(40.4168, -3.7038);
+    v.txtYear->setText("2026");
+    v.txtMonth->setText("6");
+    v.txtDay->setText("21");
+    v.mnuHerrVista3D->trigger();
+    QPointer<frmVista3D> vista = RegistroVentanas::BuscarComo<frmVista3D>(u"frmVista3D");
+    ASSERT_FALSE(vista.isNull());
+    EXPECT_TRUE(vista->isVisible());
+    EXPECT_EQ(vista->parentWidget(), nullptr);
+    ASSERT_NE(vista->Malla(), nullptr);
+    ASSERT_NE(vista->Trayectorias(), nullptr);
+    EXPECT_EQ(vista->Estado().Anio, 2026);
+    EXPECT_TRUE(v.Vista3DAbierta());
+    QApplication::processEvents();
+    if (!capturas_.isEmpty()) vista->grab().save(capturas_ + "/menu_vista3d.png");
+
+    // The main window keeps it in step: a new observer rebuilds the terrain for it.
+    v.txtGoto->setText("41, 2");
+    v.cmdGoto->click();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(vista->Estado().ObsLat, 41);
+    EXPECT_NE(vista->Malla(), nullptr);
+
+    v.mnuFotoEsfera->trigger();
+    QPointer<frmFotoEsfera> esfera = RegistroVentanas::BuscarComo<frmFotoEsfera>(u"frmFotoEsfera");
+    ASSERT_FALSE(esfera.isNull());
+    EXPECT_TRUE(esfera->isVisible());
+    EXPECT_EQ(esfera->parentWidget(), nullptr);
+    EXPECT_EQ(esfera->lstImagenes()->item(0)->text(), QStringLiteral("(carpeta no encontrada)"));
+    QApplication::processEvents();
+    if (!capturas_.isEmpty()) esfera->grab().save(capturas_ + "/menu_fotoesfera.png");
+
+    v.mnuIdEN->trigger();
+    EXPECT_EQ(vista->windowTitle(), modI18n::T("vista3d.titulo"));
+    EXPECT_EQ(esfera->cmdAbrirImagen()->text(), modI18n::T("fotoesfera.btn.abrir"));
+    if (!capturas_.isEmpty()) {
+        vista->resize(420, 260);  // a small screen
+        QApplication::processEvents();
+        vista->grab().save(capturas_ + "/menu_vista3d_en_pequena.png");
+        esfera->grab().save(capturas_ + "/menu_fotoesfera_en.png");
+    }
+
+    // Closing unloads them: the main window no longer finds the 3D view.
+    vista->close();
+    esfera->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vista.isNull());
+    EXPECT_TRUE(esfera.isNull());
+    EXPECT_FALSE(v.Vista3DAbierta());
+}

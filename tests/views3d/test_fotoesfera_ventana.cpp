@@ -1,0 +1,171 @@
+// The panorama viewer as a window: the folder beside the program, a generated equirectangular
+// image shown with its centre facing the camera, the wheel, and the dialog's failed load that
+// leaves the list and its folder together.
+#include "views3d/frmFotoEsfera.h"
+
+#include "map/SuperficieMapa.h"
+#include "platform/Rutas.h"
+#include "services/modGDIPlus.h"
+#include "services/modI18n.h"
+#include "views3d/Avisos3D.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+class VentanaFotoEsfera : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(programa_.isValid());
+        ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
+        QDir(programa_.path()).mkpath(QStringLiteral("imag/esferas"));
+        QDir(programa_.path()).mkdir(QStringLiteral("recursos"));
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre,
+                        programa_.path() + "/recursos/" + nombre);
+        }
+        EstablecerCarpetaPrograma(programa_.path());
+        modI18n::DescargarIdiomas();
+        modI18n::CargarIdioma(QStringLiteral("es"));
+        if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS")) capturas_ = qEnvironmentVariable("VELMORA_CAPTURAS");
+        Avisos3D::Establecer([this](QMessageBox::Icon, const QString&, const QString& texto) { mensajes_ << texto; });
+        carpeta_ = programa_.path() + "/imag/esferas";
+    }
+    void TearDown() override {
+        delete v_.data();
+        frmFotoEsfera::EstablecerDialogo({});
+        Avisos3D::Establecer({});
+        EstablecerCarpetaPrograma(QString());
+    }
+    void Abrir() {
+        v_ = new frmFotoEsfera;
+        v_->show();
+        QApplication::processEvents();
+    }
+    // 512 x 256, blue with a red band around the centre column and a green top row band.
+    static QImage Panorama() {
+        QImage img(512, 256, QImage::Format_RGB32);
+        img.fill(QColor(0, 0, 255));
+        QPainter p(&img);
+        p.fillRect(QRect(226, 0, 60, 256), QColor(255, 0, 0));
+        p.fillRect(QRect(0, 0, 512, 20), QColor(0, 255, 0));
+        return img;
+    }
+    void Rueda(QPoint delta) {
+        QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(v_->picEsfera(), &e);
+    }
+    bool ConOpenGL() const { return SuperficieMapa::OpenGLDisponible(); }
+
+    QTemporaryDir programa_;
+    QString carpeta_;
+    QPointer<frmFotoEsfera> v_;
+    QStringList mensajes_;
+    QString capturas_;  // folder for pictures to look at, when asked for
+};
+
+}  // namespace
+
+TEST_F(VentanaFotoEsfera, ListaDeLaCarpetaJuntoAlPrograma) {
+    Abrir();
+    EXPECT_EQ(v_->lstImagenes()->count(), 1);
+    EXPECT_EQ(v_->lstImagenes()->item(0)->text(), QStringLiteral("(sin imágenes)"));
+    EXPECT_EQ(v_->windowTitle(), modI18n::T(QStringLiteral("fotoesfera.titulo")));
+    v_->lstImagenes()->setCurrentRow(0);
+    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));  // a notice line does nothing
+    EXPECT_TRUE(mensajes_.isEmpty());
+    delete v_.data();
+    QDir(carpeta_).removeRecursively();
+    Abrir();
+    EXPECT_EQ(v_->lstImagenes()->item(0)->text(), QStringLiteral("(carpeta no encontrada)"));
+}
+
+TEST_F(VentanaFotoEsfera, MuestraElCentroDeLaImagenDeFrente) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    ASSERT_TRUE(Panorama().save(carpeta_ + "/prueba.png"));
+    Abrir();
+    ASSERT_EQ(v_->lstImagenes()->item(0)->text(), QStringLiteral("prueba.png"));
+    v_->lstImagenes()->setCurrentRow(0);
+    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));
+    ASSERT_TRUE(v_->TieneTextura());
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | prueba.png"));
+    EXPECT_TRUE(v_->lblInfo()->text().endsWith(QStringLiteral("512x256 pixels")));
+    const QImage img = v_->Captura();
+    ASSERT_FALSE(img.isNull());
+    if (!capturas_.isEmpty()) v_->grab().save(capturas_ + "/fotoesfera.png");
+    const QRgb centro = img.pixel(img.width() / 2, img.height() / 2);
+    EXPECT_GT(qRed(centro), 200);
+    EXPECT_LT(qBlue(centro), 60);
+    // Well to the side of the centre: the blue of the rest of the image.
+    const QRgb lado = img.pixel(img.width() / 2 + img.height() * 2 / 5, img.height() / 2);
+    EXPECT_GT(qBlue(lado), 200);
+    EXPECT_LT(qRed(lado), 60);
+}
+
+TEST_F(VentanaFotoEsfera, RuedaPorMuescasEnterasYSinLateral) {
+    Abrir();
+    Rueda({120, 0});  // horizontal scrolling
+    EXPECT_FLOAT_EQ(v_->Camara().Distancia, 2.5f);
+    Rueda({0, 40});
+    Rueda({0, 40});
+    EXPECT_FLOAT_EQ(v_->Camara().Distancia, 2.5f);
+    Rueda({0, 40});
+    EXPECT_NEAR(v_->Camara().Distancia, 2.05f, 1e-5);
+    Rueda({0, -240});
+    EXPECT_NEAR(v_->Camara().Distancia, 2.5f * 0.82f / 0.82f / 0.82f, 1e-4);
+    for (int i = 0; i < 10; ++i) Rueda({0, 120});
+    EXPECT_FLOAT_EQ(v_->Camara().Distancia, 1.5f);
+}
+
+TEST_F(VentanaFotoEsfera, UnaCargaFallidaDelDialogoNoCambiaLaCarpeta) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    ASSERT_TRUE(Panorama().save(carpeta_ + "/propia.png"));
+    QTemporaryDir otra;
+    ASSERT_TRUE(otra.isValid());
+    {
+        QFile roto(otra.path() + "/rota.jpg");
+        ASSERT_TRUE(roto.open(QIODevice::WriteOnly));
+        roto.write("no es una imagen");
+    }
+    ASSERT_TRUE(Panorama().save(otra.path() + "/buena.png"));
+    Abrir();
+    QString elegido = otra.path() + "/rota.jpg";
+    frmFotoEsfera::EstablecerDialogo([&elegido](QWidget*, const QString&) { return elegido; });
+    v_->cmdAbrirImagen()->click();
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_[0].contains(QStringLiteral("rota.jpg")));
+    EXPECT_EQ(QDir(v_->Carpeta()), QDir(carpeta_));
+    EXPECT_EQ(v_->Archivos(), QStringList{QStringLiteral("propia.png")});
+    // The list still finds its own file.
+    v_->lstImagenes()->setCurrentRow(0);
+    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));
+    EXPECT_TRUE(v_->TieneTextura());
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | propia.png"));
+    EXPECT_EQ(mensajes_.size(), 1);
+
+    // A good file from the dialog moves the folder and the list together.
+    elegido = otra.path() + "/buena.png";
+    v_->cmdAbrirImagen()->click();
+    EXPECT_EQ(QDir(v_->Carpeta()), QDir(otra.path()));
+    EXPECT_EQ(v_->Archivos(), (QStringList{QStringLiteral("rota.jpg"), QStringLiteral("buena.png")}));
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | buena.png"));
+
+    // Cancelled: nothing changes.
+    elegido.clear();
+    v_->cmdAbrirImagen()->click();
+    EXPECT_EQ(QDir(v_->Carpeta()), QDir(otra.path()));
+    EXPECT_EQ(mensajes_.size(), 1);
+}

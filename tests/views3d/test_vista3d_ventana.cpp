@@ -1,0 +1,342 @@
+// The 3D horizon view as drawn and as a window: depth order of distant terrain, the compass
+// rose, the ridge of the test server hiding the Sun's path, and the terrain build's life
+// (one build at a time, a new observer during a build, closing during a build).
+#include "views3d/frmVista3D.h"
+
+#include "apoyo_gl3d.h"
+#include "map/SuperficieMapa.h"
+#include "services/modI18n.h"
+#include "test_dem_apoyo.h"
+#include "views3d/Avisos3D.h"
+#include "views3d/modDibujo3D.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace modVista3D;
+
+namespace {
+
+constexpr double LAT = 40.4168, LON = -3.7038;
+
+bool Cerca(QRgb p, int r, int g, int b, int tol = 40) {
+    return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
+}
+
+// Some pixel of the 5 x 5 square around (x, y) is the Sun path's colour above the horizon.
+bool HayAmarillo(const QImage& img, int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (!img.rect().contains(x + dx, y + dy)) continue;
+            const QRgb p = img.pixel(x + dx, y + dy);
+            if (qRed(p) > 220 && qGreen(p) > 180 && qBlue(p) < 110) return true;
+        }
+    return false;
+}
+
+class ConOpenGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+    }
+};
+
+// A wall of one colour across the north at distancia metres, from y = -100 to alto.
+void Pared(modTerreno3D::MallaTerreno& m, float distancia, float alto, float r, float g, float b) {
+    const std::uint32_t base = static_cast<std::uint32_t>(m.Vertices.size() / 3);
+    const float puntos[4][3] = {{-3000, -100, -distancia}, {3000, -100, -distancia}, {3000, alto, -distancia},
+                                {-3000, alto, -distancia}};
+    for (const auto& p : puntos) {
+        m.Vertices.insert(m.Vertices.end(), {p[0], p[1], p[2]});
+        m.Colores.insert(m.Colores.end(), {r, g, b});
+    }
+    // Wound as the terrain's cells seen from their upper side: clockwise from the eye.
+    m.Triangulos.insert(m.Triangulos.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    m.NumTriangulos += 2;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the drawing
+
+TEST_F(ConOpenGL, TerrenoLejanoOcultoEnOrdenPorLaProfundidad) {
+    MarcoGL3D marco(1280, 800);
+    ASSERT_TRUE(marco.Valido());
+    // A green wall 12.03 km away drawn first, then a red wall 30 m in front of it. Only a
+    // depth buffer fine enough at 12 km keeps the red one in front where both overlap.
+    modTerreno3D::MallaTerreno m;
+    Pared(m, 12030, 900, 0, 1, 0);
+    Pared(m, 12000, 1000, 1, 0, 0);
+    EstadoVista3D e;
+    e.Camara.Fov = 30;
+    e.Camara.Pitch = 2;
+    marco.Activar();
+    modDibujo3D::RenderizarVista3D(e, &m, nullptr, 1280, 800);
+    marco.Terminar();
+    const QImage img = marco.Imagen();
+    for (float y : {150.0f, 300.0f, 600.0f, 850.0f}) {
+        for (float x : {-2000.0f, 0.0f, 1500.0f}) {
+            const Proyeccion p = ProyectarPunto(e.Camara, x, y, -12000, 1280, 800);
+            ASSERT_TRUE(p.visible);
+            EXPECT_TRUE(Cerca(img.pixel(int(p.sx), int(p.sy)), 255, 0, 0, 10))
+                << x << "," << y << " " << std::hex << img.pixel(int(p.sx), int(p.sy));
+        }
+    }
+}
+
+TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumbo) {
+    MarcoGL3D marco(400, 300);
+    ASSERT_TRUE(marco.Valido());
+    EstadoVista3D e;
+    const int cx = 400 - 58, cy = 58;  // centre, pixels from the top left
+    struct Caso {
+        float yaw;
+        int arribaR, arribaG, arribaB;  // the needle under the index
+        int izqR, izqG, izqB;           // the needle to the left
+    };
+    const Caso casos[] = {
+        {0, 255, 64, 64, 38, 115, 38},     // north up, west left
+        {90, 77, 217, 77, 255, 64, 64},    // east under the index, north to the left
+        {-90, 38, 115, 38, 140, 38, 38},   // west under the index, south to the left
+    };
+    for (const Caso& c : casos) {
+        e.Camara.Yaw = c.yaw;
+        marco.Activar();
+        modDibujo3D::RenderizarVista3D(e, nullptr, nullptr, 400, 300);
+        marco.Terminar();
+        const QImage img = marco.Imagen();
+        EXPECT_TRUE(Cerca(img.pixel(cx, cy - 15), c.arribaR, c.arribaG, c.arribaB)) << c.yaw;
+        EXPECT_TRUE(Cerca(img.pixel(cx - 15, cy), c.izqR, c.izqG, c.izqB)) << c.yaw;
+        EXPECT_TRUE(Cerca(img.pixel(cx, cy - 49), 255, 255, 255, 10)) << c.yaw;  // the fixed index
+    }
+}
+
+// ---------------------------------------------------------------- the window
+
+namespace {
+
+// A window on injected terrain: heights of a function, no download, message boxes recorded.
+class VentanaVista3D : public ConOpenGL {
+protected:
+    void SetUp() override {
+        ConOpenGL::SetUp();
+        if (IsSkipped()) return;
+        modI18n::DescargarIdiomas();
+        modI18n::CargarIdioma(QStringLiteral("es"));
+        Avisos3D::Establecer([this](QMessageBox::Icon, const QString&, const QString& texto) { mensajes_ << texto; });
+        frmVista3D::EstablecerFuentesTerreno([this](double lat, double lon) { return Altura(lat, lon); },
+                                             [this](double, double, double) { return ++descargas_, 0; });
+        v_ = new frmVista3D;
+    }
+    void TearDown() override {
+        delete v_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmVista3D::EstablecerFuentesTerreno({}, {});
+        Avisos3D::Establecer({});
+    }
+    double Altura(double lat, double lon) {
+        ++alturas_;
+        if (alturas_ == 1 || primeraDePasada_) {
+            observadores_.push_back(lat);  // the first height of a pass is the observer's own
+            primeraDePasada_ = false;
+        }
+        if (alPedir_) alPedir_(alturas_);
+        return lat * 10 + lon;
+    }
+
+    QPointer<frmVista3D> v_;
+    QStringList mensajes_;
+    int descargas_ = 0;
+    int alturas_ = 0;
+    bool primeraDePasada_ = false;
+    std::vector<double> observadores_;
+    std::function<void(int)> alPedir_;
+};
+
+}  // namespace
+
+TEST_F(VentanaVista3D, AbreConstruyeYConservaLaCamara) {
+    v_->mostrar(LAT, LON, -9999, -9999, 2026, 6, 21, 2, 21.5);
+    ASSERT_NE(v_->Malla(), nullptr);
+    EXPECT_EQ(alturas_, 1 + modTerreno3D::NUM_VERTICES);  // one build, whatever the activations
+    EXPECT_EQ(descargas_, 1);
+    EXPECT_DOUBLE_EQ(v_->Malla()->AlturaSuelo, LAT * 10 + LON);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 0);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Pitch, 0);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Fov, 60);
+    ASSERT_NE(v_->Trayectorias(), nullptr);
+    EXPECT_GE(v_->Trayectorias()->NumEventos, 3);
+    EXPECT_EQ(v_->TextoEstado(), QStringLiteral("Vista 3D - arrastra para girar la camara"));
+    EXPECT_TRUE(v_->windowTitle().startsWith(QStringLiteral("Vista 3D del horizonte  -  Observador 40")));
+    EXPECT_GE(static_cast<QOpenGLWidget*>(v_->picVista())->format().depthBufferSize(), 24);
+    EXPECT_TRUE(mensajes_.isEmpty());
+
+    // Activations after the build start nothing.
+    v_->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(alturas_, 1 + modTerreno3D::NUM_VERTICES);
+
+    v_->ActualizarYaw(135, -9999);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 135);
+    v_->ActualizarHora(6);
+    EXPECT_DOUBLE_EQ(v_->Estado().Hora, 6);
+}
+
+TEST_F(VentanaVista3D, RuedaArrastreYCenitalDesdeElRaton) {
+    v_->mostrar(LAT, LON, 10, 5, 2026, 6, 21, 2, 12);
+    QWidget* pic = v_->picVista();
+    QWheelEvent rueda(QPointF(50, 50), pic->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pic, &rueda);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Fov, 50);
+    QWheelEvent lateral(QPointF(50, 50), pic->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(120, 0), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pic, &lateral);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Fov, 50);
+
+    auto raton = [pic](QEvent::Type tipo, QPointF p, Qt::MouseButton b, Qt::MouseButtons bs) {
+        QMouseEvent e(tipo, p, pic->mapToGlobal(p), b, bs, Qt::NoModifier);
+        QCoreApplication::sendEvent(pic, &e);
+    };
+    raton(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    raton(QEvent::MouseMove, {140, 120}, Qt::NoButton, Qt::LeftButton);
+    raton(QEvent::MouseButtonRelease, {140, 120}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 0);    // 10 - 0.25 x 40
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Pitch, 10);  // 5 + 0.25 x 20
+    EXPECT_EQ(v_->TextoEstado(), QStringLiteral("Mirando az 0°  inclinacion 10°  FOV 50°"));
+    // A move without a drag names what lies under the pointer, or the camera.
+    raton(QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(v_->TextoEstado(), QStringLiteral("Mirando az 0°  inclinacion 10°  FOV 50°"));
+    v_->chkCenital()->setChecked(true);
+    EXPECT_TRUE(v_->Estado().Camara.Cenital);
+    EXPECT_FALSE(v_->Captura().isNull());
+}
+
+TEST_F(VentanaVista3D, UnObservadorNuevoDuranteLaConstruccionSeConstruyeDespues) {
+    // During the first build two new observers arrive through the message loop, and the window
+    // is activated again: the running build finishes its pass, then builds the last observer once.
+    alPedir_ = [this](int n) {
+        if (n != 3000) return;
+        QTimer::singleShot(0, v_, [this] { v_->ActualizarObservador(41.0, 2.0, -9999, -9999); });
+        QTimer::singleShot(0, v_, [this] { v_->ActualizarObservador(42.0, 3.0, 45, -9999); });
+        QTimer::singleShot(0, v_, [this] { v_->activateWindow(); });
+    };
+    const int n = 1 + modTerreno3D::NUM_VERTICES;
+    // The first height of every pass is the observer's: mark the start of the second pass.
+    alPedir_ = [this, n, previo = alPedir_](int k) {
+        previo(k);
+        if (k == n) primeraDePasada_ = true;
+    };
+    v_->mostrar(LAT, LON, -9999, -9999, 2026, 6, 21, 2, 12);
+    QApplication::processEvents();
+    EXPECT_FALSE(v_->Construyendo());
+    EXPECT_EQ(alturas_, 2 * n);
+    EXPECT_EQ(observadores_, (std::vector<double>{LAT, 42.0}));
+    ASSERT_NE(v_->Malla(), nullptr);
+    EXPECT_DOUBLE_EQ(v_->Malla()->AlturaSuelo, 42.0 * 10 + 3.0);
+    EXPECT_DOUBLE_EQ(v_->Estado().ObsLat, 42.0);
+    EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 45);
+    EXPECT_EQ(descargas_, 2);
+}
+
+TEST_F(VentanaVista3D, CerrarODestruirDuranteLaConstruccionLaDetiene) {
+    for (const bool destruir : {false, true}) {
+        if (!v_) v_ = new frmVista3D;
+        alturas_ = 0;
+        alPedir_ = [this, destruir](int k) {
+            if (k != 3000) return;
+            if (destruir)
+                QTimer::singleShot(0, [this] { delete v_.data(); });  // as the main window's exit does
+            else
+                QTimer::singleShot(0, v_, [this] { v_->close(); });
+        };
+        v_->mostrar(LAT, LON, -9999, -9999, 2026, 6, 21, 2, 12);
+        // Stopped at the next progress step: rows up to 40 at most, nothing after.
+        EXPECT_LE(alturas_, 1 + 41 * modTerreno3D::LADO) << destruir;
+        const int hechas = alturas_;
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alturas_, hechas) << destruir;
+        EXPECT_TRUE(v_.isNull()) << destruir;
+    }
+}
+
+// ---------------------------------------------------------------- the ridge of the test server
+
+namespace {
+
+class Cresta3D : public apoyo_dem::CacheTemporal {
+protected:
+    void SetUp() override {
+        CacheTemporal::SetUp();
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+        modI18n::CargarIdioma(QStringLiteral("es"));
+    }
+
+    // The picture looking east at sunrise on the equinox, and where the Sun's path lies in it.
+    QImage Mirar(const apoyo_dem::Cresta& cresta, modTrayectorias3D::TrayectoriasDia& tr, Camara3D& cam) {
+        ServidorPrueba servidor;
+        apoyo_dem::ServirZona(servidor, LAT, LON, cresta);
+        ApuntarServidorDEM(servidor.Base());
+        QPointer<frmVista3D> v = new frmVista3D;
+        v->resize(1000, 700);
+        v->mostrar(LAT, LON, 90, 4, 2026, 3, 20, 0, 5);
+        QApplication::processEvents();
+        EXPECT_NE(v->Malla(), nullptr);
+        tr = *v->Trayectorias();
+        cam = v->Estado().Camara;
+        const QImage img = v->Captura();
+        delete v.data();
+        return img;
+    }
+};
+
+}  // namespace
+
+TEST_F(Cresta3D, LaCrestaOcultaElCaminoDelSol) {
+    modTrayectorias3D::TrayectoriasDia tr;
+    Camara3D cam;
+    const QImage llano = Mirar(apoyo_dem::Cresta{}, tr, cam);
+    // The next window finds the ridge's tiles on the server, not the flat ones in the cache.
+    modDEM::LiberarTilesDEM();
+    QDir zoom12 = QFileInfo(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, 0, 0)).dir();
+    ASSERT_TRUE(zoom12.cdUp());
+    ASSERT_TRUE(zoom12.removeRecursively());
+    // A ridge 1000 m high from 9 to 11 km east: about 6 degrees above the eye.
+    const QImage cresta = Mirar(apoyo_dem::CrestaAlEste(LAT, LON, 9.0, 11.0, 1000.0), tr, cam);
+    ASSERT_FALSE(llano.isNull());
+    ASSERT_FALSE(cresta.isNull());
+    if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS")) {
+        llano.save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/vista3d_llano.png");
+        cresta.save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/vista3d_cresta.png");
+    }
+    int bajas = 0, altas = 0;
+    for (int k = 0; k < modTrayectorias3D::MUESTRAS; ++k) {
+        const double alt = tr.SolAlt[k];
+        const bool baja = alt > 0.8 && alt < 4.0, alta = alt > 10 && alt < 20;
+        if (!baja && !alta) continue;
+        const auto p3 = modTrayectorias3D::AzAltAXYZ(tr.SolAz[k], alt);
+        const Proyeccion p = ProyectarPunto(cam, p3.x, p3.y, p3.z, llano.width(), llano.height());
+        if (!p.visible || !llano.rect().contains(int(p.sx), int(p.sy))) continue;
+        EXPECT_TRUE(HayAmarillo(llano, int(p.sx), int(p.sy))) << "flat, altitude " << alt;
+        if (baja) {
+            ++bajas;
+            EXPECT_FALSE(HayAmarillo(cresta, int(p.sx), int(p.sy))) << "ridge, altitude " << alt;
+        } else {
+            ++altas;
+            EXPECT_TRUE(HayAmarillo(cresta, int(p.sx), int(p.sy))) << "ridge, altitude " << alt;
+        }
+    }
+    EXPECT_GE(bajas, 1);
+    EXPECT_GE(altas, 1);
+}

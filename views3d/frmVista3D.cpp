@@ -1,0 +1,294 @@
+#include "views3d/frmVista3D.h"
+
+#include "map/SuperficieMapa.h"
+#include "map/modDEM.h"
+#include "services/modI18n.h"
+#include "views3d/Avisos3D.h"
+#include "views3d/SuperficieGL3D.h"
+#include "views3d/modDibujo3D.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+
+using modI18n::T;
+
+namespace {
+
+modTerreno3D::FuncionAltura alturaTerreno_;
+frmVista3D::FuncionDescarga descargaTerreno_;
+
+double Altura(double lat, double lon) {
+    return alturaTerreno_ ? alturaTerreno_(lat, lon) : modDEM::AlturaBilineal(lat, lon);
+}
+
+int Descargar(double lat, double lon, double radio) {
+    return descargaTerreno_ ? descargaTerreno_(lat, lon, radio) : modDEM::DescargarTilesDEMZona(lat, lon, radio);
+}
+
+// The hourglass for the whole screen while it lives.
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void frmVista3D::EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, FuncionDescarga descarga) {
+    alturaTerreno_ = std::move(altura);
+    descargaTerreno_ = std::move(descarga);
+}
+
+frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmVista3D"));
+    setWindowTitle(QStringLiteral("Vista 3D del horizonte real"));
+    setStyleSheet(QStringLiteral("QWidget#frmVista3D { background-color: rgb(64,64,64); } "
+                                 "QLabel, QCheckBox { color: rgb(224,224,224); background: transparent; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (SuperficieMapa::OpenGLDisponible()) {
+        gl_ = new SuperficieGL3D(this);
+        gl_->EstablecerPintar([this](int W, int H) { Pintar(W, H); });
+        picVista_ = gl_;
+    } else {
+        picVista_ = new QWidget(this);
+    }
+    picVista_->setObjectName(QStringLiteral("picVista"));
+    picVista_->setMouseTracking(true);
+    picVista_->installEventFilter(this);
+    chkCenital_ = new QCheckBox(QStringLiteral("Vista cenital"), this);
+    chkCenital_->setObjectName(QStringLiteral("chkCenital"));
+    lblEstado_ = new QLabel(QStringLiteral("Arrastra para girar la camara"), this);
+    lblEstado_->setObjectName(QStringLiteral("lblEstado"));
+    connect(chkCenital_, &QCheckBox::toggled, this, [this](bool marcado) {
+        e_.Camara.Cenital = marcado;
+        Redibujar();
+    });
+    // Form_Load
+    Retraducir();
+    e_.Camara = modVista3D::Camara3D{};
+    resize(960, 640);
+}
+
+frmVista3D::~frmVista3D() { cerrado_ = true; }
+
+void frmVista3D::Retraducir() {
+    try {
+        setWindowTitle(T(QStringLiteral("vista3d.titulo")));
+        chkCenital_->setText(T(QStringLiteral("vista3d.chk.cenital")));
+        lblEstado_->setText(T(QStringLiteral("vista3d.lbl.estado")));
+    } catch (...) {
+    }
+}
+
+QString frmVista3D::TextoEstado() const { return lblEstado_->text(); }
+
+// ---------------------------------------------------------------- the main window's calls
+
+void frmVista3D::RuedaEvento(int delta) {
+    modVista3D::PasoRueda(e_.Camara, delta);
+    lblEstado_->setText(modVista3D::TextoEstadoCamara(e_.Camara));
+    Redibujar();
+}
+
+void frmVista3D::ActualizarHora(double hLocal) {
+    e_.Hora = hLocal;
+    Redibujar();
+}
+
+void frmVista3D::ActualizarFecha(int yyyy, int mm, int dd, double tzH, double hLocal) {
+    modVista3D::AplicarFecha(e_, yyyy, mm, dd, tzH, hLocal);
+    CalcularTrayectorias();
+    Redibujar();
+}
+
+void frmVista3D::ActualizarYaw(double yawDeg, double pitchDeg) {
+    modVista3D::AplicarYaw(e_, yawDeg, pitchDeg);
+    Redibujar();
+}
+
+void frmVista3D::ActualizarObservador(double lat, double lon, double yawDeg, double pitchDeg) {
+    modVista3D::AplicarObservador(e_, lat, lon, yawDeg, pitchDeg);
+    ++generacionObservador_;
+    QPointer<frmVista3D> vivo(this);
+    PrepararTerreno();
+    if (vivo) Redibujar();
+}
+
+void frmVista3D::mostrar(double lat, double lon, double yawInicial, double pitchInicial, int yyyy, int mm, int dd,
+                         double tzH, double hLocal) {
+    modVista3D::AplicarMostrar(e_, lat, lon, yawInicial, pitchInicial, yyyy, mm, dd, tzH, hLocal);
+    ++generacionObservador_;
+    show();
+    raise();
+    activateWindow();
+    setWindowTitle(modVista3D::TituloObservador(lat, lon));
+    QPointer<frmVista3D> vivo(this);
+    QCoreApplication::processEvents();
+    if (!vivo || cerrado_) return;
+    PrepararTerreno();
+    if (vivo) Redibujar();
+}
+
+// ---------------------------------------------------------------- activation, terrain, paths
+
+void frmVista3D::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, &frmVista3D::Form_Activate);
+}
+
+void frmVista3D::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, &frmVista3D::Form_Activate);
+}
+
+void frmVista3D::Form_Activate() {
+    if (cerrado_ || !isVisible()) return;
+    if (!gl_) {
+        Avisos3D::Mostrar(this, QMessageBox::Warning, T(QStringLiteral("msg.titulo_v3d")), T(QStringLiteral("msg.v3d_opengl_error")));
+        close();
+        return;
+    }
+    QPointer<frmVista3D> vivo(this);
+    PrepararTerreno();
+    if (vivo) Redibujar();
+}
+
+void frmVista3D::PrepararTerreno() {
+    // A build under way takes the latest observer itself when its present pass ends.
+    if (construyendo_ || cerrado_) return;
+    if (e_.TerrenoListo || !e_.HayObservador) return;
+    construyendo_ = true;
+    QPointer<frmVista3D> vivo(this);
+    const auto sigue = [&vivo] { return !vivo.isNull() && !vivo->cerrado_; };
+    CursorEspera cursor;
+    for (;;) {
+        const std::uint64_t generacion = generacionObservador_;
+        const double lat = e_.ObsLat, lon = e_.ObsLon;
+        lblEstado_->setText(QStringLiteral("Descargando tiles DEM..."));
+        QCoreApplication::processEvents();
+        if (!sigue()) break;
+        Descargar(lat, lon, modTerreno3D::RADIO_DESCARGA_M);
+        if (!sigue()) break;
+        lblEstado_->setText(QStringLiteral("Construyendo terreno..."));
+        QCoreApplication::processEvents();
+        if (!sigue()) break;
+        auto malla = std::make_unique<modTerreno3D::MallaTerreno>();
+        const bool completa = modTerreno3D::ConstruirTerreno(lat, lon, &Altura, *malla, [&](int porcentaje) {
+            if (!sigue()) return false;
+            lblEstado_->setText(QStringLiteral("Construyendo terreno %1 %").arg(porcentaje));
+            QCoreApplication::processEvents();
+            return sigue();
+        });
+        if (!completa || !sigue()) break;
+        if (generacion != generacionObservador_) continue;  // a newer observer came meanwhile
+        malla_ = std::move(malla);
+        e_.TerrenoListo = true;
+        break;
+    }
+    // A closed or destroyed window is left alone.
+    if (!sigue()) {
+        if (vivo) construyendo_ = false;
+        return;
+    }
+    construyendo_ = false;
+    lblEstado_->setText(QStringLiteral("Vista 3D - arrastra para girar la camara"));
+    CalcularTrayectorias();
+}
+
+void frmVista3D::CalcularTrayectorias() {
+    if (e_.TrayectoriasListas || e_.Anio == 0 || !e_.HayObservador) return;
+    trayectorias_ = modTrayectorias3D::CalcularTrayectorias(e_.Anio, e_.Mes, e_.Dia, e_.Huso, e_.ObsLat, e_.ObsLon);
+    e_.TrayectoriasListas = true;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void frmVista3D::Redibujar() {
+    if (gl_ && !cerrado_) gl_->update();
+}
+
+void frmVista3D::Pintar(int W, int H) {
+    modDibujo3D::RenderizarVista3D(e_, Malla(), Trayectorias(), W, H);
+}
+
+QImage frmVista3D::Captura() {
+    if (!gl_ || !gl_->Listo()) return {};
+    return gl_->grabFramebuffer();
+}
+
+// ---------------------------------------------------------------- window events
+
+void frmVista3D::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isMinimized()) return;
+    Disponer();
+    Redibujar();
+}
+
+void frmVista3D::Disponer() {
+    const modVista3D::Disposicion3D d = modVista3D::Disponer(width(), height(), lblEstado_->sizeHint().height());
+    picVista_->setGeometry(d.picVista);
+    chkCenital_->setGeometry(d.chkCenital.adjusted(0, -2, 0, 2));
+    lblEstado_->setGeometry(d.lblEstado);
+}
+
+void frmVista3D::closeEvent(QCloseEvent* e) {
+    // The build, if one runs, sees this and stops at its next step.
+    cerrado_ = true;
+    arrastrando_ = false;
+    QWidget::closeEvent(e);
+}
+
+bool frmVista3D::eventFilter(QObject* objeto, QEvent* e) {
+    if (objeto != picVista_) return QWidget::eventFilter(objeto, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton) {
+            arrastrando_ = true;
+            ratonX_ = qRound(m->position().x());
+            ratonY_ = qRound(m->position().y());
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const float x = static_cast<float>(m->position().x()), y = static_cast<float>(m->position().y());
+        if (!arrastrando_) {
+            ActualizarInfoRaton(x, y);
+            return true;
+        }
+        const int X = qRound(x), Y = qRound(y);
+        modVista3D::PasoArrastre(e_.Camara, X - ratonX_, Y - ratonY_);
+        ratonX_ = X;
+        ratonY_ = Y;
+        lblEstado_->setText(modVista3D::TextoEstadoCamara(e_.Camara));
+        Redibujar();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        arrastrando_ = false;
+        return true;
+    case QEvent::Wheel: {
+        const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (delta != 0) RuedaEvento(delta);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(objeto, e);
+    }
+}
+
+void frmVista3D::ActualizarInfoRaton(float X, float Y) {
+    lblEstado_->setText(modVista3D::TextoHover(e_.Camara, Trayectorias(), e_.Hora, X, Y, picVista_->width(),
+                                               picVista_->height()));
+}
