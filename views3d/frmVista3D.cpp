@@ -51,7 +51,8 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmVista3D"));
     setWindowTitle(QStringLiteral("Vista 3D del horizonte real"));
     setStyleSheet(QStringLiteral("QWidget#frmVista3D { background-color: rgb(64,64,64); } "
-                                 "QLabel, QCheckBox { color: rgb(224,224,224); background: transparent; }"));
+                                 "QLabel { color: rgb(224,224,224); background: transparent; } "
+                                 "QCheckBox { color: rgb(224,224,224); }"));
     setAttribute(Qt::WA_StyledBackground);
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);

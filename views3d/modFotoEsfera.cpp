@@ -140,6 +140,10 @@ void DibujarEsfera(const CamaraEsfera& c, unsigned textura, int W, int H) {
     } else {
         glDisable(GL_TEXTURE_2D);
     }
+    // The grid lies on the sphere itself: the sphere is pushed back a little so that the lines
+    // win the depth test all along.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 1);
     for (int i = 0; i < 24; ++i) {
         const double f0 = (i / 24.0 - 0.5) * PI, f1 = ((i + 1) / 24.0 - 0.5) * PI;
         glBegin(GL_QUAD_STRIP);
@@ -159,6 +163,7 @@ void DibujarEsfera(const CamaraEsfera& c, unsigned textura, int W, int H) {
         }
         glEnd();
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     if (!textura) {
         glColor3f(0.32f, 0.42f, 0.58f);
         for (int m = 0; m < 12; ++m) {

@@ -1,6 +1,6 @@
 // The 3D horizon view and the panorama viewer opened from the main window's tools menu: both
-// stand alone, the 3D view builds the terrain of the observer (flat 0 m tiles of the test
-// server) and follows the language.
+// stand alone, the 3D view builds the terrain of the observer (flat tiles of the test
+// server, 600 m) and follows the language.
 #include "apoyo_ventana.h"
 #include "map/SuperficieMapa.h"
 #include "platform/RegistroVentanas.h"
@@ -23,8 +23,8 @@ class MenuVistas3D : public PruebaVentanaConServidor {
 protected:
     void SetUp() override {
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
-        // Terrarium (128, 0, 0) is 0 m.
-        ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(128, 0, 0)));
+        // Terrarium (130, 88, 0) is 600 m.
+        ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(130, 88, 0)));
         QDir(dir_.path()).mkdir("recursos");
         for (const char* idioma : {"es", "en", "fr"}) {
             const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
