@@ -1,7 +1,7 @@
 // The horizon profile computed from terrain already in memory: 720 azimuths x 666 samples, four
 // pixel look-ups each, over the 188 decoded tiles of the 50 km zone around Madrid. Target: under
 // 30 ms per profile.
-#include "services/modGDIPlus.h"
+#include "bench/apoyo_bench_dem.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
 
@@ -22,34 +22,8 @@ namespace {
 
 constexpr double LAT = 40.4168, LON = -3.7038;
 
-// Rolling hills: heights of a world pixel at zoom 12, metres.
-int Colinas(long long px, long long py) {
-    return static_cast<int>(600 + 400 * std::sin(px * 0.0021) * std::cos(py * 0.0017) + 90 * std::sin(px * 0.013 + py * 0.007));
-}
-
-// Writes the zone's tiles into a temporary cache and decodes them into the list.
-bool PrepararTerreno(QTemporaryDir& dir) {
-    if (!modGDIPlus::IniciarGDIPlus()) return false;
-    modHTTP::InicializarHTTP(dir.path());
-    modHTTP::ServidoresTiles s = modHTTP::Servidores();
-    s.dem = QStringLiteral("http://127.0.0.1:9");  // nothing is downloaded
-    modHTTP::EstablecerServidores(s);
-    std::vector<std::int32_t> txs, tys;
-    const int n = modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
-    for (int k = 0; k < n; ++k) {
-        QImage img(256, 256, QImage::Format_RGB32);
-        for (int f = 0; f < 256; ++f)
-            for (int c = 0; c < 256; ++c) {
-                const int v = Colinas(txs[k] * 256LL + c, tys[k] * 256LL + f) + 32768;
-                img.setPixel(c, f, qRgb(v / 256, v % 256, 0));
-            }
-        const QString ruta = modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, txs[k], tys[k]);
-        QDir().mkpath(QFileInfo(ruta).path());
-        if (!img.save(ruta, "PNG")) return false;
-        if (!modDEM::DecodificarTileDEMDeDisco(txs[k], tys[k])) return false;
-    }
-    return modDEM::NumTilesDEM() == n;
-}
+// The zone's tiles written into a temporary cache and decoded into the list.
+bool PrepararTerreno(QTemporaryDir& dir) { return apoyo_bench::PrepararTilesDEM(dir, LAT, LON, modDEM::RADIO_HORIZONTE_M); }
 
 void BM_PerfilDesdeMemoria(benchmark::State& state) {
     for (auto _ : state) {

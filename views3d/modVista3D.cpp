@@ -14,24 +14,6 @@ const QString GRADO = QString(QChar(0x00B0));
 
 bool AnguloDado(double grados) { return grados > ANGULO_CONSERVAR; }
 
-void AplicarMostrar(EstadoVista3D& e, double lat, double lon, double yaw, double pitch, int anio, int mes, int dia,
-                    double husoH, double horaLocal) {
-    e.ObsLat = lat;
-    e.ObsLon = lon;
-    e.HayObservador = true;
-    e.TerrenoListo = false;
-    if (AnguloDado(yaw)) e.Camara.Yaw = static_cast<float>(yaw);
-    if (AnguloDado(pitch)) e.Camara.Pitch = static_cast<float>(pitch);
-    if (anio > 0) {
-        e.Anio = anio;
-        e.Mes = mes;
-        e.Dia = dia;
-        e.Huso = husoH;
-        e.Hora = horaLocal;
-        e.TrayectoriasListas = false;
-    }
-}
-
 void AplicarObservador(EstadoVista3D& e, double lat, double lon, double yaw, double pitch) {
     e.ObsLat = lat;
     e.ObsLon = lon;
@@ -55,13 +37,20 @@ void AplicarFecha(EstadoVista3D& e, int anio, int mes, int dia, double husoH, do
     e.TrayectoriasListas = false;
 }
 
+void AplicarMostrar(EstadoVista3D& e, double lat, double lon, double yaw, double pitch, int anio, int mes, int dia,
+                    double husoH, double horaLocal) {
+    AplicarObservador(e, lat, lon, yaw, pitch);
+    if (anio > 0) AplicarFecha(e, anio, mes, dia, husoH, horaLocal);
+}
+
 void PasoArrastre(Camara3D& c, int dx, int dy) {
     c.Yaw -= 0.25f * static_cast<float>(dx);
     c.Pitch += 0.25f * static_cast<float>(dy);
     c.Pitch = std::clamp(c.Pitch, -PITCH_MAX_ARRASTRE, PITCH_MAX_ARRASTRE);
     if (!std::isfinite(c.Yaw)) c.Yaw = 0;
-    while (c.Yaw > 180) c.Yaw -= 360;
-    while (c.Yaw < -180) c.Yaw += 360;
+    c.Yaw = std::fmod(c.Yaw, 360.0f);
+    if (c.Yaw > 180) c.Yaw -= 360;
+    if (c.Yaw < -180) c.Yaw += 360;
 }
 
 void PasoRueda(Camara3D& c, int delta) {

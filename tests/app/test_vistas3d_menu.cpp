@@ -9,6 +9,7 @@
 #include "views3d/frmVista3D.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,13 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     EXPECT_EQ(vista->Estado().Anio, 2026);
     EXPECT_TRUE(v.Vista3DAbierta());
     QApplication::processEvents();
-    if (!capturas_.isEmpty()) vista->grab().save(capturas_ + "/menu_vista3d.png");
+    if (!capturas_.isEmpty()) {
+        vista->grab().save(capturas_ + "/menu_vista3d.png");
+        vista->chkCenital()->setChecked(true);
+        QApplication::processEvents();
+        vista->grab().save(capturas_ + "/menu_vista3d_cenital.png");
+        vista->chkCenital()->setChecked(false);
+    }
 
     // The main window keeps it in step: a new observer rebuilds the terrain for it.
     v.txtGoto->setText("41, 2");
