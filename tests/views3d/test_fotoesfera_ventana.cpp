@@ -169,3 +169,28 @@ TEST_F(VentanaFotoEsfera, UnaCargaFallidaDelDialogoNoCambiaLaCarpeta) {
     EXPECT_EQ(QDir(v_->Carpeta()), QDir(otra.path()));
     EXPECT_EQ(mensajes_.size(), 1);
 }
+
+TEST_F(VentanaFotoEsfera, ImagenDemasiadoGrandeAvisaYSeMuestraReducida) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    QImage grande(8200, 1000, QImage::Format_RGB32);  // wider than 8192
+    grande.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(grande.save(carpeta_ + "/grande.png"));
+    QImage justa(8192, 512, QImage::Format_RGB32);  // at the limit: no notice
+    justa.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(justa.save(carpeta_ + "/justa.png"));
+    Abrir();
+    ASSERT_EQ(v_->Archivos(), (QStringList{"grande.png", "justa.png"}));
+    v_->lstImagenes()->setCurrentRow(1);
+    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(1));
+    EXPECT_TRUE(v_->TieneTextura());
+    EXPECT_TRUE(mensajes_.isEmpty());
+    v_->lstImagenes()->setCurrentRow(0);
+    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));
+    ASSERT_EQ(mensajes_.size(), 1);
+    EXPECT_TRUE(mensajes_[0].contains(QStringLiteral("8200x1000"))) << mensajes_[0].toStdString();
+    EXPECT_TRUE(v_->TieneTextura());
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | grande.png"));
+    const QImage img = v_->Captura();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(qRed(img.pixel(img.width() / 2, img.height() / 2)), 200);
+}
