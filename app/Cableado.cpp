@@ -2,14 +2,22 @@
 
 #include "map/frmCache.h"
 #include "map/modDEM.h"
+#include "planners/frmBuscarSolLunaAzimut.h"
+#include "planners/frmFasesLuna.h"
 #include "services/HerramientasMenu.h"
 #include "services/ServiciosMain.h"
 
 namespace Cableado {
 
-void RegistrarVentanasHerramienta(ServiciosMain& /*principal*/) {
+void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCache"),
                                        [](QWidget* propietario) -> QWidget* { return new frmCache(propietario); });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmBuscarSolLunaAzimut"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmBuscarSolLunaAzimut(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmFasesLuna(principal, propietario);
+    });
 }
 
 void InstalarGanchos() { HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada); }
