@@ -2,6 +2,8 @@
 
 #include "map/frmCache.h"
 #include "map/modDEM.h"
+#include "planners/frmBuscarSolLunaAzimut.h"
+#include "planners/frmFasesLuna.h"
 #include "services/HerramientasMenu.h"
 #include "services/ServiciosMain.h"
 #include "views3d/frmFotoEsfera.h"
@@ -9,13 +11,19 @@
 
 namespace Cableado {
 
-void RegistrarVentanasHerramienta(ServiciosMain& /*principal*/) {
+void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCache"),
                                        [](QWidget* propietario) -> QWidget* { return new frmCache(propietario); });
     // Both 3D windows stand alone, without an owner.
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmVista3D"), [](QWidget*) -> QWidget* { return new frmVista3D; });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFotoEsfera"),
                                        [](QWidget*) -> QWidget* { return new frmFotoEsfera; });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmBuscarSolLunaAzimut"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmBuscarSolLunaAzimut(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmFasesLuna(principal, propietario);
+    });
 }
 
 void InstalarGanchos() { HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada); }

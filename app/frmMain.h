@@ -35,6 +35,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class QAction;
 class QCheckBox;
@@ -83,7 +84,10 @@ public:
     void mnuSalir_Click();
 
     // ---------------------------------------------------------------- public operations
-    void DibujarLunaEn(PictureBox& pic, float cx, float cy, float r, double phase);
+    void DibujarLunaEn(PictureBox& pic, float cx, float cy, float r, double phase) override;
+    // The planners' searches on the window's current instant and observer (planners/).
+    QString BuscarAzimut(bool esLuna, double azObj, int nDias) const;
+    int RutaCielo(bool esLuna, std::span<double> az, std::span<double> alt) const;
     void Retraducir() override;
     double obsLat() const override { return obsLat_; }
     double obsLon() const override { return obsLon_; }
@@ -108,7 +112,8 @@ public:
     QString TextoDia() const override;
     int MinutosHora() const override;
     QString TextoHuso() const override;
-    double HusoHorarioFecha(int anio, int mes, int dia) const;
+    double HusoHorarioFecha(int anio, int mes, int dia) const override;
+    bool HusoEsAutomatico() const override;
     double HusoHorarioActual() const;
     int DesfaseLocalUTCSegundos() const;
     void ActualizarHusoAutomatico();

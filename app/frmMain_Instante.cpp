@@ -6,6 +6,7 @@
 #include "services/ServiciosVista3D.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -33,6 +34,10 @@ double frmMain::ObtenerJDControles() const {
 
 double frmMain::HusoHorarioFecha(int anio, int mes, int dia) const {
     return InstantePrograma::HusoHorarioFecha(anio, mes, dia);
+}
+
+bool frmMain::HusoEsAutomatico() const {
+    return std::fabs(HusoControles() - HusoAutomatico) <= InstantePrograma::TOLERANCIA_HUSO;
 }
 
 double frmMain::HusoHorarioActual() const { return InstantePrograma::HusoHorarioActual(); }

@@ -207,6 +207,14 @@ void BuscarOrtoTransitoOcaso(double jd0, double lat, double lon, double umbral, 
 double RefinarCruceAltura(double jd0, double t1, double t2, double umbral, double lat, double lon,
                           int cuerpo, bool usarHorizonte);
 
+// Altitude and azimuth, degrees, of the Sun (cuerpo 0) or the Moon (any other value) at the n + 1
+// equally spaced instants jdInicio + i (jdFin - jdInicio) / n, i = 0..n, as AltAzCuerpo gives them
+// (to some 1e-6 degree), for scans that sample many instants: the bodies' geocentric places come
+// from interpolants through a few nodes of each day of the span instead of the full theories.
+// alt and az must hold n + 1 values; nothing is written when n < 1 or the span is not finite.
+void AltAzCuerpoMuestras(double jdInicio, double jdFin, int n, double lat, double lon, int cuerpo,
+                         std::span<double> alt, std::span<double> az);
+
 // ---------------------------------------------------------------- Moon phase
 
 // fraccionCiclo 0 to 1 (0 new, 0.5 full), iluminada 0 to 1, distKm geocentric Moon distance, km.

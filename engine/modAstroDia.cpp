@@ -388,4 +388,46 @@ DatosDia CalcularDia(int anio, int mes, int dia, double hora, double tz, double 
     return d;
 }
 
+void AltAzCuerpoMuestras(double jdInicio, double jdFin, int n, double lat, double lon, int cuerpo,
+                         std::span<double> alt, std::span<double> az) {
+    if (n < 1 || !std::isfinite(jdInicio) || !std::isfinite(jdFin) || alt.size() < static_cast<size_t>(n) + 1 ||
+        az.size() < static_cast<size_t>(n) + 1)
+        return;
+    const Observador o = ObservadorDe(lat, lon);
+    const double paso = (jdFin - jdInicio) / n;
+    // One interpolant per whole day from jdInicio; a sample uses the day it falls in.
+    int diaActual = -1;
+    interno::SolDelDia sol([](double, double (&v)[3]) { v[0] = 1, v[1] = v[2] = 0; });
+    interno::LunaDelDia luna([](double, double (&p)[3]) { p[0] = 1, p[1] = p[2] = 0; });
+    for (int i = 0; i <= n; ++i) {
+        const double jd = jdInicio + i * paso;
+        const double desde = jd - jdInicio;
+        const int dia = std::max(0, static_cast<int>(std::min(std::floor(desde), 1e9)));
+        const double jd0 = jdInicio + dia;
+        if (dia != diaActual) {
+            diaActual = dia;
+            if (cuerpo == CUERPO_SOL)
+                sol = interno::SolDelDiaDesde(jd0);
+            else
+                luna = interno::LunaDelDiaDesde(jd0);
+        }
+        const double t = std::clamp(jd - jd0, 0.0, 1.0);
+        const Giro theta = GiroDe(SidereoLocalGrados(o, jd) * GRAD_A_RAD);
+        double s;
+        if (cuerpo == CUERPO_SOL) {
+            double v[3];
+            sol.En(t, v);
+            s = SenoAlturaDe(o, theta, v[0], v[1], v[2], 1.0, &az[i]);
+        } else {
+            double p[3];
+            luna.En(t, p);
+            const double dx = p[0] - o.rhoCos * theta.c;
+            const double dy = p[1] - o.rhoCos * theta.s;
+            const double dz = p[2] - o.rhoSen;
+            s = SenoAlturaDe(o, theta, dx, dy, dz, std::sqrt(dx * dx + dy * dy + dz * dz), &az[i]);
+        }
+        alt[i] = ArcoSeno(s) * RAD_A_GRAD;
+    }
+}
+
 }  // namespace modAstro

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class PictureBox;
+
 class ServiciosMain {
 public:
     virtual ~ServiciosMain() = default;
@@ -28,8 +30,18 @@ public:
     virtual QString TextoHuso() const = 0;  // the offset box: hours east of UTC
     // The instant as a UT Julian day (2451545.0 for a year outside 1900..2200).
     virtual double ObtenerJDControles() const = 0;
+    // True while the offset box holds the offset the main window proposed for its date (the
+    // user has not typed one of their own); a move to another date then proposes that date's.
+    virtual bool HusoEsAutomatico() const { return false; }
+    // The offset in hours the main window proposes for a date (the system's zone rules).
+    virtual double HusoHorarioFecha(int /*anio*/, int /*mes*/, int /*dia*/) const { return 0; }
 
     // ---- moving the main window --------------------------------------------------------
     // Writes the date boxes and the slider (kept within 0..1440), then runs the full refresh.
     virtual void IrAFechaHora(int yy, int mm, int dd, int hh, int mn) = 0;
+
+    // ---- drawing ---------------------------------------------------------------------------
+    // The Moon with its phase (fraction of the lunation, 0 new, 0.5 full) as a disc of radius r
+    // centred on (cx, cy) in the picture's pixels; fill style and colour are restored.
+    virtual void DibujarLunaEn(PictureBox& /*pic*/, float /*cx*/, float /*cy*/, float /*r*/, double /*fase*/) {}
 };

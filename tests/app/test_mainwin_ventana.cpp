@@ -340,6 +340,7 @@ TEST_F(VentanaPrincipal, HusoAutomaticoSigueLaFechaHastaQueElUsuarioLoCambia) {
     v.txtMonth->setText("7");
     EXPECT_EQ(v.txtTZ->text(), "2");
     EXPECT_DOUBLE_EQ(v.HusoAutomatico, 2);
+    EXPECT_TRUE(v.HusoEsAutomatico());  // what the planners' searches ask
     EXPECT_TRUE(preguntas_.isEmpty());
     EXPECT_EQ(v.Contadores().panel, 1);  // the box's rewrite adds no refresh of its own
 
@@ -349,6 +350,7 @@ TEST_F(VentanaPrincipal, HusoAutomaticoSigueLaFechaHastaQueElUsuarioLoCambia) {
     v.txtMonth->setText("1");
     EXPECT_EQ(v.txtTZ->text(), "3");
     EXPECT_DOUBLE_EQ(v.HusoAutomatico, 2);
+    EXPECT_FALSE(v.HusoEsAutomatico());
 
     // Typing the automatic value back lets it follow the dates again.
     v.txtTZ->setText("2");

@@ -102,11 +102,11 @@ protected:
 
 TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
     frmMain& v = Iniciar();
-    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrBuscar, v.mnuHerrEventos, v.mnuHerrMejorVL,
-                       v.mnuHerrFases, v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia})
+    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrEventos, v.mnuHerrMejorVL,
+                       v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso,
-                       v.mnuAcerca, v.mnuSalir, v.mnuHerrVista3D, v.mnuFotoEsfera})
+    for (QAction* a : {v.mnuHerrBuscar, v.mnuHerrFases, v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES,
+                       v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso, v.mnuAcerca, v.mnuSalir, v.mnuHerrVista3D, v.mnuFotoEsfera})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(v.mnuHerrSep->isSeparator());
 

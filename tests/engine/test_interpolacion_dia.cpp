@@ -89,3 +89,39 @@ TEST(InterpolacionDia, SolYLunaSiguenALasTeoriasCompletas) {
 }
 
 }  // namespace
+
+// The sampled positions of a span agree with AltAzCuerpo at every sample, over spans shorter and
+// longer than a day, for both bodies, at several latitudes (the azimuth measured as arc along the
+// altitude's parallel, which stays meaningful near the zenith).
+TEST(MuestrasDeUnTramo, IgualesAAltAzCuerpo) {
+    struct Caso { double jdInicio, jdFin; int n; double lat, lon; };
+    const Caso casos[] = {
+        {2461041.458333, 2461042.458333, 288, 40.4168, -3.7038},  // one day at Madrid
+        {2461127.416667, 2461128.458333, 300, 40.4168, -3.7038},  // 25 hours
+        {2455000.2, 2455000.9, 77, -33.9, 151.2},                 // part of a day, southern
+        {2470000.5, 2470003.5, 50, 69.6, 18.9},                   // three days, far north
+    };
+    for (const Caso& c : casos)
+        for (int cuerpo : {0, -1}) {
+            std::vector<double> alt(c.n + 1), az(c.n + 1);
+            AltAzCuerpoMuestras(c.jdInicio, c.jdFin, c.n, c.lat, c.lon, cuerpo, alt, az);
+            for (int i = 0; i <= c.n; ++i) {
+                double a, z;
+                AltAzCuerpo(c.jdInicio + i * (c.jdFin - c.jdInicio) / c.n, c.lat, c.lon, cuerpo, a, z);
+                double dz = std::fmod(az[i] - z + 540.0, 360.0) - 180.0;
+                EXPECT_NEAR(alt[i], a, 1e-6) << "body " << cuerpo << " sample " << i << " from " << c.jdInicio;
+                EXPECT_NEAR(dz * std::cos(a * GRAD_A_RAD), 0, 1e-6)
+                    << "body " << cuerpo << " sample " << i << " from " << c.jdInicio;
+            }
+        }
+}
+
+// Nothing is written for an empty or non-finite span.
+TEST(MuestrasDeUnTramo, SinMuestrasNoEscribe) {
+    std::vector<double> alt(3, 7.0), az(3, 7.0);
+    AltAzCuerpoMuestras(2461041.5, 2461042.5, 0, 40, -3, 0, alt, az);
+    AltAzCuerpoMuestras(NAN, 2461042.5, 2, 40, -3, 0, alt, az);
+    AltAzCuerpoMuestras(2461041.5, 2461042.5, 5, 40, -3, 0, alt, az);  // arrays too short
+    EXPECT_EQ(alt, std::vector<double>(3, 7.0));
+    EXPECT_EQ(az, std::vector<double>(3, 7.0));
+}

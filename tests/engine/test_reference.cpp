@@ -415,4 +415,24 @@ TEST(ReferenciaEventos, TransitoLunarAlBordeDelDia) {
     EXPECT_EQ(vistos, 3);
 }
 
+// The sampled positions of a span (the planners' dense scans) against the reference: each row's
+// instant is made sample 11 of 14 steps of a span of 1.4 days, so that it falls in the second
+// day's interpolant of the span.
+TEST(ReferenciaPosiciones, MuestrasDeUnTramo) {
+    const Tabla t("ref_instants.csv");
+    ASSERT_GT(t.size(), 100u);
+    ComparadorPosiciones c;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const double jd = t.Num(i, "jd"), lat = t.Num(i, "lat"), lon = t.Num(i, "lon");
+        std::vector<double> alt(15), az(15);
+        Posiciones m{};
+        modAstro::AltAzCuerpoMuestras(jd - 1.1, jd + 0.3, 14, lat, lon, 0, alt, az);
+        m.solAlt = alt[11], m.solAz = az[11];
+        modAstro::AltAzCuerpoMuestras(jd - 1.1, jd + 0.3, 14, lat, lon, -1, alt, az);
+        m.lunaAlt = alt[11], m.lunaAz = az[11];
+        modAstro::FaseLuna(jd, m.fase, m.iluminada, m.distKm);
+        c.Comparar(m, t, i, AnioDe(jd));
+    }
+}
+
 }  // namespace
