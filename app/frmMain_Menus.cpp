@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -258,6 +259,7 @@ void frmMain::mnuIdFR_Click() { CambiarIdioma(QStringLiteral("fr")); }
 void frmMain::CambiarIdioma(const QString& codigo) {
     modConfig::Configuracion.Idioma = codigo;
     modI18n::CargarIdioma(codigo);
+    modI18n::CargarTraduccionQt(modI18n::IdiomaActual());
     Retraducir();
     for (const QPointer<QWidget> w : RegistroVentanas::Ventanas()) {
         if (!w || w == this || w->objectName() == u"frmMain") continue;
@@ -274,7 +276,13 @@ void frmMain::CambiarIdioma(const QString& codigo) {
 
 void frmMain::mnuAyudaUso_Click() { AbrirManualAyuda(); }
 
-void frmMain::AbrirManualAyuda() { AyudaManual::AbrirManual(modI18n::IdiomaActual()); }
+void frmMain::AbrirManualAyuda() {
+    QString ruta;
+    if (AyudaManual::AbrirManual(modI18n::IdiomaActual(), &ruta)) return;
+    // No browser, or it refused: the user can still open the file by hand.
+    Avisar(modI18n::TF(QStringLiteral("msg.ayuda.no_abierto"), QDir::toNativeSeparators(ruta)),
+           modI18n::T(QStringLiteral("msg.ayuda.titulo")));
+}
 
 // ---------------------------------------------------------------- target and 3D view
 

@@ -199,7 +199,12 @@ void frmCdV::Retraducir() {
     poner(lblApuntar, "cdv.lbl.apuntar");
     poner(lblAzManual, "cdv.lbl.az_manual");
     poner(lblRadio, "cdv.lbl.radio");
-    poner(lblFOVInfo, "cdv.lbl.fov_info");
+    // Before the lists are filled there is no angle yet; afterwards the main window writes the
+    // label from the current settings, so a language switch keeps the value.
+    if (cmbSensor != nullptr && cmbSensor->currentIndex() >= 0)
+        Refrescar();
+    else
+        poner(lblFOVInfo, "cdv.lbl.fov_info");
 }
 
 modCampoVision::AjustesCdV frmCdV::Ajustes() const {
