@@ -651,18 +651,19 @@ TEST_F(VentanaPrincipal, PanelLegibleEnUnPortatil) {
     const char* capturas = std::getenv("VELMORA_CAPTURAS");  // a folder for pictures to look at
     for (const char* idioma : {"es", "en", "fr"}) {
         v.CambiarIdioma(QString::fromLatin1(idioma));
-        // A 1366 x 720 screen, and the smallest window the program allows.
-        for (const QSize tam : {QSize(1366, 720), v.minimumSize()}) {
+        // A 1366 x 720 screen, the smallest window the program allows, and an 800 x 600 request,
+        // which the minimum size holds up.
+        for (const QSize tam : {QSize(1366, 720), v.minimumSize(), QSize(800, 600)}) {
             v.resize(tam);
             QApplication::processEvents();
-            ASSERT_EQ(v.size(), tam);
+            ASSERT_EQ(v.size(), tam.expandedTo(v.minimumSize()));
             EXPECT_EQ(LineasIlegibles(v).join("; ").toStdString(), "") << idioma << " " << tam.width() << "x"
                                                                        << tam.height();
             if (capturas)
                 v.grab().save(QStringLiteral("%1/panel_%2_%3x%4.png")
                                   .arg(QString::fromLocal8Bit(capturas), QString::fromLatin1(idioma))
-                                  .arg(tam.width())
-                                  .arg(tam.height()));
+                                  .arg(v.width())
+                                  .arg(v.height()));
         }
     }
     EXPECT_LE(v.minimumWidth(), 1366);
