@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -674,4 +676,36 @@ TEST_F(VentanaPrincipal, PanelLegibleEnUnPortatil) {
     for (int i = 0; i < lista->count(); ++i)
         EXPECT_GE(lista->width(), lista->fontMetrics().horizontalAdvance(lista->itemText(i)) + 24)
             << lista->itemText(i).toStdString();
+}
+
+// A settings path that is no file the program can read (a folder here; a named pipe behaves
+// alike): start-up runs on the defaults, says so once in the program's language, and the exit
+// leaves the path as it was.
+TEST_F(VentanaPrincipal, AjustesIlegiblesArrancaConLosValoresPorDefecto) {
+    ASSERT_TRUE(QDir().mkpath(RutaIni()));
+    frmMain& v = Iniciar();
+    EXPECT_DOUBLE_EQ(v.obsLat(), 40.4168);
+    ASSERT_EQ(avisosConfig_.size(), 1);
+    EXPECT_TRUE(avisosConfig_[0].contains(QDir::toNativeSeparators(RutaIni()))) << avisosConfig_[0].toStdString();
+    EXPECT_TRUE(avisosConfig_[0].contains(modI18n::T("msg.config.motivo.no_archivo")))
+        << avisosConfig_[0].toStdString();
+    v.EstablecerObservador(43.25, -2.5);
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(avisosConfig_.size(), 1);
+    EXPECT_TRUE(QFileInfo(RutaIni()).isDir());
+}
+
+// Qt's own texts switch with the program's language.
+TEST_F(VentanaPrincipal, CajasDeQtEnElIdiomaDelPrograma) {
+    frmMain& v = Iniciar();
+    auto si = [] {
+        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No);
+        return caja.button(QMessageBox::Yes)->text().remove(u'&');
+    };
+    v.CambiarIdioma("fr");
+    EXPECT_EQ(si(), "Oui");
+    v.CambiarIdioma("en");
+    EXPECT_EQ(si(), "Yes");
+    v.CambiarIdioma("es");
+    EXPECT_EQ(si(), QString::fromUtf8("Sí"));
 }
