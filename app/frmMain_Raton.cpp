@@ -167,12 +167,12 @@ void frmMain::ConectarRatonMapa() {
             b->setObjectName(QString::fromLatin1(nombre));
             fila->addWidget(b);
             connect(b, &QPushButton::clicked, this, clic);
+            return b;
         };
-        boton("cmdZoomOut", QStringLiteral("−"), &frmMain::cmdZoomOut_Click);
-        boton("cmdZoomIn", QStringLiteral("+"), &frmMain::cmdZoomIn_Click);
-        for (const char* nombre : {"cmdZoomOut", "cmdZoomIn"})  // one sign each: square buttons
-            if (auto* b = Frame1->findChild<QPushButton*>(QString::fromLatin1(nombre)))
-                b->setFixedWidth(b->sizeHint().height() + 6);
+        // One sign each: narrow buttons, leaving the row's width to the captions.
+        for (QPushButton* b : {boton("cmdZoomOut", QStringLiteral("−"), &frmMain::cmdZoomOut_Click),
+                               boton("cmdZoomIn", QStringLiteral("+"), &frmMain::cmdZoomIn_Click)})
+            b->setFixedWidth(b->sizeHint().height() + 6);
         boton("cmdGloboMapa", modI18n::T(QStringLiteral("main.btn.globo_mapa")), &frmMain::cmdGloboMapa_Click);
         boton("cmdCentrar", modI18n::T(QStringLiteral("main.btn.centrar")), &frmMain::cmdCentrar_Click);
         auto* lista = new QComboBox(Frame1);
