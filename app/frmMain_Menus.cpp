@@ -12,6 +12,7 @@
 #include "map/frmCache.h"
 #include "map/modMap.h"
 #include "services/ServiciosVista3D.h"
+#include "platform/Intentar.h"
 
 #include <QAction>
 #include <QDialog>
@@ -263,10 +264,9 @@ void frmMain::CambiarIdioma(const QString& codigo) {
     Retraducir();
     for (const QPointer<QWidget> w : RegistroVentanas::Ventanas()) {
         if (!w || w == this || w->objectName() == u"frmMain") continue;
-        try {
+        Intentar([&w] {
             if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
-        } catch (...) {
-        }
+        });
     }
     modConfig::GuardarConfig();
     RedibujarMapa();
@@ -306,10 +306,7 @@ void frmMain::SincronizarFechaVista3D() {
     const double tz = HusoControles();
     if (!f.Representable() || !std::isfinite(tz)) return;
     if (!HerramientasMenu::FechaParaVista3D(*f.anio, *f.mes, *f.dia)) return;
-    try {
-        v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0);
-    } catch (...) {
-    }
+    Intentar([&] { v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0); });
 }
 
 void frmMain::SincronizarVista3D(bool completo) {
