@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
+./tools/generate-locales.sh
 ./tools/check-floors.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON > build-configure.log || { cat build-configure.log; exit 1; }
 cmake --build build -j"$(nproc)"

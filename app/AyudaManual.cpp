@@ -34,14 +34,14 @@ QString RutaManual(const QString& codigo, const QString& carpeta) {
 
 void EstablecerAbridor(Abridor abridor) { AbridorActual() = std::move(abridor); }
 
-void AbrirManual(const QString& codigo) {
+bool AbrirManual(const QString& codigo, QString* rutaAbierta) {
     const QString ruta = RutaManual(codigo, CarpetaPrograma());
+    if (rutaAbierta) *rutaAbierta = ruta;
     try {
-        if (const Abridor& a = AbridorActual())
-            a(ruta);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
+        if (const Abridor& a = AbridorActual()) return a(ruta);
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
     } catch (...) {
+        return false;
     }
 }
 

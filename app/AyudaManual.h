@@ -24,7 +24,8 @@ using Abridor = std::function<bool(const QString& ruta)>;
 // Replaces the opener (tests); an empty function restores the desktop's handler.
 void EstablecerAbridor(Abridor abridor);
 
-// Opens the manual of the language from the program folder. Failures are silent.
-void AbrirManual(const QString& codigo);
+// Opens the manual of the language from the program folder. False when no handler took it
+// (no browser, or the handler failed); ruta, when given, receives the manual's path.
+bool AbrirManual(const QString& codigo, QString* ruta = nullptr);
 
 }  // namespace AyudaManual

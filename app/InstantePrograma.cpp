@@ -5,6 +5,7 @@
 #include "platform/ZonaHoraria.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace InstantePrograma {
@@ -24,8 +25,25 @@ FechaLeida LeerFecha(const QString& anio, const QString& mes, const QString& dia
     return FechaLeida{LeerCajaEntera(anio), LeerCajaEntera(mes), LeerCajaEntera(dia)};
 }
 
-double LeerHuso(const QString& texto) {
-    return LeerNumero(texto).valor;  // commas already read as points
+namespace {
+// The box's text with the locale's decimal separator (the program writes it, "٫" under Arabic
+// and Persian settings) read as a point; commas are read as points by the number reader.
+QString HusoConPunto(const QString& texto, const QLocale& locale) {
+    QString s = texto.trimmed();
+    const QString separador = locale.decimalPoint();
+    if (separador != u"." && separador != u",") s.replace(separador, QStringLiteral("."));
+    return s;
+}
+}  // namespace
+
+double LeerHuso(const QString& texto, const QLocale& locale) {
+    return LeerNumero(HusoConPunto(texto, locale)).valor;
+}
+
+bool EsNumeroHuso(const QString& texto, const QLocale& locale) {
+    static const QRegularExpression numero(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    return numero.match(HusoConPunto(texto, locale)).hasMatch();
 }
 
 double JDInstante(const FechaLeida& f, int minutos, double tz) {
@@ -75,20 +93,24 @@ PropuestaHuso ProponerHuso(const FechaLeida& f, double tzCaja, double husoAutoma
     return p;
 }
 
-DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAceptado) {
+DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAceptado,
+                                 const QLocale& locale) {
     const QString s = texto.trimmed();
     if (s == textoAceptado.trimmed()) return DecisionHuso::Aceptar;
     if (s.isEmpty() || s == u"+" || s == u"-" || s.endsWith(u'.') || s.endsWith(u','))
         return DecisionHuso::Esperar;
-    const double v = LeerHuso(s);
+    if (!EsNumeroHuso(s, locale)) return DecisionHuso::Rechazar;  // "a" is no offset, not UTC+0
+    const double v = LeerHuso(s, locale);
     if (!std::isfinite(v) || std::fabs(v) > HUSO_MAX_HORAS) return DecisionHuso::Rechazar;
     return DecisionHuso::Preguntar;
 }
 
-QString TextoHuso(double horas) {
-    QLocale l = QLocale::system();
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(horas, 'g', QLocale::FloatingPointShortest);
+QString TextoHuso(double horas, const QLocale& locale) {
+    // ASCII digits and "-" whatever the settings (the reader takes no others); only the decimal
+    // separator is the user's.
+    QString s = QString::number(horas == 0 ? 0.0 : horas, 'g', QLocale::FloatingPointShortest);
+    s.replace(u'.', locale.decimalPoint());
+    return s;
 }
 
 int MinutosDeHora(int hh, int mn) {

@@ -4,6 +4,7 @@
 // Plain functions of the boxes' texts and values; the window wires them to its controls.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -50,9 +51,13 @@ enum class DecisionHuso {
 std::optional<int> LeerCajaEntera(const QString& texto);
 FechaLeida LeerFecha(const QString& anio, const QString& mes, const QString& dia);
 
-// The offset box: every "," read as ".", the leading number; 0 without a number.
+// The offset box: every "," and the locale's decimal separator read as ".", the leading number;
+// 0 without a number.
 // Not finite when the number overflows ("1e400").
-double LeerHuso(const QString& texto);
+double LeerHuso(const QString& texto, const QLocale& locale = QLocale::system());
+// The whole text is one number (sign, digits, one decimal point or comma or the locale's
+// separator, exponent): "a" or "5h" is not.
+bool EsNumeroHuso(const QString& texto, const QLocale& locale = QLocale::system());
 
 // The instant of the date, the slider minutes and the offset as a UT Julian day. A year
 // outside 1900..2200 (or an unreadable date) gives 2451545.0. The local time minus the
@@ -78,10 +83,12 @@ PropuestaHuso ProponerHuso(const FechaLeida& f, double tzCaja, double husoAutoma
                            const std::function<double(int, int, int)>& husoDeFecha);
 
 // How the offset box's text is treated against the last accepted one.
-DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAceptado);
+DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAceptado,
+                                 const QLocale& locale = QLocale::system());
 
-// An offset as the program writes it into the box: the system's number format ("1", "5,5").
-QString TextoHuso(double horas);
+// An offset as the program writes it into the box: ASCII digits and "-", the locale's decimal
+// separator ("1", "5,5", "-3.5"), so that LeerHuso reads it back under any settings.
+QString TextoHuso(double horas, const QLocale& locale = QLocale::system());
 
 // Slider minutes of hour and minute, kept within 0..1440.
 int MinutosDeHora(int hh, int mn);

@@ -1,6 +1,7 @@
 #include "app/frmAcercaDe.h"
 
 #include "services/modI18n.h"
+#include "platform/Intentar.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -85,10 +86,7 @@ void frmAcercaDe::Form_Load(const TextosPrograma& t) {
 }
 
 void frmAcercaDe::Retraducir() {
-    try {
-        setWindowTitle(modI18n::T(QStringLiteral("acercade.titulo")));
-    } catch (...) {
-    }
+    Intentar([this] { setWindowTitle(modI18n::T(QStringLiteral("acercade.titulo"))); });
 }
 
 void frmAcercaDe::paintEvent(QPaintEvent*) {

@@ -3,6 +3,7 @@
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "platform/Intentar.h"
 #include "platform/Rutas.h"
 
 #include <QCheckBox>
@@ -168,29 +169,23 @@ void frmConfig::Form_Load() {
 }
 
 void frmConfig::Retraducir() {
-    auto paso = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
-    paso([&] { setWindowTitle(T(QStringLiteral("config.titulo"))); });
-    paso([&] { frameVarios->setTitle(T(QStringLiteral("config.fr.varios"))); });
-    paso([&] { chkMostrarInfoConsejos->setText(T(QStringLiteral("config.chk.consejos"))); });
-    paso([&] { frColores->setTitle(T(QStringLiteral("config.fr.colores"))); });
-    paso([&] { cmdRestaurar->setText(T(QStringLiteral("config.btn.restaurar"))); });
-    paso([&] { cmdPickSol->setText(T(QStringLiteral("config.btn.cambiar"))); });
-    paso([&] { cmdPickLuna->setText(T(QStringLiteral("config.btn.cambiar"))); });
-    paso([&] { lblColorSol->setText(T(QStringLiteral("config.lbl.color_sol"))); });
-    paso([&] { lblColorLuna->setText(T(QStringLiteral("config.lbl.color_luna"))); });
-    paso([&] { frGlobo->setTitle(T(QStringLiteral("config.fr.globo"))); });
-    paso([&] { lblTexLabel->setText(T(QStringLiteral("config.lbl.textura"))); });
-    paso([&] { lblGloboInfo->setText(T(QStringLiteral("config.lbl.globo_info"))); });
-    paso([&] { frTransicion->setTitle(T(QStringLiteral("config.fr.transicion"))); });
-    paso([&] { lblTransLabel->setText(T(QStringLiteral("config.lbl.efecto"))); });
-    paso([&] { cmdAceptar->setText(T(QStringLiteral("config.btn.aceptar"))); });
-    paso([&] { cmdCancelar->setText(T(QStringLiteral("config.btn.cancelar"))); });
-    paso([&] { CargarEfectosTransicion(); });
+    Intentar([&] { setWindowTitle(T(QStringLiteral("config.titulo"))); });
+    Intentar([&] { frameVarios->setTitle(T(QStringLiteral("config.fr.varios"))); });
+    Intentar([&] { chkMostrarInfoConsejos->setText(T(QStringLiteral("config.chk.consejos"))); });
+    Intentar([&] { frColores->setTitle(T(QStringLiteral("config.fr.colores"))); });
+    Intentar([&] { cmdRestaurar->setText(T(QStringLiteral("config.btn.restaurar"))); });
+    Intentar([&] { cmdPickSol->setText(T(QStringLiteral("config.btn.cambiar"))); });
+    Intentar([&] { cmdPickLuna->setText(T(QStringLiteral("config.btn.cambiar"))); });
+    Intentar([&] { lblColorSol->setText(T(QStringLiteral("config.lbl.color_sol"))); });
+    Intentar([&] { lblColorLuna->setText(T(QStringLiteral("config.lbl.color_luna"))); });
+    Intentar([&] { frGlobo->setTitle(T(QStringLiteral("config.fr.globo"))); });
+    Intentar([&] { lblTexLabel->setText(T(QStringLiteral("config.lbl.textura"))); });
+    Intentar([&] { lblGloboInfo->setText(T(QStringLiteral("config.lbl.globo_info"))); });
+    Intentar([&] { frTransicion->setTitle(T(QStringLiteral("config.fr.transicion"))); });
+    Intentar([&] { lblTransLabel->setText(T(QStringLiteral("config.lbl.efecto"))); });
+    Intentar([&] { cmdAceptar->setText(T(QStringLiteral("config.btn.aceptar"))); });
+    Intentar([&] { cmdCancelar->setText(T(QStringLiteral("config.btn.cancelar"))); });
+    Intentar([&] { CargarEfectosTransicion(); });
 }
 
 void frmConfig::PrepararApertura() {

@@ -12,6 +12,7 @@
 #include "engine/modAstroEstado.h"
 #include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
+#include "platform/Intentar.h"
 #include "platform/Rutas.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #ifndef VELMORA_COPYRIGHT
 #define VELMORA_COPYRIGHT "Copyright (C) Velmora Zude Quintel"
@@ -43,15 +45,6 @@ using modI18n::T;
 using modI18n::TF;
 
 namespace {
-
-// Runs one step of a sequence whose failures are skipped: the next step runs regardless.
-template <class F>
-void Intentar(F&& paso) {
-    try {
-        paso();
-    } catch (...) {
-    }
-}
 
 QLabel* NuevaEtiqueta(QWidget* padre, const char* nombre, const QString& texto = {}) {
     auto* l = new QLabel(texto, padre);
@@ -95,7 +88,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     resize(1280, 860);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The pointer's and the wheel's filters call into this window: they go before the map
+    // surface and the other children die with the base class, when this part is gone already.
+    QuitarFiltrosMapa();
+}
 
 // ---------------------------------------------------------------- controls
 
@@ -200,6 +197,9 @@ void frmMain::CrearPanelGeneral() {
 
     lblBuscar = NuevaEtiqueta(frameGeneral, "lblBuscar", QStringLiteral("Ir a (lat, lon):"));
     txtGoto = NuevaCaja(frameGeneral, "txtGoto", QStringLiteral("40.4168, -3.7038"), 130);
+    // It gives way to a longer caption in other languages, keeping room for a place's pair.
+    txtGoto->setMinimumWidth(txtGoto->fontMetrics().horizontalAdvance(txtGoto->text()) + 12);
+    txtGoto->setMaximumWidth(QWIDGETSIZE_MAX);
     cmdGoto = NuevoBoton(frameGeneral, "cmdGoto", QStringLiteral("Ir"));
     auto* filaGoto = new QHBoxLayout;
     filaGoto->addWidget(lblBuscar);
@@ -222,7 +222,7 @@ void frmMain::CrearPanelInfo() {
     auto seccion = [&](const char* nombre) {
         QLabel* l = NuevaEtiqueta(Frame1, nombre);
         l->setFont(negrita);
-        l->setContentsMargins(0, 4, 0, 2);
+        l->setContentsMargins(0, 3, 0, 0);
         layoutFrame1->addWidget(l);
         return l;
     };
@@ -233,13 +233,24 @@ void frmMain::CrearPanelInfo() {
         return l;
     };
     auto valor = [&](const char* nombre) { return valorEn(layoutFrame1, nombre); };
+    // Two short values side by side on one line: the panel fits a laptop's screen.
+    auto parValores = [&](const char* izquierdo, const char* derecho, QLabel*& a, QLabel*& b) {
+        auto* fila = new QHBoxLayout;
+        fila->setSpacing(8);
+        auto* columnaA = new QVBoxLayout;
+        auto* columnaB = new QVBoxLayout;
+        a = valorEn(columnaA, izquierdo);
+        b = valorEn(columnaB, derecho);
+        fila->addLayout(columnaA, 1);
+        fila->addLayout(columnaB, 1);
+        layoutFrame1->addLayout(fila);
+    };
 
     lblSecSol = seccion("lblSecSol");
     lblSunRise = valor("lblSunRise");
     lblSunTransit = valor("lblSunTransit");
     lblSunSet = valor("lblSunSet");
-    lblSunAz = valor("lblSunAz");
-    lblSunAlt = valor("lblSunAlt");
+    parValores("lblSunAz", "lblSunAlt", lblSunAz, lblSunAlt);
     lblGold = valor("lblGold");
     lblBlue = valor("lblBlue");
     lblCivil = valor("lblCivil");
@@ -269,13 +280,12 @@ void frmMain::CrearPanelInfo() {
     lblMoonDist = valor("lblMoonDist");
 
     lblSecGeo = seccion("lblSecGeo");
-    lblObsTitulo = valor("lblObsTitulo");
-    lblObsCoord = valor("lblObsCoord");
-    lblTgtTitulo = valor("lblTgtTitulo");
-    lblTgtCoord = valor("lblTgtCoord");
-    lblDist = valor("lblDist");
-    lblBearing = valor("lblBearing");
+    parValores("lblObsTitulo", "lblObsCoord", lblObsTitulo, lblObsCoord);
+    parValores("lblTgtTitulo", "lblTgtCoord", lblTgtTitulo, lblTgtCoord);
+    parValores("lblDist", "lblBearing", lblDist, lblBearing);
     lblCursor = valor("lblCursor");
+    // The map's switches, field of view, terrain and zoom rows go under this title.
+    seccion("lblPanelTitulo");
     layoutFrame1->addStretch(1);
 }
 
@@ -310,6 +320,8 @@ void frmMain::Form_Load() {
     modConfig::ConfigPorDefecto();
     modConfig::CargarConfig();
     modI18n::CargarIdioma(modConfig::Configuracion.Idioma);
+    modI18n::CargarTraduccionQt(modI18n::IdiomaActual());
+    modConfig::AvisarSiNoSeLeyo();
 
     Vista.Zoom = 6;
     Retraducir();
@@ -397,6 +409,22 @@ void frmMain::changeEvent(QEvent* e) {
         (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
         !isMinimized())
         Intentar([this] { Form_Resize(); });
+}
+
+void frmMain::AjustarTamanoMinimo() {
+    using namespace DisposicionMain;
+    if (frameGeneral == nullptr || Frame1 == nullptr || centralWidget() == nullptr) return;
+    // The upper frame as tall as its rows; the client area no smaller than what shows every
+    // line of the panel at its full height (and than what gets laid out at all).
+    const int altoGeneral = frameGeneral->minimumSizeHint().height();
+    const bool cambiaMarco = altoGeneral != frameGeneral->height();
+    frameGeneral->resize(frameGeneral->width(), altoGeneral);
+    const int alto = std::max(altoGeneral + Frame1->minimumSizeHint().height(),
+                              TwipsAPixeles(CLIENTE_MIN_ALTO) + 1);
+    const int panel = std::max(Frame1->width(), frameGeneral->width());
+    const int ancho = std::max(panel + TwipsAPixeles(SEPARACION + MAPA_MIN) + 1, TwipsAPixeles(CLIENTE_MIN_ANCHO) + 1);
+    centralWidget()->setMinimumSize(ancho, alto);  // a window that grows gets its own resize
+    if (cambiaMarco) Form_Resize();
 }
 
 void frmMain::Form_Resize() {

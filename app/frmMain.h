@@ -239,6 +239,11 @@ public:
     void ConectarRatonMapa();
     void InstalarRuedaMapa();  // the main window's wheel hook
     void QuitarRatonMapa();
+    // Takes this window's pointer filter off picMap and its wheel hook off (closing, destructor).
+    void QuitarFiltrosMapa();
+    // The upper frame's height from its rows and the window's minimum size from the panel's
+    // lines (after every re-translation: the texts decide it).
+    void AjustarTamanoMinimo();
     void RuedaEvento(int delta);
     void cmdZoomIn_Click();
     void cmdZoomOut_Click();

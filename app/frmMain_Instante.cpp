@@ -4,6 +4,7 @@
 
 #include "services/modI18n.h"
 #include "services/ServiciosVista3D.h"
+#include "platform/Intentar.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -89,7 +90,9 @@ bool frmMain::ValidarCambioHuso() {
 
 void frmMain::txtTZ_Change() {
     if (HusoPorCodigo) return;
-    if (ValidarCambioHuso()) ActualizarPanelInfo(false);
+    if (!ValidarCambioHuso()) return;
+    ActualizarPanelInfo(false);
+    RedibujarMapa();  // direction lines, day paths, terminator and scrub bar follow the offset
 }
 
 void frmMain::txtTZ_LostFocus() { ValidarCambioHuso(); }
@@ -99,6 +102,7 @@ void frmMain::txtTZ_LostFocus() { ValidarCambioHuso(); }
 void frmMain::CambioFecha() {
     ActualizarHusoAutomatico();
     ActualizarPanelInfo(false);
+    RedibujarMapa();  // the map's lines and paths belong to the date too
     SincronizarFechaVista3D();
 }
 
@@ -132,10 +136,7 @@ void frmMain::hsbHour_Scroll() {
 void frmMain::NotificarHoraVista3D() {
     auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(u"frmVista3D");
     if (!v) return;
-    try {
-        v->ActualizarHora(hsbHour->value() / 60.0);
-    } catch (...) {
-    }
+    Intentar([&] { v->ActualizarHora(hsbHour->value() / 60.0); });
 }
 
 // ---------------------------------------------------------------- now, go to a moment
@@ -157,16 +158,10 @@ void frmMain::cmdAhora_Click() {
 }
 
 void frmMain::IrAFechaHora(int yy, int mm, int dd, int hh, int mn) {
-    auto paso = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
-    paso([&] { txtYear->setText(QString::number(yy)); });
-    paso([&] { txtMonth->setText(QString::number(mm)); });
-    paso([&] { txtDay->setText(QString::number(dd)); });
-    paso([&] { hsbHour->setValue(InstantePrograma::MinutosDeHora(hh, mn)); });
+    Intentar([&] { txtYear->setText(QString::number(yy)); });
+    Intentar([&] { txtMonth->setText(QString::number(mm)); });
+    Intentar([&] { txtDay->setText(QString::number(dd)); });
+    Intentar([&] { hsbHour->setValue(InstantePrograma::MinutosDeHora(hh, mn)); });
     RefrescarTodo();
     SincronizarFechaVista3D();
 }

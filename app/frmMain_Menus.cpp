@@ -12,9 +12,11 @@
 #include "map/frmCache.h"
 #include "map/modMap.h"
 #include "services/ServiciosVista3D.h"
+#include "platform/Intentar.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -258,13 +260,13 @@ void frmMain::mnuIdFR_Click() { CambiarIdioma(QStringLiteral("fr")); }
 void frmMain::CambiarIdioma(const QString& codigo) {
     modConfig::Configuracion.Idioma = codigo;
     modI18n::CargarIdioma(codigo);
+    modI18n::CargarTraduccionQt(modI18n::IdiomaActual());
     Retraducir();
     for (const QPointer<QWidget> w : RegistroVentanas::Ventanas()) {
         if (!w || w == this || w->objectName() == u"frmMain") continue;
-        try {
+        Intentar([&w] {
             if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
-        } catch (...) {
-        }
+        });
     }
     modConfig::GuardarConfig();
     RedibujarMapa();
@@ -274,7 +276,13 @@ void frmMain::CambiarIdioma(const QString& codigo) {
 
 void frmMain::mnuAyudaUso_Click() { AbrirManualAyuda(); }
 
-void frmMain::AbrirManualAyuda() { AyudaManual::AbrirManual(modI18n::IdiomaActual()); }
+void frmMain::AbrirManualAyuda() {
+    QString ruta;
+    if (AyudaManual::AbrirManual(modI18n::IdiomaActual(), &ruta)) return;
+    // No browser, or it refused: the user can still open the file by hand.
+    Avisar(modI18n::TF(QStringLiteral("msg.ayuda.no_abierto"), QDir::toNativeSeparators(ruta)),
+           modI18n::T(QStringLiteral("msg.ayuda.titulo")));
+}
 
 // ---------------------------------------------------------------- target and 3D view
 
@@ -298,10 +306,7 @@ void frmMain::SincronizarFechaVista3D() {
     const double tz = HusoControles();
     if (!f.Representable() || !std::isfinite(tz)) return;
     if (!HerramientasMenu::FechaParaVista3D(*f.anio, *f.mes, *f.dia)) return;
-    try {
-        v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0);
-    } catch (...) {
-    }
+    Intentar([&] { v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0); });
 }
 
 void frmMain::SincronizarVista3D(bool completo) {

@@ -4,6 +4,7 @@
 #include "services/HerramientasNotificadas.h"
 #include "engine/modAstroEstado.h"
 #include "map/modDEM.h"
+#include "platform/Intentar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -95,17 +96,13 @@ void frmMain::EscribirTextosLugar(const PanelInfo::TextosLugar& t) {
 // ---------------------------------------------------------------- tool notifications
 
 void frmMain::NotificarCalcSombra() {
-    try {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(u"frmCalcSombra"))
-            w->ActualizarDesdeSol();
-    } catch (...) {
-    }
+    Intentar([] {
+        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(u"frmCalcSombra")) w->ActualizarDesdeSol();
+    });
 }
 
 void frmMain::NotificarAstroObjeto() {
-    try {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(u"frmAstroObjeto"))
-            w->RefrescarDesdeMapa();
-    } catch (...) {
-    }
+    Intentar([] {
+        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(u"frmAstroObjeto")) w->RefrescarDesdeMapa();
+    });
 }

@@ -167,20 +167,27 @@ void frmMain::ConectarRatonMapa() {
             b->setObjectName(QString::fromLatin1(nombre));
             fila->addWidget(b);
             connect(b, &QPushButton::clicked, this, clic);
+            return b;
         };
-        boton("cmdZoomOut", QStringLiteral("−"), &frmMain::cmdZoomOut_Click);
-        boton("cmdZoomIn", QStringLiteral("+"), &frmMain::cmdZoomIn_Click);
+        // One sign each: narrow buttons, leaving the row's width to the captions.
+        for (QPushButton* b : {boton("cmdZoomOut", QStringLiteral("−"), &frmMain::cmdZoomOut_Click),
+                               boton("cmdZoomIn", QStringLiteral("+"), &frmMain::cmdZoomIn_Click)})
+            b->setFixedWidth(b->sizeHint().height() + 6);
         boton("cmdGloboMapa", modI18n::T(QStringLiteral("main.btn.globo_mapa")), &frmMain::cmdGloboMapa_Click);
         boton("cmdCentrar", modI18n::T(QStringLiteral("main.btn.centrar")), &frmMain::cmdCentrar_Click);
         auto* lista = new QComboBox(Frame1);
         lista->setObjectName(QStringLiteral("cmbProvider"));
         lista->addItems({modI18n::T(QStringLiteral("main.provider.osm")), modI18n::T(QStringLiteral("main.provider.topo")),
                          modI18n::T(QStringLiteral("main.provider.esri"))});
-        fila->addWidget(lista, 1);
+        // A row of its own, as wide as its longest item needs.
+        lista->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        auto* filaLista = new QHBoxLayout;
+        filaLista->addWidget(lista, 1);
         connect(lista, &QComboBox::currentIndexChanged, this, [this](int i) {
             if (i >= 0) cmbProvider_Click(i);
         });
         layoutFrame1->insertLayout(layoutFrame1->count() - 1, fila);
+        layoutFrame1->insertLayout(layoutFrame1->count() - 1, filaLista);
     }
     picMap->setMouseTracking(true);  // the cursor label and the globe's hover
     picMap->installEventFilter(ratonMapa_);
@@ -196,7 +203,13 @@ void frmMain::InstalarRuedaMapa() {
 
 void frmMain::QuitarRatonMapa() {
     modRueda::QuitarRuedaMapa();
+    QuitarFiltrosMapa();
     if (ratonMapa_ != nullptr) ratonMapa_->tmrClick->stop();
+}
+
+void frmMain::QuitarFiltrosMapa() {
+    if (modRueda::VentanaConRueda() == this) modRueda::QuitarRuedaMapa();
+    if (picMap != nullptr && ratonMapa_ != nullptr) picMap->removeEventFilter(ratonMapa_);
 }
 
 void frmMain::RuedaEvento(int delta) {

@@ -5,6 +5,7 @@
 
 #include "app/PanelInfo.h"
 #include "services/modI18n.h"
+#include "platform/Intentar.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,22 +18,14 @@ using modI18n::T;
 
 namespace {
 
-template <class F>
-void Paso(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 void PonerTexto(QAction* a, const char* clave) {
-    Paso([&] {
+    Intentar([&] {
         if (a) a->setText(T(QString::fromLatin1(clave)));
     });
 }
 
 void PonerTexto(QMenu* m, const char* clave) {
-    Paso([&] {
+    Intentar([&] {
         if (m) m->menuAction()->setText(T(QString::fromLatin1(clave)));
     });
 }
@@ -40,7 +33,7 @@ void PonerTexto(QMenu* m, const char* clave) {
 // Labels and buttons of the window found by name, so that the controls of every part of the
 // window are translated whichever part creates them.
 void PonerTextoControl(QWidget* ventana, const char* nombre, const QString& texto) {
-    Paso([&] {
+    Intentar([&] {
         QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre));
         if (auto* l = qobject_cast<QLabel*>(w))
             l->setText(texto);
@@ -50,7 +43,7 @@ void PonerTextoControl(QWidget* ventana, const char* nombre, const QString& text
 }
 
 void PonerTooltipControl(QWidget* ventana, const char* nombre, const QString& texto) {
-    Paso([&] {
+    Intentar([&] {
         if (QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre))) w->setToolTip(texto);
     });
 }
@@ -59,7 +52,7 @@ void PonerTooltipControl(QWidget* ventana, const char* nombre, const QString& te
 
 void frmMain::Retraducir() {
     // 1. Caption.
-    Paso([this] { ActualizarTitulo(QString()); });
+    Intentar([this] { ActualizarTitulo(QString()); });
 
     // 2. Menus. "&General..." and "Campo de &visión" keep their captions in every language.
     PonerTexto(mnuHerr, "menu.herramientas");
@@ -87,7 +80,7 @@ void frmMain::Retraducir() {
     PonerTexto(mnuAyudaUso, "menu.ayuda.usar");
 
     // 3. The check mark of the current language.
-    Paso([this] {
+    Intentar([this] {
         const QString idioma = modI18n::IdiomaActual();
         if (mnuIdES) mnuIdES->setChecked(idioma == u"es");
         if (mnuIdEN) mnuIdEN->setChecked(idioma == u"en");
@@ -95,7 +88,7 @@ void frmMain::Retraducir() {
     });
 
     // 4. Base-map list, rebuilt quietly; the selection then runs its handler exactly once.
-    Paso([this] {
+    Intentar([this] {
         auto* lista = findChild<QComboBox*>(QStringLiteral("cmbProvider"));
         if (!lista) return;
         const int recordado = lista->currentIndex();
@@ -136,19 +129,19 @@ void frmMain::Retraducir() {
         {"cmdAhora", "main.btn.ahora"},
     };
     for (const auto& [nombre, clave] : textos2) PonerTextoControl(this, nombre, T(QString::fromLatin1(clave)));
-    Paso([this] {
+    Intentar([this] {
         const bool animando = tmrAnimDia && tmrAnimDia->isActive();
         PonerTextoControl(this, "cmdAnimDia", T(animando ? QStringLiteral("main.btn.parar") : QStringLiteral("main.btn.play")));
     });
     PonerTooltipControl(this, "cmdAnimDia", T(QStringLiteral("main.tip.anim_dia")));
     PonerTextoControl(this, "lblVelocidad", T(QStringLiteral("main.lbl.velocidad")));
-    Paso([this] { ActualizarEtiquetaVelocidad(); });
+    Intentar([this] { ActualizarEtiquetaVelocidad(); });
     PonerTextoControl(this, "cmdGoto", T(QStringLiteral("main.btn.goto")));
     PonerTextoControl(this, "cmdGloboMapa",
                       T(Vista.Zoom > 1 ? QStringLiteral("main.btn.globo_mapa") : QStringLiteral("main.btn.mapa")));
 
     // 6. Placeholders of the panel's value labels.
-    Paso([this] {
+    Intentar([this] {
         const PanelInfo::TextosMarcadores m = PanelInfo::TextosDeMarcadores();
         EscribirTextosLugar(m.lugar);
         lblHour->setText(m.Hour);
@@ -157,5 +150,8 @@ void frmMain::Retraducir() {
     });
 
     // 7. With an observer the panel shows its values in the new language at once.
-    if (TieneObs_) Paso([this] { ActualizarPanelInfo(false); });
+    if (TieneObs_) Intentar([this] { ActualizarPanelInfo(false); });
+
+    // 8. The texts' sizes decide how small the window may get.
+    Intentar([this] { AjustarTamanoMinimo(); });
 }

@@ -1,5 +1,7 @@
 #include "app/modRueda.h"
 
+#include "platform/Intentar.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -20,11 +22,10 @@ public:
         const int delta = static_cast<QWheelEvent*>(evento)->angleDelta().y();
         const int muescas = acumulador_.Sumar(delta);
         for (int i = 0; i < std::abs(muescas); ++i) {
-            try {
+            // A failure of the window's handler leaves the wheel working: ignored.
+            Intentar([&] {
                 if (funcion_) funcion_(muescas > 0 ? DELTA_MUESCA : -DELTA_MUESCA);
-            } catch (...) {
-                // A failure of the window's handler leaves the wheel working: ignored.
-            }
+            });
         }
         evento->accept();
         return true;

@@ -2,6 +2,7 @@
 
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "platform/Intentar.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 
@@ -183,15 +184,11 @@ void frmCdV::Form_Load() {
 
 void frmCdV::Retraducir() {
     auto poner = [](auto* control, const char* clave) {
-        try {
+        Intentar([&] {
             if (control) control->setText(T(QString::fromLatin1(clave)));
-        } catch (...) {
-        }
+        });
     };
-    try {
-        setWindowTitle(T(QStringLiteral("cdv.titulo")));
-    } catch (...) {
-    }
+    Intentar([this] { setWindowTitle(T(QStringLiteral("cdv.titulo"))); });
     poner(cmdCerrar, "cdv.btn.cerrar");
     poner(chkOrient, "cdv.chk.vertical");
     poner(lblSensor, "cdv.lbl.sensor");
@@ -199,7 +196,12 @@ void frmCdV::Retraducir() {
     poner(lblApuntar, "cdv.lbl.apuntar");
     poner(lblAzManual, "cdv.lbl.az_manual");
     poner(lblRadio, "cdv.lbl.radio");
-    poner(lblFOVInfo, "cdv.lbl.fov_info");
+    // Before the lists are filled there is no angle yet; afterwards the main window writes the
+    // label from the current settings, so a language switch keeps the value.
+    if (cmbSensor != nullptr && cmbSensor->currentIndex() >= 0)
+        Refrescar();
+    else
+        poner(lblFOVInfo, "cdv.lbl.fov_info");
 }
 
 modCampoVision::AjustesCdV frmCdV::Ajustes() const {

@@ -2,6 +2,7 @@
 
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
+#include "platform/Intentar.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -41,14 +42,6 @@ void QuitarReloj() {
     if (!gRelojPuesto) return;
     QGuiApplication::restoreOverrideCursor();
     gRelojPuesto = false;
-}
-
-template <typename F>
-void SinErrores(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
 }
 
 }  // namespace
@@ -103,7 +96,7 @@ std::int32_t ProcesarDescargas() {
         if (r == nullptr) {
             LiberarSlotDescarga(i);
         } else if (r->isFinished()) {
-            SinErrores([&] {
+            Intentar([&] {
                 if (const std::optional<QByteArray> cuerpo = modHTTP::CuerpoCompleto(r))
                     if (GuardarTileDescargado(c.SlotDestino[i], *cuerpo)) ++guardados;
             });
@@ -197,11 +190,11 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
     bool* ocupado = bomba.Ocupado != nullptr ? bomba.Ocupado : &libre;
     if (guardados >= 1 && !*ocupado) {
         *ocupado = true;
-        SinErrores([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
-        SinErrores([&] {
+        Intentar([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
+        Intentar([&] {
             if (bomba.RedibujarMapa) bomba.RedibujarMapa();
         });
-        SinErrores([&] {
+        Intentar([&] {
             if (bomba.ActualizarTitulo) bomba.ActualizarTitulo();
         });
         *ocupado = false;
@@ -210,8 +203,8 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
         apagar();
         QuitarReloj();
         // Tiles saved while a refresh held Ocupado were not turned into textures above.
-        SinErrores([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
-        SinErrores([&] {
+        Intentar([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
+        Intentar([&] {
             if (bomba.RedibujarMapa) bomba.RedibujarMapa();
         });
     }

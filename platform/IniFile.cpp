@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -57,14 +58,23 @@ QByteArray IniFile::finDeLineaNativo() {
 
 bool IniFile::load() {
     error_.clear();
-    QFile f(ruta_);
-    if (!f.exists()) {
+    fallo_ = Fallo::Ninguno;
+    const QFileInfo info(ruta_);
+    if (!info.exists()) {
         existe_ = false;
         setBytes({});
         return true;
     }
+    // Opening a named pipe waits for a writer for ever; a device never ends.
+    if (!info.isFile()) {
+        error_ = QStringLiteral("not a regular file");
+        fallo_ = Fallo::NoEsArchivo;
+        return false;
+    }
+    QFile f(ruta_);
     if (!f.open(QIODevice::ReadOnly)) {
         error_ = f.errorString();
+        fallo_ = Fallo::NoLegible;
         return false;
     }
     existe_ = true;
@@ -143,7 +153,8 @@ bool IniFile::setValue(QStringView seccionBruta, QStringView claveBruta, const Q
     const auto nombreValido = [](QStringView n) {
         return !n.isEmpty() && !tieneSalto(n) && !n.contains(u'[') && !n.contains(u']') && !n.contains(u'=');
     };
-    if (!nombreValido(seccion) || !nombreValido(clave) || tieneSalto(valor)) return false;
+    const bool claveComentario = clave.startsWith(u'#') || clave.startsWith(u';');
+    if (!nombreValido(seccion) || !nombreValido(clave) || claveComentario || tieneSalto(valor)) return false;
 
     const QByteArray valorBytes = valor.toUtf8();
     int cabecera = buscarSeccion(seccion);
@@ -179,14 +190,23 @@ bool IniFile::setValue(QStringView seccionBruta, QStringView claveBruta, const Q
 
 bool IniFile::save() {
     error_.clear();
+    fallo_ = Fallo::Ninguno;
+    const QFileInfo info(ruta_);
+    if (info.exists() && !info.isFile()) {  // the rename would replace the pipe or device
+        error_ = QStringLiteral("not a regular file");
+        fallo_ = Fallo::NoEsArchivo;
+        return false;
+    }
     QSaveFile f(ruta_);
     if (!f.open(QIODevice::WriteOnly)) {
         error_ = f.errorString();
+        fallo_ = info.exists() && !info.isWritable() ? Fallo::ArchivoProtegido : Fallo::NoEscribible;
         return false;
     }
     const QByteArray datos = bytes();
     if (f.write(datos) != datos.size() || !f.commit()) {
         error_ = f.errorString();
+        fallo_ = Fallo::NoEscribible;
         f.cancelWriting();
         return false;
     }

@@ -28,9 +28,18 @@ public:
 
     const QString& ruta() const { return ruta_; }
 
+    // What went wrong in the last load() or save(), for a message in the user's language.
+    enum class Fallo {
+        Ninguno,
+        NoEsArchivo,       // the path is a folder, a named pipe, a device...: never read nor replaced
+        NoLegible,         // an existing file that cannot be opened for reading
+        ArchivoProtegido,  // an existing file that is not writable
+        NoEscribible,      // the file cannot be created or written (its folder, a full disk...)
+    };
+
     // Reads the file. A missing file is not an error: the content is empty and
-    // existe() is false. Returns false (with error()) only when the file exists but
-    // cannot be read.
+    // existe() is false. Returns false (with error()) only when the path exists but
+    // cannot be read, or is not a regular file (a named pipe would block the reader).
     bool load();
     bool existe() const { return existe_; }
 
@@ -45,15 +54,17 @@ public:
     QString value(QStringView seccion, QStringView clave, const QString& porDefecto) const;
 
     // Sets section/key to valor, creating what is missing. Refuses (false, nothing changed)
-    // a section or key that is empty or holds "[", "]", "=" or a line break, and a value
-    // holding a line break: either would change what the file means when read back.
+    // a section or key that is empty or holds "[", "]", "=" or a line break, a key beginning
+    // with "#" or ";" (read back as a comment), and a value holding a line break: each would
+    // change what the file means when read back.
     bool setValue(QStringView seccion, QStringView clave, const QString& valor);
 
     // Writes the file atomically. False with error() when it cannot be written.
     bool save();
 
-    // Text of the last failure of load() or save().
+    // Text of the last failure of load() or save() (the system's, in English), and its kind.
     const QString& error() const { return error_; }
+    Fallo fallo() const { return fallo_; }
 
     // Line ending of new files: CR LF on Windows, LF elsewhere.
     static QByteArray finDeLineaNativo();
@@ -72,6 +83,7 @@ private:
     QByteArray finDeLinea_ = finDeLineaNativo();  // for new lines: the file's first line ending
     bool existe_ = false;
     QString error_;
+    Fallo fallo_ = Fallo::Ninguno;
 };
 
 // One-shot helpers over a file path (load, read or write one key, save).

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace modConfig {
@@ -43,10 +44,29 @@ std::optional<QColor> DialogoColorQt(QWidget* propietario, const QColor& inicial
 
 // A save has failed and the user knows; cleared by the next save that succeeds.
 bool FalloAvisado = false;
+// The settings file that could not be read at start-up, until the user is told.
+std::optional<IniFile> LecturaFallida;
 
-void AvisarFalloGuardado(const IniFile& ini) {
+// Why the file could not be read or written, in the user's language (the system's own text
+// is English).
+QString MotivoFallo(const IniFile& ini) {
+    switch (ini.fallo()) {
+    case IniFile::Fallo::NoEsArchivo:
+        return modI18n::T(QStringLiteral("msg.config.motivo.no_archivo"));
+    case IniFile::Fallo::NoLegible:
+        return modI18n::T(QStringLiteral("msg.config.motivo.no_legible"));
+    case IniFile::Fallo::ArchivoProtegido:
+        return modI18n::T(QStringLiteral("msg.config.motivo.protegido"));
+    case IniFile::Fallo::NoEscribible:
+    case IniFile::Fallo::Ninguno:
+        break;
+    }
+    return modI18n::T(QStringLiteral("msg.config.motivo.no_escribible"));
+}
+
+// texto: the message built from the file's path (native separators) and MotivoFallo.
+void AvisarFalloArchivo(const IniFile& ini, QString texto) {
     const QString ruta = QDir::toNativeSeparators(ini.ruta());
-    QString texto = modI18n::TF(QStringLiteral("msg.config_no_guardada"), ruta, ini.error());
     // The file is named even when no language table is loaded.
     if (!texto.contains(ruta)) texto += u' ' + ruta + u' ' + ini.error();
     Avisar(texto);
@@ -95,8 +115,16 @@ void ConfigPorDefecto() {
 QString RutaINI() { return RutaJuntoPrograma(QString::fromLatin1(NombreArchivoINI)); }
 
 void CargarConfig() {
+    LecturaFallida.reset();
     IniFile ini(RutaINI());
-    if (!ini.load() || !ini.existe()) return;
+    if (!ini.load()) {
+        // The defaults run, and the file is left as it is (saving is refused while it cannot be
+        // read). The user is told once, in the language chosen after this.
+        LecturaFallida = ini;
+        FalloAvisado = true;
+        return;
+    }
+    if (!ini.existe()) return;
     auto leer = [&ini](const char16_t* seccion, const char16_t* clave, const QString& porDefecto) {
         return ini.value(QStringView(seccion), QStringView(clave), porDefecto);
     };
@@ -122,6 +150,13 @@ void CargarConfig() {
 
     c.InfoConsejos = leer(u"Interfaz", u"InfoConsejos", QStringLiteral("1")) == u"1";
     c.Idioma = leer(u"Interfaz", u"Idioma", QStringLiteral("es"));
+}
+
+void AvisarSiNoSeLeyo() {
+    if (!LecturaFallida) return;
+    const IniFile ini = *std::exchange(LecturaFallida, std::nullopt);
+    AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_leida"),
+                                        QDir::toNativeSeparators(ini.ruta()), MotivoFallo(ini)));
 }
 
 bool GuardarConfig() {
@@ -150,7 +185,9 @@ bool GuardarConfig() {
         ok = ini.save();
     }
     // Told once: a folder that stays read-only does not bring the same message at every save.
-    if (!ok && !FalloAvisado) AvisarFalloGuardado(ini);
+    if (!ok && !FalloAvisado)
+        AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_guardada"),
+                                            QDir::toNativeSeparators(ini.ruta()), MotivoFallo(ini)));
     FalloAvisado = !ok;
     return ok;
 }

@@ -53,8 +53,13 @@ extern TipoConfiguracion Configuracion;
 void ConfigPorDefecto();
 
 // Reads the settings file when it exists; fields whose key yields a value are replaced.
-// Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults.
+// Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults. A path that
+// exists but cannot be read (or is no regular file) leaves the defaults, and no save replaces
+// it; AvisarSiNoSeLeyo then tells the user.
 void CargarConfig();
+// Tells the user, once, that the last CargarConfig could not read the file (call it once the
+// language is loaded).
+void AvisarSiNoSeLeyo();
 
 // Writes the record into the settings file in one atomic replacement. When it cannot be
 // written, false; the user is told with the file's name, once until a save succeeds again,

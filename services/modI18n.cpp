@@ -2,7 +2,11 @@
 
 #include "platform/Rutas.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 #include <algorithm>
 #include <optional>
 
@@ -143,6 +147,25 @@ void DescargarIdiomas() {
     IdiomaCodigo.clear();
     TablaIdioma.reset();
     TablaEspanol.reset();
+}
+
+bool CargarTraduccionQt(const QString& codigo) {
+    // Owned by the application object, so that it never outlives it.
+    static QPointer<QTranslator> actual;
+    if (actual) {
+        QCoreApplication::removeTranslator(actual);
+        delete actual;
+    }
+    const QString c = codigo.trimmed().toLower();
+    if (c.isEmpty() || c == u"en" || QCoreApplication::instance() == nullptr) return false;
+    auto* traductor = new QTranslator(QCoreApplication::instance());
+    if (!traductor->load(QStringLiteral("qtbase_") + c, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return false;
+    }
+    QCoreApplication::installTranslator(traductor);
+    actual = traductor;
+    return true;
 }
 
 }  // namespace modI18n

@@ -78,4 +78,10 @@ QString TF(const QString& clave, const Valores&... valores) {
 // Forgets both tables and the language code, as at the start of a run (tests).
 void DescargarIdiomas();
 
+// Qt's own texts (standard buttons such as Yes/No, the colour dialog) in the language of the
+// code: the distribution's translation ("qtbase_<code>.qm" in Qt's translations folder)
+// replaces the one loaded before. English, or a language without that file, leaves Qt's
+// English. True when a translation is in place.
+bool CargarTraduccionQt(const QString& codigo);
+
 }  // namespace modI18n

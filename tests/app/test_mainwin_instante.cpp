@@ -4,6 +4,7 @@
 #include "app/InstantePrograma.h"
 #include "engine/modAstro.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,6 +183,11 @@ TEST(InstanteConfirmacion, TextosDelHuso) {
         {"5.5", "2", DecisionHuso::Preguntar}, {"-3", "2", DecisionHuso::Preguntar},
         {"24", "2", DecisionHuso::Preguntar},  {"24.5", "2", DecisionHuso::Rechazar},
         {"1e400", "2", DecisionHuso::Rechazar}, {"-1e40", "2", DecisionHuso::Rechazar},
+        // Text that is not a number is refused like an impossible offset, never read as UTC+0.
+        {"a", "2", DecisionHuso::Rechazar},     {"5h", "2", DecisionHuso::Rechazar},
+        {"--3", "2", DecisionHuso::Rechazar},   {"&H10", "2", DecisionHuso::Rechazar},
+        {"1.5.5", "2", DecisionHuso::Rechazar}, {"+5,25", "2", DecisionHuso::Preguntar},
+        {".5", "2", DecisionHuso::Preguntar},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ClasificarTextoHuso(QString::fromUtf8(c.texto), QString::fromUtf8(c.aceptado)),
@@ -192,6 +198,31 @@ TEST(InstanteConfirmacion, TextosDelHuso) {
 TEST(InstanteConfirmacion, TextoEscritoPorElPrograma) {
     for (double h : {1.0, -3.5, 5.75, 0.0}) EXPECT_DOUBLE_EQ(LeerHuso(TextoHuso(h)), h) << h;
     EXPECT_EQ(TextoHuso(2), "2");
+}
+
+// Regional settings with their own digits (Arabic, Persian) or a Unicode minus (Swedish): the
+// box gets ASCII digits and "-", only the decimal separator is the user's, and the program
+// reads its own text back as the same offset, with no question asked.
+TEST(InstanteConfirmacion, TextoDelHusoLegibleEnCualquierConfiguracion) {
+    struct Caso {
+        const char* locale;
+        double horas;
+        const char* esperado;
+    } casos[] = {
+        {"ar_EG", 3, "3"},      {"ar_EG", -4, "-4"},      {"ar_EG", 5.5, "5\u066B5"},
+        {"fa_IR", 3.5, "3\u066B5"}, {"fa_IR", -3.5, "-3\u066B5"}, {"sv_SE", -4, "-4"},
+        {"sv_SE", 5.75, "5,75"}, {"es_ES", -3.5, "-3,5"},  {"C", 5.75, "5.75"},
+        {"fr_FR", 0, "0"},
+    };
+    for (const Caso& c : casos) {
+        const QLocale l(QString::fromLatin1(c.locale));
+        const QString texto = TextoHuso(c.horas, l);
+        EXPECT_EQ(texto, QString::fromUtf8(c.esperado)) << c.locale << " " << c.horas;
+        EXPECT_DOUBLE_EQ(LeerHuso(texto, l), c.horas) << c.locale << " " << texto.toStdString();
+        EXPECT_EQ(ClasificarTextoHuso(texto, texto, l), DecisionHuso::Aceptar) << c.locale;
+        EXPECT_EQ(ClasificarTextoHuso(texto, QStringLiteral("99"), l), DecisionHuso::Preguntar)
+            << c.locale << " " << texto.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- slider and animation

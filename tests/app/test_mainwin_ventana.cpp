@@ -2,6 +2,8 @@
 // full refresh, the offset box, the go-to box, the animation and the exit with its settings.
 // Each test starts the window in a temporary program folder holding the language files.
 #include "app/frmMain.h"
+#include "app/AyudaManual.h"
+#include "map/frmCdV.h"
 #include "services/modConfig.h"
 #include "services/modI18n.h"
 #include "app/modRueda.h"
@@ -13,14 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -209,17 +216,32 @@ TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
     v.hsbHour->setSliderDown(false);  // release: the set path
     comprobar("hour slider released", {1, 0, 1, 0});
 
+    // The map's lines, day paths, terminator and scrub bar follow the date and the offset.
     v.txtDay->setText("11");
-    comprobar("date box", {1, 0, 0, 0});
+    comprobar("date box", {1, 0, 1, 0});
+    v.txtMonth->setText("6");
+    comprobar("month box", {1, 0, 1, 0});
+    v.txtYear->setText("2027");
+    comprobar("year box", {1, 0, 1, 0});
 
     respuesta_ = QMessageBox::Yes;
     v.txtTZ->setText("3");
-    comprobar("offset accepted", {1, 0, 0, 0});
+    comprobar("offset accepted", {1, 0, 1, 0});
 
     respuesta_ = QMessageBox::No;
     v.txtTZ->setText("4");
     EXPECT_EQ(v.txtTZ->text(), "3");
     comprobar("offset refused", {0, 0, 0, 0});
+
+    // Not a number: refused with the status text, no question, the accepted offset stays.
+    respuesta_ = QMessageBox::Yes;
+    preguntas_.clear();
+    v.txtTZ->setText("a");
+    EXPECT_TRUE(preguntas_.isEmpty());
+    EXPECT_EQ(v.txtTZ->text(), "3");
+    EXPECT_DOUBLE_EQ(v.HusoControles(), 3);
+    EXPECT_EQ(v.statusBar()->currentMessage(), modI18n::T("main.status.tz_invalido"));
+    comprobar("offset not a number", {0, 0, 0, 0});
 
     v.txtGoto->setText("48.8566, 2.3522");
     v.cmdGoto->click();
@@ -515,4 +537,177 @@ TEST_F(VentanaPrincipal, CierreConUnaVentanaModalEsperaASuFin) {
     while (v.isVisible() && t.elapsed() < 5000) QApplication::processEvents();
     EXPECT_FALSE(v.isVisible());
     EXPECT_TRUE(QFile::exists(RutaIni()));
+}
+
+// The pointer's filter on the map surface calls into the main window; once the window's own
+// destructor has run, an event reaching the dying surface must find no filter of it. A right
+// double click is what the filter swallows without doing anything else with it.
+TEST_F(VentanaPrincipal, FiltroDelRatonSeQuitaAntesDeMorirLaSuperficie) {
+    frmMain& v = Iniciar();
+    QWidget* mapa = v.picMap;
+    ASSERT_NE(mapa, nullptr);
+    auto dobleDerecho = [mapa] {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), mapa->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(mapa, &e);
+        return e.isAccepted();
+    };
+    ASSERT_TRUE(dobleDerecho()) << "the live window's filter takes the map's mouse events";
+
+    std::optional<bool> tragadoAlMorir;
+    auto* sonda = new QObject(mapa);  // dies inside the surface's destructor
+    QObject::connect(sonda, &QObject::destroyed, [&] { tragadoAlMorir = dobleDerecho(); });
+    ventana_.reset();
+    ASSERT_TRUE(tragadoAlMorir.has_value());
+    EXPECT_FALSE(*tragadoAlMorir);
+}
+
+// Help with no browser: a message that names the manual's file, in the program's language.
+TEST_F(VentanaPrincipal, AyudaSinNavegadorNombraElManual) {
+    frmMain& v = Iniciar();
+    QStringList intentadas;
+    AyudaManual::EstablecerAbridor([&](const QString& ruta) {
+        intentadas << ruta;
+        return false;
+    });
+    avisos_.clear();
+    v.mnuAyudaUso->trigger();
+    AyudaManual::EstablecerAbridor({});
+    ASSERT_EQ(intentadas.size(), 1);
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(intentadas[0]))) << avisos_[0].toStdString();
+    EXPECT_TRUE(avisos_[0].contains("velmora_foto_quintel_manual_es.html")) << avisos_[0].toStdString();
+    EXPECT_FALSE(avisos_[0].contains("[msg.")) << avisos_[0].toStdString();
+
+    // A handler that takes it: no message.
+    AyudaManual::EstablecerAbridor([](const QString&) { return true; });
+    v.mnuAyudaUso->trigger();
+    AyudaManual::EstablecerAbridor({});
+    EXPECT_EQ(avisos_.size(), 1);
+}
+
+// A language switch re-translates the field-of-view window: its label keeps the angle of the
+// current settings rather than going back to "FOV: --".
+TEST_F(VentanaPrincipal, CampoVisionConservaSuAnguloAlCambiarDeIdioma) {
+    frmMain& v = Iniciar();
+    frmCdV* cdv = v.VentanaCdV();
+    ASSERT_NE(cdv, nullptr);
+    cdv->txtFocal->setText("24");  // full frame: 73.7° across
+    const QString antes = cdv->lblFOVInfo->text();
+    ASSERT_TRUE(antes.contains(QString::fromUtf8("73,7°")) || antes.contains(QString::fromUtf8("73.7°")))
+        << antes.toStdString();
+    for (const char* idioma : {"en", "fr", "es"}) {
+        v.CambiarIdioma(QString::fromLatin1(idioma));
+        EXPECT_EQ(cdv->lblFOVInfo->text(), antes) << idioma;
+    }
+}
+
+// The map options have their title, in the program's language, above their rows.
+TEST_F(VentanaPrincipal, OpcionesDelMapaConSuTitulo) {
+    frmMain& v = Iniciar();
+    auto* titulo = v.findChild<QLabel*>("lblPanelTitulo");
+    ASSERT_NE(titulo, nullptr);
+    EXPECT_TRUE(titulo->isVisible());
+    EXPECT_EQ(titulo->text(), modI18n::T("main.lbl.panel.mapa"));
+    auto* cdv = v.findChild<QWidget*>("chkCdV");
+    ASSERT_NE(cdv, nullptr);
+    const auto y = [&v](QWidget* w) { return w->mapTo(&v, QPoint(0, 0)).y(); };
+    EXPECT_GT(y(titulo), y(v.lblCursor));
+    EXPECT_LT(y(titulo), y(cdv));
+    v.CambiarIdioma("fr");
+    EXPECT_EQ(titulo->text(), QString::fromUtf8("Options de la carte"));
+}
+
+// ---------------------------------------------------------------- small screens
+
+namespace {
+
+// Every text line of the two panel frames at its full height, inside its frame, and no two of
+// them on top of each other: what "readable" means for the panel. Lists the faults.
+QStringList LineasIlegibles(frmMain& v) {
+    QStringList fallos;
+    for (QWidget* marco : {static_cast<QWidget*>(v.frameGeneral), static_cast<QWidget*>(v.Frame1)}) {
+        QList<QPair<QRect, QString>> vistas;
+        for (QWidget* w : marco->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+                !qobject_cast<QComboBox*>(w))
+                continue;
+            const QRect r(w->mapTo(marco, QPoint(0, 0)), w->size());
+            const QString nombre = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+            if (w->height() < w->minimumSizeHint().height())
+                fallos << QStringLiteral("%1 squeezed to %2 px").arg(nombre).arg(w->height());
+            if (qobject_cast<QLabel*>(w) && w->width() < w->minimumSizeHint().width())
+                fallos << QStringLiteral("%1 cut to %2 px wide").arg(nombre).arg(w->width());
+            if (!marco->rect().contains(r)) fallos << QStringLiteral("%1 outside its frame").arg(nombre);
+            for (const auto& [otro, nombreOtro] : vistas)
+                if (otro.intersects(r)) fallos << QStringLiteral("%1 over %2").arg(nombre, nombreOtro);
+            vistas.append({r, nombre});
+        }
+    }
+    return fallos;
+}
+
+}  // namespace
+
+TEST_F(VentanaPrincipal, PanelLegibleEnUnPortatil) {
+    frmMain& v = Iniciar();
+    const char* capturas = std::getenv("VELMORA_CAPTURAS");  // a folder for pictures to look at
+    for (const char* idioma : {"es", "en", "fr"}) {
+        v.CambiarIdioma(QString::fromLatin1(idioma));
+        // A 1366 x 720 screen, the smallest window the program allows, and an 800 x 600 request,
+        // which the minimum size holds up.
+        for (const QSize tam : {QSize(1366, 720), v.minimumSize(), QSize(800, 600)}) {
+            v.resize(tam);
+            QApplication::processEvents();
+            ASSERT_EQ(v.size(), tam.expandedTo(v.minimumSize()));
+            EXPECT_EQ(LineasIlegibles(v).join("; ").toStdString(), "") << idioma << " " << tam.width() << "x"
+                                                                       << tam.height();
+            if (capturas)
+                v.grab().save(QStringLiteral("%1/panel_%2_%3x%4.png")
+                                  .arg(QString::fromLocal8Bit(capturas), QString::fromLatin1(idioma))
+                                  .arg(v.width())
+                                  .arg(v.height()));
+        }
+    }
+    EXPECT_LE(v.minimumWidth(), 1366);
+    EXPECT_LE(v.minimumHeight(), 720);
+    // The base-map list shows its longest item whole.
+    auto* lista = v.findChild<QComboBox*>("cmbProvider");
+    ASSERT_NE(lista, nullptr);
+    for (int i = 0; i < lista->count(); ++i)
+        EXPECT_GE(lista->width(), lista->fontMetrics().horizontalAdvance(lista->itemText(i)) + 24)
+            << lista->itemText(i).toStdString();
+}
+
+// A settings path that is no file the program can read (a folder here; a named pipe behaves
+// alike): start-up runs on the defaults, says so once in the program's language, and the exit
+// leaves the path as it was.
+TEST_F(VentanaPrincipal, AjustesIlegiblesArrancaConLosValoresPorDefecto) {
+    ASSERT_TRUE(QDir().mkpath(RutaIni()));
+    frmMain& v = Iniciar();
+    EXPECT_DOUBLE_EQ(v.obsLat(), 40.4168);
+    ASSERT_EQ(avisosConfig_.size(), 1);
+    EXPECT_TRUE(avisosConfig_[0].contains(QDir::toNativeSeparators(RutaIni()))) << avisosConfig_[0].toStdString();
+    EXPECT_TRUE(avisosConfig_[0].contains(modI18n::T("msg.config.motivo.no_archivo")))
+        << avisosConfig_[0].toStdString();
+    v.EstablecerObservador(43.25, -2.5);
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(avisosConfig_.size(), 1);
+    EXPECT_TRUE(QFileInfo(RutaIni()).isDir());
+}
+
+// Qt's own texts switch with the program's language.
+TEST_F(VentanaPrincipal, CajasDeQtEnElIdiomaDelPrograma) {
+    frmMain& v = Iniciar();
+    auto si = [] {
+        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No);
+        return caja.button(QMessageBox::Yes)->text().remove(u'&');
+    };
+    v.CambiarIdioma("fr");
+    EXPECT_EQ(si(), "Oui");
+    v.CambiarIdioma("en");
+    EXPECT_EQ(si(), "Yes");
+    v.CambiarIdioma("es");
+    EXPECT_EQ(si(), QString::fromUtf8("Sí"));
 }

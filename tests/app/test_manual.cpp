@@ -54,14 +54,22 @@ TEST_F(ManualAyuda, CadaIdiomaAbreSuManualOElEspanol) {
     }
 }
 
-TEST_F(ManualAyuda, SinManualEspanolSeIntentaIgualmenteSinAvisar) {
+TEST_F(ManualAyuda, SinManualEspanolSeIntentaIgualmente) {
     QDir(carpeta_.path() + "/ayuda").removeRecursively();
     AyudaManual::EstablecerAbridor([this](const QString& ruta) {
         abiertas_ << ruta;
         return false;  // the desktop refuses: nothing is shown
     });
-    AyudaManual::AbrirManual("fr");
+    QString ruta;
+    EXPECT_FALSE(AyudaManual::AbrirManual("fr", &ruta));
     EXPECT_EQ(abiertas_, QStringList{Manual("es")});
+    EXPECT_EQ(ruta, Manual("es"));  // the caller names it to the user
+}
+
+TEST_F(ManualAyuda, AperturaAceptadaDevuelveVerdadero) {
+    QString ruta;
+    EXPECT_TRUE(AyudaManual::AbrirManual("fr", &ruta));
+    EXPECT_EQ(ruta, Manual("fr"));
 }
 
 TEST(ManualAyudaEntregado, LosTresManualesExisten) {

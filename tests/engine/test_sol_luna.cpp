@@ -154,22 +154,26 @@ TEST(Luna, TopocentricaEnMadrid) {
     EXPECT_NEAR(sd, 0.27252, 0.000005);
 }
 
+// Called with universal time, the positions are those of dynamical time (the program takes
+// TT - UT = 69 s) and the sidereal time that of universal time. The worked examples are given
+// at 0h TD; 69 s of the Moon's motion is about 0.01 degrees, of the Sun's 0.0008 degrees in
+// right ascension, of sidereal time 0.29 degrees, so each slip would show.
 TEST(Luna, PosicionesSolLunaSeparaTiempoDinamico) {
-    const double jd = 2460483.25;
+    const double deltaT = 69.0 / 86400;  // days
     double sra, sdec, sdist, gmst, lra, ldec, ldist;
-    PosicionesSolLuna(jd, sra, sdec, sdist, gmst, lra, ldec, ldist);
-    const double jde = jd + 69.0 / 86400;
-    double ra, dec, dist, g;
-    PosicionSol(jde, ra, dec, dist, g);
-    EXPECT_EQ(sra, ra);
-    EXPECT_EQ(sdec, dec);
-    EXPECT_EQ(sdist, dist);
-    EXPECT_EQ(gmst, TiempoSidereoGreenwich(jd));  // sidereal time of the universal-time argument
-    EXPECT_NE(gmst, g);
-    PosicionLuna(jde, ra, dec, dist);
-    EXPECT_EQ(lra, ra);
-    EXPECT_EQ(ldec, dec);
-    EXPECT_EQ(ldist, dist);
+    PosicionesSolLuna(JD_1992_ABR_12 - deltaT, sra, sdec, sdist, gmst, lra, ldec, ldist);
+    EXPECT_NEAR(Grados(lra), 134.68386, 0.00005);
+    EXPECT_NEAR(Grados(ldec), 13.76941, 0.00005);
+    EXPECT_NEAR(ldist, 368409.68, 0.05);
+
+    PosicionesSolLuna(JD_1992_OCT_13 - deltaT, sra, sdec, sdist, gmst, lra, ldec, ldist);
+    EXPECT_NEAR(Grados(sra), -161.61917, 0.00005);
+    EXPECT_NEAR(Grados(sdec), -7.78507, 0.00005);
+    EXPECT_NEAR(sdist, 0.99766, 0.000005);
+
+    // 1987 April 10, 0h UT: 13h 10m 46.3668s.
+    PosicionesSolLuna(2446895.5, sra, sdec, sdist, gmst, lra, ldec, ldist);
+    EXPECT_NEAR(Grados(gmst), 197.693195, 0.0000005);
 }
 
 TEST(FaseLuna, EjemplosPublicados) {
@@ -236,7 +240,7 @@ TEST(TablasLuna, SumasDeCadaColumna) {
     EXPECT_EQ(sumas(b, [](FB f) { return double(f.Mp); }), (std::pair{3.0, -1.0}));
     EXPECT_EQ(sumas(b, [](FB f) { return double(f.F); }), (std::pair{-6.0, -298.0}));
     EXPECT_EQ(sumas(b, [](FB f) { return f.CoefB; }), (std::pair{6044003.0, 8505427.0}));
-    // The rows the text names.
+    // The leading term of each series, the largest of the lunar theory.
     EXPECT_EQ(lr[0].CoefL, 6288774);
     EXPECT_EQ(lr[0].CoefR, -20905355);
     EXPECT_EQ(b[0].F, 1);

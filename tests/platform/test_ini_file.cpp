@@ -3,8 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +162,12 @@ TEST_F(IniEnCarpeta, RechazaLoQueCambiariaElArchivo) {
     EXPECT_FALSE(ini.setValue(u"A", u"k=", QStringLiteral("1")));
     EXPECT_FALSE(ini.setValue(u"", u"k", QStringLiteral("1")));
     EXPECT_FALSE(ini.setValue(u"A", u"  ", QStringLiteral("1")));
+    // Read back as comments, these keys would vanish.
+    EXPECT_FALSE(ini.setValue(u"A", u"#k", QStringLiteral("1")));
+    EXPECT_FALSE(ini.setValue(u"A", u" ;k", QStringLiteral("1")));
+    EXPECT_TRUE(ini.setValue(u"A", u"k#", QStringLiteral("2")));
+    EXPECT_EQ(ini.value(u"A", u"k#"), QStringLiteral("2"));
+    ini.setBytes("[A]\nk=1\n");
     EXPECT_EQ(ini.bytes(), QByteArray("[A]\nk=1\n"));
 }
 
@@ -167,6 +181,36 @@ TEST_F(IniEnCarpeta, FalloDeEscrituraSeInforma) {
     QString error;
     EXPECT_FALSE(EscribirPerfil(enCarpetaAusente, u"A", u"k", QStringLiteral("1"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A named pipe where the file should be: reading it would wait for a writer for ever. The
+// load is refused at once, and neither a save nor a one-key write replaces it.
+TEST_F(IniEnCarpeta, TuberiaConNombreNiSeLeeNiSeReemplaza) {
+    const QString tuberia = ruta("tuberia.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+    IniFile ini(tuberia);
+    std::promise<bool> hecho;
+    std::future<bool> resultado = hecho.get_future();
+    std::thread lector([&] { hecho.set_value(ini.load()); });
+    const bool terminado = resultado.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!terminado) {  // free the blocked reader so that the test can end
+        const int fd = ::open(QFile::encodeName(tuberia).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    lector.join();
+    ASSERT_TRUE(terminado) << "load() waited on the pipe";
+    EXPECT_FALSE(resultado.get());
+    EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoEsArchivo);
+    EXPECT_FALSE(ini.error().isEmpty());
+
+    ini.setBytes("[A]\nk=1\n");
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoEsArchivo);
+    EXPECT_FALSE(EscribirPerfil(tuberia, u"A", u"k", QStringLiteral("1")));
+    EXPECT_EQ(LeerPerfil(tuberia, u"A", u"k", QStringLiteral("d")), QStringLiteral("d"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(tuberia).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(IniEnCarpeta, EscrituraAtomicaNoDejaTemporales) {

@@ -139,9 +139,13 @@ TEST(Formato, ComaDecimalSiempre) {
     EXPECT_EQ(ConComaDecimal(QStringLiteral("1.5 y 2.5")), QStringLiteral("1,5 y 2,5"));
 }
 
-TEST(Formato, NoFinitoNoRompe) {
-    EXPECT_FALSE(FormatoNumero(std::nan(""), u"0.00", QLocale::c()).isEmpty());
-    EXPECT_FALSE(FormatoNumero(std::numeric_limits<double>::infinity(), u"#,##0", QLocale::c()).isEmpty());
+// A value that is not finite is written as such, never as a number that could be taken for one.
+TEST(Formato, NoFinitoSeEscribeComoTal) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FormatoNumero(std::nan(""), u"0.00", QLocale::c()), QStringLiteral("nan"));
+    EXPECT_EQ(FormatoNumero(inf, u"#,##0", QLocale::c()), QStringLiteral("inf"));
+    EXPECT_EQ(FormatoNumero(-inf, u"0.0", QLocale::c()), QStringLiteral("-inf"));
+    EXPECT_FALSE(LeerNumero(FormatoNumero(std::nan(""), u"0.00", QLocale::c())).hayNumero);
 }
 
 }  // namespace

@@ -36,18 +36,16 @@ TEST(RegistroVentanas, OrdenDeCreacionYBajaAlDestruir) {
     EXPECT_EQ(RegistroVentanas::Ventanas(), (QList<QWidget*>{a.get(), b.get()}));
 }
 
-TEST(RegistroVentanas, RetraducirPorLaInterfaz) {
+// Only a window with a Retraducir is reached through the interface, and it is that window's.
+TEST(RegistroVentanas, ComoTraducibleSoloParaVentanasQueSeTraducen) {
     auto a = std::make_unique<VentanaPrueba>(QStringLiteral("frmConfig"));
     auto b = std::make_unique<QWidget>();
     RegistroVentanas::Registrar(b.get());
-    int conRetraducir = 0;
-    for (QWidget* w : RegistroVentanas::Ventanas())
-        if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) {
-            t->Retraducir();
-            ++conRetraducir;
-        }
-    EXPECT_EQ(conRetraducir, 1);
+    VentanaTraducible* t = RegistroVentanas::ComoTraducible(a.get());
+    ASSERT_NE(t, nullptr);
+    t->Retraducir();
     EXPECT_EQ(a->traducciones, 1);
+    EXPECT_EQ(RegistroVentanas::ComoTraducible(b.get()), nullptr);
     EXPECT_EQ(RegistroVentanas::ComoTraducible(nullptr), nullptr);
 }
 

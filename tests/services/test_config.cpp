@@ -12,9 +12,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace modConfig;
 
@@ -257,7 +262,14 @@ TEST_F(Config, FailedSaveTellsTheUserOnceWithTheFileName) {
         EXPECT_FALSE(GuardarConfig());
         ASSERT_EQ(avisos_.size(), 1);
         EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
-        if (conIdioma) EXPECT_FALSE(avisos_[0].startsWith(u'[')) << avisos_[0].toStdString();
+        if (conIdioma) {
+            EXPECT_FALSE(avisos_[0].startsWith(u'[')) << avisos_[0].toStdString();
+            // Why, from the language file too: none of the system's English text.
+            EXPECT_TRUE(avisos_[0].contains(modI18n::T("msg.config.motivo.no_escribible")))
+                << avisos_[0].toStdString();
+            EXPECT_FALSE(avisos_[0].contains(QStringLiteral("writ"), Qt::CaseInsensitive))
+                << avisos_[0].toStdString();
+        }
         EXPECT_EQ(Configuracion.Idioma, "es");  // the record keeps its values
     }
     modI18n::DescargarIdiomas();
@@ -279,9 +291,46 @@ TEST_F(Config, UnreadableFileIsNotOverwritten) {
     ConfigPorDefecto();
     CargarConfig();
     EXPECT_EQ(Configuracion, TipoConfiguracion{});
+    AvisarSiNoSeLeyo();
     EXPECT_FALSE(GuardarConfig());
     EXPECT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(QFileInfo(RutaINI()).isDir());
+}
+
+// A named pipe as the settings file: start-up does not wait on it; the defaults run, the user
+// is told once in the chosen language, and the pipe is never replaced.
+TEST_F(Config, NamedPipeRunsOnDefaultsAndIsNotReplaced) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(RutaINI()).constData(), 0600), 0);
+    Configuracion.Idioma = QStringLiteral("fr");
+    ConfigPorDefecto();
+    auto cargado = std::async(std::launch::async, [] { CargarConfig(); });
+    const bool terminado = cargado.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!terminado) {  // free the blocked reader so that the test can end
+        const int fd = ::open(QFile::encodeName(RutaINI()).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    cargado.wait();
+    ASSERT_TRUE(terminado) << "start-up waited on the pipe";
+    EXPECT_EQ(Configuracion, TipoConfiguracion{});
+    EXPECT_TRUE(avisos_.isEmpty()) << "told once the language is known";
+
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("fr");
+    EstablecerCarpetaPrograma(Carpeta());
+    AvisarSiNoSeLeyo();
+    AvisarSiNoSeLeyo();
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
+    EXPECT_TRUE(avisos_[0].contains(modI18n::T("msg.config.motivo.no_archivo"))) << avisos_[0].toStdString();
+    EXPECT_FALSE(avisos_[0].contains("regular")) << "the system's English stays out";
+
+    Configuracion.ObservadorLat = 10;
+    EXPECT_FALSE(GuardarConfig());
+    EXPECT_EQ(avisos_.size(), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(RutaINI()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    modI18n::DescargarIdiomas();
 }
 
 // ---- read rules -----------------------------------------------------------------------
@@ -472,12 +521,28 @@ TEST_F(Config, ColourPickerReturnsTheChoiceOrTheInitialColour) {
     EXPECT_EQ(Configuracion.ColoresPersonalizados[0], 2);  // kept between openings
 }
 
+// Once the dialog's event loop runs, hands the open colour dialog to accion. When there is
+// none, the test fails there and then, and every open dialog is closed so that nothing waits.
+void AlAbrirseElDialogoDeColor(std::function<void(QColorDialog*)> accion) {
+    QTimer::singleShot(0, [accion = std::move(accion)] {
+        auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        const QWidgetList ventanas = QApplication::topLevelWidgets();
+        for (QWidget* w : ventanas)
+            if (auto* d = qobject_cast<QColorDialog*>(w); !dlg && d && d->isVisible()) dlg = d;
+        if (dlg != nullptr) {
+            accion(dlg);
+            return;
+        }
+        ADD_FAILURE() << "the colour dialog is not open";
+        for (QWidget* w : ventanas)
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    });
+}
+
 TEST_F(Config, ColourPickerUsesQtDialogWithTheCustomColours) {
     Configuracion.ColoresPersonalizados[2] = ColorRGB(9, 8, 7);
     QColor personalizadaVista;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+    AlAbrirseElDialogoDeColor([&](QColorDialog* dlg) {
         personalizadaVista = QColorDialog::customColor(2);
         QColorDialog::setCustomColor(4, QColor(1, 2, 3));
         dlg->setCurrentColor(QColor(200, 100, 50));
@@ -487,9 +552,7 @@ TEST_F(Config, ColourPickerUsesQtDialogWithTheCustomColours) {
     EXPECT_EQ(personalizadaVista, QColor(9, 8, 7));
     EXPECT_EQ(Configuracion.ColoresPersonalizados[4], ColorRGB(1, 2, 3));
 
-    QTimer::singleShot(0, [] {
-        if (auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) dlg->reject();
-    });
+    AlAbrirseElDialogoDeColor([](QColorDialog* dlg) { dlg->reject(); });
     EXPECT_EQ(ElegirColor(nullptr, 4242), 4242);
 }
 

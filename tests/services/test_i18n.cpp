@@ -3,10 +3,15 @@
 #include "services/modI18n.h"
 #include "platform/Rutas.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace modI18n;
 
@@ -182,3 +187,31 @@ TEST(Marcadores, TextOfValues) {
 }
 
 }  // namespace
+
+// Qt's own texts follow the program's language: a question box says Oui/Non in French, Sí/No
+// in Spanish and Yes/No again in English.
+TEST(TraduccionQt, BotonesDeLaCajaDePreguntaEnElIdioma) {
+    auto botones = [] {
+        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No);
+        auto texto = [&caja](QMessageBox::StandardButton b) { return caja.button(b)->text().remove(u'&'); };
+        return std::pair{texto(QMessageBox::Yes), texto(QMessageBox::No)};
+    };
+    ASSERT_TRUE(CargarTraduccionQt("fr")) << "qt6-translations-l10n is not installed";
+    EXPECT_EQ(botones(), (std::pair{QStringLiteral("Oui"), QStringLiteral("Non")}));
+    if (const char* capturas = std::getenv("VELMORA_CAPTURAS")) {  // a folder for pictures to look at
+        QMessageBox caja(QMessageBox::Question, "Quitter", "Voulez-vous quitter le programme ?",
+                         QMessageBox::Yes | QMessageBox::No);
+        caja.show();
+        caja.grab().save(QString::fromLocal8Bit(capturas) + "/question_fr.png");
+        QColorDialog couleur;
+        couleur.setOption(QColorDialog::DontUseNativeDialog);
+        couleur.show();
+        couleur.grab().save(QString::fromLocal8Bit(capturas) + "/couleur_fr.png");
+    }
+    ASSERT_TRUE(CargarTraduccionQt(" ES "));
+    EXPECT_EQ(botones(), (std::pair{QString::fromUtf8("Sí"), QStringLiteral("No")}));
+    EXPECT_FALSE(CargarTraduccionQt("en"));
+    EXPECT_EQ(botones(), (std::pair{QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_FALSE(CargarTraduccionQt("xx"));  // no such file: Qt's English
+    EXPECT_EQ(botones(), (std::pair{QStringLiteral("Yes"), QStringLiteral("No")}));
+}

@@ -1,9 +1,20 @@
 // Entry point of the suites that need Qt: one QApplication for the whole run.
+//
+// Suites run under xvfb-run. A test that draws nothing must not die because the display went
+// away (a lost Xvfb, a test run from a plain console): when the X server cannot be reached,
+// Qt falls back to its offscreen platform. A platform chosen in QT_QPA_PLATFORM is kept.
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != u"xcb" && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        std::fprintf(stderr, "note: no X display; tests run on the '%s' platform\n",
+                     qPrintable(QGuiApplication::platformName()));
     return RUN_ALL_TESTS();
 }
