@@ -13,6 +13,7 @@
 #include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
+#include "views3d/modGloboTexturas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
