@@ -1,6 +1,7 @@
 #include "views3d/modGlobo.h"
 
 #include "engine/modAstro.h"
+#include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
 
 #include <GL/gl.h>
@@ -173,11 +174,14 @@ void PrepararEscenaGlobo(double jd, const EstadoGlobo& g, bool tieneObs, double 
 void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int32_t alto, float distancia) {
     auto& gl = modOpenGL::ContextoGL;
     if (!modOpenGL::GLListo() || gl.TexturaTierra == 0) return;
-    // The frame's viewport (device pixels), marked as holding a frame; then the camera.
-    if (!modOpenGL::PrepararViewport(ancho, alto)) {
+    if (!modOpenGL::ActivarContextoGL()) {
         gl.UltimoErrorGL = QStringLiteral("wglMakeCurrent fallo en DibujarGloboGL");
         return;
     }
+    // The viewport in device pixels; the surface then holds a frame of its own.
+    const double escala = gl.Superficie->devicePixelRatioF();
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(ancho * escala)), static_cast<GLsizei>(std::lround(alto * escala)));
+    gl.Superficie->MarcarFrame();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double aspecto = alto > 0 ? static_cast<double>(ancho) / alto : 1.0;
@@ -196,6 +200,11 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
     glDisable(GL_LIGHTING);
     glClearColor(0.04f, 0.04f, 0.12f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Closed spheres: their far halves are never seen, so they are not filled.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the strips run east with the lower vertex first: clockwise from outside
 
     // The Earth.
     glEnable(GL_TEXTURE_2D);
@@ -226,6 +235,7 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
     }
     if (e.LunaVisible && gl.TexturaLuna != 0) DibujarLuna3D();
 
+    glDisable(GL_CULL_FACE);  // the map's own drawing winds either way
     glColor4f(1, 1, 1, 1);
     glFlush();
     modOpenGL::PresentarFrameSiProcede();

@@ -2,6 +2,7 @@
 // goes there and back with the place in view and its effect, and input during the effect waits.
 // Set VELMORA_CAPTURA_GLOBO to a file name to keep the picture of the globe.
 #include "apoyo_ventana.h"
+#include "app/frmConfig.h"
 #include "app/frmMain.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
@@ -9,6 +10,8 @@
 #include "services/modI18n.h"
 #include "views3d/modGlobo.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -131,6 +134,30 @@ TEST_F(GloboEnLaVentana, RetratoDelGloboEnNivelUno) {
         img.save(QString::fromLocal8Bit(ruta));
         globo.save(QString::fromLocal8Bit(ruta) + ".superficie.png");
     }
+}
+
+// The settings dialog's globe image replaces the Earth at once.
+TEST_F(GloboEnLaVentana, LaImagenElegidaEnLaConfiguracionSeVeEnSeguida) {
+    ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/recursos/mundo_texturas/rojo.png", ayuda::PngSolido(64, 32, Qt::red)));
+    frmMain& v = Iniciar(0);
+    v.cmdGloboMapa_Click();
+    ASSERT_TRUE(v.GloboVisible());
+    v.EstablecerEjecucionModal([](QDialog& d) {
+        auto& c = static_cast<frmConfig&>(d);
+        c.cmbGloboTextura->setCurrentText(QStringLiteral("rojo.png"));
+        c.cmdAceptar->click();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    v.mnuConfigGeneral_Click();
+    EXPECT_EQ(modConfig::Configuracion.TexturaGlobo, dir_.path() + "/recursos/mundo_texturas/rojo.png");
+    ASSERT_TRUE(modGlobo::GloboTieneTextura());
+    // Red on the lit or the dark side: no green or blue left.
+    const QImage img = Cuadro(v);
+    // Beside the centre, where the observer's marker is.
+    const QRgb centro = img.pixel(img.width() / 2 + 20, img.height() / 2 + 20);
+    EXPECT_GT(qRed(centro), 50);
+    EXPECT_LT(qGreen(centro), 5);
+    EXPECT_LT(qBlue(centro), 5);
 }
 
 }  // namespace
