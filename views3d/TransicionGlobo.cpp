@@ -9,10 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-
 namespace modGlobo {
 
 namespace {
@@ -113,17 +109,7 @@ std::uint32_t CapturarPantallaATextura(std::int32_t ancho, std::int32_t alto) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    GLuint nombre = 0;
-    glGenTextures(1, &nombre);
-    if (nombre == 0) return 0;
-    glBindTexture(GL_TEXTURE_2D, nombre);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    return nombre;
+    return modOpenGL::SubirTexturaRGBA(bytes.data(), w, h);
 }
 
 void DibujarTexturaPantalla(std::uint32_t textura, float ancho, float alto, float alfa) {

@@ -14,10 +14,6 @@
 
 #include <GL/gl.h>
 
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-
 namespace modGlobo {
 
 namespace {
@@ -118,16 +114,8 @@ std::uint32_t SubirTexturaGlobo(const std::vector<std::uint8_t>& bytes, int anch
     glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &anchoProxy);
     if (anchoProxy == 0) return 0;
 
-    GLuint nombre = 0;
-    glGenTextures(1, &nombre);
+    GLuint nombre = modOpenGL::SubirTexturaRGBA(bytes.data(), ancho, alto);
     if (nombre == 0) return 0;
-    glBindTexture(GL_TEXTURE_2D, nombre);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ancho, alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
     GLint anchoSubido = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &anchoSubido);
     if (glGetError() != GL_NO_ERROR || anchoSubido != ancho) {
