@@ -33,6 +33,7 @@ modDescargas::BombaDescargas BombaDe(frmMain& v) {
 // next repaint brings the overlays back.
 void DibujarCuadroMapa(frmMain& v) {
     if (v.Cerrando || !v.GLListo) return;
+    modGlobo::ReponerTexturasGlobo();  // a new context comes here first
     if (v.GloboVisible()) {
         v.DibujarGloboMapa();
         return;
