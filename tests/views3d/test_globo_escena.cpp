@@ -61,6 +61,13 @@ TEST(GloboCamara, NorteArribaEsteDerecha) {
     EXPECT_NEAR(ye, yc, 0.01);
 }
 
+TEST(GloboCamara, UnaSuperficieSinAlturaNoDivideEntreCero) {
+    float x = -1, y = -1;
+    ASSERT_TRUE(modGlobo::ProyectarPuntoGlobo(modGlobo::DireccionGlobo(0, 0), 0, 0, 600, 0, 2.5f, x, y));
+    EXPECT_FLOAT_EQ(x, 300);
+    EXPECT_FLOAT_EQ(y, 0);
+}
+
 TEST(GloboCamara, ElCentroDeLaVistaTambienPasadoElPolo) {
     struct Caso {
         float tilt, spin;

@@ -293,4 +293,26 @@ TEST_F(GloboGL, LaCapturaSeSuperponeDerecha) {
     glDisable(GL_BLEND);
 }
 
+// Closing during a cross-fade: the frame under way ends the effect, SinSwap goes off.
+TEST_F(GloboGL, ElFundidoParaAlCerrarYDejaElIntercambio) {
+    ASSERT_TRUE(modOpenGL::PrepararViewport(ANCHO, ALTO));
+    int repintados = 0;
+    modGlobo::AccionesTransicion a;
+    a.redibujar = [&] {
+        ++repintados;
+        EXPECT_TRUE(modOpenGL::ContextoGL.SinSwap);
+        modGlobo::DibujarGloboGL(0, 0, ANCHO, ALTO, 2.5f);
+    };
+    a.cerrando = [&] { return repintados >= 3; };
+    modGlobo::AnimarTransicion(6, 1, modGlobo::TRANSICION_FUNDIDO, ANCHO, ALTO, a);
+    EXPECT_EQ(repintados, 3);
+    EXPECT_FALSE(modOpenGL::ContextoGL.SinSwap);
+
+    repintados = 0;
+    a.cerrando = [] { return false; };
+    modGlobo::AnimarTransicion(1, 6, modGlobo::TRANSICION_FUNDIDO, ANCHO, ALTO, a);
+    EXPECT_EQ(repintados, 17);
+    EXPECT_FALSE(modOpenGL::ContextoGL.SinSwap);
+}
+
 }  // namespace
