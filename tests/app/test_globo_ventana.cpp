@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QPushButton>
+#include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -134,6 +136,25 @@ TEST_F(GloboEnLaVentana, RetratoDelGloboEnNivelUno) {
         img.save(QString::fromLocal8Bit(ruta));
         globo.save(QString::fromLocal8Bit(ruta) + ".superficie.png");
     }
+}
+
+// A drag on the globe turns it and the picture follows.
+TEST_F(GloboEnLaVentana, ArrastrarGiraElGlobo) {
+    frmMain& v = Iniciar(0);
+    v.cmdGloboMapa_Click();
+    ASSERT_TRUE(v.GloboVisible());
+    const QImage antes = Cuadro(v);
+    const float giro = v.Globo.GloboGiro;
+    auto raton = [&v](QEvent::Type tipo, QPointF p, Qt::MouseButton boton, Qt::MouseButtons botones) {
+        QMouseEvent e(tipo, p, v.picMap->mapToGlobal(p), boton, botones, Qt::NoModifier);
+        QApplication::sendEvent(v.picMap, &e);
+    };
+    raton(QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton, Qt::LeftButton);
+    raton(QEvent::MouseMove, QPointF(150, 100), Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(v.Globo.GloboGiro, giro + 20, 1e-3);  // 0.4 degrees per pixel
+    EXPECT_NE(Cuadro(v), antes);
+    raton(QEvent::MouseButtonRelease, QPointF(150, 100), Qt::LeftButton, Qt::NoButton);
+    v.tmrInercia->stop();
 }
 
 // The settings dialog's globe image replaces the Earth at once.
