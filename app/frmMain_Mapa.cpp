@@ -29,8 +29,8 @@ modDescargas::BombaDescargas BombaDe(frmMain& v) {
     return b;
 }
 
-// The tile map alone, into a framebuffer Qt handed over without a frame (a new context); the
-// next repaint brings the overlays back.
+// The globe, or the tile map alone, into a framebuffer Qt handed over without a frame (a new
+// context); the next repaint brings the map's overlays back.
 void DibujarCuadroMapa(frmMain& v) {
     if (v.Cerrando || !v.GLListo) return;
     modGlobo::ReponerTexturasGlobo();  // a new context comes here first
