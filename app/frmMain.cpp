@@ -14,6 +14,7 @@
 #include "platform/PictureBox.h"
 #include "platform/Intentar.h"
 #include "platform/Rutas.h"
+#include "views3d/modGloboTexturas.h"
 
 #include <QApplication>
 #include <QCloseEvent>

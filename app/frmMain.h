@@ -252,6 +252,17 @@ public:
     void cmbProvider_Click(int indice);
     RatonMain* ratonMapa_ = nullptr;  // child object of the window
 
+    // ---------------------------------------------------------------- globe (frmMain_Globo.cpp)
+    // The globe shows at zoom 1 while it has its Earth texture.
+    bool GloboVisible() const;
+    // One globe frame: the scene of the program instant, then the drawing with the camera.
+    void RenderizarGlobo();
+    void DibujarGloboMapa();
+    // The place in view carried across a globe/map switch, and the configured effect.
+    void SincronizarVistaGloboMapa(int zoomAnterior);
+    void AnimarTransicion(int zoomAnterior);
+    bool TransicionEnCurso = false;  // the switch's effect runs: its button, the wheel and zoom wait
+
     // ---------------------------------------------------------------- public fields
     QString NombrePrograma, VersionPrograma, Copyright, Web, email;
 

@@ -10,6 +10,7 @@
 #include "map/modOpenGL.h"
 #include "platform/Rutas.h"
 #include "views3d/modGlobo.h"
+#include "views3d/modGloboTexturas.h"
 
 #include <QCheckBox>
 #include <QTimer>
@@ -28,10 +29,15 @@ modDescargas::BombaDescargas BombaDe(frmMain& v) {
     return b;
 }
 
-// The tile map alone, into a framebuffer Qt handed over without a frame (a new context); the
-// next repaint brings the overlays back.
+// The globe, or the tile map alone, into a framebuffer Qt handed over without a frame (a new
+// context); the next repaint brings the map's overlays back.
 void DibujarCuadroMapa(frmMain& v) {
-    if (v.Cerrando || !v.GLListo || (v.Vista.Zoom <= 1 && modGlobo::GloboTieneTextura())) return;
+    if (v.Cerrando || !v.GLListo) return;
+    modGlobo::ReponerTexturasGlobo();  // a new context comes here first
+    if (v.GloboVisible()) {
+        v.DibujarGloboMapa();
+        return;
+    }
     modMap::DibujarMapaTiles(v.Vista);
     modOpenGL::PresentarFrameSiProcede();
 }
@@ -64,8 +70,15 @@ bool frmMain::CrearSuperficieMapa(QString& error) {
 void frmMain::RedibujarMapa() {
     if (Cerrando) return;
     ++contadores_.repintados;
+    // A new context of the surface forgot the globe's textures: they come back first.
+    if (GLListo) modGlobo::ReponerTexturasGlobo();
     // Zoom 1 is the globe's, while the globe can be shown.
-    const bool mapa = GLListo && modOpenGL::GLListo() && !(Vista.Zoom <= 1 && modGlobo::GloboTieneTextura());
+    if (GloboVisible()) {
+        DibujarGloboMapa();
+        DibujarScrub();
+        return;
+    }
+    const bool mapa = GLListo && modOpenGL::GLListo();
     if (mapa) modMap::DibujarMapaTiles(Vista);
     if (dibujoMapa_) dibujoMapa_();
     if (mapa) modOpenGL::PresentarFrameSiProcede();

@@ -13,6 +13,7 @@
 #include "map/modMap.h"
 #include "services/ServiciosVista3D.h"
 #include "platform/Intentar.h"
+#include "views3d/modGloboTexturas.h"
 
 #include <QAction>
 #include <QDialog>
@@ -218,12 +219,10 @@ void frmMain::mnuHerrVista3D_Click() {
 }
 
 void frmMain::mnuConfigGeneral_Click() {
-    // The globe's own module takes over the reload once the globe exists; until then the chosen
-    // image is used from the next start-up.
     // Created at its first opening, then hidden and shown again; each opening reads the record afresh.
     auto* dialogo = RegistroVentanas::BuscarComo<frmConfig>(u"frmConfig");
     if (!dialogo) {
-        dialogo = new frmConfig(this, {});
+        dialogo = new frmConfig(this, [](const QString& ruta) { modGlobo::RecargarGlobo(ruta); });
         dialogo->Form_Load();
     }
     dialogo->PrepararApertura();

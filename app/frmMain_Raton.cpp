@@ -213,22 +213,29 @@ void frmMain::QuitarFiltrosMapa() {
 }
 
 void frmMain::RuedaEvento(int delta) {
+    if (TransicionEnCurso) return;  // a switch's effect is playing
     if (ratonMapa_ != nullptr) ratonMapa_->control.RuedaEvento(delta);
 }
 
 void frmMain::cmdZoomIn_Click() {
+    if (TransicionEnCurso) return;  // a switch's effect is playing
     if (ratonMapa_ != nullptr) ratonMapa_->control.cmdZoomIn_Click();
 }
 
 void frmMain::cmdZoomOut_Click() {
+    if (TransicionEnCurso) return;  // a switch's effect is playing
     if (ratonMapa_ != nullptr) ratonMapa_->control.cmdZoomOut_Click();
 }
 
 void frmMain::cmdGloboMapa_Click() {
+    // The effect lets the message loop run: a second press then would start a switch inside it.
+    if (TransicionEnCurso) return;
+    const int anterior = Vista.Zoom;
     const RatonMapa::CambioGloboMapa c = RatonMapa::CalcularCambioGloboMapa(Vista.Zoom, ZoomMapaGuardado);
     Vista.Zoom = c.zoom;
     ZoomMapaGuardado = c.zoomGuardado;
-    // The globe's view synchronisation and transition come with the globe.
+    SincronizarVistaGloboMapa(anterior);
+    AnimarTransicion(anterior);
     if (auto* boton = findChild<QPushButton*>(QStringLiteral("cmdGloboMapa"))) boton->setText(modI18n::T(c.claveTitulo));
     modOpenGL::EstablecerSinSwap(false);
     RefrescarTodo();

@@ -181,6 +181,10 @@ TexturaGL CrearTexturaTexto(const QString& texto, std::int32_t tamano, bool negr
 
 }  // namespace
 
+// ---- uploads --------------------------------------------------------------------------
+
+std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto) { return SubirTextura(rgba, ancho, alto); }
+
 // ---- texture table --------------------------------------------------------------------
 
 const TexturaGL* TablaTexturas::Buscar(const QString& clave) {

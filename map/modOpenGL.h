@@ -102,6 +102,13 @@ void PresentarFrame();
 // Finishes the frame and shows it unless SinSwap.
 void PresentarFrameSiProcede();
 
+// ---- uploads --------------------------------------------------------------------------
+
+// Uploads rows of RGBA bytes (bottom-up or top-down as the caller draws them) as a texture of
+// ancho x alto: linear filters, clamped to the edge, no mipmaps. 0 when no name is given.
+// The context must be current.
+std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto);
+
 // ---- tile textures --------------------------------------------------------------------
 
 // The texture of a tile file, loading it when not in the table; 0 on failure. A cache file that

@@ -1,0 +1,78 @@
+// One globe frame on the map surface at 1920 x 1080 with the Earth layers (the textured Earth
+// with its day and night shade, the Sun, the Moon and the markers), from the program instant to
+// the finished frame. Needs a display with OpenGL: run under
+// xvfb-run -a -s "-screen 0 1920x1080x24" for Mesa's software renderer. Compare with
+// bench_map_repaint's BM_RepintadoCompleto1920x1080.
+#include "engine/modAstro.h"
+#include "map/SuperficieMapa.h"
+#include "map/modOpenGL.h"
+#include "platform/Rutas.h"
+#include "services/modGDIPlus.h"
+#include "views3d/modGlobo.h"
+#include "views3d/modGloboTexturas.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ANCHO = 1920, ALTO = 1080;
+
+void BM_FrameGlobo1920x1080(benchmark::State& state) {
+    modGlobo::EstadoGlobo g;
+    modGlobo::ReiniciarEstadoGlobo(g);
+    g.GloboInclinacion = 40.4f;
+    g.GloboGiro = 3.7f;
+    const double jd = modAstro::DiaJuliano(2024, 6, 21, 0.75);
+    for (auto _ : state) {
+        modGlobo::PrepararEscenaGlobo(jd, g, true, 40.4168, -3.7038, true, 40.5, -3.6);
+        modGlobo::DibujarGloboGL(g.GloboInclinacion, g.GloboGiro, ANCHO, ALTO, g.GloboDistancia);
+        glFinish();  // the frame is measured until the renderer has finished it
+        g.GloboGiro += 0.4f;  // as a drag does
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameGlobo1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!SuperficieMapa::OpenGLDisponible()) {
+        std::fprintf(stderr, "No OpenGL on this display: run under xvfb-run.\n");
+        return 1;
+    }
+    // The images beside the program; the texture caches in a folder of their own.
+    const QString imagenes = RutaJuntoPrograma(u"recursos/mundo_texturas") + u'/';
+    QTemporaryDir dir;
+    EstablecerCarpetaPrograma(dir.path());
+    modGDIPlus::IniciarGDIPlus();
+    QWidget ventana;
+    auto* l = new QVBoxLayout(&ventana);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* superficie = new SuperficieMapa;
+    l->addWidget(superficie);
+    ventana.resize(ANCHO, ALTO);
+    ventana.show();
+    QApplication::processEvents();
+    if (!modOpenGL::CrearContextoGL(superficie)) {
+        std::fprintf(stderr, "No OpenGL context: %s\n", qPrintable(modOpenGL::ContextoGL.UltimoErrorGL));
+        return 1;
+    }
+    if (!modGlobo::InicializarGlobo(imagenes + "mundo_200401.jpg") || !modGlobo::InicializarLuna(imagenes + "luna.jpg") ||
+        !modGlobo::InicializarSol(imagenes + "sol.jpg")) {
+        std::fprintf(stderr, "Globe images: %s\n", qPrintable(modOpenGL::ContextoGL.UltimoErrorGL));
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    modOpenGL::DestruirContextoGL();
+    return 0;
+}

@@ -1,0 +1,318 @@
+// The globe drawn on the map surface with the committed Earth image: day and night, the Sun's
+// disc, the depth buffer, the texture loaders and a new context, the cross-fade's capture.
+// Needs a display with OpenGL (xvfb-run with Mesa); without one the suite is skipped.
+#include "apoyo_gl.h"
+#include "engine/modAstro.h"
+#include "platform/Rutas.h"
+#include "services/modGDIPlus.h"
+#include "views3d/TransicionGlobo.h"
+#include "views3d/modGlobo.h"
+#include "views3d/modGloboTexturas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double RAD = 3.14159265358979323846 / 180.0;
+constexpr int ANCHO = 600, ALTO = 400;
+const QString IMAGEN_TIERRA = QStringLiteral(VELMORA_SOURCE_DIR "/recursos/mundo_texturas/mundo_200401.jpg");
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb Media(const QImage& img, int cx, int cy, int radio) {
+    Rgb m{0, 0, 0};
+    int n = 0;
+    for (int y = cy - radio; y <= cy + radio; ++y)
+        for (int x = cx - radio; x <= cx + radio; ++x) {
+            const QRgb p = img.pixel(x, y);
+            m.r += qRed(p);
+            m.g += qGreen(p);
+            m.b += qBlue(p);
+            ++n;
+        }
+    return {m.r / n, m.g / n, m.b / n};
+}
+
+double Brillo(const Rgb& c) { return c.r + c.g + c.b; }
+
+class GloboGL : public PruebaSuperficieGL {
+protected:
+    static void SetUpTestSuite() {
+        modGDIPlus::IniciarGDIPlus();
+        PruebaSuperficieGL::SetUpTestSuite();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        EstablecerCarpetaPrograma(dir_.path());
+        if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
+        if (!modOpenGL::CrearContextoGL(superficie_))
+            GTEST_SKIP() << "no OpenGL: " << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+        ASSERT_TRUE(modGlobo::InicializarGlobo(IMAGEN_TIERRA)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+        tierra_ = QImage(IMAGEN_TIERRA).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(tierra_.isNull());
+        modGlobo::ReiniciarEstadoGlobo(g_);
+    }
+    void TearDown() override {
+        modGlobo::RecargarGlobo(QString());
+        EstablecerCarpetaPrograma(QString());
+    }
+
+    QImage Cuadro(float tilt, float spin, float distancia) {
+        modGlobo::DibujarGloboGL(tilt, spin, ANCHO, ALTO, distancia);
+        return superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    }
+    // The Earth image's mean colour around a place.
+    Rgb Textura(double lat, double lon) const {
+        const int x = static_cast<int>((lon + 180) / 360 * tierra_.width());
+        const int y = static_cast<int>((90 - lat) / 180 * tierra_.height());
+        return Media(tierra_, std::clamp(x, 2, tierra_.width() - 3), std::clamp(y, 2, tierra_.height() - 3), 2);
+    }
+    // The scene of 2024-06-21 11:00 UT: the Sun over the Sahara.
+    void EscenaSolsticio(double& latSol, double& lonSol) {
+        jd_ = modAstro::DiaJuliano(2024, 6, 21, 11.0 / 24.0);
+        modGlobo::PrepararEscenaGlobo(jd_, g_, false, 0, 0, false, 0, 0);
+        const modGlobo::Vector3f s = modGlobo::Escena().DirSol;
+        latSol = std::asin(s.y) / RAD;
+        lonSol = std::atan2(s.x, s.z) / RAD;
+    }
+
+    QTemporaryDir dir_;
+    QImage tierra_;
+    modGlobo::EstadoGlobo g_;
+    double jd_ = 0;
+};
+
+TEST_F(GloboGL, IluminadoBajoElSolOscuroEnLasAntipodas) {
+    double lat = 0, lon = 0;
+    EscenaSolsticio(lat, lon);
+    ASSERT_GT(lat, 23);
+    // Under the Sun the texture shows in full.
+    const Rgb dia = Media(Cuadro(static_cast<float>(lat), static_cast<float>(-lon), 2.5f), ANCHO / 2, ALTO / 2, 2);
+    const Rgb texDia = Textura(lat, lon);
+    EXPECT_NEAR(Brillo(dia), Brillo(texDia), 0.15 * Brillo(texDia) + 6);
+    // At the antipode the night keeps 22 % of it.
+    const double latA = -lat, lonA = lon > 0 ? lon - 180 : lon + 180;
+    const Rgb noche = Media(Cuadro(static_cast<float>(latA), static_cast<float>(-lonA), 2.5f), ANCHO / 2, ALTO / 2, 2);
+    EXPECT_NEAR(Brillo(noche), 0.22 * Brillo(Textura(latA, lonA)), 0.15 * Brillo(Textura(latA, lonA)) + 6);
+    // The same sand with the Sun on the other side: 22 %.
+    const modGlobo::Vector3f s = modGlobo::Escena().DirSol;
+    modGlobo::EstablecerSolLuna3D(false, 0, 0, 0, -s.x, -s.y, -s.z, 2.5f, 0.27f);
+    const Rgb arenaDeNoche = Media(Cuadro(static_cast<float>(lat), static_cast<float>(-lon), 2.5f), ANCHO / 2, ALTO / 2, 2);
+    EXPECT_NEAR(Brillo(arenaDeNoche), 0.22 * Brillo(dia), 0.05 * Brillo(dia) + 6);
+    EXPECT_GT(Brillo(dia), 300);  // the Sahara is bright: the comparison means something
+}
+
+TEST_F(GloboGL, ElDiscoDelSolDondeLoPoneElMotor) {
+    double lat = 0, lon = 0;
+    EscenaSolsticio(lat, lon);
+    // The camera over the equator, 150 degrees of longitude away from the Sun, 5 radii out:
+    // the Sun shows beside the Earth, behind it.
+    const double lonCam = lon + 150, d = 5;
+    const modGlobo::Vector3f s = modGlobo::Escena().DirSol;
+    const double S[3] = {6.0 * s.x, 6.0 * s.y, 6.0 * s.z};
+    // A pinhole camera: forward to the globe's centre, up the north axis, right to the east.
+    const double adelante[3] = {std::sin(lonCam * RAD), 0, std::cos(lonCam * RAD)};
+    const double derecha[3] = {std::cos(lonCam * RAD), 0, -std::sin(lonCam * RAD)};
+    const double xe = S[0] * derecha[0] + S[2] * derecha[2];
+    const double ye = S[1];
+    const double profundidad = d - (S[0] * adelante[0] + S[2] * adelante[2]);
+    const double mitad = std::tan(25 * RAD), aspecto = static_cast<double>(ANCHO) / ALTO;
+    const int px = static_cast<int>(std::lround(ANCHO / 2.0 * (1 + xe / profundidad / (mitad * aspecto))));
+    const int py = static_cast<int>(std::lround(ALTO / 2.0 * (1 - ye / profundidad / mitad)));
+    ASSERT_GT(px, 20);
+    ASSERT_LT(px, ANCHO - 20);
+    ASSERT_GT(py, 20);
+    ASSERT_LT(py, ALTO - 20);
+
+    const QImage img = Cuadro(0, static_cast<float>(-lonCam), static_cast<float>(d));
+    // Without a Sun image the Sun is the plain pale-yellow sphere.
+    const Rgb centro = Media(img, px, py, 1);
+    EXPECT_NEAR(centro.r, 255, 4);
+    EXPECT_NEAR(centro.g, 237, 4);
+    EXPECT_NEAR(centro.b, 140, 4);
+    // 40 pixels beyond its edge (about 28 pixels in radius) lies the sky.
+    const double dx = px - ANCHO / 2.0, dy = py - ALTO / 2.0, n = std::hypot(dx, dy);
+    const QRgb cielo = img.pixel(static_cast<int>(px + 70 * dx / n), static_cast<int>(py + 70 * dy / n));
+    EXPECT_NEAR(qRed(cielo), 10, 2);
+    EXPECT_NEAR(qGreen(cielo), 10, 2);
+    EXPECT_NEAR(qBlue(cielo), 31, 2);
+}
+
+// Caps 0.004 radii apart, seen from 5 radii: the outer one must hide the inner one everywhere.
+TEST_F(GloboGL, ElBufferDeProfundidadSeparaCapasMuyJuntas) {
+    modGlobo::EstablecerSolLuna3D(false, 0, 0, 0, 0, 0, 1, 2.5f, 0.27f);
+    modGlobo::EstablecerMarcadoresGlobo(false, false, 0, 0, 0, false, 0, 0, 0);
+    modGlobo::DibujarGloboGL(20, 30, ANCHO, ALTO, 5);
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    EXPECT_GE(superficie_->format().depthBufferSize(), 24);
+    EXPECT_GE(bits, 24);
+    // With the globe's camera, on a cleared picture: the outer cap first, then the inner one.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    modGlobo::DibujarEsferaMarcador(0, 0, 0, 1.008f, 1, 0, 0);
+    modGlobo::DibujarEsferaMarcador(0, 0, 0, 1.004f, 0, 1, 0);
+    glFinish();
+    const QImage img = superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    int rojos = 0, verdes = 0;
+    for (int y = ALTO / 2 - 60; y <= ALTO / 2 + 60; y += 2)
+        for (int x = ANCHO / 2 - 60; x <= ANCHO / 2 + 60; x += 2) {
+            const QRgb p = img.pixel(x, y);
+            if (qGreen(p) > 0) ++verdes;
+            if (qRed(p) > 200) ++rojos;
+        }
+    EXPECT_EQ(rojos, 61 * 61);
+    EXPECT_EQ(verdes, 0);
+}
+
+TEST_F(GloboGL, LaCacheSeEscribeYSeUsaEnLaSiguienteCarga) {
+    const QString cache = modGlobo::RutaCacheGlobo(IMAGEN_TIERRA, 8192, 4096);
+    ASSERT_TRUE(QFile::exists(cache));
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(modGlobo::LeerCacheRaw(cache, 8192, 4096, w, h, bytes));
+    EXPECT_EQ(w, tierra_.width());  // never enlarged
+    EXPECT_EQ(h, tierra_.height());
+    // A second load reads the cache: a recognisable cache wins over the image.
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{255});
+    ASSERT_TRUE(modGlobo::GuardarCacheRaw(cache, w, h, bytes));
+    modGlobo::RecargarGlobo(IMAGEN_TIERRA);
+    ASSERT_TRUE(modGlobo::GloboTieneTextura());
+    modGlobo::EstablecerSolLuna3D(false, 0, 0, 0, 0, 0, 1, 2.5f, 0.27f);
+    const Rgb blanco = Media(Cuadro(0, 0, 2.5f), ANCHO / 2, ALTO / 2, 2);
+    EXPECT_NEAR(Brillo(blanco), 765, 6);
+}
+
+TEST_F(GloboGL, UnaCacheMayorQueElLimiteSeRechazaYSeRehace) {
+    const QString cache = modGlobo::RutaCacheGlobo(IMAGEN_TIERRA, 8192, 4096);
+    // 8193 x 1 within 16384 but beyond the limit the name records.
+    QFile f(cache);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    char c[12];
+    qToLittleEndian<qint32>(8193, c);
+    qToLittleEndian<qint32>(1, c + 4);
+    std::memcpy(c + 8, "RGBA", 4);
+    f.write(c, 12);
+    f.write(QByteArray(8193 * 4, '\0'));
+    f.close();
+    modGlobo::RecargarGlobo(IMAGEN_TIERRA);
+    ASSERT_TRUE(modGlobo::GloboTieneTextura());
+    glBindTexture(GL_TEXTURE_2D, modOpenGL::ContextoGL.TexturaTierra);
+    GLint ancho = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &ancho);
+    EXPECT_EQ(ancho, tierra_.width());
+    EXPECT_EQ(QFile(cache).size(), 12 + 4LL * tierra_.width() * tierra_.height());
+}
+
+TEST_F(GloboGL, UnaTexturaQueElControladorNoAdmiteNoDejaGlobo) {
+    ASSERT_TRUE(modOpenGL::ActivarContextoGL());
+    GLint maximo = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximo);
+    ASSERT_GT(maximo, 0);
+    const std::vector<std::uint8_t> fila(static_cast<std::size_t>(maximo + 1) * 4, 128);
+    EXPECT_EQ(modGlobo::SubirTexturaGlobo(fila, maximo + 1, 1), 0u);
+    EXPECT_EQ(modGlobo::SubirTexturaGlobo(std::vector<std::uint8_t>(63, 1), 4, 4), 0u);  // fewer bytes than the size
+    EXPECT_NE(modGlobo::SubirTexturaGlobo(fila, 4, 2), 0u);
+}
+
+TEST_F(GloboGL, CargasQueFallanYRecargaVacia) {
+    EXPECT_TRUE(modGlobo::InicializarGlobo(QStringLiteral("/no/existe.jpg")));  // loaded once already
+    modGlobo::RecargarGlobo(QStringLiteral("/no/existe.jpg"));
+    EXPECT_FALSE(modGlobo::GloboTieneTextura());
+    EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("RecargarGlobo fallo: /no/existe.jpg"));
+    EXPECT_FALSE(modGlobo::InicializarGlobo(QStringLiteral("/no/existe.jpg")));
+    EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("InicializarGlobo fallo: /no/existe.jpg"));
+    modGlobo::ReponerTexturasGlobo();  // nothing to put back: a failed image is not retried
+    EXPECT_FALSE(modGlobo::GloboTieneTextura());
+    modGlobo::RecargarGlobo(IMAGEN_TIERRA);
+    EXPECT_TRUE(modGlobo::GloboTieneTextura());
+    modGlobo::RecargarGlobo(QString());
+    EXPECT_FALSE(modGlobo::GloboTieneTextura());
+}
+
+// Qt gives the surface a new context when it moves to another window: every name is forgotten
+// and the globe's images come back on the next frame.
+TEST_F(GloboGL, UnContextoNuevoRecargaLasTexturas) {
+    ASSERT_TRUE(modGlobo::GloboTieneTextura());
+    QWidget otra;
+    auto* capa = new QVBoxLayout(&otra);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(superficie_);
+    otra.resize(ANCHO, ALTO);
+    otra.show();
+    QCoreApplication::processEvents();
+    superficie_->grabFramebuffer();  // makes sure the new context exists
+    EXPECT_EQ(modOpenGL::ContextoGL.TexturaTierra, 0u);
+    ASSERT_TRUE(modOpenGL::GLListo());
+
+    modGlobo::ReponerTexturasGlobo();
+    ASSERT_TRUE(modGlobo::GloboTieneTextura());
+    modGlobo::EstablecerSolLuna3D(false, 0, 0, 0, 0, 0, 1, 2.5f, 0.27f);
+    const Rgb centro = Media(Cuadro(0, 0, 2.5f), ANCHO / 2, ALTO / 2, 2);
+    EXPECT_NEAR(Brillo(centro), Brillo(Textura(0, 0)), 0.15 * Brillo(Textura(0, 0)) + 6);
+
+    ventana_->layout()->addWidget(superficie_);  // back for the next tests
+    QCoreApplication::processEvents();
+    superficie_->grabFramebuffer();
+    modGlobo::ReponerTexturasGlobo();
+}
+
+TEST_F(GloboGL, LaCapturaSeSuperponeDerecha) {
+    // Old picture: red on top, blue below.
+    ASSERT_TRUE(modOpenGL::PrepararViewport(ANCHO, ALTO));
+    glDisable(GL_TEXTURE_2D);
+    modOpenGL::RellenarRect2D(0, 0, ANCHO, ALTO / 2, 255);
+    modOpenGL::RellenarRect2D(0, ALTO / 2, ANCHO, ALTO, 255 * 65536);
+    glFinish();
+    const std::uint32_t captura = modGlobo::CapturarPantallaATextura(ANCHO, ALTO);
+    ASSERT_NE(captura, 0u);
+    // New picture: green; the capture laid over it at half opacity.
+    ASSERT_TRUE(modOpenGL::PrepararViewport(ANCHO, ALTO));
+    glDisable(GL_TEXTURE_2D);
+    modOpenGL::RellenarRect2D(0, 0, ANCHO, ALTO, 255 * 256);
+    modGlobo::DibujarTexturaPantalla(captura, ANCHO, ALTO, 0.5f);
+    const QImage img = superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QRgb arriba = img.pixel(ANCHO / 2, ALTO / 4), abajo = img.pixel(ANCHO / 2, 3 * ALTO / 4);
+    EXPECT_NEAR(qRed(arriba), 128, 3);
+    EXPECT_NEAR(qGreen(arriba), 128, 3);
+    EXPECT_NEAR(qBlue(arriba), 0, 3);
+    EXPECT_NEAR(qBlue(abajo), 128, 3);
+    EXPECT_NEAR(qRed(abajo), 0, 3);
+    modGlobo::LiberarTextura(captura);
+    glDisable(GL_BLEND);
+}
+
+// Closing during a cross-fade: the frame under way ends the effect, SinSwap goes off.
+TEST_F(GloboGL, ElFundidoParaAlCerrarYDejaElIntercambio) {
+    ASSERT_TRUE(modOpenGL::PrepararViewport(ANCHO, ALTO));
+    int repintados = 0;
+    modGlobo::AccionesTransicion a;
+    a.redibujar = [&] {
+        ++repintados;
+        EXPECT_TRUE(modOpenGL::ContextoGL.SinSwap);
+        modGlobo::DibujarGloboGL(0, 0, ANCHO, ALTO, 2.5f);
+    };
+    a.cerrando = [&] { return repintados >= 3; };
+    modGlobo::AnimarTransicion(6, 1, modGlobo::TRANSICION_FUNDIDO, ANCHO, ALTO, a);
+    EXPECT_EQ(repintados, 3);
+    EXPECT_FALSE(modOpenGL::ContextoGL.SinSwap);
+
+    repintados = 0;
+    a.cerrando = [] { return false; };
+    modGlobo::AnimarTransicion(1, 6, modGlobo::TRANSICION_FUNDIDO, ANCHO, ALTO, a);
+    EXPECT_EQ(repintados, 17);
+    EXPECT_FALSE(modOpenGL::ContextoGL.SinSwap);
+}
+
+}  // namespace

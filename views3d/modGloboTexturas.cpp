@@ -1,0 +1,194 @@
+#include "views3d/modGloboTexturas.h"
+
+#include "map/modOpenGL.h"
+#include "platform/Rutas.h"
+#include "services/modGDIPlus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
+
+#include <GL/gl.h>
+
+namespace modGlobo {
+
+namespace {
+
+constexpr char ETIQUETA[4] = {'R', 'G', 'B', 'A'};
+
+// The images the textures came from, to load them again on a new context ("" none).
+struct Origenes {
+    QString tierra, luna, sol;
+} gOrigenes;
+
+std::int64_t BytesPixeles(int ancho, int alto) {
+    return static_cast<std::int64_t>(ancho) * static_cast<std::int64_t>(alto) * 4;
+}
+
+// Loads the texture of one body once; records its image for a new context.
+bool Inicializar(std::uint32_t& textura, QString& origen, const char* prefijo, const QString& ruta) {
+    auto& gl = modOpenGL::ContextoGL;
+    if (!modOpenGL::GLListo()) return false;
+    if (textura != 0) return true;
+    if (!modOpenGL::ActivarContextoGL()) {
+        gl.UltimoErrorGL = QString::fromLatin1(prefijo) + ruta;
+        return false;
+    }
+    textura = CargarTexturaGlobo(ruta);
+    if (textura == 0) {
+        gl.UltimoErrorGL = QString::fromLatin1(prefijo) + ruta;
+        origen.clear();
+        return false;
+    }
+    origen = ruta;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- cache file
+
+QString RutaCacheGlobo(const QString& ruta, int maxAncho, int maxAlto) {
+    const QFileInfo info(ruta);
+    const qint64 longitud = info.exists() ? info.size() : 0;
+    return RutaJuntoPrograma(u"recursos") + QStringLiteral("/cache_globo_") + info.completeBaseName() + u'_' +
+           QString::number(longitud) + u'_' + QString::number(maxAncho) + u'x' + QString::number(maxAlto) +
+           QStringLiteral(".raw");
+}
+
+bool LeerCacheRaw(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
+                  std::vector<std::uint8_t>& bytes) {
+    QFile f(ruta);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
+    char cabecera[CABECERA_CACHE_RAW];
+    if (f.read(cabecera, CABECERA_CACHE_RAW) != CABECERA_CACHE_RAW) return false;
+    const std::int32_t w = qFromLittleEndian<qint32>(cabecera);
+    const std::int32_t h = qFromLittleEndian<qint32>(cabecera + 4);
+    if (std::memcmp(cabecera + 8, ETIQUETA, 4) != 0) return false;
+    if (w < 1 || h < 1 || w > maxAncho || h > maxAlto) return false;
+    const std::int64_t n = BytesPixeles(w, h);
+    if (f.size() != CABECERA_CACHE_RAW + n) return false;
+    std::vector<std::uint8_t> leidos(static_cast<std::size_t>(n));
+    if (f.read(reinterpret_cast<char*>(leidos.data()), n) != n) return false;
+    ancho = w;
+    alto = h;
+    bytes = std::move(leidos);
+    return true;
+}
+
+bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector<std::uint8_t>& bytes) {
+    if (ancho < 1 || alto < 1) return false;
+    const std::int64_t n = BytesPixeles(ancho, alto);
+    if (static_cast<std::int64_t>(bytes.size()) < n) return false;
+    QDir().mkdir(QFileInfo(ruta).absolutePath());  // one level, as "recursos" beside the program
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    char cabecera[CABECERA_CACHE_RAW];
+    qToLittleEndian<qint32>(ancho, cabecera);
+    qToLittleEndian<qint32>(alto, cabecera + 4);
+    std::memcpy(cabecera + 8, ETIQUETA, 4);
+    if (f.write(cabecera, CABECERA_CACHE_RAW) != CABECERA_CACHE_RAW ||
+        f.write(reinterpret_cast<const char*>(bytes.data()), n) != n) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+// ---------------------------------------------------------------- textures
+
+std::uint32_t SubirTexturaGlobo(const std::vector<std::uint8_t>& bytes, int ancho, int alto) {
+    if (ancho < 1 || alto < 1 || static_cast<std::int64_t>(bytes.size()) < BytesPixeles(ancho, alto)) return 0;
+    GLint maximo = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximo);
+    if (ancho > maximo || alto > maximo) return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // Ask the driver first: a size it cannot hold gives a proxy width of 0.
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, ancho, alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint anchoProxy = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &anchoProxy);
+    if (anchoProxy == 0) return 0;
+
+    GLuint nombre = modOpenGL::SubirTexturaRGBA(bytes.data(), ancho, alto);
+    if (nombre == 0) return 0;
+    GLint anchoSubido = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &anchoSubido);
+    if (glGetError() != GL_NO_ERROR || anchoSubido != ancho) {
+        glDeleteTextures(1, &nombre);
+        return 0;
+    }
+    return nombre;
+}
+
+std::uint32_t CargarTexturaGlobo(const QString& ruta) {
+    const QString cache = RutaCacheGlobo(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO);
+    int ancho = 0, alto = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!LeerCacheRaw(cache, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, ancho, alto, bytes)) {
+        if (!modGDIPlus::ObtenerBytesRGBAEscalado(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, ancho, alto,
+                                                  bytes)) {
+            modOpenGL::ContextoGL.UltimoErrorGL = QStringLiteral("CargarTexturaGlobo: ObtenerBytesRGBAEscalado fallo");
+            return 0;
+        }
+        GuardarCacheRaw(cache, ancho, alto, bytes);  // a cache that cannot be written costs only time
+    }
+    const std::uint32_t nombre = SubirTexturaGlobo(bytes, ancho, alto);
+    if (nombre == 0)
+        modOpenGL::ContextoGL.UltimoErrorGL = QStringLiteral("CargarTexturaGlobo: glTexImage2D fallo (%1 x %2)")
+                                                  .arg(ancho)
+                                                  .arg(alto);
+    return nombre;
+}
+
+bool InicializarGlobo(const QString& ruta) {
+    return Inicializar(modOpenGL::ContextoGL.TexturaTierra, gOrigenes.tierra, "InicializarGlobo fallo: ", ruta);
+}
+
+bool InicializarLuna(const QString& ruta) {
+    return Inicializar(modOpenGL::ContextoGL.TexturaLuna, gOrigenes.luna, "InicializarLuna fallo: ", ruta);
+}
+
+bool InicializarSol(const QString& ruta) {
+    return Inicializar(modOpenGL::ContextoGL.TexturaSol, gOrigenes.sol, "InicializarSol fallo: ", ruta);
+}
+
+void RecargarGlobo(const QString& ruta) {
+    auto& gl = modOpenGL::ContextoGL;
+    if (!modOpenGL::GLListo()) return;
+    if (!modOpenGL::ActivarContextoGL()) {
+        gl.UltimoErrorGL = QStringLiteral("wglMakeCurrent fallo en RecargarGlobo");
+        return;
+    }
+    if (gl.TexturaTierra != 0) {
+        const GLuint nombre = gl.TexturaTierra;
+        glDeleteTextures(1, &nombre);
+        gl.TexturaTierra = 0;
+    }
+    gOrigenes.tierra.clear();
+    if (ruta.isEmpty()) return;
+    gl.TexturaTierra = CargarTexturaGlobo(ruta);
+    if (gl.TexturaTierra == 0)
+        gl.UltimoErrorGL = QStringLiteral("RecargarGlobo fallo: ") + ruta;
+    else
+        gOrigenes.tierra = ruta;
+}
+
+void ReponerTexturasGlobo() {
+    auto& gl = modOpenGL::ContextoGL;
+    const bool falta = (gl.TexturaTierra == 0 && !gOrigenes.tierra.isEmpty()) ||
+                       (gl.TexturaLuna == 0 && !gOrigenes.luna.isEmpty()) ||
+                       (gl.TexturaSol == 0 && !gOrigenes.sol.isEmpty());
+    if (!falta || !modOpenGL::GLListo()) return;
+    // Each image once more; one that fails now is not tried again at every frame.
+    const Origenes antes = gOrigenes;
+    if (!antes.tierra.isEmpty()) InicializarGlobo(antes.tierra);
+    if (!antes.luna.isEmpty()) InicializarLuna(antes.luna);
+    if (!antes.sol.isEmpty()) InicializarSol(antes.sol);
+}
+
+}  // namespace modGlobo

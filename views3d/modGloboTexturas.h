@@ -1,0 +1,62 @@
+// modGloboTexturas: the Earth, Moon and Sun textures of the globe and their raw cache files.
+//
+// Life of a globe texture: Inicializar* (start-up, map surface's context ready) -> the loader
+// reads the cache file "recursos/cache_globo_<name>_<bytes>_8192x4096.raw", or decodes the
+// image (scaled to fit 8192 x 4096) and writes that cache atomically -> uploads it (checked
+// against the largest texture the driver takes) -> its name lives in modOpenGL::ContextoGL.
+// RecargarGlobo replaces the Earth texture. When Qt recreates the map surface's context every
+// name is forgotten there; ReponerTexturasGlobo loads again each image that was loaded before.
+//
+// Cache file, little-endian: width (int32), height (int32), "RGBA", then width x height x 4
+// bytes, rows from the top. Valid only with that tag, sizes within 1 and the limits the file
+// name records, and the exact length.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace modGlobo {
+
+// ---------------------------------------------------------------- constants
+
+inline constexpr int MAX_ANCHO_TEXTURA_GLOBO = 8192;  // pixels
+inline constexpr int MAX_ALTO_TEXTURA_GLOBO = 4096;   // pixels
+inline constexpr std::int64_t CABECERA_CACHE_RAW = 12;  // bytes
+
+// ---------------------------------------------------------------- cache file
+
+// "<program>/recursos/cache_globo_<name without last extension>_<file length or 0>_<maxAncho>x<maxAlto>.raw"
+QString RutaCacheGlobo(const QString& ruta, int maxAncho, int maxAlto);
+
+// Reads a valid cache file whose sizes lie within 1..maxAncho and 1..maxAlto; false otherwise.
+bool LeerCacheRaw(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
+                  std::vector<std::uint8_t>& bytes);
+
+// Writes a cache file (creating "recursos" one level deep), through a temporary file that
+// replaces the old one only when complete; false when it could not be written.
+bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector<std::uint8_t>& bytes);
+
+// ---------------------------------------------------------------- textures
+
+// The texture of an image file (through its cache), 0 on failure with UltimoErrorGL set. Uses
+// the current context.
+std::uint32_t CargarTexturaGlobo(const QString& ruta);
+
+// Uploads top-down RGBA bytes; 0 when the size exceeds the driver's largest texture or the
+// upload fails (the name is then deleted). Uses the current context.
+std::uint32_t SubirTexturaGlobo(const std::vector<std::uint8_t>& bytes, int ancho, int alto);
+
+// Each loads once; false without a context or on failure ("Inicializar... fallo: " + ruta).
+bool InicializarGlobo(const QString& ruta);
+bool InicializarLuna(const QString& ruta);
+bool InicializarSol(const QString& ruta);
+
+// Replaces the Earth texture by the image at ruta; "" removes it (and with it the globe).
+void RecargarGlobo(const QString& ruta);
+
+// After the map surface got a new context: loads again every image loaded before whose texture
+// name was forgotten. Cheap when nothing is missing.
+void ReponerTexturasGlobo();
+
+}  // namespace modGlobo
