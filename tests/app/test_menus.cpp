@@ -102,9 +102,11 @@ protected:
 
 TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
     frmMain& v = Iniciar();
-    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrBuscar, v.mnuHerrEventos, v.mnuHerrMejorVL,
-                       v.mnuHerrFases, v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia,
-                       v.mnuHerrVista3D, v.mnuFotoEsfera})
+    // The calculators exist: take the shadow calculator's factory away to see an entry without its window.
+    HerramientasMenu::RegistrarFabrica("frmCalcSombra", {});
+    v.ActualizarMenusHerramientas();
+    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrBuscar, v.mnuHerrEventos, v.mnuHerrMejorVL, v.mnuHerrFases,
+                       v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia, v.mnuHerrVista3D, v.mnuFotoEsfera})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso,
                        v.mnuAcerca, v.mnuSalir})

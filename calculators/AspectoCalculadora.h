@@ -1,0 +1,44 @@
+// The look and the small habits the calculator windows share: the dark background, labels,
+// frames, boxes and buttons built with their object names, the drawing surface of a schematic,
+// captions set from language keys with errors ignored, and the close box that only hides.
+#pragma once
+
+#include "platform/Color.h"
+
+#include <QColor>
+#include <QString>
+
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class PictureBox;
+
+namespace AspectoCalculadora {
+
+inline const QColor FONDO(64, 64, 64);
+inline const QColor TEXTO(224, 224, 224);
+inline const QColor NOTA(192, 192, 192);
+
+// Dark background and Verdana 8.25 points for the window and what it holds.
+void PrepararVentana(QWidget* ventana);
+
+// A result label that never widens its window, however long its text grows.
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const QColor& color = TEXTO);
+QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita = false);
+QGroupBox* Marco(QWidget* padre, const char* nombre, const QString& titulo);
+QLineEdit* Caja(QWidget* padre, const char* nombre, const QString& texto);
+QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto);
+
+// A schematic surface of a fixed size in pixels, with its back colour and Verdana 8.25 points.
+PictureBox* Superficie(QWidget* padre, const char* nombre, int ancho, int alto, ColorVB fondo);
+
+// Sets the caption of a window, frame, label or button (a missing control is passed over).
+void PonerTexto(QWidget* control, const QString& texto);
+
+// The user's close box hides the window, which stays loaded with its inputs.
+void CerrarOcultando(QWidget* ventana, QCloseEvent* e);
+
+}  // namespace AspectoCalculadora
