@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,14 +72,51 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto) {
     return b;
 }
 
-PictureBox* Superficie(QWidget* padre, const char* nombre, int ancho, int alto, ColorVB fondo) {
-    auto* p = new PictureBox(padre);
+QGridLayout* Filas(QWidget* marco, std::initializer_list<Fila> filas) {
+    auto* g = new QGridLayout(marco);
+    int fila = 0;
+    for (const auto& [titulo, control] : filas) {
+        if (control) {
+            g->addWidget(titulo, fila, 0);
+            g->addWidget(control, fila, 1);
+        } else {
+            g->addWidget(titulo, fila, 0, 1, 2);
+        }
+        ++fila;
+    }
+    return g;
+}
+
+PictureBox* Superficie(QGroupBox* marco, const char* nombre, int ancho, int alto, ColorVB fondo) {
+    auto* p = new PictureBox(marco);
     p->setObjectName(QString::fromLatin1(nombre));
     p->setFixedSize(ancho, alto);
     p->SetFontName(QStringLiteral("Verdana"));
     p->SetFontSize(8.25);
     p->SetBackColor(fondo);
+    (new QGridLayout(marco))->addWidget(p, 0, 0);
     return p;
+}
+
+void Disponer(QWidget* ventana, QWidget* datos, QWidget* resultado, QWidget* esquema, QPushButton* cerrar,
+              bool esquemaDebajo) {
+    auto* g = new QGridLayout(ventana);
+    g->addWidget(datos, 0, 0);
+    if (esquemaDebajo) {
+        g->addWidget(resultado, 0, 1);
+        g->addWidget(esquema, 1, 0, 1, 2, Qt::AlignHCenter);
+    } else {
+        g->addWidget(resultado, 1, 0);
+        g->addWidget(esquema, 0, 1, 2, 1);
+    }
+    g->addWidget(cerrar, 2, 1, Qt::AlignRight);
+    g->setSizeConstraint(QLayout::SetFixedSize);
+    QObject::connect(cerrar, &QPushButton::clicked, ventana, &QWidget::hide);
+}
+
+void TextoCentrado(PictureBox& p, double y, const QString& texto, ColorVB color) {
+    p.SetForeColor(color);
+    p.DrawText(p.ScaleWidth() / 2.0 - p.TextWidth(texto) / 2, y, texto);
 }
 
 void PonerTexto(QWidget* control, const QString& texto) {

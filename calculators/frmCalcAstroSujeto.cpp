@@ -7,7 +7,6 @@
 #include "services/modI18n.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,13 +42,7 @@ void frmCalcAstroSujeto::CrearControles() {
     lblAstro = A::Etiqueta(frDatos, "lblAstro", QStringLiteral("Astro:"));
     cmbAstro = new QComboBox(frDatos);
     cmbAstro->setObjectName(QStringLiteral("cmbAstro"));
-    auto* gd = new QGridLayout(frDatos);
-    gd->addWidget(lblAltura, 0, 0);
-    gd->addWidget(txtAltura, 0, 1);
-    gd->addWidget(lblDist, 1, 0);
-    gd->addWidget(txtDist, 1, 1);
-    gd->addWidget(lblAstro, 2, 0);
-    gd->addWidget(cmbAstro, 2, 1);
+    A::Filas(frDatos, {{lblAltura, txtAltura}, {lblDist, txtDist}, {lblAstro, cmbAstro}});
 
     frResult = A::Marco(this, "frResult", QStringLiteral("Resultado"));
     lblAngSubN = A::Etiqueta(frResult, "lblAngSubN", QStringLiteral("Tamaño angular del sujeto:"));
@@ -60,32 +53,19 @@ void frmCalcAstroSujeto::CrearControles() {
     lblRelVal = A::EtiquetaValor(frResult, "lblRelVal");
     lblDeqN = A::Etiqueta(frResult, "lblDeqN", QStringLiteral("Distancia para igualarlos:"));
     lblDeqVal = A::EtiquetaValor(frResult, "lblDeqVal");
-    auto* gr = new QGridLayout(frResult);
-    int fila = 0;
-    for (auto [n, v] : {std::pair{lblAngSubN, lblAngSubVal}, {lblAngAstroN, lblAngAstroVal}, {lblRelN, lblRelVal},
-                        {lblDeqN, lblDeqVal}}) {
-        gr->addWidget(n, fila, 0);
-        gr->addWidget(v, fila++, 1);
-    }
+    A::Filas(frResult, {{lblAngSubN, lblAngSubVal}, {lblAngAstroN, lblAngAstroVal}, {lblRelN, lblRelVal},
+                        {lblDeqN, lblDeqVal}});
 
     frEsquema = A::Marco(this, "frEsquema", QStringLiteral("Esquema gráfico"));
     picEsq = A::Superficie(frEsquema, "picEsq", 360, 200, ColorRGB(0, 0, 0));
-    auto* ge = new QGridLayout(frEsquema);
-    ge->addWidget(picEsq, 0, 0);
 
     cmdCerrar = A::Boton(this, "cmdCerrar", QStringLiteral("Cerrar"));
 
-    auto* g = new QGridLayout(this);
-    g->addWidget(frDatos, 0, 0);
-    g->addWidget(frResult, 1, 0);
-    g->addWidget(frEsquema, 0, 1, 2, 1);
-    g->addWidget(cmdCerrar, 2, 1, Qt::AlignRight);
-    g->setSizeConstraint(QLayout::SetFixedSize);
+    A::Disponer(this, frDatos, frResult, frEsquema, cmdCerrar, false);
 
     connect(txtAltura, &QLineEdit::textChanged, this, &frmCalcAstroSujeto::Calcular);
     connect(txtDist, &QLineEdit::textChanged, this, &frmCalcAstroSujeto::Calcular);
     connect(cmbAstro, &QComboBox::currentIndexChanged, this, &frmCalcAstroSujeto::cmbAstro_Click);
-    connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void frmCalcAstroSujeto::Form_Load() {
@@ -147,9 +127,7 @@ void frmCalcAstroSujeto::DibujarEsquema() {
             return;
         }
         if (!datosValidos) {
-            const QString t = QStringLiteral("Introduce datos válidos");
-            p.SetForeColor(ColorRGB(160, 144, 144));
-            p.DrawText(W / 2 - p.TextWidth(t) / 2, H / 2, t);
+            A::TextoCentrado(p, H / 2, QStringLiteral("Introduce datos válidos"), ColorRGB(160, 144, 144));
             p.update();
             return;
         }
@@ -194,9 +172,7 @@ void frmCalcAstroSujeto::DibujarEsquema() {
             p.Line(c - mitad, y, c + mitad, y, ColorRGB(13, 14, 19));
         }
 
-        const QString frase = M::Frase(angSujeto, diamAstro, nombreAstro);
-        p.SetForeColor(ColorRGB(240, 240, 240));
-        p.DrawText(W / 2 - p.TextWidth(frase) / 2, 4, frase);
+        A::TextoCentrado(p, 4, M::Frase(angSujeto, diamAstro, nombreAstro), ColorRGB(240, 240, 240));
         p.update();
     } catch (...) {
     }

@@ -8,7 +8,6 @@
 #include "services/modI18n.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,16 +47,8 @@ void frmCalcCdV::CrearControles() {
     txtSensorH = A::Caja(frDatos, "txtSensorH", QStringLiteral("24"));
     lblAuto = A::Etiqueta(frDatos, "lblAuto", QStringLiteral("(elige un preset o pon medidas a mano)"), A::NOTA);
     lblAuto->setWordWrap(true);
-    auto* gd = new QGridLayout(frDatos);
-    gd->addWidget(lblFocal, 0, 0);
-    gd->addWidget(txtFocal, 0, 1);
-    gd->addWidget(lblSensor, 1, 0);
-    gd->addWidget(cmbSensor, 1, 1);
-    gd->addWidget(lblSensorW, 2, 0);
-    gd->addWidget(txtSensorW, 2, 1);
-    gd->addWidget(lblSensorH, 3, 0);
-    gd->addWidget(txtSensorH, 3, 1);
-    gd->addWidget(lblAuto, 4, 0, 1, 2);
+    A::Filas(frDatos, {{lblFocal, txtFocal}, {lblSensor, cmbSensor}, {lblSensorW, txtSensorW}, {lblSensorH, txtSensorH},
+                       {lblAuto, nullptr}});
 
     frResult = A::Marco(this, "frResult", QStringLiteral("Ángulos de visión"));
     lblAngHN = A::Etiqueta(frResult, "lblAngHN", QStringLiteral("Horizontal:"));
@@ -68,35 +59,19 @@ void frmCalcCdV::CrearControles() {
     lblAngD = A::EtiquetaValor(frResult, "lblAngD");
     lblCobN = A::Etiqueta(frResult, "lblCobN", QStringLiteral("Cobertura a 100 m:"));
     lblCob = A::EtiquetaValor(frResult, "lblCob");
-    auto* gr = new QGridLayout(frResult);
-    gr->addWidget(lblAngHN, 0, 0);
-    gr->addWidget(lblAngH, 0, 1);
-    gr->addWidget(lblAngVN, 1, 0);
-    gr->addWidget(lblAngV, 1, 1);
-    gr->addWidget(lblAngDN, 2, 0);
-    gr->addWidget(lblAngD, 2, 1);
-    gr->addWidget(lblCobN, 3, 0);
-    gr->addWidget(lblCob, 3, 1);
+    A::Filas(frResult, {{lblAngHN, lblAngH}, {lblAngVN, lblAngV}, {lblAngDN, lblAngD}, {lblCobN, lblCob}});
 
     frEsquema = A::Marco(this, "frEsquema", QStringLiteral("Esquema gráfico"));
     picEsquema = A::Superficie(frEsquema, "picEsquema", ANCHO_ESQUEMA, ALTO_ESQUEMA, ColorRGB(20, 26, 32));
-    auto* ge = new QGridLayout(frEsquema);
-    ge->addWidget(picEsquema, 0, 0);
 
     cmdCerrar = A::Boton(this, "cmdCerrar", QStringLiteral("Cerrar"));
 
-    auto* g = new QGridLayout(this);
-    g->addWidget(frDatos, 0, 0);
-    g->addWidget(frResult, 1, 0);
-    g->addWidget(frEsquema, 0, 1, 2, 1);
-    g->addWidget(cmdCerrar, 2, 1, Qt::AlignRight);
-    g->setSizeConstraint(QLayout::SetFixedSize);
+    A::Disponer(this, frDatos, frResult, frEsquema, cmdCerrar, false);
 
     connect(cmbSensor, &QComboBox::currentIndexChanged, this, &frmCalcCdV::cmbSensor_Click);
     connect(txtFocal, &QLineEdit::textChanged, this, &frmCalcCdV::CalcularCampoVision);
     connect(txtSensorW, &QLineEdit::textChanged, this, &frmCalcCdV::txtSensor_Change);
     connect(txtSensorH, &QLineEdit::textChanged, this, &frmCalcCdV::txtSensor_Change);
-    connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void frmCalcCdV::Form_Load() {

@@ -6,7 +6,6 @@
 #include "services/modGrafico.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,18 +39,8 @@ void frmCalcPdC::CrearControles() {
     txtCoc = A::Caja(frDatos, "txtCoc", QStringLiteral("0,030"));
     lblNota = A::Etiqueta(frDatos, "lblNota", QStringLiteral("(CoC tipicamente = diagonal del sensor / 1500)"), A::NOTA);
     lblNota->setWordWrap(true);
-    auto* gd = new QGridLayout(frDatos);
-    gd->addWidget(lblFocal, 0, 0);
-    gd->addWidget(txtFocal, 0, 1);
-    gd->addWidget(lblApertura, 1, 0);
-    gd->addWidget(txtApertura, 1, 1);
-    gd->addWidget(lblDist, 2, 0);
-    gd->addWidget(txtDist, 2, 1);
-    gd->addWidget(lblSensor, 3, 0);
-    gd->addWidget(cmbSensor, 3, 1);
-    gd->addWidget(lblCoc, 4, 0);
-    gd->addWidget(txtCoc, 4, 1);
-    gd->addWidget(lblNota, 5, 0, 1, 2);
+    A::Filas(frDatos, {{lblFocal, txtFocal}, {lblApertura, txtApertura}, {lblDist, txtDist}, {lblSensor, cmbSensor},
+                       {lblCoc, txtCoc}, {lblNota, nullptr}});
 
     frResult = A::Marco(this, "frResult", QStringLiteral("Resultados"));
     lblHfN = A::Etiqueta(frResult, "lblHfN", QStringLiteral("Hiperfocal:"));
@@ -65,34 +54,21 @@ void frmCalcPdC::CrearControles() {
     lblFovEffN = A::Etiqueta(frResult, "lblFovEffN", QStringLiteral("Avance/recogida 1 m:"));
     lblFovEffVal = A::EtiquetaValor(frResult, "lblFovEffVal");
     lblFovEffVal->setMinimumWidth(200);
-    auto* gr = new QGridLayout(frResult);
-    int fila = 0;
-    for (auto [n, v] : {std::pair{lblHfN, lblHfVal}, {lblNearN, lblNearVal}, {lblFarN, lblFarVal},
-                        {lblDofN, lblDofVal}, {lblFovEffN, lblFovEffVal}}) {
-        gr->addWidget(n, fila, 0);
-        gr->addWidget(v, fila++, 1);
-    }
+    A::Filas(frResult, {{lblHfN, lblHfVal}, {lblNearN, lblNearVal}, {lblFarN, lblFarVal}, {lblDofN, lblDofVal},
+                        {lblFovEffN, lblFovEffVal}});
 
     frEsq = A::Marco(this, "frEsq", QStringLiteral("Esquema gráfico"));
     picEsq = A::Superficie(frEsq, "picEsq", 336, 168, ColorRGB(20, 26, 32));
-    auto* ge = new QGridLayout(frEsq);
-    ge->addWidget(picEsq, 0, 0);
 
     cmdCerrar = A::Boton(this, "cmdCerrar", QStringLiteral("Cerrar"));
 
-    auto* g = new QGridLayout(this);
-    g->addWidget(frDatos, 0, 0);
-    g->addWidget(frResult, 0, 1);
-    g->addWidget(frEsq, 1, 0, 1, 2, Qt::AlignHCenter);
-    g->addWidget(cmdCerrar, 2, 1, Qt::AlignRight);
-    g->setSizeConstraint(QLayout::SetFixedSize);
+    A::Disponer(this, frDatos, frResult, frEsq, cmdCerrar, true);
 
     connect(cmbSensor, &QComboBox::currentIndexChanged, this, &frmCalcPdC::cmbSensor_Click);
     connect(txtFocal, &QLineEdit::textChanged, this, &frmCalcPdC::CalcularProfundidadCampo);
     connect(txtApertura, &QLineEdit::textChanged, this, &frmCalcPdC::CalcularProfundidadCampo);
     connect(txtDist, &QLineEdit::textChanged, this, &frmCalcPdC::CalcularProfundidadCampo);
     connect(txtCoc, &QLineEdit::textChanged, this, &frmCalcPdC::txtCoc_Change);
-    connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void frmCalcPdC::Form_Load() {
@@ -144,8 +120,7 @@ void frmCalcPdC::DibujarEsquemaPdC() {
             p.DrawText(x, y, t);
         };
         if (!datosValidos) {
-            const QString t = QStringLiteral("Introduce datos válidos");
-            texto(W / 2 - p.TextWidth(t) / 2, H / 2, ColorRGB(160, 144, 144), t);
+            A::TextoCentrado(p, H / 2, QStringLiteral("Introduce datos válidos"), ColorRGB(160, 144, 144));
             p.update();
             return;
         }

@@ -7,7 +7,6 @@
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,41 +46,24 @@ void frmCalcSombra::CrearControles() {
     lblAuto = A::Etiqueta(frDatos, "lblAuto", QStringLiteral("(se autocompleta con la altitud actual del Sol)"),
                           A::NOTA);
     lblAuto->setWordWrap(true);
-    auto* gd = new QGridLayout(frDatos);
-    gd->addWidget(lblAltura, 0, 0);
-    gd->addWidget(txtAltura, 0, 1);
-    gd->addWidget(lblAltSol, 1, 0);
-    gd->addWidget(txtAltSol, 1, 1);
-    gd->addWidget(lblAuto, 2, 0, 1, 2);
+    A::Filas(frDatos, {{lblAltura, txtAltura}, {lblAltSol, txtAltSol}, {lblAuto, nullptr}});
 
     frResult = A::Marco(this, "frResult", QStringLiteral("Resultado"));
     lblSombraNombre = A::Etiqueta(frResult, "lblSombraNombre", QStringLiteral("Longitud de sombra:"));
     lblSombraVal = A::EtiquetaValor(frResult, "lblSombraVal", true);
     lblFactorNombre = A::Etiqueta(frResult, "lblFactorNombre", QStringLiteral("Factor (sombra/altura):"));
     lblFactorVal = A::EtiquetaValor(frResult, "lblFactorVal");
-    auto* gr = new QGridLayout(frResult);
-    gr->addWidget(lblSombraNombre, 0, 0);
-    gr->addWidget(lblSombraVal, 0, 1);
-    gr->addWidget(lblFactorNombre, 1, 0);
-    gr->addWidget(lblFactorVal, 1, 1);
+    A::Filas(frResult, {{lblSombraNombre, lblSombraVal}, {lblFactorNombre, lblFactorVal}});
 
     frEsq = A::Marco(this, "frEsq", QStringLiteral("Esquema gráfico"));
     picEsq = A::Superficie(frEsq, "picEsq", 544, 208, ColorRGB(20, 40, 64));
-    auto* ge = new QGridLayout(frEsq);
-    ge->addWidget(picEsq, 0, 0);
 
     cmdCerrar = A::Boton(this, "cmdCerrar", QStringLiteral("Cerrar"));
 
-    auto* g = new QGridLayout(this);
-    g->addWidget(frDatos, 0, 0);
-    g->addWidget(frResult, 0, 1);
-    g->addWidget(frEsq, 1, 0, 1, 2);
-    g->addWidget(cmdCerrar, 2, 1, Qt::AlignRight);
-    g->setSizeConstraint(QLayout::SetFixedSize);
+    A::Disponer(this, frDatos, frResult, frEsq, cmdCerrar, true);
 
     connect(txtAltura, &QLineEdit::textChanged, this, &frmCalcSombra::CalcularSombra);
     connect(txtAltSol, &QLineEdit::textChanged, this, &frmCalcSombra::CalcularSombra);
-    connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void frmCalcSombra::Form_Load() {
@@ -118,11 +100,6 @@ void frmCalcSombra::CalcularSombra() {
     lblSombraVal->setText(resultado.textoSombra);
     lblFactorVal->setText(resultado.textoFactor);
     DibujarEsquemaSombra();
-}
-
-void frmCalcSombra::TextoCentrado(double y, const QString& texto, ColorVB color) {
-    picEsq->SetForeColor(color);
-    picEsq->DrawText(picEsq->ScaleWidth() / 2.0 - picEsq->TextWidth(texto) / 2, y, texto);
 }
 
 void frmCalcSombra::DibujarSol(const QPointF& centro, double radio, double rayoDesde, double rayoHasta) {
@@ -168,7 +145,7 @@ void frmCalcSombra::DibujarEsquemaSombra() {
         const int estado = resultado.estado;
         const double hFig = S::AlturaFigura(H);
         if (estado == S::ALTURA_NO_VALIDA) {
-            TextoCentrado(yG / 2, QStringLiteral("Introduce una altura válida"), ColorRGB(160, 144, 144));
+            A::TextoCentrado(p, yG / 2, QStringLiteral("Introduce una altura válida"), ColorRGB(160, 144, 144));
         } else if (estado == S::SOL_BAJO_HORIZONTE || estado == S::SOMBRA_SIN_FIN) {
             for (double x = S::X_PERSONA_SIN_FIN; x <= W - 1; x += 1) p.Line(x, yG + 1, x, yG + 4, SOMBRA);
             p.Line(W - 12, yG + 3, W - 2, yG + 3, AMARILLO);
@@ -179,9 +156,9 @@ void frmCalcSombra::DibujarEsquemaSombra() {
             p.Circle(34, yG + 3, 11, ColorRGB(204, 116, 44));
             p.SetFillStyle(PictureBox::EstiloRelleno::Transparente);
             DibujarPersona(S::X_PERSONA_SIN_FIN, yG, hFig);
-            TextoCentrado(10, QStringLiteral("Sombra infinita"), BLANCO);
+            A::TextoCentrado(p, 10, QStringLiteral("Sombra infinita"), BLANCO);
             if (estado == S::SOL_BAJO_HORIZONTE)
-                TextoCentrado(26, QStringLiteral("(Sol bajo el horizonte)"), ColorRGB(176, 176, 176));
+                A::TextoCentrado(p, 26, QStringLiteral("(Sol bajo el horizonte)"), ColorRGB(176, 176, 176));
         } else if (estado == S::SOL_EN_CENIT) {
             const double xC = W / 2;
             p.SetDrawWidth(2);
@@ -193,7 +170,7 @@ void frmCalcSombra::DibujarEsquemaSombra() {
             p.SetFillStyle(PictureBox::EstiloRelleno::Transparente);
             DibujarPersona(xC, yG, hFig);
             DibujarSol(QPointF(xC, 22), 8, 10, 14);
-            TextoCentrado(yG + 9, QStringLiteral("Sin sombra (Sol en el cenit)"), BLANCO);
+            A::TextoCentrado(p, yG + 9, QStringLiteral("Sin sombra (Sol en el cenit)"), BLANCO);
         } else {
             const S::EscenaSombra e =
                 S::Escena(W, H, resultado.altitudSol, resultado.longitudSombra, resultado.alturaObjeto);

@@ -54,7 +54,6 @@ private:
     void Form_Load();
     void DibujarPersona(double x, double y, double alto);
     void DibujarSol(const QPointF& centro, double radio, double rayoDesde, double rayoHasta);
-    void TextoCentrado(double y, const QString& texto, ColorVB color);
 
     modCalcSombra::ResultadoSombra resultado;
 };

@@ -131,11 +131,7 @@ TEST(VentanaAstroSujeto, SuperficiePequenaQuedaVacia) {
     for (const QSize tam : {QSize(39, 200), QSize(360, 41)}) {
         v.picEsq->setFixedSize(tam);
         v.Calcular();
-        const QImage& img = v.picEsq->Imagen();
-        bool vacia = true;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) vacia = vacia && img.pixelColor(x, y) == QColor(0, 0, 0);
-        EXPECT_TRUE(vacia) << tam.width() << "x" << tam.height();
+        EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, QColor(0, 0, 0))) << tam.width() << "x" << tam.height();
     }
 }
 
@@ -143,9 +139,7 @@ TEST(VentanaAstroSujeto, CerrarSoloOculta) {
     frmCalcAstroSujeto v;
     v.show();
     apoyo::Escribir(v.txtAltura, "35");
-    QCloseEvent e;
-    QApplication::sendEvent(&v, &e);
-    EXPECT_FALSE(e.isAccepted());
+    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(v.txtAltura->text(), "35");
 }

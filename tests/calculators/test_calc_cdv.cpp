@@ -192,20 +192,14 @@ TEST_F(VentanaCdV, SuperficieSinSitioSoloSeBorra) {
     for (const QSize tam : {QSize(19, 152), QSize(60, 152), QSize(328, 50)}) {
         v.picEsquema->setFixedSize(tam);
         v.CalcularCampoVision();
-        const QImage& img = v.picEsquema->Imagen();
-        bool vacia = true;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) vacia = vacia && img.pixelColor(x, y) == QColor(20, 26, 32);
-        EXPECT_TRUE(vacia) << tam.width() << "x" << tam.height();
+        EXPECT_TRUE(apoyo::SoloFondo(v.picEsquema, QColor(20, 26, 32))) << tam.width() << "x" << tam.height();
     }
 }
 
 TEST_F(VentanaCdV, CerrarSoloOculta) {
     v.show();
     apoyo::Escribir(v.txtFocal, "85");
-    QCloseEvent e;
-    QApplication::sendEvent(&v, &e);
-    EXPECT_FALSE(e.isAccepted());
+    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(v.txtFocal->text(), "85");
     v.show();

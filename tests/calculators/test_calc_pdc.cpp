@@ -188,18 +188,14 @@ TEST(VentanaPdC, SuperficiePequenaQuedaVacia) {
     frmCalcPdC v;
     v.picEsq->setFixedSize(59, 168);
     v.CalcularProfundidadCampo();
-    const QImage& img = v.picEsq->Imagen();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixelColor(x, y), FONDO) << x << "," << y;
+    EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, FONDO));
 }
 
 TEST(VentanaPdC, CerrarSoloOculta) {
     frmCalcPdC v;
     v.show();
     apoyo::Escribir(v.txtFocal, "85");
-    QCloseEvent e;
-    QApplication::sendEvent(&v, &e);
-    EXPECT_FALSE(e.isAccepted());
+    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(v.txtFocal->text(), "85");
 }

@@ -140,14 +140,6 @@ protected:
     void TearDown() override { modAstroEstado::Estado = {}; }
 };
 
-bool SoloFondo(const PictureBox* p, const QColor& fondo) {
-    const QImage& img = p->Imagen();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y) != fondo) return false;
-    return true;
-}
-
 }  // namespace
 
 TEST_F(VentanaSombra, SinSolConocidoUsaLosValoresDeDiseno) {
@@ -237,18 +229,16 @@ TEST_F(VentanaSombra, SuperficiePequenaQuedaVacia) {
     for (const QSize tam : {QSize(39, 208), QSize(544, 39), QSize(90, 120)}) {
         v.picEsq->setFixedSize(tam);
         v.CalcularSombra();
-        EXPECT_TRUE(SoloFondo(v.picEsq, FONDO)) << tam.width() << "x" << tam.height();
+        EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, FONDO)) << tam.width() << "x" << tam.height();
     }
     v.picEsq->setFixedSize(150, 120);
     v.CalcularSombra();
-    EXPECT_FALSE(SoloFondo(v.picEsq, FONDO));
+    EXPECT_FALSE(apoyo::SoloFondo(v.picEsq, FONDO));
 }
 
 TEST_F(VentanaSombra, CerrarSoloOculta) {
     frmCalcSombra v;
     v.show();
-    QCloseEvent e;
-    QApplication::sendEvent(&v, &e);
-    EXPECT_FALSE(e.isAccepted());
+    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
     EXPECT_FALSE(v.isVisible());
 }
