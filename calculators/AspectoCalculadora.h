@@ -28,8 +28,10 @@ inline const QColor NOTA(192, 192, 192);
 // Dark background and Verdana 8.25 points for the window and what it holds.
 void PrepararVentana(QWidget* ventana);
 
-// A result label that never widens its window, however long its text grows.
+// Controls with their object names; labels and frame titles in the window's light grey.
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const QColor& color = TEXTO);
+// A result label starting at "--" that never widens its window, however long its text grows
+// (bold: Verdana 9.75 points).
 QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita = false);
 QGroupBox* Marco(QWidget* padre, const char* nombre, const QString& titulo);
 QLineEdit* Caja(QWidget* padre, const char* nombre, const QString& texto);

@@ -194,12 +194,11 @@ void frmCalcPdC::DibujarEsquemaPdC() {
         if (x + p.TextWidth(enfoque) > W - 2) x = W - 2 - p.TextWidth(enfoque);
         texto(x, 4, oro, enfoque);
         const QString cercano = QStringLiteral("Cercano  ") + P::TextoLongitud(r.cercanoM);
-        texto(std::max(e.xN - p.TextWidth(cercano) / 2, 2.0), 148, gris, cercano);
         const QString lejano = r.lejanoInfinito ? QStringLiteral("Lejano  infinito")
                                                 : QStringLiteral("Lejano  ") + P::TextoLongitud(r.lejanoM);
-        x = e.xL - p.TextWidth(lejano) / 2;
-        if (x + p.TextWidth(lejano) > W - 2) x = W - 2 - p.TextWidth(lejano);
-        texto(std::max(x, 2.0), 148, gris, lejano);
+        const P::RotulosLimites l = P::ColocarRotulosLimites(e.xN, p.TextWidth(cercano), e.xL, p.TextWidth(lejano), W);
+        texto(l.xCercano, 148, gris, cercano);
+        texto(l.xLejano, 148, gris, lejano);
         p.update();
     } catch (...) {
     }

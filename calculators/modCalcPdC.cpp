@@ -94,4 +94,16 @@ EscalaPdC Escala(double w, const ResultadoPdC& r) {
     return e;
 }
 
+RotulosLimites ColocarRotulosLimites(double xN, double anchoCercano, double xL, double anchoLejano, double w) {
+    constexpr double MARGEN = 2, HUECO = 6;  // pixels
+    RotulosLimites r;
+    r.xLejano = xL - anchoLejano / 2;
+    if (r.xLejano + anchoLejano > w - MARGEN) r.xLejano = w - MARGEN - anchoLejano;
+    r.xLejano = std::max(r.xLejano, MARGEN);
+    r.xCercano = std::max(xN - anchoCercano / 2, MARGEN);
+    if (r.xCercano + anchoCercano + HUECO > r.xLejano)
+        r.xCercano = std::max(r.xLejano - HUECO - anchoCercano, MARGEN);
+    return r;
+}
+
 }  // namespace modCalcPdC

@@ -65,4 +65,12 @@ inline constexpr double Y_EJE = 70;
 inline constexpr double Y_ESCALA = 140;
 EscalaPdC Escala(double w, const ResultadoPdC& r);
 
+// Left edges of the near and far labels on the scale line, each centred on its limit and kept
+// within the surface (w pixels); when a shallow depth would make them overlap, the near label
+// moves left of the far one as far as the surface allows.
+struct RotulosLimites {
+    double xCercano = 0, xLejano = 0;
+};
+RotulosLimites ColocarRotulosLimites(double xN, double anchoCercano, double xL, double anchoLejano, double w);
+
 }  // namespace modCalcPdC

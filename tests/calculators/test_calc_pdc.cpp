@@ -128,6 +128,24 @@ TEST(EsquemaPdC, EscalaDelEje) {
     EXPECT_NEAR((*el.xH - 30) / 290, 14.93 / 52, 1e-3);  // about 29 % of the axis
 }
 
+TEST(EsquemaPdC, RotulosDeLosLimitesNoSeSolapan) {
+    // Far apart: each label centred on its limit.
+    RotulosLimites r = ColocarRotulosLimites(100, 80, 250, 70, 336);
+    EXPECT_DOUBLE_EQ(r.xCercano, 60);
+    EXPECT_DOUBLE_EQ(r.xLejano, 215);
+    // A shallow depth of field: the near label steps left of the far one.
+    r = ColocarRotulosLimites(230, 90, 260, 90, 336);
+    EXPECT_DOUBLE_EQ(r.xLejano, 215);
+    EXPECT_LE(r.xCercano + 90, r.xLejano - 6);
+    // Against the right edge, and with no room at all the near label stops at the left margin.
+    r = ColocarRotulosLimites(320, 90, 320, 100, 336);
+    EXPECT_DOUBLE_EQ(r.xLejano, 234);
+    EXPECT_DOUBLE_EQ(r.xCercano, 138);
+    r = ColocarRotulosLimites(40, 90, 40, 100, 150);
+    EXPECT_DOUBLE_EQ(r.xLejano, 2);
+    EXPECT_DOUBLE_EQ(r.xCercano, 2);
+}
+
 // ---------------------------------------------------------------- the window
 
 namespace {
