@@ -1,5 +1,9 @@
 #include "app/Cableado.h"
 
+#include "calculators/frmCalcAstroSujeto.h"
+#include "calculators/frmCalcCdV.h"
+#include "calculators/frmCalcPdC.h"
+#include "calculators/frmCalcSombra.h"
 #include "map/frmCache.h"
 #include "map/modDEM.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
@@ -23,6 +27,16 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmFasesLuna(principal, propietario);
+    });
+    // The photographic calculators.
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcSombra"),
+                                       [](QWidget* propietario) -> QWidget* { return new frmCalcSombra(propietario); });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcCdV"),
+                                       [](QWidget* propietario) -> QWidget* { return new frmCalcCdV(propietario); });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcPdC"),
+                                       [](QWidget* propietario) -> QWidget* { return new frmCalcPdC(propietario); });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcAstroSujeto"), [](QWidget* propietario) -> QWidget* {
+        return new frmCalcAstroSujeto(propietario);
     });
 }
 

@@ -102,11 +102,14 @@ protected:
 
 TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
     frmMain& v = Iniciar();
-    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrEventos, v.mnuHerrMejorVL,
-                       v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia})
+    // Take the shadow calculator's factory away to see an entry without its window.
+    HerramientasMenu::RegistrarFabrica("frmCalcSombra", {});
+    v.ActualizarMenusHerramientas();
+    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrEventos, v.mnuHerrMejorVL, v.mnuHerrAstroObjeto})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {v.mnuHerrBuscar, v.mnuHerrFases, v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES,
-                       v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso, v.mnuAcerca, v.mnuSalir, v.mnuHerrVista3D, v.mnuFotoEsfera})
+    for (QAction* a : {v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrAstroSujeto, v.mnuHerrSolarigrafia, v.mnuHerrBuscar,
+                       v.mnuHerrFases, v.mnuHerrVista3D, v.mnuFotoEsfera, v.mnuConfigGeneral, v.mnuCdV, v.mnuCache,
+                       v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso, v.mnuAcerca, v.mnuSalir})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(v.mnuHerrSep->isSeparator());
 

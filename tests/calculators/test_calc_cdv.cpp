@@ -1,0 +1,208 @@
+// The field-of-view calculator: angles of view and coverage against the standard formulas, the
+// sensor presets, invalid input, the schematic's panels and its window.
+#include "calculators/frmCalcCdV.h"
+#include "calculators/modCalcCdV.h"
+#include "apoyo_calculadoras.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace modCalcCdV;
+
+namespace {
+
+const QString GRADO = QString(QChar(0xB0));
+
+struct CasoCdV {
+    double focal, ancho, alto;
+    const char *h, *v, *d, *cob;
+};
+
+}  // namespace
+
+// Worked values: 2 atan(S / 2f) for the width, height and diagonal; 200 tan(angle / 2) at 100 m.
+TEST(CalculoCdV, ValoresDeReferencia) {
+    const CasoCdV casos[] = {
+        {50, 36, 24, "39,60", "26,99", "46,79", "72,0 x 48,0 m"},
+        {24, 36, 24, "73,74", "53,13", "84,06", "150,0 x 100,0 m"},
+        {18, 23.5, 15.6, "66,27", "46,86", "76,16", "130,6 x 86,7 m"},
+        {100, 23.5, 15.6, "13,40", "8,92", "16,06", "23,5 x 15,6 m"},
+        {35, 23.5, 15.6, "37,12", "25,13", "43,89", "67,1 x 44,6 m"},
+        {12, 17.3, 13, "71,57", "56,89", "84,08", "144,2 x 108,3 m"},
+        {14, 36, 24, "104,25", "81,20", "114,18", "257,1 x 171,4 m"},
+    };
+    for (const CasoCdV& c : casos) {
+        const ResultadoCdV r = CalcularCampoVision(c.focal, c.ancho, c.alto);
+        ASSERT_TRUE(r.valido) << c.focal;
+        const TextosCdV t = Textos(r);
+        EXPECT_EQ(t.angH, QString::fromLatin1(c.h) + GRADO) << c.focal;
+        EXPECT_EQ(t.angV, QString::fromLatin1(c.v) + GRADO) << c.focal;
+        EXPECT_EQ(t.angD, QString::fromLatin1(c.d) + GRADO) << c.focal;
+        EXPECT_EQ(t.cob, QString::fromLatin1(c.cob)) << c.focal;
+    }
+}
+
+TEST(CalculoCdV, EntradasNoValidas) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double casos[][3] = {{0, 36, 24}, {-50, 36, 24}, {50, 0, 24}, {50, 36, 0}, {50, 36, -1},
+                               {inf, 36, 24}, {50, inf, 24}, {50, 36, NAN}};
+    for (const auto& c : casos) {
+        const ResultadoCdV r = CalcularCampoVision(c[0], c[1], c[2]);
+        EXPECT_FALSE(r.valido) << c[0] << " " << c[1] << " " << c[2];
+        const TextosCdV t = Textos(r);
+        EXPECT_EQ(t.angH, "--");
+        EXPECT_EQ(t.angV, "--");
+        EXPECT_EQ(t.angD, "--");
+        EXPECT_EQ(t.cob, "--");
+    }
+}
+
+TEST(CalculoCdV, FocalDiminutaDaAngulosSinCono) {
+    const ResultadoCdV r = CalcularCampoVision(0.1, 36, 24);
+    ASSERT_TRUE(r.valido);
+    EXPECT_EQ(Textos(r).angH, "179,36" + GRADO);
+    EXPECT_EQ(Textos(r).angV, "179,05" + GRADO);
+    EXPECT_FALSE(ConoDibujable(true, r.angH));
+    EXPECT_FALSE(ConoDibujable(true, r.angV));
+    EXPECT_TRUE(ConoDibujable(true, 178.9));
+    EXPECT_FALSE(ConoDibujable(false, 40));
+    EXPECT_FALSE(ConoDibujable(true, 0));
+}
+
+TEST(CalculoCdV, MedidasDePreset) {
+    EXPECT_EQ(TextoMedidaSensor(23.5), "23,5");
+    EXPECT_EQ(TextoMedidaSensor(15.6), "15,6");
+    EXPECT_EQ(TextoMedidaSensor(22.3), "22,3");
+    EXPECT_EQ(TextoMedidaSensor(36), "36,");  // the reading rule takes it as 36
+    EXPECT_EQ(Sensores()[4].nombre, std::string("1\" (13.2 x 8.8)"));
+    EXPECT_EQ(Sensores()[SENSOR_PERSONALIZADO].nombre, std::string("Personalizado"));
+}
+
+TEST(EsquemaCdV, ConoAnchoSeAcortaYConservaSuAngulo) {
+    // 14 mm on full frame, left panel 164 × 152: tan(52.1°) · 94 exceeds the half spread of 66.
+    const PanelCdV p = GeometriaPanel(0, 164, 152, false);
+    EXPECT_DOUBLE_EQ(p.L0, 94);
+    EXPECT_DOUBLE_EQ(p.m, 66);
+    const double ang = CalcularCampoVision(14, 36, 24).angH;
+    const ConoCdV c = Cono(p, ang);
+    EXPECT_NEAR(c.s, p.m, 1e-9);
+    EXPECT_LT(c.L, p.L0);
+    EXPECT_NEAR(std::atan(c.s / c.L) * 2 * 180 / M_PI, ang, 1e-4);
+
+    // A narrow angle keeps the full axis.
+    const ConoCdV n = Cono(p, 39.6);
+    EXPECT_DOUBLE_EQ(n.L, 94);
+    EXPECT_NEAR(n.s, std::tan(19.8 * M_PI / 180) * 94, 1e-4);
+}
+
+TEST(EsquemaCdV, SuperficiesDemasiadoPequenas) {
+    EXPECT_TRUE(EsquemaDibujable(328, 152));
+    EXPECT_FALSE(EsquemaDibujable(19, 152));
+    EXPECT_FALSE(EsquemaDibujable(328, 19));
+    // Room enough for the size rule, not for the layout: the axis or the spread would be negative.
+    EXPECT_FALSE(EsquemaDibujable(60, 152));
+    EXPECT_FALSE(EsquemaDibujable(328, 40));
+}
+
+// ---------------------------------------------------------------- the window
+
+class VentanaCdV : public ::testing::Test {
+protected:
+    frmCalcCdV v;
+};
+
+TEST_F(VentanaCdV, CargaConLosValoresIniciales) {
+    EXPECT_EQ(v.txtFocal->text(), "50");
+    EXPECT_EQ(v.txtSensorW->text(), "36");  // the first preset's click stays quiet while loading
+    EXPECT_EQ(v.txtSensorH->text(), "24");
+    EXPECT_EQ(v.cmbSensor->count(), NUM_SENSORES);
+    EXPECT_EQ(v.cmbSensor->currentIndex(), 0);
+    EXPECT_EQ(v.lblAngH->text(), "39,60" + GRADO);
+    EXPECT_EQ(v.lblCob->text(), "72,0 x 48,0 m");
+}
+
+TEST_F(VentanaCdV, PresetsEscribenLasCajasYRecalculan) {
+    v.cmbSensor->setCurrentIndex(2);
+    EXPECT_EQ(v.txtSensorW->text(), "23,5");
+    EXPECT_EQ(v.txtSensorH->text(), "15,6");
+    EXPECT_EQ(v.lblAngH->text(), "26,45" + GRADO);  // 2 atan(11.75 / 50)
+
+    v.cmbSensor->setCurrentIndex(0);
+    EXPECT_EQ(v.txtSensorW->text(), "36,");
+    EXPECT_EQ(v.lblAngH->text(), "39,60" + GRADO);
+
+    // "Personalizado" leaves typed sizes and results alone.
+    apoyo::Escribir(v.txtSensorW, "30");
+    const QString antes = v.lblAngH->text();
+    v.cmbSensor->setCurrentIndex(SENSOR_PERSONALIZADO);
+    EXPECT_EQ(v.txtSensorW->text(), "30");
+    EXPECT_EQ(v.txtSensorH->text(), "24,");
+    EXPECT_EQ(v.lblAngH->text(), antes);
+}
+
+TEST_F(VentanaCdV, EntradaNoValidaMuestraGuionesYPanelesVacios) {
+    for (const char* texto : {"0", "", "abc", "1e999", "-5"}) {
+        apoyo::Escribir(v.txtFocal, texto);
+        EXPECT_EQ(v.lblAngH->text(), "--") << texto;
+        EXPECT_EQ(v.lblAngV->text(), "--") << texto;
+        EXPECT_EQ(v.lblAngD->text(), "--") << texto;
+        EXPECT_EQ(v.lblCob->text(), "--") << texto;
+        EXPECT_FALSE(v.DatosValidos());
+        EXPECT_NEAR(v.AnguloH(), 39.6, 0.01);  // the last valid angle stays
+        // No cone: the fill ray on the axis of the top view is background.
+        EXPECT_EQ(apoyo::Pixel(v.picEsquema, 82, 55), QColor(20, 26, 32)) << texto;
+    }
+    apoyo::Escribir(v.txtFocal, "50.0");  // a point reads like a comma
+    EXPECT_EQ(v.lblAngH->text(), "39,60" + GRADO);
+}
+
+TEST_F(VentanaCdV, EsquemaDibujaLosConos) {
+    const PictureBox* p = v.picEsquema;
+    ASSERT_EQ(p->ScaleWidth(), 328);
+    ASSERT_EQ(p->ScaleHeight(), 152);
+    // Top view: camera at (82, 130), the middle fill ray runs straight up the panel.
+    EXPECT_EQ(apoyo::Pixel(p, 82, 55), QColor(24, 74, 58));
+    // Side view: camera at (194, 84), the middle fill ray runs right.
+    EXPECT_EQ(apoyo::Pixel(p, 280, 84), QColor(24, 74, 58));
+    // The camera body of the top view.
+    EXPECT_EQ(apoyo::Pixel(p, 82, 133), QColor(144, 144, 144));
+    // The divider.
+    EXPECT_EQ(apoyo::Pixel(p, 164, 76), QColor(80, 80, 80));
+}
+
+TEST_F(VentanaCdV, AngulosCasiLlanosSinCono) {
+    apoyo::Escribir(v.txtFocal, "0,1");
+    EXPECT_EQ(v.lblAngH->text(), "179,36" + GRADO);
+    EXPECT_EQ(v.lblAngV->text(), "179,05" + GRADO);
+    EXPECT_TRUE(v.DatosValidos());
+    // Both panels show "--" instead of a cone: the fill ray and the camera body are gone.
+    EXPECT_EQ(apoyo::Pixel(v.picEsquema, 82, 55), QColor(20, 26, 32));
+    EXPECT_EQ(apoyo::Pixel(v.picEsquema, 82, 133), QColor(20, 26, 32));
+    EXPECT_EQ(apoyo::Pixel(v.picEsquema, 164, 76), QColor(80, 80, 80));  // the divider stays
+}
+
+TEST_F(VentanaCdV, SuperficieSinSitioSoloSeBorra) {
+    for (const QSize tam : {QSize(19, 152), QSize(60, 152), QSize(328, 50)}) {
+        v.picEsquema->setFixedSize(tam);
+        v.CalcularCampoVision();
+        EXPECT_TRUE(apoyo::SoloFondo(v.picEsquema, QColor(20, 26, 32))) << tam.width() << "x" << tam.height();
+    }
+}
+
+TEST_F(VentanaCdV, CerrarSoloOculta) {
+    v.show();
+    apoyo::Escribir(v.txtFocal, "85");
+    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(v.txtFocal->text(), "85");
+    v.show();
+    v.cmdCerrar->click();
+    EXPECT_FALSE(v.isVisible());
+}
