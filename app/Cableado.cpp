@@ -1,5 +1,6 @@
 #include "app/Cableado.h"
 
+#include "calculators/frmSolarigrafia.h"
 #include "map/frmCache.h"
 #include "map/modDEM.h"
 #include "services/HerramientasMenu.h"
@@ -10,6 +11,9 @@ namespace Cableado {
 void RegistrarVentanasHerramienta(ServiciosMain& /*principal*/) {
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCache"),
                                        [](QWidget* propietario) -> QWidget* { return new frmCache(propietario); });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmSolarigrafia"), [](QWidget* propietario) -> QWidget* {
+        return new frmSolarigrafia(propietario);
+    });
 }
 
 void InstalarGanchos() { HerramientasMenu::EstablecerAlturaSiCargada(&modDEM::AlturaSiCargada); }

@@ -103,10 +103,10 @@ protected:
 TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
     frmMain& v = Iniciar();
     for (QAction* a : {v.mnuHerrSombra, v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrBuscar, v.mnuHerrEventos, v.mnuHerrMejorVL,
-                       v.mnuHerrFases, v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto, v.mnuHerrSolarigrafia,
+                       v.mnuHerrFases, v.mnuHerrAstroSujeto, v.mnuHerrAstroObjeto,
                        v.mnuHerrVista3D, v.mnuFotoEsfera})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso,
+    for (QAction* a : {v.mnuHerrSolarigrafia, v.mnuConfigGeneral, v.mnuCdV, v.mnuCache, v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso,
                        v.mnuAcerca, v.mnuSalir})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(v.mnuHerrSep->isSeparator());
