@@ -9,8 +9,10 @@
 #include "services/modI18n.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -103,4 +105,17 @@ TEST_F(MenuSolarigrafia, ClosedWindowStartsAfreshWithoutTarget) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->txtPasoMin->text(), "10");
     EXPECT_EQ(s->txtFechaIni->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+TEST_F(MenuSolarigrafia, LanguageChangeRetranslatesTheOpenWindow) {
+    frmSolarigrafia* s = Abrir();
+    ASSERT_NE(s, nullptr);
+    s->cmbProyeccion->setCurrentIndex(0);
+    s->txtElevCam->setText("33");
+    ventana_->mnuIdEN->trigger();
+    EXPECT_EQ(s->windowTitle(), "Solargraphy preview");
+    EXPECT_EQ(s->lblElevCam->text(), modI18n::T("solarigrafia.lbl.elev"));
+    EXPECT_EQ(s->cmbProyeccion->currentIndex(), 0);
+    EXPECT_EQ(s->cmbProyeccion->itemText(0), "Flat");
+    EXPECT_EQ(s->txtElevCam->text(), "33");  // what was typed stays
 }
