@@ -99,7 +99,10 @@ std::pair<QString, QString> TextosCampoVision(int proyeccion, double distMm, dou
 
 // ---------------------------------------------------------------- reading the boxes
 
-double ParsearNumero(const QString& texto) { return ValorNumero(texto.trimmed()); }
+double ParsearNumero(const QString& texto) {
+    const LecturaNumero l = LeerNumero(texto.trimmed());
+    return l.valido() ? l.valor : 0.0;  // a number beyond a double's range shows as 0, never as "inf"
+}
 
 namespace {
 

@@ -81,7 +81,8 @@ std::pair<QString, QString> TextosCampoVision(int proyeccion, double distMm, dou
 
 // ---------------------------------------------------------------- reading the boxes
 
-// The leading number of a box (commas read as points); 0 when the text does not start with one.
+// The leading number of a box (commas read as points); 0 when the text does not start with one
+// or the number lies beyond the range of a double (the checks refuse such a box separately).
 double ParsearNumero(const QString& texto);
 
 // The date a "yyyy-mm-dd" box holds ("/" also separates; blanks around are ignored). Year

@@ -40,6 +40,7 @@ TEST(IndicadoresSolarigrafia, AngleTexts) {
     EXPECT_EQ(TextoAnguloIndicador(ParsearNumero("abc")), QString::fromUtf8("0,0º"));
     EXPECT_EQ(TextoAnguloIndicador(ParsearNumero(" -7,04 ")), QString::fromUtf8("-7,0º"));
     EXPECT_EQ(TextoAnguloIndicador(-0.01), QString::fromUtf8("0,0º"));
+    EXPECT_EQ(TextoAnguloIndicador(ParsearNumero("1e999")), QString::fromUtf8("0,0º"));
 }
 
 TEST(IndicadoresSolarigrafia, RotatePoint) {
