@@ -155,7 +155,6 @@ void frmSolarigrafia::CrearControles() {
     Colorear(lblHint, QPalette::WindowText, NOTA);
     cmdPrevisualizar = new QPushButton(QStringLiteral("Previsualizar"), contenido);
     cmdPrevisualizar->setObjectName(QStringLiteral("cmdPrevisualizar"));
-    cmdPrevisualizar->setDefault(true);
     cmdCerrar = new QPushButton(QStringLiteral("Cerrar"), contenido);
     cmdCerrar->setObjectName(QStringLiteral("cmdCerrar"));
 
