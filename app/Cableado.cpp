@@ -4,6 +4,7 @@
 #include "calculators/frmCalcCdV.h"
 #include "calculators/frmCalcPdC.h"
 #include "calculators/frmCalcSombra.h"
+#include "calculators/frmSolarigrafia.h"
 #include "map/frmCache.h"
 #include "map/modDEM.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
@@ -37,6 +38,9 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
                                        [](QWidget* propietario) -> QWidget* { return new frmCalcPdC(propietario); });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcAstroSujeto"), [](QWidget* propietario) -> QWidget* {
         return new frmCalcAstroSujeto(propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmSolarigrafia"), [](QWidget* propietario) -> QWidget* {
+        return new frmSolarigrafia(propietario);
     });
 }
 

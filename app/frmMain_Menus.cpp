@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <cmath>
+#include <limits>
 
 using modI18n::T;
 
@@ -192,8 +193,10 @@ void frmMain::mnuHerrSolarigrafia_Click() {
     if (auto* s = dynamic_cast<HerramientasMenu::PrefijableSolarigrafia*>(w)) {
         const double tLat = TieneTgt_ ? TgtLat_ : HerramientasMenu::SIN_OBJETIVO;
         const double tLon = TieneTgt_ ? TgtLon_ : HerramientasMenu::SIN_OBJETIVO;
-        s->PrefijarDesdeContexto(obsLat_, obsLon_, std::isfinite(tz) ? tz : 0, f.anio.value_or(0),
-                                 f.mes.value_or(0), f.dia.value_or(0), tLat, tLon);
+        // A date part the boxes cannot hold is passed out of range, so the window starts today.
+        constexpr int FUERA = std::numeric_limits<int>::max();
+        s->PrefijarDesdeContexto(obsLat_, obsLon_, std::isfinite(tz) ? tz : 0, f.anio.value_or(FUERA),
+                                 f.mes.value_or(FUERA), f.dia.value_or(FUERA), tLat, tLon);
     }
     w->show();
     w->raise();

@@ -134,15 +134,39 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, ColorVB color)
     update();
 }
 
+void PictureBox::Lineas(std::span<const Trazo> trazos) {
+    asegurarImagen();
+    const double m = kMargen + drawWidth_;
+    const QRectF limite = QRectF(imagen_.rect()).adjusted(-m, -m, m, m);
+    QPainter p(&imagen_);
+    bool conPluma = false;
+    ColorVB colorPluma = 0;
+    for (const Trazo& t : trazos) {
+        if (!finitos({t.x1, t.y1, t.x2, t.y2})) continue;
+        currentX_ = t.x2;
+        currentY_ = t.y2;
+        QPointF a(t.x1, t.y1), b(t.x2, t.y2);
+        if (!recortarSegmento(a, b, limite)) continue;
+        if (!conPluma || t.color != colorPluma) {
+            p.setPen(pluma(t.color));
+            conPluma = true;
+            colorPluma = t.color;
+        }
+        p.drawLine(a, b);
+    }
+    update();
+}
+
 QRect PictureBox::cajaEnPixeles(double x1, double y1, double x2, double y2, int margen) const {
     asegurarImagen();
     const QRect limite = imagen_.rect().adjusted(-margen, -margen, margen, margen);
     const auto acotar = [](double v, int menor, int mayor) {
         return static_cast<int>(std::clamp(std::nearbyint(v), double(menor), double(mayor)));
     };
-    return QRect(QPoint(acotar(x1, limite.left(), limite.right()), acotar(y1, limite.top(), limite.bottom())),
-                 QPoint(acotar(x2, limite.left(), limite.right()), acotar(y2, limite.top(), limite.bottom())))
-        .normalized();
+    const int ax = acotar(x1, limite.left(), limite.right()), bx = acotar(x2, limite.left(), limite.right());
+    const int ay = acotar(y1, limite.top(), limite.bottom()), by = acotar(y2, limite.top(), limite.bottom());
+    // Ordered by hand: QRect::normalized() of reversed corners drops one pixel on each side.
+    return QRect(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
 }
 
 void PictureBox::Box(double x1, double y1, double x2, double y2, ColorVB color) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <span>
 
 class PictureBox : public QWidget {
     Q_OBJECT
@@ -51,6 +52,13 @@ public:
     void Line(double x1, double y1, double x2, double y2, ColorVB color);
     // A line in the fore colour.
     void Line(double x1, double y1, double x2, double y2);
+    // Many lines, each in its own colour, drawn as Line would draw them one after the other but
+    // with one painter for all (thousands of short arcs stay fast).
+    struct Trazo {
+        double x1, y1, x2, y2;
+        ColorVB color;
+    };
+    void Lineas(std::span<const Trazo> trazos);
 
     // A box (x1, y1)-(x2, y2), corners included: outline in the colour, inside filled with
     // the fill colour and fill style.

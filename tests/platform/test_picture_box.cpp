@@ -59,8 +59,11 @@ TEST_F(Superficie, CajaRellenaIncluyeAmbasEsquinas) {
     EXPECT_EQ(pixel(20, 41), kFondo);
     EXPECT_EQ(pixel(9, 20), kFondo);
     EXPECT_EQ(contar(kRojo), 21 * 21);
-    pic.FilledBox(60, 40, 50, 30, kVerde);  // corners in any order
+    pic.FilledBox(60, 40, 50, 30, kVerde);  // corners in any order, both still included
     EXPECT_EQ(pixel(55, 35), kVerde);
+    EXPECT_EQ(pixel(60, 40), kVerde);
+    EXPECT_EQ(pixel(50, 30), kVerde);
+    EXPECT_EQ(pixel(61, 35), kFondo);
 }
 
 TEST_F(Superficie, CajaConRellenoSolidoTransparenteYRayado) {
@@ -78,6 +81,11 @@ TEST_F(Superficie, CajaConRellenoSolidoTransparenteYRayado) {
     pic.Box(60, 10, 100, 50, kRojo);
     EXPECT_EQ(pixel(60, 30), kRojo);
     EXPECT_EQ(pixel(80, 30), kFondo);
+    pic.Box(100, 105, 60, 65, kAzul);  // reversed corners: the same outline
+    EXPECT_EQ(pixel(60, 85), kAzul);
+    EXPECT_EQ(pixel(100, 85), kAzul);
+    EXPECT_EQ(pixel(80, 65), kAzul);
+    EXPECT_EQ(pixel(80, 105), kAzul);
 
     // Diagonal hatch: fill-colour lines with the background showing between them.
     pic.SetFillStyle(PictureBox::EstiloRelleno::CruzDiagonal);
@@ -157,6 +165,23 @@ TEST_F(Superficie, LineaGrosorYPunteado) {
     pic.SetDrawStyle(PictureBox::EstiloLinea::Solido);
     pic.Line(10, 100, 190, 100);  // fore colour
     EXPECT_EQ(pixel(100, 100), pic.ForeColor());
+}
+
+TEST_F(Superficie, VariasLineasComoUnaAUna) {
+    const PictureBox::Trazo trazos[] = {
+        {10, 10, 150, 90, kRojo}, {150, 90, 20, 100, kRojo}, {-500, 60, 900, 60, kVerde},
+        {5, 5, NAN, 7, kAzul},    {30, 110, 30, 5, kAzul},   {1e15, 1e15, 1e16, 1e15, kVerde},
+    };
+    PictureBox una;
+    una.resize(200, 120);
+    una.SetBackColor(kFondo);
+    for (const auto& t : trazos) una.Line(t.x1, t.y1, t.x2, t.y2, t.color);
+    pic.Lineas(trazos);
+    EXPECT_EQ(pic.Imagen(), una.Imagen());
+    EXPECT_EQ(pic.CurrentX(), una.CurrentX());
+    EXPECT_EQ(pic.CurrentY(), una.CurrentY());
+    EXPECT_GT(contar(kRojo), 100);
+    pic.Lineas({});  // nothing to draw
 }
 
 TEST_F(Superficie, PuntoSuelto) {
