@@ -29,4 +29,11 @@ int TwipsAPixeles(double twips) { return static_cast<int>(std::nearbyint(twips /
 
 double PixelesATwips(int pixeles) { return pixeles * TWIPS_POR_PIXEL; }
 
+TamanoPx TamanoInicial(TamanoPx disponible) {
+    TamanoPx t = TAMANO_INICIAL_PX;
+    if (disponible.ancho > 0 && disponible.ancho < t.ancho) t.ancho = disponible.ancho;
+    if (disponible.alto > 0 && disponible.alto < t.alto) t.alto = disponible.alto;
+    return t;
+}
+
 }  // namespace DisposicionMain

@@ -37,6 +37,15 @@ struct Disposicion {
 Disposicion CalcularDisposicion(double clienteAncho, double clienteAlto, double anchoFrame1,
                                 double anchoFrameGeneral, double altoFrameGeneral);
 
+// The window's first size in pixels: its design size (1280 x 860) within the screen's
+// available area, so a laptop screen shows the whole window; a side of 0 or less is not a limit.
+struct TamanoPx {
+    int ancho = 0, alto = 0;
+    bool operator==(const TamanoPx&) const = default;
+};
+inline constexpr TamanoPx TAMANO_INICIAL_PX{1280, 860};
+TamanoPx TamanoInicial(TamanoPx disponible);
+
 // Twips to whole pixels (nearest, halves to even) and back.
 int TwipsAPixeles(double twips);
 double PixelesATwips(int pixeles);

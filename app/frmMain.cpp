@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -46,6 +47,10 @@ using modI18n::T;
 using modI18n::TF;
 
 namespace {
+
+// Height of a window frame's title bar and borders, pixels (the screen's available area does
+// not count them).
+constexpr int MARGEN_DECORACION_PX = 40;
 
 QLabel* NuevaEtiqueta(QWidget* padre, const char* nombre, const QString& texto = {}) {
     auto* l = new QLabel(texto, padre);
@@ -86,7 +91,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     Cableado::InstalarGanchos();
     CrearControles();
     ConectarEventos();
-    resize(1280, 860);
+    // A laptop screen gets a window it can show whole (the frame's decorations come on top,
+    // hence the margin); the minimum size still holds.
+    QSize disponible;
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        disponible = pantalla->availableGeometry().size() - QSize(0, MARGEN_DECORACION_PX);
+    const DisposicionMain::TamanoPx t =
+        DisposicionMain::TamanoInicial({disponible.width(), disponible.height()});
+    resize(t.ancho, t.alto);
 }
 
 frmMain::~frmMain() {

@@ -42,3 +42,17 @@ TEST(DisposicionMain, TwipsYPixeles) {
     EXPECT_EQ(TwipsAPixeles(3090), 206);
     EXPECT_EQ(PixelesATwips(313), 4695);
 }
+
+TEST(DisposicionMain, TamanoInicialCabeEnLaPantalla) {
+    const struct {
+        TamanoPx disponible, esperado;
+    } casos[] = {
+        {{1920, 1040}, {1280, 860}},  // a desktop: the design size
+        {{1366, 688}, {1280, 688}},   // a laptop: as tall as the screen allows
+        {{800, 560}, {800, 560}},
+        {{0, 0}, {1280, 860}},        // no screen known
+        {{-5, 700}, {1280, 700}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TamanoInicial(c.disponible), c.esperado) << c.disponible.ancho << "x" << c.disponible.alto;
+}
