@@ -1,6 +1,8 @@
 // frmMain: controls, start-up, layout, the full refresh, the title, re-translation and exit.
 #include "app/frmMain.h"
 
+#include "map/modHTTP.h"
+
 #include "app/Cableado.h"
 #include "app/DiscoLunar.h"
 #include "app/DisposicionMain.h"
@@ -526,6 +528,8 @@ void frmMain::closeEvent(QCloseEvent* e) {
         return;
     }
     Cerrando = true;
+    // A zone download (a stalled server waits 15 s a tile) ends at once; its window then closes.
+    modHTTP::DetenerDescargas();
     if (SalidaDebeEsperar()) {
         // Unloading now would pull the window's services from under code still running.
         e->ignore();

@@ -121,6 +121,9 @@ public:
     // ---------------------------------------------------------------- panel, map, disc
     void ActualizarPanelInfo(bool rapido);
     void RedibujarMapa();
+    // The map's frame alone (tiles, overlays or globe, presented): also what the map surface's
+    // paint event draws into a framebuffer that lost its frame.
+    void DibujarFrameMapa();
     // The tile downloads (frmMain_Mapa.cpp): queue the visible tiles with neither texture
     // nor usable file; optionally empty the queue first, then switch the pump on when anything
     // is pending; the pump's tick.

@@ -3,6 +3,7 @@
 // platform has no OpenGL, and then the map is not drawn).
 #include "app/frmMain.h"
 
+#include "services/modI18n.h"
 #include "map/SuperficieMapa.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
@@ -12,6 +13,7 @@
 #include "views3d/modGlobo.h"
 
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -20,20 +22,15 @@ namespace {
 modDescargas::BombaDescargas BombaDe(frmMain& v) {
     modDescargas::BombaDescargas b;
     b.vista = &v.Vista;
-    b.tmrDescargas = v.tmrDescargas;
+    b.tmrDescargas = modDescargas::TemporizadorDe(v.tmrDescargas);
     b.Cerrando = &v.Cerrando;
     b.Ocupado = &v.Ocupado;
     b.RedibujarMapa = [&v] { v.RedibujarMapa(); };
     b.ActualizarTitulo = [&v] { v.ActualizarTitulo(QString()); };
+    b.AvisarCacheNoEscribible = [&v] {
+        v.statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.cache_no_escribible")));
+    };
     return b;
-}
-
-// The tile map alone, into a framebuffer Qt handed over without a frame (a new context); the
-// next repaint brings the overlays back.
-void DibujarCuadroMapa(frmMain& v) {
-    if (v.Cerrando || !v.GLListo || (v.Vista.Zoom <= 1 && modGlobo::GloboTieneTextura())) return;
-    modMap::DibujarMapaTiles(v.Vista);
-    modOpenGL::PresentarFrameSiProcede();
 }
 
 }  // namespace
@@ -57,19 +54,26 @@ bool frmMain::CrearSuperficieMapa(QString& error) {
         error = modOpenGL::ContextoGL.UltimoErrorGL;
         return false;
     }
-    superficie->EstablecerRedibujo([this] { DibujarCuadroMapa(*this); });
+    // A framebuffer Qt handed over without a frame (a new context, a resize) gets the whole frame;
+    // presenting from inside paint schedules nothing more.
+    superficie->EstablecerRedibujo([this] { DibujarFrameMapa(); });
     return true;
 }
 
 void frmMain::RedibujarMapa() {
     if (Cerrando) return;
     ++contadores_.repintados;
+    DibujarFrameMapa();
+    DibujarScrub();
+}
+
+void frmMain::DibujarFrameMapa() {
+    if (Cerrando) return;
     // Zoom 1 is the globe's, while the globe can be shown.
     const bool mapa = GLListo && modOpenGL::GLListo() && !(Vista.Zoom <= 1 && modGlobo::GloboTieneTextura());
     if (mapa) modMap::DibujarMapaTiles(Vista);
     if (dibujoMapa_) dibujoMapa_();
     if (mapa) modOpenGL::PresentarFrameSiProcede();
-    DibujarScrub();
 }
 
 void frmMain::EstablecerDibujoMapa(std::function<void()> dibujo) { dibujoMapa_ = std::move(dibujo); }

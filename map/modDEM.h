@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -137,11 +138,14 @@ std::int32_t ListaTilesDEMZona(double lat, double lon, double radioM, std::vecto
 // failure is added to fallidos.
 bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& fallidos);
 
-// Makes sure the zone's tiles are in the disk cache, in list order, skipping the tiles already
-// in fallidos (when given) and adding the new failures to it; progreso(k, n) runs after each
-// tile. Returns how many tiles of the zone could not be obtained. Nothing is decoded.
+// Makes sure the zone's tiles are in the disk cache, fetching up to six at once, skipping the
+// tiles already in fallidos (when given) and adding the new failures to it; progreso(k, n) runs
+// after each tile, k counting the tiles done. When *detener turns true the fetch stops at once
+// and every tile not fetched counts as failed. Returns how many tiles of the zone could not be
+// obtained. Nothing is decoded.
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos = nullptr,
-                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {});
+                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {},
+                                   const std::atomic<bool>* detener = nullptr);
 
 // ---- horizon profile ------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -92,6 +93,19 @@ Carga CargarTextura(const QString& ruta, GLuint& nombre) {
         bytes.size() < static_cast<std::size_t>(ancho) * static_cast<std::size_t>(alto) * 4u)
         return Carga::NoDecodifica;
     nombre = SubirTextura(bytes.data(), ancho, alto);
+    return nombre != 0 ? Carga::Bien : Carga::SinTextura;
+}
+
+// A tile image (at most 512 pixels a side) uploaded (context current).
+Carga SubirImagenTile(const QImage& imagen, GLuint& nombre) {
+    nombre = 0;
+    if (imagen.isNull()) return Carga::NoDecodifica;
+    const QImage rgba = imagen.convertToFormat(QImage::Format_RGBA8888);
+    const int w = rgba.width(), h = rgba.height();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bytes.data() + static_cast<std::size_t>(y) * w * 4, rgba.constScanLine(y), static_cast<std::size_t>(w) * 4);
+    nombre = SubirTextura(bytes.data(), w, h);
     return nombre != 0 ? Carga::Bien : Carga::SinTextura;
 }
 
@@ -344,9 +358,21 @@ std::uint32_t ObtenerTexturaTile(const QString& ruta) {
     if (const TexturaGL* t = ContextoGL.TexturasTiles.Buscar(ruta)) return t->nombre;
     if (!ActivarContextoGL()) return 0;
     GLuint nombre = 0;
-    const Carga carga = CargarTextura(ruta, nombre);
+    // Downloaded bytes: decoded only once their chunks are known to lie within the file.
+    const Carga carga = modGDIPlus::TokenGDIP == 0 ? Carga::NoDecodifica
+                                                   : SubirImagenTile(modHTTP::DecodificarArchivoTile(ruta, true), nombre);
     if (carga == Carga::NoDecodifica) DescartarTileIlegible(ruta);
     if (carga != Carga::Bien) return 0;
+    BorrarTexturas(ContextoGL.TexturasTiles.Insertar(ruta, TexturaGL{nombre, 0, 0}));
+    return nombre;
+}
+
+std::uint32_t TexturaTileDeBytes(const QString& ruta, const QByteArray& cuerpo) {
+    if (!Listo()) return 0;
+    if (const TexturaGL* t = ContextoGL.TexturasTiles.Buscar(ruta)) return t->nombre;
+    if (!ActivarContextoGL()) return 0;
+    GLuint nombre = 0;
+    if (SubirImagenTile(modHTTP::DecodificarTile(cuerpo, true), nombre) != Carga::Bien) return 0;
     BorrarTexturas(ContextoGL.TexturasTiles.Insertar(ruta, TexturaGL{nombre, 0, 0}));
     return nombre;
 }

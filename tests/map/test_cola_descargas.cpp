@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Respuesta = ServidorPrueba::Respuesta;
@@ -39,6 +41,9 @@ protected:
     static void Reiniciar() {
         for (int i = 0; i < NUM_SLOTS; ++i) LiberarSlotDescarga(i);
         VaciarColaDescargas();
+        OlvidarFallos();
+        EstablecerReloj({});
+        ReiniciarAvisoCache();
     }
     // Pump steps (with the event loop running between them) until nothing is pending.
     static void BombearHastaVaciar(int maxMs = 10000) {
@@ -174,7 +179,7 @@ protected:
         vista_.AnchoPx = 512;
         vista_.AltoPx = 512;
         bomba_.vista = &vista_;
-        bomba_.tmrDescargas = &tmr_;
+        bomba_.tmrDescargas = TemporizadorDe(&tmr_);
         bomba_.Cerrando = &cerrando_;
         bomba_.Ocupado = &ocupado_;
         bomba_.RedibujarMapa = [this] { ++repintados_; };
@@ -277,12 +282,22 @@ TEST_F(BombaDeDescargas, OcupadoDejaLosTilesEnDisco) {
 }
 
 TEST_F(BombaDeDescargas, ReprogramarNoRetrasaElTick) {
+    // A fake clock: the next tick falls due at `vence`; starting the timer again would move it.
+    int ahora = 0;
+    std::optional<int> vence;
+    int arranques = 0;
+    bomba_.tmrDescargas = {[&] { return vence.has_value(); },
+                           [&](int ms) {
+                               ++arranques;
+                               vence = ahora + ms;
+                           },
+                           [&] { vence.reset(); }};
     ProgramarDescargas(bomba_, true);
-    ASSERT_TRUE(tmr_.isActive());
-    QThread::msleep(60);  // no event loop runs: the tick cannot come in between
+    ASSERT_EQ(vence, INTERVALO_BOMBA_MS);
+    ahora = 60;
     ProgramarDescargas(bomba_, true);  // a pan step while the pump runs
-    EXPECT_TRUE(tmr_.isActive());
-    EXPECT_LE(tmr_.remainingTime(), INTERVALO_BOMBA_MS - 50);
+    EXPECT_EQ(vence, INTERVALO_BOMBA_MS);
+    EXPECT_EQ(arranques, 1);
 }
 
 }  // namespace

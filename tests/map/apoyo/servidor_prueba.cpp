@@ -148,5 +148,6 @@ std::vector<ServidorPrueba::Caso> ServidorPrueba::CasosDeRespuesta() {
         {"600 KiB", R::Con(200, ayuda::CabeceraPng(256, 256, 600 * 1024)), false, false},
         {"30000 x 30000 png header", R::Con(200, ayuda::CabeceraPng(30000, 30000)), false, false},
         {"512 x 512 png", R::Con(200, ayuda::PngSolido(512, 512, Qt::black)), false, true},
+        {"chunk longer than the body", R::Con(200, ayuda::PngTrozoDesmedido()), false, false},
     };
 }
