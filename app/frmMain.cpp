@@ -449,15 +449,22 @@ void frmMain::ActualizarTitulo(const QString& sDetalle) {
 
 // ---------------------------------------------------------------- observer and target
 
-void frmMain::EstablecerObservador(double lat, double lon) {
+void frmMain::EstablecerObservador(double lat, double lon, double lonMapa) {
     obsLat_ = lat;
     obsLon_ = lon;
+    obsLonMapa_ = lonMapa;
     TieneObs_ = true;
 }
 
-void frmMain::EstablecerObjetivo(double lat, double lon, bool activo) {
+void frmMain::DesplazarCopiasMarcadores(double grados) {
+    obsLonMapa_ += grados;
+    TgtLonMapa_ += grados;
+}
+
+void frmMain::EstablecerObjetivo(double lat, double lon, bool activo, double lonMapa) {
     TgtLat_ = lat;
     TgtLon_ = lon;
+    TgtLonMapa_ = lonMapa;
     if (activo) TieneTgt_ = true;
 }
 
