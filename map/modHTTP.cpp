@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QMutex>
@@ -158,6 +159,7 @@ public:
         connect(&vigia_, &QTimer::timeout, this, &TrabajoLote::Vigilar);
         vigia_.start(50);
         Llenar();
+        ComprobarFin();
     }
 
 private:
@@ -186,7 +188,10 @@ private:
             corriendo_.push_back({i, r, tope});
             connect(r, &QNetworkReply::finished, this, [this, r] { AlTerminar(r); });
         }
-        if (corriendo_.empty() && (siguiente_ >= pendientes_.size() || Detenido())) Acabar();
+    }
+
+    void ComprobarFin() {
+        if (corriendo_.empty() && escribiendo_ == 0 && (siguiente_ >= pendientes_.size() || Detenido())) Acabar();
     }
 
     void AlTerminar(QNetworkReply* r) {
@@ -195,10 +200,28 @@ private:
         const std::int32_t i = it->indice;
         corriendo_.erase(it);
         const TileLote& t = tiles_[i];
-        const bool ok = !Detenido() && GuardarCuerpoSincrono(fuente_, z_, t.x, t.y, CuerpoCompleto(r));
+        const std::optional<QByteArray> cuerpo = CuerpoCompleto(r);
         r->deleteLater();
-        Anotar(i, ok);
         Llenar();
+        if (!cuerpo || Detenido()) {
+            Anotar(i, false);
+            ComprobarFin();
+            return;
+        }
+        // Writing a file syncs it to disk: done on the pool, so that this thread goes on sending
+        // and receiving meanwhile.
+        ++escribiendo_;
+        const Fuente fuente = fuente_;
+        const std::int16_t z = z_;
+        const TileLote tile = t;
+        QThreadPool::globalInstance()->start([this, i, fuente, z, tile, cuerpo] {
+            const bool ok = GuardarCuerpoSincrono(fuente, z, tile.x, tile.y, cuerpo);
+            QMetaObject::invokeMethod(this, [this, i, ok] {
+                --escribiendo_;
+                Anotar(i, ok);
+                ComprobarFin();
+            }, Qt::QueuedConnection);
+        });
     }
 
     void Vigilar() {
@@ -212,7 +235,7 @@ private:
             e.respuesta->deleteLater();
             Anotar(e.indice, false);
         }
-        Acabar();
+        ComprobarFin();  // once the files being written are done
     }
 
     void Anotar(std::int32_t i, bool ok) {
@@ -251,6 +274,7 @@ private:
     QObject* receptor_;  // lives in the calling thread until the batch is over
     std::function<void()> avisar_;
     QTimer vigia_;  // lives in the worker thread with this object
+    int escribiendo_ = 0;  // tiles being written on the pool
     bool acabado_ = false;
 };
 

@@ -5,7 +5,9 @@
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 ServidorPrueba::ServidorPrueba() {
     porDefecto_.estado = 404;
@@ -103,8 +105,16 @@ void ServidorPrueba::AlConectar() {
             salida += "Content-Length: " + QByteArray::number(anunciada) + "\r\n";
             salida += "Connection: close\r\n\r\n";
             salida += r.modo == Respuesta::Modo::Cortado ? r.cuerpo.left(r.enviar) : r.cuerpo;
-            s->write(salida);
-            s->disconnectFromHost();
+            const QPointer<QTcpSocket> destino(s);
+            const auto enviar = [destino, salida] {
+                if (!destino) return;
+                destino->write(salida);
+                destino->disconnectFromHost();
+            };
+            if (r.demoraMs > 0)
+                QTimer::singleShot(r.demoraMs, s, enviar);
+            else
+                enviar();
         });
     }
 }
