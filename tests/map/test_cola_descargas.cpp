@@ -86,6 +86,31 @@ TEST_F(ColaDeDescargas, CreceDe512En512) {
     EXPECT_EQ(ColaDescargas.ColaDestino[512], "d512");
 }
 
+TEST_F(ColaDeDescargas, UnTileFallidoEsperaUnMinutoAntesDePedirseOtraVez) {
+    std::int64_t ahora = 0;  // a fake clock, milliseconds
+    EstablecerReloj([&ahora] { return ahora; });
+    servidor_.Responder(Ruta(1), Respuesta::Con(404, "no"));
+    Mudo(2);
+    Encolar(1);
+    Encolar(2);
+    BombearHastaVaciar(2000);  // the refused one; the unanswered one still holds its slot
+    for (int t = 0; t <= TICKS_MAXIMOS; ++t) ProcesarDescargas();
+    EXPECT_FALSE(HayDescargasPendientes());
+    EXPECT_EQ(servidor_.Rutas().size(), 2);
+    // A view change (or every pump tick) asks for neither again...
+    Encolar(1);
+    Encolar(2);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    ahora += ESPERA_FALLIDO_MS - 1;
+    Encolar(1);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    // ...until its wait is over.
+    ahora += 1;
+    Encolar(1);
+    Encolar(2);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 2);
+}
+
 TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     for (int x = 0; x < 20; ++x) {
         Mudo(x);
