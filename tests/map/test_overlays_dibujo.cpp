@@ -1,6 +1,6 @@
 // The map repaint on a real OpenGL surface (xvfb-run with Mesa): a click places the observer
 // whose marker lies over the azimuth lines, the eclipse shadow and the scale bar. Without a
-// context the whole frame draws nothing and does not fail.
+// ready context the whole frame leaves the surface as it was.
 #include "apoyo_gl.h"
 #include "ayuda_tiles.h"
 #include "map/RatonMapa.h"
@@ -282,17 +282,22 @@ TEST_F(RepintadoGL, ScaleBarInTheBottomLeftCorner) {
     EXPECT_EQ(img.pixel(5, h - 60), qRgb(128, 128, 128));                   // above it
 }
 
-TEST(RepintadoSinContexto, EveryOverlayOnDrawsNothingAndDoesNotFail) {
-    if (modOpenGL::GLListo()) GTEST_SKIP() << "a context is ready";
-    RepintadoMapa::EntradaRepintado e;
-    e.vista = {10, 45, 2, 1920, 1080};
+TEST_F(RepintadoGL, WithoutAReadyContextEveryOverlayLeavesTheFrameAlone) {
+    RepintadoMapa::RedibujarMapa(mapa_.e);  // grey with the scale bar
+    const QImage antes = Cuadro();
+    modOpenGL::DestruirContextoGL();
+    RepintadoMapa::EntradaRepintado e = mapa_.e;
+    e.vista.CentroLon = 10;
+    e.vista.CentroLat = 45;
+    e.vista.Zoom = 2;
     e.jd = modAstro::DiaJuliano(2026, 8, 12, 18.0 / 24);
     e.tieneObs = e.tieneTgt = e.opciones.mostrarObjetivo = e.opciones.trayectorias = true;
     e.opciones.terminadorActivo = e.opciones.terminadorFases = e.opciones.viaLactea = true;
     e.astro = {100, 250, 10, -20, 80, 280, 70, 290};
     RepintadoMapa::RedibujarMapa(e);
     modEclipse::DibujarDisco(10, 10, 5, 0, 0, 0, 0.5f);
-    SUCCEED();
+    ASSERT_TRUE(modOpenGL::CrearContextoGL(superficie_));
+    EXPECT_EQ(Cuadro(), antes);
 }
 
 }  // namespace
