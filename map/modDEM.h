@@ -19,6 +19,8 @@
 // and set scan reads it through AlturaHorizonte (the hook is set when a profile is loaded).
 #pragma once
 
+#include "engine/modAstro.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -33,7 +35,7 @@ namespace modDEM {
 
 // ---- constants ------------------------------------------------------------------------
 
-inline constexpr double PI = 3.14159265358979;
+using modAstro::PI;  // radians of a half turn, defined once in the engine
 inline constexpr std::int16_t ZOOM_DEM = 12;
 inline constexpr std::int32_t LADO_TILE_DEM = 256;             // pixels a side
 inline constexpr std::int32_t TILES_POR_EJE_DEM = 4096;        // 2^12

@@ -1,4 +1,5 @@
 #include "map/modOpenGL.h"
+#include "engine/modAstro.h"
 
 #include "services/modGDIPlus.h"
 #include "map/SuperficieMapa.h"
@@ -27,7 +28,6 @@ EstadoContextoGL ContextoGL;
 
 namespace {
 
-constexpr double DOS_PI = 6.28318530717959;  // a full turn, radians
 constexpr float GRIS = 0.5f;                 // clear colour where no tile is drawn
 
 // Text textures by (size, weight, text); their colour is given when drawn.
@@ -140,7 +140,7 @@ void Color(ColorVB c, float alfa = 1.0f) {
 
 // Point k of an n-point circle.
 void VerticeCirculo(float x, float y, float radio, int k, int n) {
-    const double a = DOS_PI * k / n;
+    const double a = modAstro::DOS_PI * k / n;
     glVertex2f(static_cast<float>(x + radio * std::cos(a)), static_cast<float>(y + radio * std::sin(a)));
 }
 
