@@ -61,6 +61,16 @@ protected:
         return n;
     }
 
+    // The observer placed; the progress window, once shown, gets `accion` 300 ms later.
+    void AlAbrirseLaVentana(std::function<void(QDialog&)> accion) {
+        v_->EstablecerEjecucionModal([this, accion](QDialog& d) {
+            ventanas_ << d.objectName();
+            QTimer::singleShot(300, &d, [&d, accion] { accion(d); });
+            return d.exec();
+        });
+        v_->EstablecerObservador(LAT, LON);
+    }
+
     QTemporaryDir programa_;
     std::unique_ptr<frmMain> v_;
     QStringList ventanas_;
@@ -157,12 +167,7 @@ TEST_F(TerrenoEnVentana, CerrarLaVentanaDeProgresoDetieneLaDescargaYDesmarcaLaCa
     ServidorPrueba servidor;  // a stalled terrain server: each tile would wait 15 s
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());
-    v_->EstablecerEjecucionModal([this](QDialog& d) {
-        ventanas_ << d.objectName();
-        QTimer::singleShot(300, &d, [&d] { d.close(); });
-        return d.exec();
-    });
-    v_->EstablecerObservador(LAT, LON);
+    AlAbrirseLaVentana([](QDialog& d) { d.close(); });
     QElapsedTimer reloj;
     reloj.start();
     v_->chkHorizonteReal->setChecked(true);
@@ -178,12 +183,7 @@ TEST_F(TerrenoEnVentana, CerrarElProgramaDuranteLaDescargaLaDetieneYSale) {
     ServidorPrueba servidor;
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());
-    v_->EstablecerEjecucionModal([this](QDialog& d) {
-        ventanas_ << d.objectName();
-        QTimer::singleShot(300, v_.get(), [this] { v_->close(); });  // the program is asked to close
-        return d.exec();
-    });
-    v_->EstablecerObservador(LAT, LON);
+    AlAbrirseLaVentana([this](QDialog&) { v_->close(); });  // the program is asked to close
     QElapsedTimer reloj;
     reloj.start();
     v_->chkHorizonteReal->setChecked(true);
