@@ -1,7 +1,8 @@
 // modHTTP: where every tile comes from and where it lives on disk.
 //
 // Sources: the base maps osm, topo and esri (fetched by the download queue, modDescargas), the
-// light-pollution layer lp and the terrain tiles dem (fetched here, one tile per blocking call).
+// light-pollution layer lp and the terrain tiles dem (fetched here: one tile per blocking call,
+// or a zone's tiles six at a time).
 // Each source's base address (scheme, host, optional port) is read from section Servidores of
 // the settings file; the paths below it are fixed.
 //
@@ -9,11 +10,13 @@
 // service's own order and extension. A cached tile is usable when it is an ordinary file of
 // more than 100 bytes (more than 50 for lp). Nothing expires.
 //
-// Life of a blocking download: refused without a session (or lp above zoom 8) -> column folder
-// created -> GET on the session's worker thread (the user-interface thread waits; its event loop
-// does not run) -> accepted only with status 200, complete, at most 512 KiB, PNG signature and a
+// Life of a blocking download: refused without a session (or lp above zoom 8, or once the
+// program's exit stopped the downloads) -> column folder created -> GET on the session's worker
+// thread (the user-interface thread waits; its event loop does not run) -> accepted only with
+// status 200, complete, at most 512 KiB, a PNG whose chunks all lie within the body and a
 // plausible image size -> written to a temporary file beside the tile and renamed into place.
-// Anything else leaves the cache as it was and answers false.
+// Anything else leaves the cache as it was and answers false. A zone (DescargarLote) goes the
+// same way, six requests at once, while the calling thread's event loop runs.
 #pragma once
 
 #include <QByteArray>
