@@ -38,6 +38,9 @@ modDescargas::BombaDescargas BombaDe(frmMain& v) {
 void frmMain::IniciarServiciosMapa() {
     modHTTP::InicializarHTTP(RutaJuntoPrograma(u"cache_tiles"));
     modHTTP::EstablecerProveedor(0);
+    // A new run: the cache's state is told again, failed tiles get a fresh chance.
+    modDescargas::ReiniciarAvisoCache();
+    modDescargas::OlvidarFallos();
     if (tmrDescargas == nullptr) {
         tmrDescargas = new QTimer(this);
         tmrDescargas->setObjectName(QStringLiteral("tmrDescargas"));

@@ -7,6 +7,7 @@
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
+#include "services/modI18n.h"
 #include "servidor_prueba.h"
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMap>
+#include <QStatusBar>
 #include <QMouseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -204,6 +206,29 @@ TEST_F(MapaEnLaVentana, ElPintadoPropioDeLaSuperficieMuestraElCuadroEntero) {
     EsperarMientras([] { return true; }, 300);
     superficie->removeEventFilter(&contador);
     EXPECT_EQ(pintados, 0);
+}
+
+TEST_F(MapaEnLaVentana, SinCacheEscribibleElMapaSeVeYLaLineaDeEstadoLoDiceUnaVez) {
+    // An ordinary file where the cache folder goes: nothing can be written there, whoever runs this.
+    ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/cache_tiles", "x"));
+    frmMain& v = Iniciar();
+    ASSERT_TRUE(v.GLListo);
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    EXPECT_EQ(v.statusBar()->currentMessage(), modI18n::T(QStringLiteral("main.status.cache_no_escribible")));
+    int delTile = 0;
+    modMap::RecorrerTilesVisibles(v.Vista, [&](const modMap::TileVisible& t) {
+        EXPECT_FALSE(modHTTP::TileEnCache(v.Vista.Zoom, t.x, t.y));
+        if (modOpenGL::BuscarTexturaTile(modHTTP::RutaTileCache(v.Vista.Zoom, t.x, t.y)) != 0) ++delTile;
+    });
+    EXPECT_GT(delTile, 0);
+    const QImage cuadro = static_cast<SuperficieMapa*>(v.picMap)->grabFramebuffer();
+    const QRgb p = cuadro.pixel(cuadro.width() / 7, cuadro.height() / 7);
+    EXPECT_EQ(QColor(p), QColor(200, 40, 90));  // the server's tiles, from memory
+    // Said once: a later refresh that saves nothing new does not say it again.
+    v.statusBar()->clearMessage();
+    v.RefrescarTodo();
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    EXPECT_TRUE(v.statusBar()->currentMessage().isEmpty());
 }
 
 }  // namespace
