@@ -1,6 +1,8 @@
 // frmMain: controls, start-up, layout, the full refresh, the title, re-translation and exit.
 #include "app/frmMain.h"
 
+#include "map/modHTTP.h"
+
 #include "app/Cableado.h"
 #include "app/DiscoLunar.h"
 #include "app/DisposicionMain.h"
@@ -488,15 +490,22 @@ void frmMain::ActualizarTitulo(const QString& sDetalle) {
 
 // ---------------------------------------------------------------- observer and target
 
-void frmMain::EstablecerObservador(double lat, double lon) {
+void frmMain::EstablecerObservador(double lat, double lon, double lonMapa) {
     obsLat_ = lat;
     obsLon_ = lon;
+    obsLonMapa_ = lonMapa;
     TieneObs_ = true;
 }
 
-void frmMain::EstablecerObjetivo(double lat, double lon, bool activo) {
+void frmMain::DesplazarCopiasMarcadores(double grados) {
+    obsLonMapa_ += grados;
+    TgtLonMapa_ += grados;
+}
+
+void frmMain::EstablecerObjetivo(double lat, double lon, bool activo, double lonMapa) {
     TgtLat_ = lat;
     TgtLon_ = lon;
+    TgtLonMapa_ = lonMapa;
     if (activo) TieneTgt_ = true;
 }
 
@@ -567,6 +576,8 @@ void frmMain::closeEvent(QCloseEvent* e) {
         return;
     }
     Cerrando = true;
+    // A zone download (a stalled server waits 15 s a tile) ends at once; its window then closes.
+    modHTTP::DetenerDescargas();
     if (SalidaDebeEsperar()) {
         // Unloading now would pull the window's services from under code still running.
         e->ignore();

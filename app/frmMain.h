@@ -35,6 +35,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 
 class QAction;
@@ -99,9 +100,15 @@ public:
     // full refresh.
     void IrAFechaHora(int yy, int mm, int dd, int hh, int mn) override;
     // Places the observer (degrees); the caller refreshes.
-    void EstablecerObservador(double lat, double lon);
+    // lonMapa: where the user put it on the map, a copy of lon (NaN when not put there).
+    void EstablecerObservador(double lat, double lon, double lonMapa = std::numeric_limits<double>::quiet_NaN());
+    double obsLonMapa() const { return obsLonMapa_; }
+    double TgtLonMapa() const { return TgtLonMapa_; }
+    // The view's centre moved by whole turns: the copies the markers were put on move with it.
+    void DesplazarCopiasMarcadores(double grados);
     // Places the target and marks it active or not; the caller refreshes.
-    void EstablecerObjetivo(double lat, double lon, bool activo);
+    void EstablecerObjetivo(double lat, double lon, bool activo,
+                            double lonMapa = std::numeric_limits<double>::quiet_NaN());
 
     // ---------------------------------------------------------------- the instant
     // The program's instant as a UT Julian day (2451545.0 for a year outside 1900..2200).
@@ -126,6 +133,9 @@ public:
     // ---------------------------------------------------------------- panel, map, disc
     void ActualizarPanelInfo(bool rapido);
     void RedibujarMapa();
+    // The map's frame alone (tiles, overlays or globe, presented): also what the map surface's
+    // paint event draws into a framebuffer that lost its frame.
+    void DibujarFrameMapa();
     // The tile downloads (frmMain_Mapa.cpp): queue the visible tiles with neither texture
     // nor usable file; optionally empty the queue first, then switch the pump on when anything
     // is pending; the pump's tick.
@@ -441,6 +451,8 @@ private:
     void picScrub_MouseUp(int button, int shift, float x, float y);
 
     double obsLat_ = 0, obsLon_ = 0;
+    double obsLonMapa_ = std::numeric_limits<double>::quiet_NaN();
+    double TgtLonMapa_ = std::numeric_limits<double>::quiet_NaN();
     bool TieneObs_ = false;
     double TgtLat_ = 0, TgtLon_ = 0;
     bool TieneTgt_ = false;

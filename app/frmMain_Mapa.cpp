@@ -3,6 +3,7 @@
 // platform has no OpenGL, and then the map is not drawn).
 #include "app/frmMain.h"
 
+#include "services/modI18n.h"
 #include "map/SuperficieMapa.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
@@ -13,6 +14,7 @@
 #include "views3d/modGloboTexturas.h"
 
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -21,25 +23,15 @@ namespace {
 modDescargas::BombaDescargas BombaDe(frmMain& v) {
     modDescargas::BombaDescargas b;
     b.vista = &v.Vista;
-    b.tmrDescargas = v.tmrDescargas;
+    b.tmrDescargas = modDescargas::TemporizadorDe(v.tmrDescargas);
     b.Cerrando = &v.Cerrando;
     b.Ocupado = &v.Ocupado;
     b.RedibujarMapa = [&v] { v.RedibujarMapa(); };
     b.ActualizarTitulo = [&v] { v.ActualizarTitulo(QString()); };
+    b.AvisarCacheNoEscribible = [&v] {
+        v.statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.cache_no_escribible")));
+    };
     return b;
-}
-
-// The globe, or the tile map alone, into a framebuffer Qt handed over without a frame (a new
-// context); the next repaint brings the map's overlays back.
-void DibujarCuadroMapa(frmMain& v) {
-    if (v.Cerrando || !v.GLListo) return;
-    modGlobo::ReponerTexturasGlobo();  // a new context comes here first
-    if (v.GloboVisible()) {
-        v.DibujarGloboMapa();
-        return;
-    }
-    modMap::DibujarMapaTiles(v.Vista);
-    modOpenGL::PresentarFrameSiProcede();
 }
 
 }  // namespace
@@ -47,6 +39,9 @@ void DibujarCuadroMapa(frmMain& v) {
 void frmMain::IniciarServiciosMapa() {
     modHTTP::InicializarHTTP(RutaJuntoPrograma(u"cache_tiles"));
     modHTTP::EstablecerProveedor(0);
+    // A new run: the cache's state is told again, failed tiles get a fresh chance.
+    modDescargas::ReiniciarAvisoCache();
+    modDescargas::OlvidarFallos();
     if (tmrDescargas == nullptr) {
         tmrDescargas = new QTimer(this);
         tmrDescargas->setObjectName(QStringLiteral("tmrDescargas"));
@@ -63,26 +58,32 @@ bool frmMain::CrearSuperficieMapa(QString& error) {
         error = modOpenGL::ContextoGL.UltimoErrorGL;
         return false;
     }
-    superficie->EstablecerRedibujo([this] { DibujarCuadroMapa(*this); });
+    // A framebuffer Qt handed over without a frame (a new context, a resize) gets the whole frame;
+    // presenting from inside paint schedules nothing more.
+    superficie->EstablecerRedibujo([this] { DibujarFrameMapa(); });
     return true;
 }
 
 void frmMain::RedibujarMapa() {
     if (Cerrando) return;
     ++contadores_.repintados;
+    DibujarFrameMapa();
+    DibujarScrub();
+}
+
+void frmMain::DibujarFrameMapa() {
+    if (Cerrando) return;
     // A new context of the surface forgot the globe's textures: they come back first.
     if (GLListo) modGlobo::ReponerTexturasGlobo();
     // Zoom 1 is the globe's, while the globe can be shown.
     if (GloboVisible()) {
         DibujarGloboMapa();
-        DibujarScrub();
         return;
     }
     const bool mapa = GLListo && modOpenGL::GLListo();
     if (mapa) modMap::DibujarMapaTiles(Vista);
     if (dibujoMapa_) dibujoMapa_();
     if (mapa) modOpenGL::PresentarFrameSiProcede();
-    DibujarScrub();
 }
 
 void frmMain::EstablecerDibujoMapa(std::function<void()> dibujo) { dibujoMapa_ = std::move(dibujo); }

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 class RatonMain : public QObject, public RatonMapa::VentanaRaton {
 public:
     explicit RatonMain(frmMain& v) : QObject(&v), v_(v), control(*this, v.Globo) {
@@ -65,16 +67,20 @@ public:
     bool TieneObs() const override { return v_.TieneObs(); }
     bool TieneTgt() const override { return v_.TieneTgt(); }
     bool CercaDeObservador(std::int32_t x, std::int32_t y) const override {
-        return GeometriaMapa::PuntoCercaDe(v_.Vista, x, y, v_.obsLat(), v_.obsLon());
+        return GeometriaMapa::PuntoCercaDe(v_.Vista, x, y, v_.obsLat(), v_.obsLon(), v_.obsLonMapa());
     }
     bool CercaDeObjetivo(std::int32_t x, std::int32_t y) const override {
-        return GeometriaMapa::PuntoCercaDe(v_.Vista, x, y, v_.TgtLat(), v_.TgtLon());
+        return GeometriaMapa::PuntoCercaDe(v_.Vista, x, y, v_.TgtLat(), v_.TgtLon(), v_.TgtLonMapa());
     }
     void PixelALatLon(std::int32_t x, std::int32_t y, double& lon, double& lat) const override {
         modMap::PixelVistaALatLon(v_.Vista, x, y, lon, lat);
     }
-    void EstablecerObservador(double lat, double lon) override { v_.EstablecerObservador(lat, lon); }
-    void EstablecerObjetivo(double lat, double lon) override { v_.EstablecerObjetivo(lat, lon, true); }
+    void EstablecerObservador(double lat, double lon, double lonMapa) override {
+        v_.EstablecerObservador(lat, lon, lonMapa);
+    }
+    void EstablecerObjetivo(double lat, double lon, double lonMapa) override {
+        v_.EstablecerObjetivo(lat, lon, true, lonMapa);
+    }
     void MostrarObjetivo() override {
         if (v_.OpcionesMapa.mostrarObjetivo) return;
         if (auto* c = v_.findChild<QCheckBox*>(QStringLiteral("chkMostrarObjetivo"))) {
@@ -91,7 +97,9 @@ public:
     void MoverVista(std::int32_t dx, std::int32_t dy) override {
         modMap::MoverVista(v_.Vista, dx, dy);
         // Whole turns only: the same tiles, and the pixel range never runs out.
+        const double antes = v_.Vista.CentroLon;
         v_.Vista.CentroLon = GeometriaMapa::NormalizarLongitud(v_.Vista.CentroLon);
+        v_.DesplazarCopiasMarcadores(v_.Vista.CentroLon - antes);
     }
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int delta) override {
         modMap::ZoomVistaEnPunto(v_.Vista, x, y, static_cast<std::int16_t>(delta));
@@ -243,7 +251,8 @@ void frmMain::cmdGloboMapa_Click() {
 
 void frmMain::cmdCentrar_Click() {
     if (!TieneObs()) return;
-    Vista.CentroLon = obsLon();
+    // On the copy of the world the observer was put on, where the picture shows several.
+    Vista.CentroLon = std::isfinite(obsLonMapa_) ? obsLonMapa_ : obsLon();
     Vista.CentroLat = obsLat();
     RefrescarTodo();
 }

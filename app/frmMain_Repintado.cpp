@@ -66,6 +66,8 @@ void frmMain::DibujarSuperposicionesMapa() {
     e.tgtLat = TgtLat();
     e.tgtLon = TgtLon();
     e.tieneTgt = TieneTgt();
+    e.obsLonMapa = obsLonMapa_;
+    e.tgtLonMapa = TgtLonMapa_;
     e.astro = modAstroEstado::Estado;
     e.opciones = OpcionesMapa;
     e.opciones.campoVision = Marcada(*this, "chkCdV");

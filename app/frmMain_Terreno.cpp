@@ -59,6 +59,10 @@ void frmMain::PrepararHorizonteDEM() {
         dlg.LatObs = obsLat_;
         dlg.LonObs = obsLon_;
         EjecutarModal(dlg);
+        if (dlg.Detenido() && !Cerrando && chkHorizonteReal) {
+            statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.horizonte_detenido")));
+            chkHorizonteReal->setChecked(false);  // its handler refreshes the panel
+        }
     } catch (...) {
         // The panel is refreshed all the same, with whatever profile is loaded.
     }
@@ -76,11 +80,13 @@ void frmMain::chkCapaLP_Click() {
 void frmMain::CargarCapaLP() {
     if (!CapaLPActiva || CapaLPOcupada) return;
     CapaLPOcupada = true;
+    bool detenida = false;
     try {
-        const bool cargada = modCapaLP::CargarCapaLP(Vista, [this](const modCapaLP::RangoLP& rango) {
+        const bool cargada = modCapaLP::CargarCapaLP(Vista, [this, &detenida](const modCapaLP::RangoLP& rango) {
             frmProgresoLP dlg(this);
             dlg.EstablecerRango(rango);
             EjecutarModal(dlg);
+            detenida = dlg.Detenido();
         });
         if (cargada) {
             modMap::PrecargarTexturasVisibles(Vista);
@@ -90,6 +96,10 @@ void frmMain::CargarCapaLP() {
         // Tiles that could not be had are simply missing from the layer.
     }
     CapaLPOcupada = false;
+    if (detenida && !Cerrando && chkCapaLP) {
+        statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.capalp_detenida")));
+        chkCapaLP->setChecked(false);  // its handler takes the layer away
+    }
 }
 
 void frmMain::DibujarCapaLP() {

@@ -1,6 +1,8 @@
 // The horizon profile computed from terrain already in memory: 720 azimuths x 666 samples, four
 // pixel look-ups each, over the 188 decoded tiles of the 50 km zone around Madrid. Target: under
 // 30 ms per profile.
+// Beside it, the zone's download into an empty cache from the test server on 127.0.0.1 answering
+// each tile 150 ms after the request (six requests at once). Target: under 5 s.
 #include "bench/apoyo_bench_dem.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
@@ -14,6 +16,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#ifdef VELMORA_SERVIDOR_PRUEBA
+#include "servidor_prueba.h"
+#include <memory>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -51,6 +58,46 @@ void BM_AlturaEnMemoria(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AlturaEnMemoria);
+
+#ifdef VELMORA_SERVIDOR_PRUEBA
+QByteArray PngDe(const QImage& img) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+void BM_DescargaZona50Km(benchmark::State& state) {
+    QTemporaryDir cache;
+    ServidorPrueba servidor;
+    std::vector<std::int32_t> txs, tys;
+    const int n = modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    QImage llano(256, 256, QImage::Format_RGB32);
+    llano.fill(qRgb(128, 100, 0));
+    ServidorPrueba::Respuesta r;
+    r.cuerpo = PngDe(llano);
+    r.demoraMs = 150;
+    servidor.ResponderPorDefecto(r);
+    const QString raizPrevia = modHTTP::RutaCache();
+    const modHTTP::ServidoresTiles previos = modHTTP::Servidores();
+    modHTTP::InicializarHTTP(cache.path());
+    modHTTP::ServidoresTiles s = previos;
+    s.dem = servidor.Base();
+    modHTTP::EstablecerServidores(s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(cache.path() + QStringLiteral("/dem")).removeRecursively();
+        state.ResumeTiming();
+        const std::int32_t faltan = modDEM::DescargarTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M);
+        if (faltan != 0) state.SkipWithError("tiles missing");
+    }
+    state.counters["tiles"] = n;
+    modHTTP::InicializarHTTP(raizPrevia);
+    modHTTP::EstablecerServidores(previos);
+}
+BENCHMARK(BM_DescargaZona50Km)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 }  // namespace
 

@@ -27,7 +27,6 @@ DialogoProgreso::DialogoProgreso(const QString& nombre, const QString& claveTitu
     setObjectName(nombre);
     RegistroVentanas::Registrar(this);
     setModal(true);
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     lblEstado = new QLabel(QStringLiteral("Preparando..."), this);
     lblEstado->setObjectName(QStringLiteral("lblEstado"));
@@ -61,7 +60,11 @@ void DialogoProgreso::Avanzar(const QString& estado, double fraccion) {
 }
 
 void DialogoProgreso::reject() {
-    if (terminado_) QDialog::reject();
+    if (terminado_) {
+        QDialog::reject();
+        return;
+    }
+    Detener();  // the window closes itself once the job has returned
 }
 
 void DialogoProgreso::showEvent(QShowEvent* e) {
@@ -74,6 +77,7 @@ void DialogoProgreso::showEvent(QShowEvent* e) {
 
 void DialogoProgreso::closeEvent(QCloseEvent* e) {
     if (!terminado_) {
+        Detener();
         e->ignore();
         return;
     }

@@ -1,15 +1,17 @@
 // DialogoProgreso: what the two download progress windows (terrain, light pollution) share.
 //
 // Life: created for one job, its public fields set, then shown modally -> at its first
-// activation it runs the job once (Trabajo), letting the message loop run between tiles -> it
-// closes itself. The user cannot close it: the close box and the Escape key do nothing while the
-// job runs. It keeps its own font.
+// activation it runs the job once (Trabajo), letting the message loop run while tiles arrive ->
+// it closes itself. The close box and the Escape key stop the job (Detenido; the downloads it
+// runs end at once) and the window closes when the job has returned. It keeps its own font.
 #pragma once
 
 #include "platform/RegistroVentanas.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <atomic>
 
 class QLabel;
 class PictureBox;
@@ -36,12 +38,16 @@ public:
     // Clears the bar and fills the fraction of its width.
     void DibujarBarra(double fraccion);
     bool TrabajoTerminado() const { return terminado_; }
+    // The user stopped the job (close box or Escape).
+    bool Detenido() const { return detener_; }
+    // Stops the job: its downloads watch this flag.
+    void Detener() { detener_ = true; }
 
     QLabel* lblEstado = nullptr;
     PictureBox* picBarra = nullptr;
 
 public slots:
-    // The Escape key ends here: refused while the job runs.
+    // The Escape key ends here: while the job runs it stops the job.
     void reject() override;
 
 protected:
@@ -49,6 +55,8 @@ protected:
     virtual void Trabajo() = 0;
     // Shows a status text and the bar, then lets the message loop run.
     void Avanzar(const QString& estado, double fraccion);
+    // The flag the job's downloads watch.
+    const std::atomic<bool>* Detencion() const { return &detener_; }
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -59,4 +67,5 @@ private:
     QString claveTitulo_, claveEstado_;
     bool TrabajoIniciado = false;
     bool terminado_ = false;
+    std::atomic<bool> detener_{false};
 };

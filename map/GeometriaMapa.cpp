@@ -73,9 +73,18 @@ void PixelSuperposicion(const VistaMapa& vista, double lon, double lat, std::int
     px = CopiaMasCercana(px, modGeo::AnchoMundo(vista.Zoom), vista.AnchoPx / 2.0);
 }
 
-bool PuntoCercaDe(const VistaMapa& vista, std::int32_t x, std::int32_t y, double lat, double lon) {
-    std::int32_t px = 0, py = 0;
+void PixelMarcador(const VistaMapa& vista, double lon, double lat, double lonMapa, std::int32_t& px,
+                   std::int32_t& py) {
+    if (std::isfinite(lonMapa) && std::abs(NormalizarLongitud(lonMapa) - NormalizarLongitud(lon)) < 1e-9) {
+        modMap::LatLonAPixelVista(vista, lonMapa, lat, px, py);
+        if (px >= 0 && px < vista.AnchoPx) return;
+    }
     PixelSuperposicion(vista, lon, lat, px, py);
+}
+
+bool PuntoCercaDe(const VistaMapa& vista, std::int32_t x, std::int32_t y, double lat, double lon, double lonMapa) {
+    std::int32_t px = 0, py = 0;
+    PixelMarcador(vista, lon, lat, lonMapa, px, py);
     return DentroDeMarcador(SaturarAEntero(static_cast<double>(x) - px), SaturarAEntero(static_cast<double>(y) - py));
 }
 

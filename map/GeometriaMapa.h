@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 struct VistaMapa;
@@ -135,8 +136,16 @@ std::int32_t CopiaMasCercana(std::int32_t px, double anchoMundo, double centroX)
 // The picture pixel of a point on the copy of the world nearest the view centre.
 void PixelSuperposicion(const VistaMapa& vista, double lon, double lat, std::int32_t& px, std::int32_t& py);
 
+// The picture pixel of a marker at (lat, lon). lonMapa is the longitude where the user put it on
+// the map, whole turns away from lon (NaN when not put there): a picture wider than the world
+// shows several copies, and the marker is drawn on the one the user pointed at while it lies on
+// the picture; otherwise, or when lonMapa is not a copy of lon, on the copy nearest the centre.
+void PixelMarcador(const VistaMapa& vista, double lon, double lat, double lonMapa, std::int32_t& px,
+                   std::int32_t& py);
+
 // The picture pixel (x, y) lies on the marker of the point (lat, lon) as drawn.
-bool PuntoCercaDe(const VistaMapa& vista, std::int32_t x, std::int32_t y, double lat, double lon);
+bool PuntoCercaDe(const VistaMapa& vista, std::int32_t x, std::int32_t y, double lat, double lon,
+                  double lonMapa = std::numeric_limits<double>::quiet_NaN());
 
 // ---- scale bar ------------------------------------------------------------------------
 

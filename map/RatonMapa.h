@@ -90,8 +90,9 @@ public:
     virtual bool CercaDeObservador(std::int32_t x, std::int32_t y) const = 0;  // on its marker
     virtual bool CercaDeObjetivo(std::int32_t x, std::int32_t y) const = 0;
     virtual void PixelALatLon(std::int32_t x, std::int32_t y, double& lon, double& lat) const = 0;
-    virtual void EstablecerObservador(double lat, double lon) = 0;
-    virtual void EstablecerObjetivo(double lat, double lon) = 0;  // and marks it active
+    // lon within -180..180; lonMapa the same point on the copy of the world under the pointer.
+    virtual void EstablecerObservador(double lat, double lon, double lonMapa) = 0;
+    virtual void EstablecerObjetivo(double lat, double lon, double lonMapa) = 0;  // and marks it active
     virtual void MostrarObjetivo() = 0;       // ticks chkMostrarObjetivo when clear
     virtual void ApagarHorizonteReal() = 0;   // clears chkHorizonteReal
 
@@ -252,9 +253,9 @@ public:
                 e_.PanMovido = false;
             }
         } else if (boton == BOTON_DERECHO) {
-            double lon = 0, lat = 0;
-            PuntoDe(x, y, lon, lat);
-            v_.EstablecerObjetivo(lat, lon);
+            double lon = 0, lat = 0, lonMapa = 0;
+            PuntoDe(x, y, lon, lat, &lonMapa);
+            v_.EstablecerObjetivo(lat, lon, lonMapa);
             v_.MostrarObjetivo();
             v_.ActualizarPanelInfo(false);
             v_.RedibujarMapa();
@@ -273,17 +274,17 @@ public:
             }
             return;
         }
-        double lon = 0, lat = 0;
-        PuntoDe(x, y, lon, lat);
+        double lon = 0, lat = 0, lonMapa = 0;
+        PuntoDe(x, y, lon, lat, &lonMapa);
         v_.EscribirCursor(TextoCursor(lat, lon));
         switch (e_.ModoArrastre) {
         case OBSERVADOR:
-            v_.EstablecerObservador(lat, lon);
+            v_.EstablecerObservador(lat, lon, lonMapa);
             v_.RedibujarMapa();
             v_.EscribirCoordObservador(TextoCoordenadas(lat, lon));
             break;
         case OBJETIVO:
-            v_.EstablecerObjetivo(lat, lon);
+            v_.EstablecerObjetivo(lat, lon, lonMapa);
             v_.RedibujarMapa();
             v_.EscribirCoordObjetivo(TextoCoordenadas(lat, lon));
             v_.SincronizarVista3D(false);
@@ -402,13 +403,14 @@ public:
 private:
     bool EsGlobo() const { return v_.GloboDisponible() && v_.Zoom() <= 1; }
 
-    // The point under a pixel; the longitude on the world copy within -180..180.
-    void PuntoDe(std::int32_t x, std::int32_t y, double& lon, double& lat) const;
+    // The point under a pixel; the longitude on the world copy within -180..180, and in lonMapa
+    // (when given) as the pixel's own copy of the world has it.
+    void PuntoDe(std::int32_t x, std::int32_t y, double& lon, double& lat, double* lonMapa = nullptr) const;
 
     void ColocarObservador(std::int32_t x, std::int32_t y) {
-        double lon = 0, lat = 0;
-        PuntoDe(x, y, lon, lat);
-        v_.EstablecerObservador(lat, lon);
+        double lon = 0, lat = 0, lonMapa = 0;
+        PuntoDe(x, y, lon, lat, &lonMapa);
+        v_.EstablecerObservador(lat, lon, lonMapa);
         v_.ApagarHorizonteReal();
         v_.ActualizarPanelInfo(false);
         v_.RedibujarMapa();
@@ -432,8 +434,9 @@ private:
 };
 
 template <class Globo>
-void ControlRaton<Globo>::PuntoDe(std::int32_t x, std::int32_t y, double& lon, double& lat) const {
+void ControlRaton<Globo>::PuntoDe(std::int32_t x, std::int32_t y, double& lon, double& lat, double* lonMapa) const {
     v_.PixelALatLon(x, y, lon, lat);
+    if (lonMapa != nullptr) *lonMapa = lon;
     lon = GeometriaMapa::NormalizarLongitud(lon);
 }
 

@@ -14,9 +14,9 @@ using namespace GeometriaMapa;
 
 namespace {
 
-Punto2D PixelDe(const VistaMapa& vista, double lat, double lon) {
+Punto2D PixelDe(const VistaMapa& vista, double lat, double lon, double lonMapa) {
     std::int32_t x = 0, y = 0;
-    PixelSuperposicion(vista, lon, lat, x, y);
+    PixelMarcador(vista, lon, lat, lonMapa, x, y);
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
@@ -47,8 +47,8 @@ void DibujarSuperposiciones(const EntradaRepintado& e) {
     modEclipse::DibujarEclipse2026(v, e.jd);
     if (e.opciones.terminadorActivo) modTerminador::DibujarTerminador(v, e.jd, e.opciones.terminadorFases);
 
-    const Punto2D obs = PixelDe(v, e.obsLat, e.obsLon);
-    const Punto2D tgt = PixelDe(v, e.tgtLat, e.tgtLon);
+    const Punto2D obs = PixelDe(v, e.obsLat, e.obsLon, e.obsLonMapa);
+    const Punto2D tgt = PixelDe(v, e.tgtLat, e.tgtLon, e.tgtLonMapa);
     const std::int32_t ox = static_cast<std::int32_t>(obs.x), oy = static_cast<std::int32_t>(obs.y);
     if (e.opciones.viaLactea && e.tieneObs) {
         modTrayectorias::DibujarViaLacteaMapa(e.jd, e.obsLat, e.obsLon, ox, oy, v.AnchoPx, v.AltoPx);

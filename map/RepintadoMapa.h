@@ -5,7 +5,8 @@
 //   scale bar; then the frame is presented.
 // The globe (zoom 1 with an Earth texture) is drawn instead when the window supplies it. The
 // frame reads everything from a record the main window fills; nothing is kept between frames.
-// Overlay points are drawn on the copy of the world nearest the view centre.
+// Overlay points are drawn on the copy of the world nearest the view centre; the observer and
+// the target (with their lines and glows) on the copy the user put them on while it is shown.
 #pragma once
 
 #include "engine/modAstroEstado.h"
@@ -13,6 +14,7 @@
 #include "map/modMap.h"
 
 #include <functional>
+#include <limits>
 
 namespace RepintadoMapa {
 
@@ -41,6 +43,9 @@ struct EntradaRepintado {
     bool tieneObs = false;
     double tgtLat = 0, tgtLon = 0;
     bool tieneTgt = false;
+    // Where the user put each on the map (a copy of its longitude; NaN: not put there).
+    double obsLonMapa = std::numeric_limits<double>::quiet_NaN();
+    double tgtLonMapa = std::numeric_limits<double>::quiet_NaN();
     modAstroEstado::EstadoAstroActual astro;  // Sun and Moon now, rise and set azimuths
 
     OpcionesMapa opciones;

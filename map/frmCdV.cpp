@@ -1,4 +1,5 @@
 #include "map/frmCdV.h"
+#include "engine/modAstro.h"
 
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -23,12 +24,11 @@ namespace PreviewCdV {
 
 std::optional<Geometria> CalcularGeometria(int w, int h, double hFOVdeg) {
     if (w < LADO_MINIMO || h < LADO_MINIMO) return std::nullopt;
-    constexpr double PI = 3.14159265358979;
     Geometria g;
     g.cx = w / 2;
     g.yObs = h - MARGEN_OBSERVADOR;
-    double a = hFOVdeg * 0.5 * PI / 180;
-    a = std::clamp(std::isfinite(a) ? a : 0.0, 0.5 * PI / 180, 88 * PI / 180);
+    double a = hFOVdeg * 0.5 * modAstro::GRAD_A_RAD;
+    a = std::clamp(std::isfinite(a) ? a : 0.0, 0.5 * modAstro::GRAD_A_RAD, 88 * modAstro::GRAD_A_RAD);
     g.semiangulo = a;
     const double s = std::sin(a), c = std::cos(a);
     const double kx = s <= 0.001 ? 1000000.0 : (g.cx - 8) / s;

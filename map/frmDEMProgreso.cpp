@@ -1,5 +1,7 @@
 #include "map/frmDEMProgreso.h"
 
+#include "map/modHTTP.h"
+
 #include <QApplication>
 
 frmDEMProgreso::frmDEMProgreso(QWidget* owner)
@@ -11,9 +13,14 @@ void frmDEMProgreso::DescargarHorizonteReal() {
     repaint();
     if (!modDEM::HorizontePermitido(LatObs, LonObs)) return;
     fallidos_.clear();
-    modDEM::DescargarTilesDEMZona(LatObs, LonObs, modDEM::RADIO_HORIZONTE_M, &fallidos_, [this](std::int32_t k, std::int32_t n) {
-        Avanzar(QStringLiteral("Descargando horizonte:  %1 / %2 tiles").arg(k).arg(n), static_cast<double>(k) / n);
-    });
+    modDEM::DescargarTilesDEMZona(
+        LatObs, LonObs, modDEM::RADIO_HORIZONTE_M, &fallidos_,
+        [this](std::int32_t k, std::int32_t n) {
+            Avanzar(QStringLiteral("Descargando horizonte:  %1 / %2 tiles").arg(k).arg(n), static_cast<double>(k) / n);
+        },
+        Detencion());
+    // Stopped by the user or by the program's exit: no profile from a zone cut short.
+    if (Detenido() || modHTTP::DescargasDetenidas()) return;
     Avanzar(QStringLiteral("Calculando el perfil del horizonte..."), 1.0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     modDEM::CalcularHorizonte(LatObs, LonObs, modDEM::ALTURA_OJO_M, &fallidos_);

@@ -1,6 +1,7 @@
 // frmDEMProgreso: downloads the terrain tiles of the 50 km zone around the observer with a
 // progress bar, then computes the horizon profile (modDEM::CalcularHorizonte). Tiles that fail
-// here are remembered for the job, so the computation does not ask for them again.
+// here are remembered for the job, so the computation does not ask for them again. A stopped
+// download computes no profile.
 #pragma once
 
 #include "map/DialogoProgreso.h"
@@ -14,7 +15,7 @@ public:
     double LatObs = 0;  // degrees, the observer of the job
     double LonObs = 0;
 
-    // The job: the zone's tiles one by one, then the profile.
+    // The job: the zone's tiles, six at a time, then the profile.
     void DescargarHorizonteReal();
     // The tiles that could not be obtained during the job.
     const modDEM::ConjuntoTiles& TilesFallidos() const { return fallidos_; }

@@ -14,7 +14,6 @@ namespace modCampoVision {
 
 namespace {
 
-constexpr double RAD_A_GRADOS = 57.29577951308238;
 constexpr double GRADOS_A_RAD = 0.017453292519943278;
 
 // Distances of the radius list, km, by index (index 0 is "to the map's edge").
@@ -47,7 +46,7 @@ CampoVision CalcularFOV(const AjustesCdV& a) {
     if (f <= 0) return {};
     Sensor s = DimensionesSensor(a.sensor);
     if (a.vertical) std::swap(s.ancho, s.alto);
-    return {2 * std::atan(s.ancho / (2 * f)) * RAD_A_GRADOS, 2 * std::atan(s.alto / (2 * f)) * RAD_A_GRADOS};
+    return {2 * std::atan(s.ancho / (2 * f)) * modAstro::RAD_A_GRAD, 2 * std::atan(s.alto / (2 * f)) * modAstro::RAD_A_GRAD};
 }
 
 QString TextoFOV(const CampoVision& fov, bool recortado, const QLocale& locale) {
@@ -67,7 +66,7 @@ double RumboObservadorObjetivo(const ContextoApuntado& c) {
     const double dl = (c.tgtLon - c.obsLon) * GRADOS_A_RAD;
     const double y = std::sin(dl) * std::cos(f2);
     const double x = std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dl);
-    double r = modAstro::Atan2(y, x) * RAD_A_GRADOS;
+    double r = modAstro::Atan2(y, x) * modAstro::RAD_A_GRAD;
     if (r < 0) r += 360;
     return r;
 }

@@ -41,6 +41,10 @@ bool TileLPFallido(const TileLP& t) {
     return gFallidos.count(Clave(t)) != 0;
 }
 
+void AnotarFalloLP(const TileLP& t) {
+    gFallidos.insert(Clave(t));
+}
+
 std::size_t NumFallosLP() {
     return gFallidos.size();
 }
@@ -48,7 +52,7 @@ std::size_t NumFallosLP() {
 bool ObtenerTileLPRecordando(const TileLP& t) {
     if (TileLPFallido(t)) return false;
     if (modHTTP::ObtenerTileLP(t.z, t.x, t.y)) return true;
-    gFallidos.insert(Clave(t));
+    AnotarFalloLP(t);
     return false;
 }
 

@@ -58,6 +58,7 @@ double AumentoLP(std::int16_t zoom);          // 2^(zoom - ZoomLP(zoom))
 
 void OlvidarFallosLP();
 bool TileLPFallido(const TileLP& t);
+void AnotarFalloLP(const TileLP& t);
 std::size_t NumFallosLP();
 // The tile usable in the cache, downloading it unless it failed before; a new failure is
 // remembered.

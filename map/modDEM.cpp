@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +58,16 @@ bool DecodificarArchivoTile(std::int32_t i, std::int32_t tx, std::int32_t ty) {
     if (modGDIPlus::TokenGDIP == 0) return false;  // no image services: nothing can be judged
     const QString ruta = modHTTP::RutaTileDEM(ZOOM_DEM, tx, ty);
     if (!QFileInfo(ruta).isFile()) return false;
-    int ancho = 0, alto = 0;
-    std::vector<std::uint8_t> rgba;
     std::vector<float> alturas;
-    const bool bueno = modGDIPlus::TamanoImagen(ruta, ancho, alto) && ancho == LADO_TILE_DEM &&
-                       alto == LADO_TILE_DEM && modGDIPlus::ObtenerBytesRGBA(ruta, ancho, alto, rgba) &&
-                       DecodificarTerrarium(rgba, ancho, alto, alturas);
+    const QImage imagen = modHTTP::DecodificarArchivoTile(ruta, false).convertToFormat(QImage::Format_RGBA8888);
+    bool bueno = !imagen.isNull() && imagen.width() == LADO_TILE_DEM && imagen.height() == LADO_TILE_DEM;
+    if (bueno) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(LADO_TILE_DEM) * LADO_TILE_DEM * 4);
+        for (int y = 0; y < LADO_TILE_DEM; ++y)
+            std::memcpy(rgba.data() + static_cast<std::size_t>(y) * LADO_TILE_DEM * 4, imagen.constScanLine(y),
+                        static_cast<std::size_t>(LADO_TILE_DEM) * 4);
+        bueno = DecodificarTerrarium(rgba, LADO_TILE_DEM, LADO_TILE_DEM, alturas);
+    }
     if (!bueno) {
         QFile::remove(ruta);
         return false;
@@ -425,15 +432,32 @@ bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& f
 }
 
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos,
-                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso) {
+                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso,
+                                   const std::atomic<bool>* detener) {
     std::vector<std::int32_t> txs, tys;
     const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
     ConjuntoTiles propios;
     ConjuntoTiles& memoria = fallidos ? *fallidos : propios;
     std::int32_t faltan = 0;
+    std::int32_t hechos = 0;
+    std::vector<modHTTP::TileLote> lote;
     for (std::int32_t k = 0; k < n; ++k) {
-        if (!ObtenerTileDEMRecordando(txs[k], tys[k], memoria)) ++faltan;
-        if (progreso) progreso(k + 1, n);
+        if (memoria.count({txs[k], tys[k]}) != 0) {
+            // Failed earlier in this job: not asked for again.
+            ++faltan;
+            if (progreso) progreso(++hechos, n);
+        } else {
+            lote.push_back({txs[k], tys[k]});
+        }
+    }
+    const std::vector<bool> bien = modHTTP::DescargarLote(
+        modHTTP::Fuente::Dem, ZOOM_DEM, lote, detener, [&](std::int32_t) {
+            if (progreso) progreso(++hechos, n);
+        });
+    for (std::size_t k = 0; k < lote.size(); ++k) {
+        if (bien[k]) continue;
+        memoria.insert({lote[k].x, lote[k].y});
+        ++faltan;
     }
     return faltan;
 }

@@ -19,9 +19,12 @@
 // and set scan reads it through AlturaHorizonte (the hook is set when a profile is loaded).
 #pragma once
 
+#include "engine/modAstro.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -32,7 +35,7 @@ namespace modDEM {
 
 // ---- constants ------------------------------------------------------------------------
 
-inline constexpr double PI = 3.14159265358979;
+using modAstro::PI;  // radians of a half turn, defined once in the engine
 inline constexpr std::int16_t ZOOM_DEM = 12;
 inline constexpr std::int32_t LADO_TILE_DEM = 256;             // pixels a side
 inline constexpr std::int32_t TILES_POR_EJE_DEM = 4096;        // 2^12
@@ -137,11 +140,14 @@ std::int32_t ListaTilesDEMZona(double lat, double lon, double radioM, std::vecto
 // failure is added to fallidos.
 bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& fallidos);
 
-// Makes sure the zone's tiles are in the disk cache, in list order, skipping the tiles already
-// in fallidos (when given) and adding the new failures to it; progreso(k, n) runs after each
-// tile. Returns how many tiles of the zone could not be obtained. Nothing is decoded.
+// Makes sure the zone's tiles are in the disk cache, fetching up to six at once, skipping the
+// tiles already in fallidos (when given) and adding the new failures to it; progreso(k, n) runs
+// after each tile, k counting the tiles done. When *detener turns true the fetch stops at once
+// and every tile not fetched counts as failed. Returns how many tiles of the zone could not be
+// obtained. Nothing is decoded.
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos = nullptr,
-                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {});
+                                   const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {},
+                                   const std::atomic<bool>* detener = nullptr);
 
 // ---- horizon profile ------------------------------------------------------------------
 

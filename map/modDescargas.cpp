@@ -12,6 +12,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <chrono>
+#include <unordered_map>
+
 namespace modDescargas {
 
 EstadoColaDescargas ColaDescargas;
@@ -30,6 +33,32 @@ bool MismoDestino(const QString& a, const QString& b) {
 }
 
 bool gRelojPuesto = false;  // the pump showed the hourglass and has not taken it away
+bool gCacheNoEscribible = false;  // a tile could not be written into the cache
+bool gAvisoCacheDado = false;     // and the status line has said so
+
+// Failed tiles by lower-case cache path: when they may be asked for again (ms of the clock).
+std::unordered_map<QString, std::int64_t> gFallidos;
+std::function<std::int64_t()> gReloj;
+
+std::int64_t AhoraMs() {
+    if (gReloj) return gReloj();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void AnotarFallo(const QString& destino) {
+    if (destino.isEmpty()) return;
+    gFallidos[destino.toLower()] = AhoraMs() + ESPERA_FALLIDO_MS;
+}
+
+// A tile accepted and kept: on disk, or in the map's textures when the cache cannot be written.
+bool GuardarOMostrar(const QString& destino, const QByteArray& cuerpo) {
+    if (!modHTTP::CuerpoTileAceptable(cuerpo, MINIMO_CUERPO, true)) return false;
+    CrearCarpetasDeArchivo(destino);
+    if (modHTTP::EscribirArchivoAtomico(destino, cuerpo)) return true;
+    gCacheNoEscribible = true;
+    return modOpenGL::TexturaTileDeBytes(destino, cuerpo) != 0;
+}
 
 void PonerReloj() {
     const QCursor* actual = QGuiApplication::overrideCursor();
@@ -62,6 +91,7 @@ void VaciarColaDescargas() {
 
 void EncolarDescarga(const QString& url, const QString& destino) {
     InicializarColaDescargas();
+    if (TileFallidoReciente(destino)) return;
     EstadoColaDescargas& c = ColaDescargas;
     for (int i = 0; i < NUM_SLOTS; ++i)
         if (c.SlotOcupado[i] && MismoDestino(c.SlotDestino[i], destino)) return;
@@ -96,12 +126,18 @@ std::int32_t ProcesarDescargas() {
         if (r == nullptr) {
             LiberarSlotDescarga(i);
         } else if (r->isFinished()) {
+            bool guardado = false;
             Intentar([&] {
                 if (const std::optional<QByteArray> cuerpo = modHTTP::CuerpoCompleto(r))
-                    if (GuardarTileDescargado(c.SlotDestino[i], *cuerpo)) ++guardados;
+                    guardado = GuardarOMostrar(c.SlotDestino[i], *cuerpo);
             });
+            if (guardado)
+                ++guardados;
+            else
+                AnotarFallo(c.SlotDestino[i]);
             LiberarSlotDescarga(i);
         } else if (c.SlotTicks[i] > TICKS_MAXIMOS) {
+            AnotarFallo(c.SlotDestino[i]);
             LiberarSlotDescarga(i);
         }
     }
@@ -147,6 +183,45 @@ void CrearCarpetasDeArchivo(const QString& ruta) {
     modHTTP::CrearCarpetas(ruta.left(corte));
 }
 
+bool TileFallidoReciente(const QString& destino) {
+    const auto it = gFallidos.find(destino.toLower());
+    if (it == gFallidos.end()) return false;
+    if (AhoraMs() < it->second) return true;
+    gFallidos.erase(it);
+    return false;
+}
+
+void OlvidarFallos() {
+    gFallidos.clear();
+}
+
+bool CacheNoEscribible() {
+    return gCacheNoEscribible;
+}
+
+void ReiniciarAvisoCache() {
+    gCacheNoEscribible = false;
+    gAvisoCacheDado = false;
+}
+
+void EstablecerReloj(std::function<std::int64_t()> ahoraMs) {
+    gReloj = std::move(ahoraMs);
+}
+
+TemporizadorBomba TemporizadorDe(QTimer* tmr) {
+    TemporizadorBomba t;
+    if (tmr == nullptr) return t;
+    QPointer<QTimer> p(tmr);
+    t.activo = [p] { return p && p->isActive(); };
+    t.arrancar = [p](int ms) {
+        if (p) p->start(ms);
+    };
+    t.parar = [p] {
+        if (p) p->stop();
+    };
+    return t;
+}
+
 // ---- the main window's pump -----------------------------------------------------------
 
 void EncolarTilesVisibles(const VistaMapa& vista) {
@@ -162,17 +237,18 @@ void ProgramarDescargas(BombaDescargas& bomba, bool vaciar) {
     if (bomba.vista == nullptr || bomba.vista->Zoom < 2) return;
     if (vaciar) VaciarColaDescargas();
     EncolarTilesVisibles(*bomba.vista);
-    if (bomba.tmrDescargas == nullptr) return;
+    const TemporizadorBomba& t = bomba.tmrDescargas;
+    if (!t.activo || !t.arrancar || !t.parar) return;
     // Switching on a running timer would postpone its next tick at every pan step.
     if (!HayDescargasPendientes())
-        bomba.tmrDescargas->stop();
-    else if (!bomba.tmrDescargas->isActive())
-        bomba.tmrDescargas->start(INTERVALO_BOMBA_MS);
+        t.parar();
+    else if (!t.activo())
+        t.arrancar(INTERVALO_BOMBA_MS);
 }
 
 void tmrDescargas_Timer(BombaDescargas& bomba) {
     const auto apagar = [&bomba] {
-        if (bomba.tmrDescargas != nullptr) bomba.tmrDescargas->stop();
+        if (bomba.tmrDescargas.parar) bomba.tmrDescargas.parar();
     };
     if (bomba.Cerrando != nullptr && *bomba.Cerrando) {
         apagar();
@@ -186,6 +262,10 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
     }
     PonerReloj();
     const std::int32_t guardados = ProcesarDescargas();
+    if (gCacheNoEscribible && !gAvisoCacheDado && bomba.AvisarCacheNoEscribible) {
+        gAvisoCacheDado = true;
+        Intentar([&] { bomba.AvisarCacheNoEscribible(); });
+    }
     bool libre = false;
     bool* ocupado = bomba.Ocupado != nullptr ? bomba.Ocupado : &libre;
     if (guardados >= 1 && !*ocupado) {

@@ -8,7 +8,10 @@
 // pixels a side, else dropped; unanswered after 90 polls -> aborted; either way the slot is
 // free again and takes the next entry in the same step. VaciarColaDescargas drops what is
 // pending and leaves running requests to finish. A dropped tile is queued again at the next
-// view change. The slots' replies belong to this module.
+// view change, except a tile whose answer was refused or never came: it waits ESPERA_FALLIDO_MS
+// before it is asked for again (the servers' usage policies forbid hammering). When the cache
+// cannot be written, an accepted tile goes straight into the map's textures. The slots' replies
+// belong to this module.
 //
 // The main window's side: EncolarTilesVisibles and ProgramarDescargas feed the queue with the
 // visible tiles that have neither a texture nor a usable file; tmrDescargas_Timer is the pump,
@@ -38,6 +41,7 @@ inline constexpr std::int32_t BLOQUE_COLA = 512;    // the queue's arrays grow b
 inline constexpr int INTERVALO_BOMBA_MS = 140;      // tmrDescargas
 inline constexpr std::int64_t MINIMO_CUERPO = 101;  // bytes a saved tile holds at least
 inline constexpr char AGENTE_COLA[] = "VelmoraFotoQuintel/1.0 (QX7 desktop tile loader)";
+inline constexpr std::int64_t ESPERA_FALLIDO_MS = 60000;  // a failed tile is not asked for sooner
 
 // ---- records --------------------------------------------------------------------------
 
@@ -66,17 +70,34 @@ std::int32_t ProcesarDescargas();
 void LiberarSlotDescarga(int i);
 bool GuardarTileDescargado(const QString& destino, const QByteArray& bytes);
 void CrearCarpetasDeArchivo(const QString& ruta);
+// Tiles refused or unanswered lately (by cache path), not queued again before their time.
+bool TileFallidoReciente(const QString& destino);
+void OlvidarFallos();
+// A downloaded tile could not be written into the cache (since the last reset).
+bool CacheNoEscribible();
+void ReiniciarAvisoCache();
+// The clock of the failure memory, milliseconds (a test sets its own; empty: the steady clock).
+void EstablecerReloj(std::function<std::int64_t()> ahoraMs);
+
+// The pump's timer as the pump sees it (the main window's tmrDescargas, or a test's fake).
+struct TemporizadorBomba {
+    std::function<bool()> activo;
+    std::function<void(int intervaloMs)> arrancar;
+    std::function<void()> parar;
+};
+TemporizadorBomba TemporizadorDe(QTimer* tmr);
 
 // ---- the main window's pump -----------------------------------------------------------
 
 // What the pump uses of the main window.
 struct BombaDescargas {
     const VistaMapa* vista = nullptr;     // the map view
-    QTimer* tmrDescargas = nullptr;       // 140 ms, off until ProgramarDescargas
+    TemporizadorBomba tmrDescargas;       // 140 ms, off until ProgramarDescargas
     const bool* Cerrando = nullptr;       // the main window is closing
     bool* Ocupado = nullptr;              // a refresh or the pump's reload is running
     std::function<void()> RedibujarMapa;  // the map repaint
     std::function<void()> ActualizarTitulo;  // the window title, ActualizarTitulo("")
+    std::function<void()> AvisarCacheNoEscribible;  // the status line, once per run
 };
 
 // Queues every visible tile of the current base map with no texture and no usable file.

@@ -1,4 +1,5 @@
 #include "map/modGeo.h"
+#include "engine/modAstro.h"
 
 #include <cmath>
 
@@ -11,14 +12,14 @@ double AnchoMundo(std::int16_t zoom) {
 void LatLonAPixelMundo(double lon, double lat, std::int16_t zoom, double& x, double& y) {
     const double w = AnchoMundo(zoom);
     x = (lon + 180.0) / 360.0 * w;
-    const double phi = lat * GRADOS_A_RADIANES;
-    y = (1.0 - std::log(std::tan(phi) + 1.0 / std::cos(phi)) / PI_MERCATOR) / 2.0 * w;
+    const double phi = lat * modAstro::GRAD_A_RAD;
+    y = (1.0 - std::log(std::tan(phi) + 1.0 / std::cos(phi)) / modAstro::PI) / 2.0 * w;
 }
 
 void PixelMundoALatLon(double x, double y, std::int16_t zoom, double& lon, double& lat) {
     const double w = AnchoMundo(zoom);
     lon = x / w * 360.0 - 180.0;
-    lat = std::atan(SenoHiperbolico(PI_MERCATOR * (1.0 - 2.0 * y / w))) * RADIANES_A_GRADOS;
+    lat = std::atan(SenoHiperbolico(modAstro::PI * (1.0 - 2.0 * y / w))) * modAstro::RAD_A_GRAD;
 }
 
 double SenoHiperbolico(double x) {

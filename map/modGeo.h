@@ -13,9 +13,6 @@ namespace modGeo {
 
 // ---- constants ------------------------------------------------------------------------
 
-inline constexpr double PI_MERCATOR = 3.14159265358979;
-inline constexpr double GRADOS_A_RADIANES = 0.017453292519943278;
-inline constexpr double RADIANES_A_GRADOS = 57.29577951308238;
 inline constexpr double LATITUD_LIMITE_MERCATOR = 85.0511287798;  // degrees, world y 0 and W
 inline constexpr double PIXELES_TILE = 256.0;                       // pixels on a tile's side
 

@@ -13,8 +13,14 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <QMutex>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -48,13 +54,18 @@ public:
         return cuerpo;
     }
 
+    QNetworkAccessManager& Red() {  // on the worker thread
+        if (!red_) red_ = std::make_unique<QNetworkAccessManager>();
+        return *red_;
+    }
+    QObject* Contexto() const { return contexto_; }
+
 private:
     // Runs on the worker thread.
     std::optional<QByteArray> DescargarEnHilo(const QUrl& url, const QByteArray& agente, bool soloPng) {
-        if (!red_) red_ = std::make_unique<QNetworkAccessManager>();
         QNetworkRequest peticion = PeticionTile(url, agente, soloPng);
         peticion.setTransferTimeout(ESPERA_MS);
-        std::unique_ptr<QNetworkReply> respuesta(red_->get(peticion));
+        std::unique_ptr<QNetworkReply> respuesta(Red().get(peticion));
         LimitarCuerpo(respuesta.get());
         QEventLoop bucle;
         QTimer tope;
@@ -77,6 +88,7 @@ QByteArray gAgente = AGENTE_USUARIO;
 ServidoresTiles gServidores;
 std::optional<ServidoresTiles> gServidoresFijos;
 std::unique_ptr<SesionHTTP> gSesion;
+std::atomic<bool> gDetenidas{false};
 
 std::filesystem::path RutaFS(const QString& ruta) {
     return std::filesystem::path(QFile::encodeName(ruta).toStdString());
@@ -105,16 +117,166 @@ QString CarpetaColumna(const QString& clave, std::int16_t z, std::int32_t x) {
     return gRaizCache + clave + u'/' + Num(z) + u'/' + Num(x);
 }
 
+QString ClaveFuente(Fuente fuente) {
+    return fuente == Fuente::Lp ? QStringLiteral("lp") : QStringLiteral("dem");
+}
+
+// A downloaded light-pollution or terrain body kept in the cache when acceptable.
+bool GuardarCuerpoSincrono(Fuente fuente, std::int16_t z, std::int32_t x, std::int32_t y,
+                           const std::optional<QByteArray>& cuerpo) {
+    const int lado = fuente == Fuente::Lp ? 0 : LADO_TILE_DEM;
+    if (!cuerpo || !CuerpoTileAceptable(*cuerpo, 100, false, lado)) return false;
+    return EscribirArchivoAtomico(RutaTileDe(ClaveFuente(fuente), z, x, y), *cuerpo);
+}
+
 // One blocking download of a light-pollution or terrain tile into the cache.
 bool DescargarSincrono(Fuente fuente, std::int16_t z, std::int32_t x, std::int32_t y) {
-    if (!gSesion) return false;
-    const bool esLP = fuente == Fuente::Lp;
-    const QString clave = esLP ? QStringLiteral("lp") : QStringLiteral("dem");
-    CrearCarpetas(CarpetaColumna(clave, z, x));
-    const std::optional<QByteArray> cuerpo = gSesion->Descargar(QUrl(URLFuente(fuente, z, x, y)), gAgente, true);
-    if (!cuerpo || !CuerpoTileAceptable(*cuerpo, 100, false, esLP ? 0 : LADO_TILE_DEM)) return false;
-    return EscribirArchivoAtomico(RutaTileDe(clave, z, x, y), *cuerpo);
+    if (!gSesion || gDetenidas) return false;
+    CrearCarpetas(CarpetaColumna(ClaveFuente(fuente), z, x));
+    return GuardarCuerpoSincrono(fuente, z, x, y, gSesion->Descargar(QUrl(URLFuente(fuente, z, x, y)), gAgente, true));
 }
+
+// What a batch shares between the calling thread and the worker.
+struct EstadoLote {
+    QMutex mutex;
+    std::vector<std::int32_t> terminados;  // indices in the order they finished, not yet reported
+    std::vector<bool> bien;                // written by the worker only
+    bool acabado = false;
+    std::atomic<bool> detener{false};
+};
+
+// A batch on the worker thread: up to DESCARGAS_LOTE requests at once; each finished one is
+// kept or dropped as a blocking download would, and the next one sent.
+class TrabajoLote : public QObject {
+public:
+    TrabajoLote(SesionHTTP& sesion, Fuente fuente, std::int16_t z, std::vector<TileLote> tiles,
+                std::vector<std::int32_t> pendientes, std::shared_ptr<EstadoLote> estado, QObject* receptor,
+                std::function<void()> avisar)
+        : sesion_(sesion), fuente_(fuente), z_(z), tiles_(std::move(tiles)), pendientes_(std::move(pendientes)),
+          estado_(std::move(estado)), receptor_(receptor), avisar_(std::move(avisar)) {}
+
+    void Iniciar() {
+        connect(&vigia_, &QTimer::timeout, this, &TrabajoLote::Vigilar);
+        vigia_.start(50);
+        Llenar();
+        ComprobarFin();
+    }
+
+private:
+    struct EnCurso {
+        std::int32_t indice = 0;
+        QNetworkReply* respuesta = nullptr;
+        QTimer* tope = nullptr;
+    };
+
+    bool Detenido() const { return estado_->detener || gDetenidas; }
+
+    void Llenar() {
+        while (!Detenido() && corriendo_.size() < static_cast<std::size_t>(DESCARGAS_LOTE) &&
+               siguiente_ < pendientes_.size()) {
+            const std::int32_t i = pendientes_[siguiente_++];
+            const TileLote& t = tiles_[i];
+            CrearCarpetas(CarpetaColumna(ClaveFuente(fuente_), z_, t.x));
+            QNetworkRequest peticion = PeticionTile(QUrl(URLFuente(fuente_, z_, t.x, t.y)), gAgente, true);
+            peticion.setTransferTimeout(ESPERA_MS);
+            QNetworkReply* r = sesion_.Red().get(peticion);
+            LimitarCuerpo(r);
+            auto* tope = new QTimer(r);
+            tope->setSingleShot(true);
+            connect(tope, &QTimer::timeout, r, &QNetworkReply::abort);
+            tope->start(ESPERA_TOTAL_MS);
+            corriendo_.push_back({i, r, tope});
+            connect(r, &QNetworkReply::finished, this, [this, r] { AlTerminar(r); });
+        }
+    }
+
+    void ComprobarFin() {
+        if (corriendo_.empty() && escribiendo_ == 0 && (siguiente_ >= pendientes_.size() || Detenido())) Acabar();
+    }
+
+    void AlTerminar(QNetworkReply* r) {
+        const auto it = std::find_if(corriendo_.begin(), corriendo_.end(), [r](const EnCurso& e) { return e.respuesta == r; });
+        if (it == corriendo_.end()) return;
+        const std::int32_t i = it->indice;
+        corriendo_.erase(it);
+        const TileLote& t = tiles_[i];
+        const std::optional<QByteArray> cuerpo = CuerpoCompleto(r);
+        r->deleteLater();
+        Llenar();
+        if (!cuerpo || Detenido()) {
+            Anotar(i, false);
+            ComprobarFin();
+            return;
+        }
+        // Writing a file syncs it to disk: done on the pool, so that this thread goes on sending
+        // and receiving meanwhile.
+        ++escribiendo_;
+        const Fuente fuente = fuente_;
+        const std::int16_t z = z_;
+        const TileLote tile = t;
+        QThreadPool::globalInstance()->start([this, i, fuente, z, tile, cuerpo] {
+            const bool ok = GuardarCuerpoSincrono(fuente, z, tile.x, tile.y, cuerpo);
+            QMetaObject::invokeMethod(this, [this, i, ok] {
+                --escribiendo_;
+                Anotar(i, ok);
+                ComprobarFin();
+            }, Qt::QueuedConnection);
+        });
+    }
+
+    void Vigilar() {
+        if (!Detenido() || acabado_) return;
+        // Aborting emits finished, which must not send anything more.
+        std::vector<EnCurso> corriendo;
+        corriendo.swap(corriendo_);
+        for (const EnCurso& e : corriendo) {
+            e.respuesta->disconnect(this);
+            e.respuesta->abort();
+            e.respuesta->deleteLater();
+            Anotar(e.indice, false);
+        }
+        ComprobarFin();  // once the files being written are done
+    }
+
+    void Anotar(std::int32_t i, bool ok) {
+        {
+            QMutexLocker bloqueo(&estado_->mutex);
+            estado_->bien[static_cast<std::size_t>(i)] = ok;
+            estado_->terminados.push_back(i);
+        }
+        QMetaObject::invokeMethod(receptor_, avisar_, Qt::QueuedConnection);
+    }
+
+    void Acabar() {
+        if (acabado_) return;
+        acabado_ = true;
+        vigia_.stop();
+        {
+            QMutexLocker bloqueo(&estado_->mutex);
+            // Tiles never sent count as failed and as done.
+            for (std::size_t k = siguiente_; k < pendientes_.size(); ++k) estado_->terminados.push_back(pendientes_[k]);
+            estado_->acabado = true;
+            // Posted under the lock: once the caller has seen acabado and taken the lock, nothing
+            // more reaches its receiver.
+            QMetaObject::invokeMethod(receptor_, avisar_, Qt::QueuedConnection);
+        }
+        deleteLater();
+    }
+
+    SesionHTTP& sesion_;
+    Fuente fuente_;
+    std::int16_t z_;
+    std::vector<TileLote> tiles_;
+    std::vector<std::int32_t> pendientes_;  // indices of tiles_ to fetch
+    std::size_t siguiente_ = 0;             // next entry of pendientes_ to send
+    std::vector<EnCurso> corriendo_;
+    std::shared_ptr<EstadoLote> estado_;
+    QObject* receptor_;  // lives in the calling thread until the batch is over
+    std::function<void()> avisar_;
+    QTimer vigia_;  // lives in the worker thread with this object
+    int escribiendo_ = 0;  // tiles being written on the pool
+    bool acabado_ = false;
+};
 
 }  // namespace
 
@@ -169,6 +331,7 @@ void InicializarHTTP(const QString& ruta) {
     gRaizCache = ruta.endsWith(u'/') ? ruta : ruta + u'/';
     gAgente = AGENTE_USUARIO;
     gServidores = gServidoresFijos ? *gServidoresFijos : LeerServidores(modConfig::RutaINI());
+    gDetenidas = false;
     if (!gSesion) {
         gSesion = std::make_unique<SesionHTTP>();
         // A session still open when the application object goes is closed with it.
@@ -178,6 +341,14 @@ void InicializarHTTP(const QString& ruta) {
         }();
         (void)registrado;
     }
+}
+
+void DetenerDescargas() {
+    gDetenidas = true;
+}
+
+bool DescargasDetenidas() {
+    return gDetenidas;
 }
 
 void CerrarHTTP() {
@@ -293,6 +464,79 @@ bool DescargarTileDEM(std::int16_t z, std::int32_t x, std::int32_t y) {
     return DescargarSincrono(Fuente::Dem, z, x, y);
 }
 
+std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector<TileLote>& tiles,
+                                const std::atomic<bool>* detener,
+                                const std::function<void(std::int32_t hechos)>& alTerminarTile) {
+    const auto n = static_cast<std::int32_t>(tiles.size());
+    std::vector<bool> bien(tiles.size(), false);
+    std::int32_t hechos = 0;
+    std::vector<std::int32_t> pendientes;
+    const bool esLP = fuente == Fuente::Lp;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const TileLote& t = tiles[static_cast<std::size_t>(i)];
+        const bool enCache = esLP ? TileLPEnCache(z, t.x, t.y) : TileDEMEnCache(z, t.x, t.y);
+        if (enCache) {
+            bien[static_cast<std::size_t>(i)] = true;
+            if (alTerminarTile) alTerminarTile(++hechos);
+        } else {
+            pendientes.push_back(i);
+        }
+    }
+    if (pendientes.empty()) return bien;
+    const auto detenido = [detener] { return gDetenidas || (detener != nullptr && *detener); };
+    if (!gSesion || (esLP && z > ZOOM_MAXIMO_LP) || detenido()) {
+        if (alTerminarTile)
+            for (std::size_t k = 0; k < pendientes.size(); ++k) alTerminarTile(++hechos);
+        return bien;
+    }
+
+    auto estado = std::make_shared<EstadoLote>();
+    estado->bien.assign(tiles.size(), false);
+    QObject receptor;
+    QEventLoop bucle;
+    const auto avisar = [&] {
+        std::vector<std::int32_t> nuevos;
+        bool acabado = false;
+        {
+            QMutexLocker bloqueo(&estado->mutex);
+            nuevos.swap(estado->terminados);
+            acabado = estado->acabado;
+        }
+        if (alTerminarTile)
+            for (std::size_t k = 0; k < nuevos.size(); ++k) alTerminarTile(++hechos);
+        if (acabado) bucle.quit();
+    };
+    // The caller's stop flag, passed on to the worker.
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &vigia, [&] {
+        if (detenido()) estado->detener = true;
+    });
+    vigia.start(25);
+    SesionHTTP& sesion = *gSesion;
+    QMetaObject::invokeMethod(sesion.Contexto(), [&sesion, fuente, z, tiles, pendientes, estado, &receptor, avisar] {
+        auto* trabajo = new TrabajoLote(sesion, fuente, z, tiles, pendientes, estado, &receptor, avisar);
+        trabajo->Iniciar();
+    }, Qt::QueuedConnection);
+    // Without a progress window nothing of the user's may run in between.
+    bucle.exec(alTerminarTile ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // Normally the worker has reported the end. An application quitting ends every loop at
+    // once: then stop the batch and wait for its end (the worker aborts within 50 ms).
+    estado->detener = true;
+    while (true) {
+        {
+            QMutexLocker bloqueo(&estado->mutex);
+            if (estado->acabado) break;
+        }
+        QThread::msleep(5);
+    }
+    avisar();
+    {
+        QMutexLocker bloqueo(&estado->mutex);
+        for (const std::int32_t i : pendientes) bien[static_cast<std::size_t>(i)] = estado->bien[static_cast<std::size_t>(i)];
+    }
+    return bien;
+}
+
 // ---- shared by both download paths ----------------------------------------------------
 
 QNetworkRequest PeticionTile(const QUrl& url, const QByteArray& agente, bool soloPng) {
@@ -331,20 +575,80 @@ std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta) {
     return cuerpo;
 }
 
-bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto) {
-    if (cuerpo.size() < minimo) return false;
-    const bool png = cuerpo.startsWith("\x89PNG");
-    const bool jpeg = cuerpo.startsWith("\xFF\xD8\xFF");
-    if (!png && !(admiteJpeg && jpeg)) return false;
+namespace {
+
+std::uint32_t Grande32(const QByteArray& b, qsizetype pos) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + pos;
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
+
+// The size a body declares: from the IHDR of a well-formed PNG, from the header of a JPEG.
+QSize TamanoDeclarado(const QByteArray& cuerpo, bool admiteJpeg) {
+    int ancho = 0, alto = 0;
+    if (PngBienFormado(cuerpo, &ancho, &alto)) return {ancho, alto};
+    if (!admiteJpeg || !cuerpo.startsWith("\xFF\xD8\xFF")) return {};
     QBuffer buffer;
     buffer.setData(cuerpo);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader lector(&buffer, png ? "png" : "jpeg");
-    const QSize tamano = lector.size();
+    QImageReader lector(&buffer, "jpeg");
+    return lector.size();
+}
+
+}  // namespace
+
+bool PngBienFormado(const QByteArray& bytes, int* ancho, int* alto) {
+    static constexpr char FIRMA[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || std::memcmp(bytes.constData(), FIRMA, 8) != 0) return false;
+    qsizetype pos = 8;
+    bool primero = true;
+    while (true) {
+        // Length, type, data, CRC: each chunk must end inside the bytes.
+        if (bytes.size() - pos < 12) return false;
+        const std::uint32_t largo = Grande32(bytes, pos);
+        if (largo > 0x7FFFFFFFu || static_cast<std::uint64_t>(largo) + 12 > static_cast<std::uint64_t>(bytes.size() - pos))
+            return false;
+        const QByteArrayView tipo(bytes.constData() + pos + 4, 4);
+        if (primero) {
+            if (tipo != "IHDR" || largo != 13) return false;
+            const std::uint32_t w = Grande32(bytes, pos + 8), h = Grande32(bytes, pos + 12);
+            if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return false;
+            if (ancho != nullptr) *ancho = static_cast<int>(w);
+            if (alto != nullptr) *alto = static_cast<int>(h);
+            primero = false;
+        }
+        pos += 12 + static_cast<qsizetype>(largo);
+        if (tipo == "IEND") return true;
+    }
+}
+
+bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto) {
+    if (cuerpo.size() < minimo || cuerpo.size() > TAMANO_MAXIMO_CUERPO) return false;
+    const QSize tamano = TamanoDeclarado(cuerpo, admiteJpeg);
     if (tamano.width() < 1 || tamano.height() < 1) return false;
     if (tamano.width() > LADO_MAXIMO_TILE || tamano.height() > LADO_MAXIMO_TILE) return false;
     if (ladoExacto != 0 && (tamano.width() != ladoExacto || tamano.height() != ladoExacto)) return false;
     return true;
+}
+
+QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg) {
+    // Every chunk inside the body and at most 512 pixels a side: the decoder's time and memory
+    // are bounded by the body's 512 KiB and the picture's 1 MiB.
+    if (!CuerpoTileAceptable(cuerpo, 1, admiteJpeg)) return {};
+    QBuffer buffer;
+    buffer.setData(cuerpo);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader lector(&buffer, cuerpo.startsWith("\x89PNG") ? "png" : "jpeg");
+    QImage imagen;
+    if (!lector.read(&imagen)) return {};
+    if (imagen.width() > LADO_MAXIMO_TILE || imagen.height() > LADO_MAXIMO_TILE) return {};
+    return imagen;
+}
+
+QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg) {
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = archivo.read(TAMANO_MAXIMO_CUERPO + 1);
+    return DecodificarTile(bytes, admiteJpeg);
 }
 
 bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes) {

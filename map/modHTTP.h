@@ -1,7 +1,8 @@
 // modHTTP: where every tile comes from and where it lives on disk.
 //
 // Sources: the base maps osm, topo and esri (fetched by the download queue, modDescargas), the
-// light-pollution layer lp and the terrain tiles dem (fetched here, one tile per blocking call).
+// light-pollution layer lp and the terrain tiles dem (fetched here: one tile per blocking call,
+// or a zone's tiles six at a time).
 // Each source's base address (scheme, host, optional port) is read from section Servidores of
 // the settings file; the paths below it are fixed.
 //
@@ -9,18 +10,24 @@
 // service's own order and extension. A cached tile is usable when it is an ordinary file of
 // more than 100 bytes (more than 50 for lp). Nothing expires.
 //
-// Life of a blocking download: refused without a session (or lp above zoom 8) -> column folder
-// created -> GET on the session's worker thread (the user-interface thread waits; its event loop
-// does not run) -> accepted only with status 200, complete, at most 512 KiB, PNG signature and a
+// Life of a blocking download: refused without a session (or lp above zoom 8, or once the
+// program's exit stopped the downloads) -> column folder created -> GET on the session's worker
+// thread (the user-interface thread waits; its event loop does not run) -> accepted only with
+// status 200, complete, at most 512 KiB, a PNG whose chunks all lie within the body and a
 // plausible image size -> written to a temporary file beside the tile and renamed into place.
-// Anything else leaves the cache as it was and answers false.
+// Anything else leaves the cache as it was and answers false. A zone (DescargarLote) goes the
+// same way, six requests at once, while the calling thread's event loop runs.
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QNetworkReply;
 class QNetworkRequest;
@@ -38,6 +45,7 @@ inline constexpr int LADO_TILE_DEM = 256;         // pixels; terrain tiles are e
 inline constexpr std::int16_t ZOOM_MAXIMO_LP = 8; // light-pollution tiles exist up to this zoom
 inline constexpr std::int64_t USABLE_MAPA = 100;  // a base-map or terrain file is usable above this
 inline constexpr std::int64_t USABLE_LP = 50;     // a light-pollution file is usable above this
+inline constexpr int DESCARGAS_LOTE = 6;          // tiles of a zone fetched at once
 
 enum class Fuente { Osm, Topo, Esri, Lp, Dem };
 
@@ -102,10 +110,32 @@ void CrearCarpetas(const QString& ruta);
 
 // ---- blocking downloads ---------------------------------------------------------------
 
+// Blocking downloads refuse from now on and a running batch stops at once (the program is
+// closing); InicializarHTTP lifts it.
+void DetenerDescargas();
+bool DescargasDetenidas();
+
 bool ObtenerTileLP(std::int16_t z, std::int32_t x, std::int32_t y);   // false above zoom 8
 bool DescargarTileLP(std::int16_t z, std::int32_t x, std::int32_t y);
 bool ObtenerTileDEM(std::int16_t z, std::int32_t x, std::int32_t y);
 bool DescargarTileDEM(std::int16_t z, std::int32_t x, std::int32_t y);
+
+// One tile of a zone (light pollution or terrain) at zoom z.
+struct TileLote {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Fetches the tiles of a zone that are not in the cache, up to DESCARGAS_LOTE at once on the
+// session's worker thread, each kept as a blocking download keeps it; answers, tile by tile,
+// whether it is in the cache now. The calling thread runs its event loop meanwhile (user input
+// only when alTerminarTile is given: a progress window's close box must work); alTerminarTile
+// is called there once per tile, in the order tiles finish, with the count done so far. When
+// *detener turns true, or DetenerDescargas is called, what runs is aborted and every tile not
+// fetched counts as failed.
+std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector<TileLote>& tiles,
+                                const std::atomic<bool>* detener = nullptr,
+                                const std::function<void(std::int32_t hechos)>& alTerminarTile = {});
 
 // ---- shared by both download paths ----------------------------------------------------
 
@@ -118,9 +148,20 @@ void LimitarCuerpo(QNetworkReply* respuesta);
 // announced by Content-Length (when given), at most TAMANO_MAXIMO_CUERPO bytes.
 std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta);
 
-// A tile body worth keeping: at least minimo bytes, a PNG (or, when admiteJpeg, a JPEG)
-// signature, and an image header of at most 512 pixels a side (exactly ladoExacto when not 0).
+// A PNG whose chunks all lie within the bytes, IHDR first (13 bytes) and IEND reached: no decoder
+// is shown one whose declared lengths run past its end (a decoder would allocate what they claim).
+// ancho and alto receive the IHDR's size.
+bool PngBienFormado(const QByteArray& bytes, int* ancho = nullptr, int* alto = nullptr);
+
+// A tile body worth keeping: at least minimo bytes, a well-formed PNG (or, when admiteJpeg, a
+// JPEG signature), and an image of at most 512 pixels a side (exactly ladoExacto when not 0).
 bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto = 0);
+// The image of a tile body that CuerpoTileAceptable accepts (decoded with a memory limit), or a
+// null image.
+QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg);
+// The same for a tile file (at most TAMANO_MAXIMO_CUERPO bytes read).
+QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg);
+
 // Writes bytes to a temporary file in the destination's folder and renames it into place.
 bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes);
 

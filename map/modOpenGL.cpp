@@ -1,4 +1,5 @@
 #include "map/modOpenGL.h"
+#include "engine/modAstro.h"
 
 #include "services/modGDIPlus.h"
 #include "map/SuperficieMapa.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -26,7 +28,6 @@ EstadoContextoGL ContextoGL;
 
 namespace {
 
-constexpr double DOS_PI = 6.28318530717959;  // a full turn, radians
 constexpr float GRIS = 0.5f;                 // clear colour where no tile is drawn
 
 // Text textures by (size, weight, text); their colour is given when drawn.
@@ -95,6 +96,19 @@ Carga CargarTextura(const QString& ruta, GLuint& nombre) {
     return nombre != 0 ? Carga::Bien : Carga::SinTextura;
 }
 
+// A tile image (at most 512 pixels a side) uploaded (context current).
+Carga SubirImagenTile(const QImage& imagen, GLuint& nombre) {
+    nombre = 0;
+    if (imagen.isNull()) return Carga::NoDecodifica;
+    const QImage rgba = imagen.convertToFormat(QImage::Format_RGBA8888);
+    const int w = rgba.width(), h = rgba.height();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bytes.data() + static_cast<std::size_t>(y) * w * 4, rgba.constScanLine(y), static_cast<std::size_t>(w) * 4);
+    nombre = SubirTextura(bytes.data(), w, h);
+    return nombre != 0 ? Carga::Bien : Carga::SinTextura;
+}
+
 // A tile file of the cache that cannot be decoded goes, so that it is fetched again. Only files
 // under the cache root, and only while the image services run (else nothing decodes).
 void DescartarTileIlegible(const QString& ruta) {
@@ -126,7 +140,7 @@ void Color(ColorVB c, float alfa = 1.0f) {
 
 // Point k of an n-point circle.
 void VerticeCirculo(float x, float y, float radio, int k, int n) {
-    const double a = DOS_PI * k / n;
+    const double a = modAstro::DOS_PI * k / n;
     glVertex2f(static_cast<float>(x + radio * std::cos(a)), static_cast<float>(y + radio * std::sin(a)));
 }
 
@@ -348,9 +362,21 @@ std::uint32_t ObtenerTexturaTile(const QString& ruta) {
     if (const TexturaGL* t = ContextoGL.TexturasTiles.Buscar(ruta)) return t->nombre;
     if (!ActivarContextoGL()) return 0;
     GLuint nombre = 0;
-    const Carga carga = CargarTextura(ruta, nombre);
+    // Downloaded bytes: decoded only once their chunks are known to lie within the file.
+    const Carga carga = modGDIPlus::TokenGDIP == 0 ? Carga::NoDecodifica
+                                                   : SubirImagenTile(modHTTP::DecodificarArchivoTile(ruta, true), nombre);
     if (carga == Carga::NoDecodifica) DescartarTileIlegible(ruta);
     if (carga != Carga::Bien) return 0;
+    BorrarTexturas(ContextoGL.TexturasTiles.Insertar(ruta, TexturaGL{nombre, 0, 0}));
+    return nombre;
+}
+
+std::uint32_t TexturaTileDeBytes(const QString& ruta, const QByteArray& cuerpo) {
+    if (!Listo()) return 0;
+    if (const TexturaGL* t = ContextoGL.TexturasTiles.Buscar(ruta)) return t->nombre;
+    if (!ActivarContextoGL()) return 0;
+    GLuint nombre = 0;
+    if (SubirImagenTile(modHTTP::DecodificarTile(cuerpo, true), nombre) != Carga::Bien) return 0;
     BorrarTexturas(ContextoGL.TexturasTiles.Insertar(ruta, TexturaGL{nombre, 0, 0}));
     return nombre;
 }

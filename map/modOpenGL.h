@@ -17,6 +17,7 @@
 
 #include "platform/Color.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -114,6 +115,9 @@ std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto);
 // The texture of a tile file, loading it when not in the table; 0 on failure. A cache file that
 // cannot be decoded is deleted so that it is fetched again.
 std::uint32_t ObtenerTexturaTile(const QString& ruta);
+// The texture of a downloaded tile body kept under the tile's path without a file (the cache
+// cannot be written); 0 when the body does not decode.
+std::uint32_t TexturaTileDeBytes(const QString& ruta, const QByteArray& cuerpo);
 // The texture of a tile file when in the table, else 0; never loads.
 std::uint32_t BuscarTexturaTile(const QString& ruta);
 void LiberarTexturasTiles();

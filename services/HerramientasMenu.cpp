@@ -1,4 +1,5 @@
 #include "services/HerramientasMenu.h"
+#include "engine/modAstro.h"
 
 #include "engine/modGeo.h"
 
@@ -47,7 +48,7 @@ double AnguloElevacion(double obsLat, double obsLon, double tgtLat, double tgtLo
     const double d = modGeo::DistanciaKm(obsLat, obsLon, tgtLat, tgtLon) * 1000;
     if (!(d >= 1)) return 0;
     const double caida = d * d / (2 * RADIO_TIERRA_EFECTIVO_M);
-    const double r = std::atan((alturaTgtM - caida - hO) / d) * 180 / 3.14159265358979;
+    const double r = std::atan((alturaTgtM - caida - hO) / d) * modAstro::RAD_A_GRAD;
     return std::isfinite(r) ? r : 0;
 }
 

@@ -12,7 +12,12 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <memory>
 
@@ -54,6 +59,16 @@ protected:
         for (const QString& r : s.Rutas())
             if (r.startsWith("/elevation-tiles-prod/")) ++n;
         return n;
+    }
+
+    // The observer placed; the progress window, once shown, gets `accion` 300 ms later.
+    void AlAbrirseLaVentana(std::function<void(QDialog&)> accion) {
+        v_->EstablecerEjecucionModal([this, accion](QDialog& d) {
+            ventanas_ << d.objectName();
+            QTimer::singleShot(300, &d, [&d, accion] { accion(d); });
+            return d.exec();
+        });
+        v_->EstablecerObservador(LAT, LON);
     }
 
     QTemporaryDir programa_;
@@ -146,6 +161,41 @@ TEST_F(TerrenoEnVentana, MenuCacheYAlturasDelAnguloDeElevacion) {
     EXPECT_EQ(HerramientasMenu::AlturaSiCargada(lat, lon), 0.0);
     modDEM::AlturaBilineal(lat, lon);
     EXPECT_NEAR(HerramientasMenu::AlturaSiCargada(lat, lon), 700.0, 1e-3);
+}
+
+TEST_F(TerrenoEnVentana, CerrarLaVentanaDeProgresoDetieneLaDescargaYDesmarcaLaCasilla) {
+    ServidorPrueba servidor;  // a stalled terrain server: each tile would wait 15 s
+    servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+    ApuntarServidorDEM(servidor.Base());
+    AlAbrirseLaVentana([](QDialog& d) { d.close(); });
+    QElapsedTimer reloj;
+    reloj.start();
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);
+    EXPECT_EQ(ventanas_, QStringList{"frmDEMProgreso"});
+    EXPECT_FALSE(v_->chkHorizonteReal->isChecked());
+    EXPECT_EQ(v_->statusBar()->currentMessage(), modI18n::T("main.status.horizonte_detenido"));
+    EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+}
+
+TEST_F(TerrenoEnVentana, CerrarElProgramaDuranteLaDescargaLaDetieneYSale) {
+    ServidorPrueba servidor;
+    servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+    ApuntarServidorDEM(servidor.Base());
+    AlAbrirseLaVentana([this](QDialog&) { v_->close(); });  // the program is asked to close
+    QElapsedTimer reloj;
+    reloj.start();
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);
+    // The exit held back by the progress window goes on once it has closed.
+    const QDeadlineTimer tope(5000);
+    while (modHTTP::SesionAbierta() && !tope.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(modHTTP::SesionAbierta());  // the window unloaded its services
+    EXPECT_TRUE(v_->Cerrando);
+    EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+    modHTTP::InicializarHTTP(modHTTP::RutaCache());
 }
 
 }  // namespace

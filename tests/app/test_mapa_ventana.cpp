@@ -7,12 +7,16 @@
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "map/modOpenGL.h"
+#include "services/modI18n.h"
 #include "servidor_prueba.h"
 
 #include <cstdlib>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMap>
+#include <QStatusBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -95,6 +99,136 @@ TEST_F(MapaEnLaVentana, DescargaYMuestraLosTilesVisibles) {
     EXPECT_FALSE(v.GLListo);
     EXPECT_FALSE(modOpenGL::GLListo());
     EXPECT_FALSE(modHTTP::SesionAbierta());
+}
+
+// A faulty server: tiles whose answer is refused (404, a cut body, a PNG whose chunk runs past
+// its end) alternate with good ones.
+void ServidorDefectuoso(ServidorPrueba& servidor) {
+    using R = ServidorPrueba::Respuesta;
+    servidor.ResponderPorDefecto(R::Con(404, QByteArray("no")));
+    const R bueno = R::Con(200, ayuda::PngSolido(256, 256, Qt::darkCyan));
+    const R cortado = R::Cortada(ayuda::PngSolido(256, 256, Qt::red), 5000, 100);
+    const R desmedido = R::Con(200, ayuda::PngTrozoDesmedido());
+    for (int z = 5; z <= 7; ++z) {
+        const int n = 1 << z;
+        for (int x = 0; x < n; ++x) {
+            for (int y = 0; y < n; ++y) {
+                const QString ruta = QStringLiteral("/%1/%2/%3.png").arg(z).arg(x).arg(y);
+                switch ((x + y) % 4) {
+                case 0: servidor.Responder(ruta, bueno); break;
+                case 1: servidor.Responder(ruta, cortado); break;
+                case 2: servidor.Responder(ruta, desmedido); break;
+                default: break;  // 404
+                }
+            }
+        }
+    }
+}
+
+void Arrastrar(QWidget* w, QPoint desde, QPoint hasta) {
+    QMouseEvent abajo(QEvent::MouseButtonPress, desde, w->mapToGlobal(desde), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &abajo);
+    for (int k = 1; k <= 5; ++k) {
+        const QPoint p = desde + (hasta - desde) * k / 5;
+        QMouseEvent mover(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &mover);
+    }
+    QMouseEvent arriba(QEvent::MouseButtonRelease, hasta, w->mapToGlobal(hasta), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &arriba);
+}
+
+TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
+    ServidorDefectuoso(servidor_);
+    frmMain& v = Iniciar();
+    ASSERT_TRUE(v.GLListo);
+    // Pans and zooms while tiles fail.
+    for (int paso = 0; paso < 4; ++paso) {
+        Arrastrar(v.picMap, QPoint(300, 200), QPoint(300 + 150 * (paso % 2 ? -1 : 1), 260));
+        EsperarMientras([] { return true; }, 150);
+        if (paso % 2)
+            v.cmdZoomOut_Click();
+        else
+            v.cmdZoomIn_Click();
+        EsperarMientras([] { return true; }, 150);
+    }
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); }, 30000);
+    ASSERT_FALSE(v.tmrDescargas->isActive());
+    EXPECT_FALSE(modDescargas::HayDescargasPendientes());
+
+    // Idle: no tick, no repaint, no request.
+    v.ReiniciarContadores();
+    const int pedidos = servidor_.Rutas().size();
+    EsperarMientras([] { return true; }, 1500);
+    EXPECT_FALSE(v.tmrDescargas->isActive());
+    EXPECT_EQ(v.Contadores().repintados, 0);
+    EXPECT_EQ(servidor_.Rutas().size(), pedidos);
+
+    // A view change asks for the failed tiles no sooner than their wait allows.
+    v.RefrescarTodo();
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); }, 30000);
+    QMap<QString, int> veces;
+    for (const QString& r : servidor_.Rutas()) ++veces[r];
+    for (auto it = veces.cbegin(); it != veces.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+}
+
+TEST_F(MapaEnLaVentana, ElPintadoPropioDeLaSuperficieMuestraElCuadroEntero) {
+    frmMain& v = Iniciar();
+    ASSERT_TRUE(v.GLListo);
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    v.EstablecerObservador(v.Vista.CentroLat, v.Vista.CentroLon);
+    v.RedibujarMapa();
+    auto* superficie = static_cast<SuperficieMapa*>(v.picMap);
+    const QPoint centro(v.Vista.AnchoPx / 2, v.Vista.AltoPx / 2);
+    const auto rojoMarcador = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; };
+    ASSERT_TRUE(rojoMarcador(superficie->grabFramebuffer().pixel(centro)));
+
+    // Qt hands the surface a new framebuffer (a resize) with no refresh of the window behind it.
+    const QSize tamano = superficie->size();
+    superficie->resize(tamano + QSize(0, 16));
+    QCoreApplication::processEvents();
+    superficie->resize(tamano);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rojoMarcador(superficie->grabFramebuffer().pixel(centro)));
+
+    // Painting scheduled no further paint.
+    int pintados = 0;
+    struct Contador : QObject {
+        int* n;
+        explicit Contador(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) ++*n;
+            return false;
+        }
+    } contador(&pintados);
+    superficie->installEventFilter(&contador);
+    EsperarMientras([] { return true; }, 300);
+    superficie->removeEventFilter(&contador);
+    EXPECT_EQ(pintados, 0);
+}
+
+TEST_F(MapaEnLaVentana, SinCacheEscribibleElMapaSeVeYLaLineaDeEstadoLoDiceUnaVez) {
+    // An ordinary file where the cache folder goes: nothing can be written there, whoever runs this.
+    ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/cache_tiles", "x"));
+    frmMain& v = Iniciar();
+    ASSERT_TRUE(v.GLListo);
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    EXPECT_EQ(v.statusBar()->currentMessage(), modI18n::T(QStringLiteral("main.status.cache_no_escribible")));
+    int delTile = 0;
+    modMap::RecorrerTilesVisibles(v.Vista, [&](const modMap::TileVisible& t) {
+        EXPECT_FALSE(modHTTP::TileEnCache(v.Vista.Zoom, t.x, t.y));
+        if (modOpenGL::BuscarTexturaTile(modHTTP::RutaTileCache(v.Vista.Zoom, t.x, t.y)) != 0) ++delTile;
+    });
+    EXPECT_GT(delTile, 0);
+    const QImage cuadro = static_cast<SuperficieMapa*>(v.picMap)->grabFramebuffer();
+    const QRgb p = cuadro.pixel(cuadro.width() / 7, cuadro.height() / 7);
+    EXPECT_EQ(QColor(p), QColor(200, 40, 90));  // the server's tiles, from memory
+    // Said once: a later refresh that saves nothing new does not say it again.
+    v.statusBar()->clearMessage();
+    v.RefrescarTodo();
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    EXPECT_TRUE(v.statusBar()->currentMessage().isEmpty());
 }
 
 }  // namespace

@@ -180,13 +180,12 @@ TEST(CampoVisionRadio, DiezKilometrosEnPixelesYMinimoDeOcho) {
 }
 
 TEST(CampoVisionRadio, CercaDelPoloElCosenoSeLimita) {
-    // At 89.9° the east extent uses cos = 0.01: 10 km east is 100 × 10 / 111.32 degrees.
+    // At 89.9° the east extent uses cos = 0.01: 10 km east is 100 × 10 / 111.32 = 8.983 degrees,
+    // 102.2 pixels of a 4096-pixel world (x from -622.9 to -520.7, rounded to -623 and -521).
+    // 10 km north is 0.0898 degrees: Mercator y (1 - asinh(tan lat) / pi) / 2 x 4096 goes from
+    // -2543.9 at 89.9° to -4034.1 at 89.9898°, 1490 pixels once rounded. (102 + 1490) / 2.
     const VistaMapa v = Vista(89.9, 0, 4);
-    std::int32_t x0 = 0, y0 = 0, x2 = 0, y2 = 0, x1 = 0, y1 = 0;
-    modMap::LatLonAPixelVista(v, 0, 89.9, x0, y0);
-    modMap::LatLonAPixelVista(v, 10 / (0.01 * 111.32), 89.9, x2, y2);
-    modMap::LatLonAPixelVista(v, 0, 89.9 + 10 / 111.32, x1, y1);
-    EXPECT_DOUBLE_EQ(RadioPixelesObservador(v, 89.9, 0, 10), (std::abs(y1 - y0) + std::abs(x2 - x0)) / 2.0);
+    EXPECT_DOUBLE_EQ(RadioPixelesObservador(v, 89.9, 0, 10), 796.0);
 }
 
 // ---------------------------------------------------------------- outline
@@ -225,9 +224,10 @@ TEST(CampoVisionContorno, RecorteEnCenit) {
     // With the Sun at 60° the upper corners are those of a 25° half-angle: a camera tilted up by
     // 60° sees its upper edge (q = +25°) at tan(p) / cos(85°)-wide azimuth spans.
     const Contorno c = ContornoCampoVision({0, 0}, 50, fov, {0, 60});
-    const double hH = fov.h / 2 * M_PI / 180, E = 60 * M_PI / 180, hV = 25 * M_PI / 180;
-    const double esperado = std::atan2(std::tan(hH), std::cos(E) - std::tan(hV) * std::sin(E)) * 180 / M_PI;
-    EXPECT_NEAR(AzimutDe(c, 20), esperado, 1e-6);  // upper right corner
+    // The corner ray of a camera facing north, tilted up 60°: forward (0, cos 60°, sin 60°),
+    // right (1, 0, 0), up (0, -sin 60°, cos 60°); the ray is forward + tan(36.87°) right +
+    // tan(25°) up = (0.75, 0.5 - 0.46631 x 0.86603, ...) = (0.75, 0.09617, ...): azimuth 82.6933°.
+    EXPECT_NEAR(AzimutDe(c, 20), 82.6933, 1e-3);  // upper right corner
 }
 
 TEST(CampoVisionContorno, CampoMayorDe170SeLimitaAlDibujar) {

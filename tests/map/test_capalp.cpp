@@ -4,6 +4,7 @@
 #include "ayuda_vista.h"
 #include "map/frmProgresoLP.h"
 #include "map/modCapaLP.h"
+#include "map/modOpenGL.h"
 #include "map/modGeo.h"
 #include "services/modI18n.h"
 #include "map/modHTTP.h"
@@ -75,11 +76,9 @@ TEST(CapaLP, LineaDeCambioDeFecha) {
 
 TEST(CapaLP, RangoDeCargaDeUnaVistaEnZoom8) {
     const VistaMapa v = Vista(-3.7, 40.4, 10);
-    VistaMapa z8 = v;
-    z8.Zoom = 8;
-    RangoLP esperado;
-    esperado.z = 8;
-    modMap::RangoTilesVisibles(z8, esperado.x0, esperado.y0, esperado.x1, esperado.y1, esperado.n);
+    // At zoom 8 the centre lies at world pixel (32094.4, 24715.2); an 800 x 600 picture around it
+    // spans x 31694.4..32894.4 and y 24415.2..25015.2, tiles 123..126 and 95..97.
+    const RangoLP esperado{8, 123, 95, 126, 97, 256};
     EXPECT_EQ(modCapaLP::RangoCargaLP(v), esperado);
     // Larger than what is drawn at zoom 10.
     EXPECT_GT(modCapaLP::TilesRangoLP(esperado).size(), modCapaLP::PiezasCapaLP(v).size());
@@ -184,6 +183,8 @@ TEST(CapaLPSinContexto, DibujarNoHaceNada) {
     modCapaLP::DibujarCapaLP(Vista(0, 0, 5), 0.65f);
     modCapaLP::DibujarCapaLP(Vista(0, 0, 5), 0.0f);
     EXPECT_FALSE(modCapaLP::CargarTexturasLP(RangoLP{2, 0, 0, 3, 3, 4}));
+    EXPECT_FALSE(modOpenGL::GLListo());
+    EXPECT_EQ(modOpenGL::ContextoGL.TexturasTiles.Tamano(), 0u);  // nothing was loaded
 }
 
 }  // namespace

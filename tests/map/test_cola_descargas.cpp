@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Respuesta = ServidorPrueba::Respuesta;
@@ -39,6 +41,9 @@ protected:
     static void Reiniciar() {
         for (int i = 0; i < NUM_SLOTS; ++i) LiberarSlotDescarga(i);
         VaciarColaDescargas();
+        OlvidarFallos();
+        EstablecerReloj({});
+        ReiniciarAvisoCache();
     }
     // Pump steps (with the event loop running between them) until nothing is pending.
     static void BombearHastaVaciar(int maxMs = 10000) {
@@ -79,6 +84,31 @@ TEST_F(ColaDeDescargas, CreceDe512En512) {
     EXPECT_EQ(ColaDescargas.ColaDestino[0], "d0");
     EXPECT_EQ(ColaDescargas.ColaDestino[511], "d511");
     EXPECT_EQ(ColaDescargas.ColaDestino[512], "d512");
+}
+
+TEST_F(ColaDeDescargas, UnTileFallidoEsperaUnMinutoAntesDePedirseOtraVez) {
+    std::int64_t ahora = 0;  // a fake clock, milliseconds
+    EstablecerReloj([&ahora] { return ahora; });
+    servidor_.Responder(Ruta(1), Respuesta::Con(404, "no"));
+    Mudo(2);
+    Encolar(1);
+    Encolar(2);
+    BombearHastaVaciar(2000);  // the refused one; the unanswered one still holds its slot
+    for (int t = 0; t <= TICKS_MAXIMOS; ++t) ProcesarDescargas();
+    EXPECT_FALSE(HayDescargasPendientes());
+    EXPECT_EQ(servidor_.Rutas().size(), 2);
+    // A view change (or every pump tick) asks for neither again...
+    Encolar(1);
+    Encolar(2);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    ahora += ESPERA_FALLIDO_MS - 1;
+    Encolar(1);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 0);
+    // ...until its wait is over.
+    ahora += 1;
+    Encolar(1);
+    Encolar(2);
+    EXPECT_EQ(ColaDescargas.ColaCuenta, 2);
 }
 
 TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
@@ -174,7 +204,7 @@ protected:
         vista_.AnchoPx = 512;
         vista_.AltoPx = 512;
         bomba_.vista = &vista_;
-        bomba_.tmrDescargas = &tmr_;
+        bomba_.tmrDescargas = TemporizadorDe(&tmr_);
         bomba_.Cerrando = &cerrando_;
         bomba_.Ocupado = &ocupado_;
         bomba_.RedibujarMapa = [this] { ++repintados_; };
@@ -277,12 +307,22 @@ TEST_F(BombaDeDescargas, OcupadoDejaLosTilesEnDisco) {
 }
 
 TEST_F(BombaDeDescargas, ReprogramarNoRetrasaElTick) {
+    // A fake clock: the next tick falls due at `vence`; starting the timer again would move it.
+    int ahora = 0;
+    std::optional<int> vence;
+    int arranques = 0;
+    bomba_.tmrDescargas = {[&] { return vence.has_value(); },
+                           [&](int ms) {
+                               ++arranques;
+                               vence = ahora + ms;
+                           },
+                           [&] { vence.reset(); }};
     ProgramarDescargas(bomba_, true);
-    ASSERT_TRUE(tmr_.isActive());
-    QThread::msleep(60);  // no event loop runs: the tick cannot come in between
+    ASSERT_EQ(vence, INTERVALO_BOMBA_MS);
+    ahora = 60;
     ProgramarDescargas(bomba_, true);  // a pan step while the pump runs
-    EXPECT_TRUE(tmr_.isActive());
-    EXPECT_LE(tmr_.remainingTime(), INTERVALO_BOMBA_MS - 50);
+    EXPECT_EQ(vence, INTERVALO_BOMBA_MS);
+    EXPECT_EQ(arranques, 1);
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ struct CasoZona {
     int tx0, tx1, ty0, ty1;  // the rectangle the kept tiles lie in
 };
 
-TEST(ZonaDEM, MadridComoEnElEjemplo) {
+TEST(ZonaDEM, MadridACincuentaYVeintidosKilometros) {
     const CasoZona casos[] = {
         {40.4168, -3.7038, 50000, 188, 1999, 2012, 1537, 1551},
         {40.4168, -3.7038, 22300, 47, 2002, 2008, 1541, 1547},

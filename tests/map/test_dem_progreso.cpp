@@ -1,12 +1,14 @@
 // The terrain progress window against the test server: the job runs once when shown, fetches
-// the zone, computes the profile and closes itself; it cannot be closed meanwhile; tiles that
-// failed are not fetched again by the computation.
+// the zone, computes the profile and closes itself; its close box, Escape or the program's exit
+// stop the download at once; tiles that failed are not fetched again by the computation.
 #include "engine/modAstro.h"
 #include "map/frmDEMProgreso.h"
+#include "map/modHTTP.h"
 #include "platform/PictureBox.h"
 #include "test_dem_apoyo.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -87,34 +89,62 @@ TEST_F(ProgresoDEM, ConElServidorCaidoTermina) {
     EXPECT_NEAR(modDEM::AlturaHorizonte(90), -0.0379, 5e-5);  // 0 m where terrain is missing
 }
 
-TEST_F(ProgresoDEM, NoSeDejaCerrarMientrasTrabaja) {
+TEST_F(ProgresoDEM, CerrarloOEscapeDetienenLaDescargaDeUnServidorQueNoContesta) {
+    // A stalled server would hold each tile 15 s: the whole zone, minutes.
+    const struct {
+        const char* nombre;
+        std::function<void(frmDEMProgreso&)> detener;
+    } casos[] = {
+        {"close box", [](frmDEMProgreso& d) { d.close(); }},
+        {"Escape", [](frmDEMProgreso& d) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&d, &esc);
+         }},
+        {"the program's exit", [](frmDEMProgreso&) { modHTTP::DetenerDescargas(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        modHTTP::InicializarHTTP(modHTTP::RutaCache());  // lifts the exit's stop
+        modDEM::OlvidarPerfil();
+        ServidorPrueba servidor;
+        servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+        ApuntarServidorDEM(servidor.Base());
+        frmDEMProgreso dlg;
+        dlg.LatObs = LAT;
+        dlg.LonObs = LON;
+        bool visibleTrasDetener = false;
+        QTimer::singleShot(300, &dlg, [&] {
+            c.detener(dlg);
+            visibleTrasDetener = dlg.isVisible();  // it closes itself once the job has returned
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);  // not even one tile's full wait
+        EXPECT_TRUE(visibleTrasDetener);
+        EXPECT_EQ(dlg.Detenido(), std::string(c.nombre) != "the program's exit");
+        EXPECT_EQ(static_cast<int>(dlg.TilesFallidos().size()), TilesZona());  // none fetched
+        EXPECT_GT(PeticionesDEM(servidor), 0);
+        EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
+        EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+    }
+    modHTTP::InicializarHTTP(modHTTP::RutaCache());
+}
+
+TEST_F(ProgresoDEM, TerminadoSeCierraYNoRepiteElTrabajo) {
     ServidorPrueba servidor;
     ServirZona(servidor, LAT, LON, Cresta{});
     ApuntarServidorDEM(servidor.Base());
     frmDEMProgreso dlg;
     dlg.LatObs = LAT;
     dlg.LonObs = LON;
-    int intentos = 0, visibleTrasIntento = 0;
-    // Tries to close it while the tiles download (the job lets the message loop run).
-    QTimer intento;
-    QObject::connect(&intento, &QTimer::timeout, &dlg, [&] {
-        if (!dlg.lblEstado->text().startsWith("Descargando horizonte:") || intentos >= 3) return;
-        ++intentos;
-        dlg.close();
-        dlg.reject();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dlg, &esc);
-        if (dlg.isVisible()) ++visibleTrasIntento;
-    });
-    intento.start(0);
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-    EXPECT_GT(intentos, 0);
-    EXPECT_EQ(visibleTrasIntento, intentos);
+    EXPECT_FALSE(dlg.Detenido());
     EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
-    // Shown again, it does not run the job again.
+    // Shown again, it does not run the job again; now Escape closes it.
     const int antes = servidor.Rutas().size();
-    QTimer::singleShot(50, &dlg, [&dlg] { dlg.accept(); });
-    dlg.exec();
+    QTimer::singleShot(50, &dlg, [&dlg] { dlg.reject(); });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_EQ(servidor.Rutas().size(), antes);
 }
 

@@ -183,9 +183,28 @@ TEST(CuerpoDeTile, SoloImagenesPlausibles) {
         {"short png", png.left(99), 100, false, 0, false},
         {"png signature, garbage header", QByteArray("\x89PNG").append(QByteArray(200, 'x')), 100, false, 0, false},
         {"empty", QByteArray(), 100, true, 0, false},
+        {"chunk claiming 2 GiB", ayuda::PngTrozoDesmedido(), 100, false, 256, false},
+        {"png cut inside its data", png.left(png.size() - 20), 100, false, 0, false},
+        {"png without its closing chunk", png.left(png.size() - 12), 100, false, 0, false},
+        {"bytes after the closing chunk", png + QByteArray(30, 'x'), 100, false, 0, true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(modHTTP::CuerpoTileAceptable(c.cuerpo, c.minimo, c.jpeg, c.lado), c.aceptado) << c.nombre;
+}
+
+TEST(CuerpoDeTile, LaCabeceraSeLeeSinDecodificador) {
+    int ancho = 0, alto = 0;
+    EXPECT_TRUE(modHTTP::PngBienFormado(ayuda::CabeceraPng(300, 200), &ancho, &alto));
+    EXPECT_EQ(ancho, 300);
+    EXPECT_EQ(alto, 200);
+    EXPECT_FALSE(modHTTP::PngBienFormado(ayuda::PngTrozoDesmedido()));
+    // What no decoder may see decodes to nothing; a good tile decodes whole.
+    EXPECT_TRUE(modHTTP::DecodificarTile(ayuda::PngTrozoDesmedido(), false).isNull());
+    const QImage bueno = modHTTP::DecodificarTile(ayuda::PngSolido(256, 256, Qt::red), false);
+    ASSERT_EQ(bueno.size(), QSize(256, 256));
+    EXPECT_EQ(bueno.pixel(100, 100), qRgb(255, 0, 0));
+    EXPECT_TRUE(modHTTP::DecodificarTile(ayuda::JpegSolido(64, 64, Qt::blue), false).isNull());
+    EXPECT_FALSE(modHTTP::DecodificarTile(ayuda::JpegSolido(64, 64, Qt::blue), true).isNull());
 }
 
 TEST(EscrituraAtomica, ReemplazaEnteroSinRestos) {

@@ -57,13 +57,10 @@ TEST(PerfilCalculado, MuroAlNorteSoloEnElAzimutCero) {
     };
     const Perfil p = modDEM::CalcularPerfil(LAT, LON, 1.6, muro);
 
-    double esperado = -90, d = 15;
-    do {
-        if (d >= 1000 && d <= 1100)
-            esperado = std::max(esperado, std::atan((300 - 1.6 - modDEM::K_CURVATURA * d * d) / d) * 180 / modDEM::PI);
-        d = d + 15 + 0.004 * d;
-    } while (d <= 50000);
-    EXPECT_NEAR(p[0], esperado, 1e-9);
+    // Samples 15 m apart, each step 0.4 % of the distance longer: the first one on the wall lies
+    // 1014.9027 m out, where the wall's 298.4 m above the eye (less 0.07 m of curvature) stand
+    // 16.38065 degrees high; the farther samples on it see it lower.
+    EXPECT_NEAR(p[0], 16.380648534, 1e-6);
     EXPECT_GT(p[0], 14.0);
     for (int i = 1; i < 720; ++i) ASSERT_NEAR(p[i], PLANO, 5e-5) << i;
 }

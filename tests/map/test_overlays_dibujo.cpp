@@ -1,6 +1,6 @@
 // The map repaint on a real OpenGL surface (xvfb-run with Mesa): a click places the observer
 // whose marker lies over the azimuth lines, the eclipse shadow and the scale bar. Without a
-// context the whole frame draws nothing and does not fail.
+// ready context the whole frame leaves the surface as it was.
 #include "apoyo_gl.h"
 #include "ayuda_tiles.h"
 #include "map/RatonMapa.h"
@@ -55,18 +55,20 @@ public:
     bool TieneObs() const override { return e.tieneObs; }
     bool TieneTgt() const override { return e.tieneTgt; }
     bool CercaDeObservador(std::int32_t x, std::int32_t y) const override {
-        return PuntoCercaDe(e.vista, x, y, e.obsLat, e.obsLon);
+        return PuntoCercaDe(e.vista, x, y, e.obsLat, e.obsLon, e.obsLonMapa);
     }
     bool CercaDeObjetivo(std::int32_t x, std::int32_t y) const override {
-        return PuntoCercaDe(e.vista, x, y, e.tgtLat, e.tgtLon);
+        return PuntoCercaDe(e.vista, x, y, e.tgtLat, e.tgtLon, e.tgtLonMapa);
     }
     void PixelALatLon(std::int32_t x, std::int32_t y, double& lon, double& lat) const override {
         modMap::PixelVistaALatLon(e.vista, x, y, lon, lat);
     }
-    void EstablecerObservador(double lat, double lon) override {
-        e.obsLat = lat, e.obsLon = lon, e.tieneObs = true;
+    void EstablecerObservador(double lat, double lon, double lonMapa) override {
+        e.obsLat = lat, e.obsLon = lon, e.obsLonMapa = lonMapa, e.tieneObs = true;
     }
-    void EstablecerObjetivo(double lat, double lon) override { e.tgtLat = lat, e.tgtLon = lon, e.tieneTgt = true; }
+    void EstablecerObjetivo(double lat, double lon, double lonMapa) override {
+        e.tgtLat = lat, e.tgtLon = lon, e.tgtLonMapa = lonMapa, e.tieneTgt = true;
+    }
     void MostrarObjetivo() override { e.opciones.mostrarObjetivo = true; }
     void ApagarHorizonteReal() override {}
     void MoverVista(std::int32_t dx, std::int32_t dy) override { modMap::MoverVista(e.vista, dx, dy); }
@@ -185,6 +187,40 @@ TEST_F(RepintadoGL, ObserverAcrossTheAntimeridianIsDrawnOnTheVisibleCopy) {
     EXPECT_TRUE(PuntoCercaDe(v, px + 8, py + 8, 0, -179));
 }
 
+TEST_F(RepintadoGL, OnAPictureWiderThanTheWorldTheMarkerIsWhereTheUserClicked) {
+    auto& v = mapa_.e.vista;
+    v.Zoom = 1;  // a 512-pixel world in a 600-pixel picture
+    v.CentroLon = 0;
+    ASSERT_GT(v.AnchoPx, 512);
+    mapa_.e.astro.SolOrtoAz = 90;  // one line, eastwards from the observer
+    RatonMapa::ControlRaton<GloboMinimo> raton(mapa_, globo_);
+    const int cy = v.AltoPx / 2;
+    const int clic = v.AnchoPx / 2 + 280;  // more than half a world right of the centre
+    raton.MouseDown(RatonMapa::BOTON_IZQUIERDO, RatonMapa::TECLA_SHIFT, clic, cy);
+    raton.MouseUp(RatonMapa::BOTON_IZQUIERDO, RatonMapa::TECLA_SHIFT, clic, cy);
+    ASSERT_TRUE(mapa_.e.tieneObs);
+    EXPECT_NEAR(mapa_.e.obsLon, 280.0 / 512 * 360 - 360, 1.0);  // the panel's longitude stays in range
+    QImage img = Cuadro();
+    EXPECT_TRUE(Parecido(img.pixel(clic, cy), Rgb(COLOR_OBSERVADOR)));
+    EXPECT_FALSE(Parecido(img.pixel(clic - 512, cy), Rgb(COLOR_OBSERVADOR), 40));  // not a world away
+    EXPECT_TRUE(Parecido(img.pixel(clic + 12, cy), Rgb(COLOR_ORTO_SOL), 40));  // its sunrise line
+
+    // Dragged on, it follows the pointer without a jump.
+    raton.MouseDown(RatonMapa::BOTON_IZQUIERDO, 0, clic, cy);
+    ASSERT_EQ(raton.Estado().ModoArrastre, RatonMapa::OBSERVADOR);
+    raton.MouseMove(RatonMapa::BOTON_IZQUIERDO, 0, clic + 6, cy + 30);
+    raton.MouseUp(RatonMapa::BOTON_IZQUIERDO, 0, clic + 6, cy + 30);
+    img = Cuadro();
+    EXPECT_TRUE(Parecido(img.pixel(clic + 6, cy + 30), Rgb(COLOR_OBSERVADOR)));
+    EXPECT_FALSE(Parecido(img.pixel(clic + 6 - 512, cy + 30), Rgb(COLOR_OBSERVADOR), 40));
+
+    // A right click there puts the target under the pointer too.
+    mapa_.e.opciones.mostrarObjetivo = true;
+    raton.MouseDown(RatonMapa::BOTON_DERECHO, 0, clic - 20, cy - 60);
+    img = Cuadro();
+    EXPECT_TRUE(Parecido(img.pixel(clic - 20, cy - 60), Rgb(COLOR_OBJETIVO)));
+}
+
 TEST_F(RepintadoGL, EclipseShadowDarkensTheMapAtItsInstant) {
     auto& v = mapa_.e.vista;
     v.CentroLat = 58.2717;
@@ -246,17 +282,22 @@ TEST_F(RepintadoGL, ScaleBarInTheBottomLeftCorner) {
     EXPECT_EQ(img.pixel(5, h - 60), qRgb(128, 128, 128));                   // above it
 }
 
-TEST(RepintadoSinContexto, EveryOverlayOnDrawsNothingAndDoesNotFail) {
-    if (modOpenGL::GLListo()) GTEST_SKIP() << "a context is ready";
-    RepintadoMapa::EntradaRepintado e;
-    e.vista = {10, 45, 2, 1920, 1080};
+TEST_F(RepintadoGL, WithoutAReadyContextEveryOverlayLeavesTheFrameAlone) {
+    RepintadoMapa::RedibujarMapa(mapa_.e);  // grey with the scale bar
+    const QImage antes = Cuadro();
+    modOpenGL::DestruirContextoGL();
+    RepintadoMapa::EntradaRepintado e = mapa_.e;
+    e.vista.CentroLon = 10;
+    e.vista.CentroLat = 45;
+    e.vista.Zoom = 2;
     e.jd = modAstro::DiaJuliano(2026, 8, 12, 18.0 / 24);
     e.tieneObs = e.tieneTgt = e.opciones.mostrarObjetivo = e.opciones.trayectorias = true;
     e.opciones.terminadorActivo = e.opciones.terminadorFases = e.opciones.viaLactea = true;
     e.astro = {100, 250, 10, -20, 80, 280, 70, 290};
     RepintadoMapa::RedibujarMapa(e);
     modEclipse::DibujarDisco(10, 10, 5, 0, 0, 0, 0.5f);
-    SUCCEED();
+    ASSERT_TRUE(modOpenGL::CrearContextoGL(superficie_));
+    EXPECT_EQ(Cuadro(), antes);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ public:
     std::int32_t obsX = -100, obsY = -100, tgtX = -100, tgtY = -100;  // marker pixels
     double centroLon = 0;  // the pixel x = 400 shows this longitude; 0.5 degree per pixel
     double obsLat = 0, obsLon = 0, tgtLat = 0, tgtLon = 0;
+    double obsLonMapa = 0, tgtLonMapa = 0;  // the longitude under the pointer, unwrapped
     bool mostrarObjetivo = false;
     std::int32_t punteroX = 100, punteroY = 100;
     int indicePanel = -1, estrella = -1, constelacion = -1;
@@ -76,12 +77,12 @@ public:
         lon = centroLon + (x - 400) * 0.5;
         lat = (300 - y) * 0.1;
     }
-    void EstablecerObservador(double lat, double lon) override {
-        obsLat = lat, obsLon = lon, tieneObs = true;
+    void EstablecerObservador(double lat, double lon, double lonMapa) override {
+        obsLat = lat, obsLon = lon, obsLonMapa = lonMapa, tieneObs = true;
         log.push_back("observador");
     }
-    void EstablecerObjetivo(double lat, double lon) override {
-        tgtLat = lat, tgtLon = lon, tieneTgt = true;
+    void EstablecerObjetivo(double lat, double lon, double lonMapa) override {
+        tgtLat = lat, tgtLon = lon, tgtLonMapa = lonMapa, tieneTgt = true;
         log.push_back("objetivo");
     }
     void MostrarObjetivo() override {

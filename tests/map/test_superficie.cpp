@@ -6,11 +6,15 @@
 #include "ayuda_tiles.h"
 #include "map/SuperficieMapa.h"
 #include "map/modHTTP.h"
+#include "map/modDescargas.h"
 #include "map/modMap.h"
+#include "servidor_prueba.h"
 #include "map/modOpenGL.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -247,24 +251,121 @@ TEST_F(SuperficieGL, UnContextoNuevoOlvidaLasTexturas) {
     EXPECT_TRUE(modOpenGL::CrearContextoGL(superficie_));
 }
 
-TEST_F(SuperficieGL, UnMarcoNuevoPideRepintar) {
+TEST_F(SuperficieGL, UnMarcoNuevoPideElCuadroYNoProgramaOtroPintado) {
     int repintados = 0;
     superficie_->EstablecerRedibujo([&] {
         ++repintados;
         modOpenGL::PrepararViewport(superficie_->width(), superficie_->height());
+        modOpenGL::RellenarRect2D(0, 0, superficie_->width(), superficie_->height(), ColorRGB(0, 0, 255));
         modOpenGL::PresentarFrame();
     });
     ventana_->resize(620, 410);
     QCoreApplication::processEvents();
+    const QImage img = superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    // Presenting from inside paint schedules nothing: the loop settles with one more frame at most.
+    const int tras = repintados;
+    for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
     superficie_->EstablecerRedibujo({});
     ventana_->resize(600, 400);
     QCoreApplication::processEvents();
-    EXPECT_GE(repintados, 1);
+    EXPECT_GE(tras, 1);
+    EXPECT_EQ(repintados, tras);
+    EXPECT_TRUE(Parecido(img.pixel(img.width() / 2, img.height() / 2), qRgb(0, 0, 255)));
+}
+
+TEST_F(SuperficieGL, SinContextoListoNadaLlegaAlCuadro) {
+    modOpenGL::RellenarRect2D(0, 0, ancho_, alto_, ColorRGB(0, 160, 0));
+    ASSERT_TRUE(Parecido(Cuadro().pixel(ancho_ / 2, alto_ / 2), qRgb(0, 160, 0)));
+    // The module lets the context go: every entry point now draws nothing and loads nothing.
+    modOpenGL::DestruirContextoGL();
+    EXPECT_FALSE(modOpenGL::GLListo());
+    EXPECT_FALSE(modOpenGL::PrepararViewport(ancho_, alto_));
+    const QString ruta = modHTTP::RutaTileCache(5, 3, 3);
+    ASSERT_TRUE(ayuda::Escribir(ruta, ayuda::PngSolido(256, 256, Qt::red)));
+    EXPECT_EQ(modOpenGL::ObtenerTexturaTile(ruta), 0u);
+    EXPECT_EQ(modOpenGL::TexturaTileDeBytes(ruta, ayuda::PngSolido(256, 256, Qt::red)), 0u);
+    EXPECT_EQ(modOpenGL::CrearTexturaDesdeArchivo(ruta), 0u);
+    EXPECT_EQ(modOpenGL::MedirTextoGL("Hola", 9, false), 0);
+    modOpenGL::RellenarRect2D(0, 0, ancho_, alto_, ColorRGB(255, 255, 255));
+    modOpenGL::DibujarLinea2D(0, 0, ancho_, alto_, ColorRGB(255, 0, 0), 9);
+    modOpenGL::DibujarMarcadorMapa(ancho_ / 2.0f, alto_ / 2.0f, 30, ColorRGB(255, 0, 0), 0);
+    modOpenGL::DibujarCirculoTranslucido(ancho_ / 2.0f, alto_ / 2.0f, 60, ColorRGB(255, 0, 0), 1);
+    modOpenGL::DibujarCuadrilatero(0, 0, ancho_, 0, ancho_, alto_, 0, alto_, 1, 0, 0, 1);
+    modOpenGL::DibujarTextoGL("Hola", 0, 0, ColorRGB(255, 0, 0), 40, true);
+    VistaMapa v;
+    v.Zoom = 5;
+    v.AnchoPx = ancho_;
+    v.AltoPx = alto_;
+    modMap::PrecargarTexturasVisibles(v);
+    modMap::DibujarMapaTiles(v);
+    modOpenGL::PresentarFrame();
+    EXPECT_EQ(modOpenGL::ContextoGL.TexturasTiles.Tamano(), 0u);
+    // Taken again, the surface still holds the green frame: nothing reached it.
+    ASSERT_TRUE(modOpenGL::CrearContextoGL(superficie_));
+    const QImage img = superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(ancho_ / 2, alto_ / 2), QPoint(5, 5), QPoint(ancho_ - 5, alto_ - 5)})
+        EXPECT_TRUE(Parecido(img.pixel(p), qRgb(0, 160, 0))) << p.x() << "," << p.y();
+}
+
+TEST_F(SuperficieGL, SinCacheEscribibleLosTilesSeVenDesdeMemoriaYSeAvisaUnaVez) {
+    // The cache root lies under an ordinary file: nothing can be written there, whoever runs this.
+    const QString raizPrevia = modHTTP::RutaCache();
+    const QString archivo = raizPrevia + QStringLiteral("no_es_carpeta");
+    ASSERT_TRUE(ayuda::Escribir(archivo, "x"));
+    modHTTP::InicializarHTTP(archivo + QStringLiteral("/cache_tiles"));
+    ServidorPrueba servidor;
+    ServidorPrueba::Respuesta png;
+    png.cuerpo = ayuda::PngSolido(256, 256, Qt::red);
+    servidor.ResponderPorDefecto(png);
+    modHTTP::ServidoresTiles s;
+    s.osm = servidor.Base();
+    modHTTP::EstablecerServidores(s);
+    modDescargas::ReiniciarAvisoCache();
+    modDescargas::OlvidarFallos();
+
+    VistaMapa vista;
+    vista.Zoom = 3;
+    vista.AnchoPx = ancho_;
+    vista.AltoPx = alto_;
+    QTimer tmr;
+    bool cerrando = false, ocupado = false;
+    int avisos = 0;
+    modDescargas::BombaDescargas bomba;
+    bomba.vista = &vista;
+    bomba.tmrDescargas = modDescargas::TemporizadorDe(&tmr);
+    bomba.Cerrando = &cerrando;
+    bomba.Ocupado = &ocupado;
+    bomba.RedibujarMapa = [&] {
+        modMap::DibujarMapaTiles(vista);
+        modOpenGL::PresentarFrame();
+    };
+    bomba.AvisarCacheNoEscribible = [&] { ++avisos; };
+    QObject::connect(&tmr, &QTimer::timeout, [&] { modDescargas::tmrDescargas_Timer(bomba); });
+    modDescargas::ProgramarDescargas(bomba, true);
+    const QDeadlineTimer tope(10000);
+    while (tmr.isActive() && !tope.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(tmr.isActive());
+
+    EXPECT_EQ(avisos, 1);
+    EXPECT_TRUE(modDescargas::CacheNoEscribible());
+    EXPECT_FALSE(modHTTP::TileEnCache(3, 4, 4));
+    EXPECT_NE(modOpenGL::BuscarTexturaTile(modHTTP::RutaTileCache(3, 4, 4)), 0u);
+    modMap::DibujarMapaTiles(vista);
+    EXPECT_TRUE(Parecido(Cuadro().pixel(ancho_ / 2, alto_ / 2), qRgb(255, 0, 0)));
+    // The tiles in memory are not asked for again, and the status line heard it once.
+    const int pedidos = servidor.Rutas().size();
+    modDescargas::ProgramarDescargas(bomba, true);
+    EXPECT_FALSE(tmr.isActive());
+    EXPECT_EQ(servidor.Rutas().size(), pedidos);
+    EXPECT_EQ(avisos, 1);
+
+    modDescargas::ReiniciarAvisoCache();
+    modHTTP::InicializarHTTP(raizPrevia);
 }
 
 // ---- without a context ----------------------------------------------------------------
 
-TEST(SinContextoGL, NadaFallaNiDibuja) {
+TEST(SinContextoGL, ElErrorDiceQueFalta) {
     modOpenGL::DestruirContextoGL();
     EXPECT_FALSE(modOpenGL::GLListo());
     EXPECT_FALSE(modOpenGL::CrearContextoGL(nullptr));
@@ -275,38 +376,7 @@ TEST(SinContextoGL, NadaFallaNiDibuja) {
         EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, "wglCreateContext fallo");
     }
     EXPECT_FALSE(modOpenGL::ActivarContextoGL());
-
-    modOpenGL::PrepararViewport(800, 600);
-    modOpenGL::EstablecerSinSwap(true);
-    modOpenGL::PresentarFrameSiProcede();
-    modOpenGL::EstablecerSinSwap(false);
-    modOpenGL::PresentarFrame();
-    EXPECT_EQ(modOpenGL::ObtenerTexturaTile("/no/existe.png"), 0u);
     EXPECT_EQ(modOpenGL::BuscarTexturaTile("/no/existe.png"), 0u);
-    EXPECT_EQ(modOpenGL::CrearTexturaDesdeArchivo("/no/existe.png"), 0u);
-    modOpenGL::LiberarTexturasTiles();
-    modOpenGL::DibujarTile(5, 0, 0);
-    modOpenGL::DibujarTileParcial(5, 0, 0, 10, 10, 0, 0, 1, 1);
-    modOpenGL::IniciarCapaVectorial();
-    modOpenGL::DibujarLinea2D(0, 0, 10, 10, 255, 2);
-    modOpenGL::RellenarRect2D(0, 0, 10, 10, 255);
-    modOpenGL::DibujarMarcadorMapa(5, 5, 6, 255, 0);
-    modOpenGL::DibujarCirculoTranslucido(5, 5, 6, 255, 0.5f);
-    modOpenGL::DibujarIcono(5, 0, 0, 32, 1);
-    modOpenGL::DibujarCuadrilatero(0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1);
-    modOpenGL::IniciarLoteQuads();
-    modOpenGL::VerticeColor(0, 0, 1, 1, 1, 1);
-    modOpenGL::TerminarLoteQuads();
-    EXPECT_EQ(modOpenGL::MedirTextoGL("Hola", 9, false), 0);
-    modOpenGL::DibujarTextoGL("Hola", 0, 0, 255, 9, false);
-    modOpenGL::TerminarCapaVectorial();
-    VistaMapa v;
-    v.AnchoPx = 800;
-    v.AltoPx = 600;
-    modMap::DibujarMapaTiles(v);
-    modMap::PrecargarTexturasVisibles(v);
-    modMap::LiberarTexturasMapa();
-    modOpenGL::DestruirContextoGL();
 }
 
 // ---- pure parts -----------------------------------------------------------------------

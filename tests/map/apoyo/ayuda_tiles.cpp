@@ -65,18 +65,26 @@ QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd) {
 
 QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo) {
     QByteArray b("\x89PNG\r\n\x1a\n", 8);
-    QByteArray trozo("IHDR");
-    Anadir32(trozo, w);
-    Anadir32(trozo, h);
-    trozo.append('\x08').append('\x06').append('\0').append('\0').append('\0');  // 8-bit RGBA
-    Anadir32(b, 13);
-    b.append(trozo);
-    Anadir32(b, Crc32(trozo));
-    // The start of an image data chunk: the header ends here.
-    Anadir32(b, static_cast<std::uint32_t>(std::max(0, largo - 41)));
-    b.append("IDAT");
-    if (b.size() < largo) b.append(QByteArray(largo - b.size(), '\0'));
+    const auto trozo = [&b](const QByteArray& tipoYDatos) {
+        Anadir32(b, static_cast<std::uint32_t>(tipoYDatos.size() - 4));
+        b.append(tipoYDatos);
+        Anadir32(b, Crc32(tipoYDatos));
+    };
+    QByteArray ihdr("IHDR");
+    Anadir32(ihdr, w);
+    Anadir32(ihdr, h);
+    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');  // 8-bit RGBA
+    trozo(ihdr);
+    // Image data that does not decode, as long as the body must be; then the closing chunk.
+    const int datos = std::max(0, largo - static_cast<int>(b.size()) - 12 - 12);
+    trozo(QByteArray("IDAT").append(QByteArray(datos, '\0')));
+    trozo(QByteArray("IEND"));
     return b;
+}
+
+QByteArray PngTrozoDesmedido() {
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000100000001000802000000d3103f317fffffff74455874") +
+           QByteArray(60, '\0');
 }
 
 CarpetaTemporal::CarpetaTemporal() {

@@ -14,8 +14,12 @@ QByteArray PngSolido(int w, int h, QColor color);
 QByteArray JpegSolido(int w, int h, QColor color);
 // A PNG whose four quadrants have these colours (top left, top right, bottom left, bottom right).
 QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd);
-// The signature, a valid header chunk of a w x h PNG and the start of its data, padded with zeros to largo bytes.
+// A PNG of largo bytes (at least 57) whose chunks are well formed: the header of a w x h image,
+// image data of zeros that does not decode, the closing chunk.
 QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo = 200);
+// 101 bytes: a 256 x 256 header, then a text chunk claiming 0x7FFFFFFF bytes (a decoder that
+// believes it allocates 2 GiB).
+QByteArray PngTrozoDesmedido();
 // A temporary folder as the program's folder, with the tile cache and the download session
 // opened there; everything goes back when it goes.
 class CarpetaTemporal {

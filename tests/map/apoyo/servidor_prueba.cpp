@@ -5,7 +5,9 @@
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 ServidorPrueba::ServidorPrueba() {
     porDefecto_.estado = 404;
@@ -103,8 +105,16 @@ void ServidorPrueba::AlConectar() {
             salida += "Content-Length: " + QByteArray::number(anunciada) + "\r\n";
             salida += "Connection: close\r\n\r\n";
             salida += r.modo == Respuesta::Modo::Cortado ? r.cuerpo.left(r.enviar) : r.cuerpo;
-            s->write(salida);
-            s->disconnectFromHost();
+            const QPointer<QTcpSocket> destino(s);
+            const auto enviar = [destino, salida] {
+                if (!destino) return;
+                destino->write(salida);
+                destino->disconnectFromHost();
+            };
+            if (r.demoraMs > 0)
+                QTimer::singleShot(r.demoraMs, s, enviar);
+            else
+                enviar();
         });
     }
 }
@@ -148,5 +158,6 @@ std::vector<ServidorPrueba::Caso> ServidorPrueba::CasosDeRespuesta() {
         {"600 KiB", R::Con(200, ayuda::CabeceraPng(256, 256, 600 * 1024)), false, false},
         {"30000 x 30000 png header", R::Con(200, ayuda::CabeceraPng(30000, 30000)), false, false},
         {"512 x 512 png", R::Con(200, ayuda::PngSolido(512, 512, Qt::black)), false, true},
+        {"chunk longer than the body", R::Con(200, ayuda::PngTrozoDesmedido()), false, false},
     };
 }

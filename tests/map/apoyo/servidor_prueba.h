@@ -28,6 +28,7 @@ public:
         Modo modo = Modo::Normal;
         qint64 longitudAnunciada = -1;  // Content-Length; -1: the body's length
         qint64 enviar = -1;             // bytes of the body sent in Cortado
+        int demoraMs = 0;               // the answer leaves this long after the request (others meanwhile)
 
         static Respuesta Con(int estado, QByteArray cuerpo, QByteArray tipo = "image/png");
         static Respuesta Muda();
