@@ -47,7 +47,7 @@ frmEventos::frmEventos(ServiciosMain& principal, QWidget* propietario) : QDialog
     lblCal = Etiqueta(this, "lblCal", QStringLiteral("Calendario del año  (clic en un día para ir a esa fecha):"));
     picCal = new PictureBox(this);
     picCal->setObjectName(QStringLiteral("picCal"));
-    picCal->setMinimumSize(560, 300);
+    picCal->setMinimumSize(400, 200);  // still a legible grid on a laptop screen
     picCal->SetBackColor(ColorRGB(0, 0, 0));
     picCal->setMouseTracking(true);
     lblLeyenda = Etiqueta(this, "lblLeyenda",
