@@ -8,6 +8,7 @@
 #include "map/frmCache.h"
 #include "map/modDEM.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
+#include "planners/frmEventos.h"
 #include "planners/frmFasesLuna.h"
 #include "services/HerramientasMenu.h"
 #include "services/ServiciosMain.h"
@@ -25,6 +26,9 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
                                        [](QWidget*) -> QWidget* { return new frmFotoEsfera; });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmBuscarSolLunaAzimut"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmBuscarSolLunaAzimut(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmEventos"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmEventos(principal, propietario);
     });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmFasesLuna(principal, propietario);

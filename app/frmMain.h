@@ -89,6 +89,9 @@ public:
     // The planners' searches on the window's current instant and observer (planners/).
     QString BuscarAzimut(bool esLuna, double azObj, int nDias) const;
     int RutaCielo(bool esLuna, std::span<double> az, std::span<double> alt) const;
+    QString EventosCelestes(int anio) const;
+    QString CircunstanciasEclipseSol(double jdNew) const;
+    QString CircunstanciasEclipseLuna(double jdFull) const;
     void Retraducir() override;
     double obsLat() const override { return obsLat_; }
     double obsLon() const override { return obsLon_; }

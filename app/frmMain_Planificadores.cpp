@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "planners/BusquedaAzimut.h"
+#include "planners/EventosCelestes.h"
 
 QString frmMain::BuscarAzimut(bool esLuna, double azObj, int nDias) const {
     return BusquedaAzimut::BuscarAzimut(BusquedaAzimut::TomarContexto(*this), esLuna, azObj, nDias);
@@ -9,4 +10,16 @@ QString frmMain::BuscarAzimut(bool esLuna, double azObj, int nDias) const {
 
 int frmMain::RutaCielo(bool esLuna, std::span<double> az, std::span<double> alt) const {
     return BusquedaAzimut::RutaCielo(BusquedaAzimut::TomarContexto(*this), esLuna, az, alt);
+}
+
+QString frmMain::EventosCelestes(int anio) const {
+    return EventosAnio::EventosCelestes(BusquedaAzimut::TomarContexto(*this), anio);
+}
+
+QString frmMain::CircunstanciasEclipseSol(double jdNew) const {
+    return EventosAnio::CircunstanciasEclipseSol(BusquedaAzimut::TomarContexto(*this), jdNew);
+}
+
+QString frmMain::CircunstanciasEclipseLuna(double jdFull) const {
+    return EventosAnio::CircunstanciasEclipseLuna(BusquedaAzimut::TomarContexto(*this), jdFull);
 }

@@ -1,0 +1,87 @@
+// The events window from the main window's menu: it opens owned by the main window, follows a
+// language change, reads the main window's year, and a calendar click moves the main window.
+#include "app/frmMain.h"
+#include "planners/PanelResultados.h"
+#include "planners/frmEventos.h"
+#include "platform/PictureBox.h"
+#include "platform/RegistroVentanas.h"
+#include "platform/Rutas.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class VentanaEventosMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(carpeta_.isValid());
+        QDir(carpeta_.path()).mkpath("recursos");
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
+        }
+        EstablecerCarpetaPrograma(carpeta_.path());
+        modI18n::DescargarIdiomas();
+        modConfig::EstablecerAviso([](const QString&) {});
+        ventana_ = std::make_unique<frmMain>();
+        ventana_->EstablecerAviso([](const QString&, const QString&) {});
+        ventana_->Form_Load();
+    }
+    void TearDown() override {
+        ventana_.reset();
+        modConfig::EstablecerAviso({});
+        modI18n::DescargarIdiomas();
+        EstablecerCarpetaPrograma(QString());
+    }
+
+    QTemporaryDir carpeta_;
+    std::unique_ptr<frmMain> ventana_;
+};
+
+}  // namespace
+
+TEST_F(VentanaEventosMenu, OpensFromTheMenuAndMovesTheMainWindow) {
+    frmMain& v = *ventana_;
+    ASSERT_TRUE(v.mnuHerrEventos->isEnabled());
+    v.IrAFechaHora(2024, 3, 1, 9, 0);
+    v.mnuHerrEventos->trigger();
+    auto* w = qobject_cast<frmEventos*>(RegistroVentanas::Buscar(u"frmEventos"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), &v);
+    EXPECT_EQ(w->txtAno->text(), "2024");
+
+    v.mnuIdFR_Click();
+    EXPECT_EQ(w->cmdCalcular->text(), modI18n::T("eventos.btn.calcular"));
+    EXPECT_EQ(w->windowTitle(), modI18n::T("eventos.titulo"));
+
+    w->cmdCalcular->click();
+    EXPECT_EQ(w->anioCal, 2024);
+    EXPECT_EQ(v.EventosCelestes(2024), w->textoEventos);
+    ASSERT_TRUE(w->geometria);
+    const auto& g = *w->geometria;
+    w->picCal_MouseDown(1, 0, CalendarioEventos::CentroX(g, 8), CalendarioEventos::CentroY(g, 4));
+    EXPECT_EQ(v.txtYear->text(), "2024");
+    EXPECT_EQ(v.txtMonth->text(), "4");
+    EXPECT_EQ(v.txtDay->text(), "8");
+    EXPECT_EQ(v.hsbHour->value(), 720);
+
+    w->close();  // the close box hides it; the calculation stays
+    EXPECT_FALSE(w->isVisible());
+    v.mnuHerrEventos->trigger();
+    EXPECT_EQ(RegistroVentanas::Buscar(u"frmEventos"), w);
+    EXPECT_EQ(w->anioCal, 2024);
+}
