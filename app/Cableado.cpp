@@ -9,6 +9,7 @@
 #include "map/modDEM.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
 #include "planners/frmFasesLuna.h"
+#include "planners/frmMejorVL.h"
 #include "services/HerramientasMenu.h"
 #include "services/ServiciosMain.h"
 #include "views3d/frmFotoEsfera.h"
@@ -28,6 +29,9 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmFasesLuna(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmMejorVL"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmMejorVL(principal, propietario);
     });
     // The photographic calculators.
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcSombra"),

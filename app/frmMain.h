@@ -88,6 +88,8 @@ public:
     // The planners' searches on the window's current instant and observer (planners/).
     QString BuscarAzimut(bool esLuna, double azObj, int nDias) const;
     int RutaCielo(bool esLuna, std::span<double> az, std::span<double> alt) const;
+    QString MejoresNochesVL(int anio) const;
+    bool SerieAnualVL(int anio, std::span<std::int16_t> q) const;
     void Retraducir() override;
     double obsLat() const override { return obsLat_; }
     double obsLon() const override { return obsLon_; }

@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "planners/BusquedaAzimut.h"
+#include "planners/NochesViaLactea.h"
 
 QString frmMain::BuscarAzimut(bool esLuna, double azObj, int nDias) const {
     return BusquedaAzimut::BuscarAzimut(BusquedaAzimut::TomarContexto(*this), esLuna, azObj, nDias);
@@ -9,4 +10,12 @@ QString frmMain::BuscarAzimut(bool esLuna, double azObj, int nDias) const {
 
 int frmMain::RutaCielo(bool esLuna, std::span<double> az, std::span<double> alt) const {
     return BusquedaAzimut::RutaCielo(BusquedaAzimut::TomarContexto(*this), esLuna, az, alt);
+}
+
+QString frmMain::MejoresNochesVL(int anio) const {
+    return NochesViaLactea::MejoresNochesVL(BusquedaAzimut::TomarContexto(*this), anio);
+}
+
+bool frmMain::SerieAnualVL(int anio, std::span<std::int16_t> q) const {
+    return NochesViaLactea::SerieAnualVL(BusquedaAzimut::TomarContexto(*this), anio, q);
 }
