@@ -10,6 +10,7 @@
 #include "planners/frmBuscarSolLunaAzimut.h"
 #include "planners/frmEventos.h"
 #include "planners/frmFasesLuna.h"
+#include "planners/frmMejorVL.h"
 #include "services/HerramientasMenu.h"
 #include "services/ServiciosMain.h"
 #include "views3d/frmFotoEsfera.h"
@@ -32,6 +33,9 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmFasesLuna(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmMejorVL"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmMejorVL(principal, propietario);
     });
     // The photographic calculators.
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcSombra"),

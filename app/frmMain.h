@@ -92,6 +92,8 @@ public:
     QString EventosCelestes(int anio) const;
     QString CircunstanciasEclipseSol(double jdNew) const;
     QString CircunstanciasEclipseLuna(double jdFull) const;
+    QString MejoresNochesVL(int anio) const;
+    bool SerieAnualVL(int anio, std::span<std::int16_t> q) const;
     void Retraducir() override;
     double obsLat() const override { return obsLat_; }
     double obsLon() const override { return obsLon_; }

@@ -3,6 +3,7 @@
 
 #include "planners/BusquedaAzimut.h"
 #include "planners/EventosCelestes.h"
+#include "planners/NochesViaLactea.h"
 
 QString frmMain::BuscarAzimut(bool esLuna, double azObj, int nDias) const {
     return BusquedaAzimut::BuscarAzimut(BusquedaAzimut::TomarContexto(*this), esLuna, azObj, nDias);
@@ -22,4 +23,12 @@ QString frmMain::CircunstanciasEclipseSol(double jdNew) const {
 
 QString frmMain::CircunstanciasEclipseLuna(double jdFull) const {
     return EventosAnio::CircunstanciasEclipseLuna(BusquedaAzimut::TomarContexto(*this), jdFull);
+}
+
+QString frmMain::MejoresNochesVL(int anio) const {
+    return NochesViaLactea::MejoresNochesVL(BusquedaAzimut::TomarContexto(*this), anio);
+}
+
+bool frmMain::SerieAnualVL(int anio, std::span<std::int16_t> q) const {
+    return NochesViaLactea::SerieAnualVL(BusquedaAzimut::TomarContexto(*this), anio, q);
 }
