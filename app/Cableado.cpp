@@ -7,6 +7,7 @@
 #include "calculators/frmSolarigrafia.h"
 #include "map/frmCache.h"
 #include "map/modDEM.h"
+#include "planners/frmAstroObjeto.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
 #include "planners/frmFasesLuna.h"
 #include "services/HerramientasMenu.h"
@@ -28,6 +29,9 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmFasesLuna"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmFasesLuna(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmAstroObjeto"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmAstroObjeto(principal, propietario);
     });
     // The photographic calculators.
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcSombra"),
