@@ -7,6 +7,7 @@
 #include "calculators/frmSolarigrafia.h"
 #include "map/frmCache.h"
 #include "map/modDEM.h"
+#include "planners/frmAstroObjeto.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
 #include "planners/frmEventos.h"
 #include "planners/frmFasesLuna.h"
@@ -36,6 +37,9 @@ void RegistrarVentanasHerramienta(ServiciosMain& principal) {
     });
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmMejorVL"), [&principal](QWidget* propietario) -> QWidget* {
         return new frmMejorVL(principal, propietario);
+    });
+    HerramientasMenu::RegistrarFabrica(QStringLiteral("frmAstroObjeto"), [&principal](QWidget* propietario) -> QWidget* {
+        return new frmAstroObjeto(principal, propietario);
     });
     // The photographic calculators.
     HerramientasMenu::RegistrarFabrica(QStringLiteral("frmCalcSombra"),

@@ -105,11 +105,11 @@ TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
     // Take the shadow calculator's factory away to see an entry without its window.
     HerramientasMenu::RegistrarFabrica("frmCalcSombra", {});
     v.ActualizarMenusHerramientas();
-    for (QAction* a : {v.mnuHerrSombra, v.mnuHerrAstroObjeto})
+    for (QAction* a : {v.mnuHerrSombra})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {v.mnuHerrCdV, v.mnuHerrPdC, v.mnuHerrAstroSujeto, v.mnuHerrSolarigrafia, v.mnuHerrBuscar,
-                       v.mnuHerrEventos, v.mnuHerrFases, v.mnuHerrMejorVL, v.mnuHerrVista3D, v.mnuFotoEsfera,
-                       v.mnuConfigGeneral, v.mnuCdV, v.mnuCache,
+                       v.mnuHerrEventos, v.mnuHerrFases, v.mnuHerrMejorVL, v.mnuHerrAstroObjeto, v.mnuHerrVista3D,
+                       v.mnuFotoEsfera, v.mnuConfigGeneral, v.mnuCdV, v.mnuCache,
                        v.mnuIdES, v.mnuIdEN, v.mnuIdFR, v.mnuAyudaUso, v.mnuAcerca, v.mnuSalir})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(v.mnuHerrSep->isSeparator());
