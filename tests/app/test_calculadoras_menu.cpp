@@ -1,6 +1,7 @@
 // The photographic calculators from the main window: their menu entries open the real windows
 // (modal or modeless, owned by the main window, one instance for the run), the shadow
 // calculator follows the Sun of every panel refresh, and a language change reaches them.
+#include "apoyo_menu_herramientas.h"
 #include "app/frmMain.h"
 #include "calculators/frmCalcAstroSujeto.h"
 #include "calculators/frmCalcCdV.h"
@@ -27,21 +28,11 @@
 
 namespace {
 
-class Calculadoras : public ::testing::Test {
+class Calculadoras : public apoyo_menu::VentanaPrincipalConIdiomas {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(carpeta_.isValid());
-        QDir(carpeta_.path()).mkpath("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
-        EstablecerCarpetaPrograma(carpeta_.path());
-        modI18n::DescargarIdiomas();
-        modConfig::EstablecerAviso([](const QString&) {});
-        ventana_ = std::make_unique<frmMain>();
-        ventana_->EstablecerAviso([](const QString&, const QString&) {});
-        ventana_->Form_Load();
+        VentanaPrincipalConIdiomas::SetUp();
+        if (HasFatalFailure()) return;
         ventana_->EstablecerEjecucionModal([this](QDialog& d) {
             modales_ << &d;
             d.close();
@@ -49,15 +40,6 @@ protected:
         });
     }
 
-    void TearDown() override {
-        ventana_.reset();
-        modConfig::EstablecerAviso({});
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
-    }
-
-    QTemporaryDir carpeta_;
-    std::unique_ptr<frmMain> ventana_;
     QList<QDialog*> modales_;
 };
 

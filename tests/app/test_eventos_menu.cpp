@@ -1,5 +1,6 @@
 // The events window from the main window's menu: it opens owned by the main window, follows a
 // language change, reads the main window's year, and a calendar click moves the main window.
+#include "apoyo_menu_herramientas.h"
 #include "app/frmMain.h"
 #include "planners/PanelResultados.h"
 #include "planners/frmEventos.h"
@@ -24,32 +25,7 @@
 
 namespace {
 
-class VentanaEventosMenu : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(carpeta_.isValid());
-        QDir(carpeta_.path()).mkpath("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
-        EstablecerCarpetaPrograma(carpeta_.path());
-        modI18n::DescargarIdiomas();
-        modConfig::EstablecerAviso([](const QString&) {});
-        ventana_ = std::make_unique<frmMain>();
-        ventana_->EstablecerAviso([](const QString&, const QString&) {});
-        ventana_->Form_Load();
-    }
-    void TearDown() override {
-        ventana_.reset();
-        modConfig::EstablecerAviso({});
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
-    }
-
-    QTemporaryDir carpeta_;
-    std::unique_ptr<frmMain> ventana_;
-};
+class VentanaEventosMenu : public apoyo_menu::VentanaPrincipalConIdiomas {};
 
 }  // namespace
 

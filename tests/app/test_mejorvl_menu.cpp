@@ -2,6 +2,7 @@
 // (modeless, owned by the main window, one instance for the run), the main window's own services
 // give what the window shows, a click on the band moves the main window, and a language change
 // reaches the window.
+#include "apoyo_menu_herramientas.h"
 #include "app/frmMain.h"
 #include "planners/TextoResultados.h"
 #include "planners/frmMejorVL.h"
@@ -26,33 +27,7 @@
 
 namespace {
 
-class MenuMejorVL : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(carpeta_.isValid());
-        QDir(carpeta_.path()).mkpath("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
-        EstablecerCarpetaPrograma(carpeta_.path());
-        modI18n::DescargarIdiomas();
-        modConfig::EstablecerAviso([](const QString&) {});
-        ventana_ = std::make_unique<frmMain>();
-        ventana_->EstablecerAviso([](const QString&, const QString&) {});
-        ventana_->Form_Load();
-    }
-
-    void TearDown() override {
-        ventana_.reset();
-        modConfig::EstablecerAviso({});
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
-    }
-
-    QTemporaryDir carpeta_;
-    std::unique_ptr<frmMain> ventana_;
-};
+class MenuMejorVL : public apoyo_menu::VentanaPrincipalConIdiomas {};
 
 TEST_F(MenuMejorVL, AbreCalculaYMueveLaVentanaPrincipal) {
     frmMain& v = *ventana_;

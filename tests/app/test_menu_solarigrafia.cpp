@@ -1,5 +1,6 @@
 // The tools menu opens the solargraphy preview filled from the main window's observer, date,
 // offset and target; closing the window unloads it, and the next opening starts afresh.
+#include "apoyo_menu_herramientas.h"
 #include "app/frmMain.h"
 #include "calculators/frmSolarigrafia.h"
 #include "engine/modGeo.h"
@@ -25,36 +26,12 @@
 
 namespace {
 
-class MenuSolarigrafia : public ::testing::Test {
+class MenuSolarigrafia : public apoyo_menu::VentanaPrincipalConIdiomas {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(carpeta_.isValid());
-        QDir(carpeta_.path()).mkpath("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
-        EstablecerCarpetaPrograma(carpeta_.path());
-        modI18n::DescargarIdiomas();
-        modConfig::EstablecerAviso([](const QString&) {});
-        ventana_ = std::make_unique<frmMain>();
-        ventana_->EstablecerAviso([](const QString&, const QString&) {});
-        ventana_->Form_Load();
-    }
-    void TearDown() override {
-        ventana_.reset();
-        modConfig::EstablecerAviso({});
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
-    }
-
     frmSolarigrafia* Abrir() {
         ventana_->mnuHerrSolarigrafia->trigger();
         return RegistroVentanas::BuscarComo<frmSolarigrafia>(u"frmSolarigrafia");
     }
-
-    QTemporaryDir carpeta_;
-    std::unique_ptr<frmMain> ventana_;
 };
 
 }  // namespace

@@ -46,11 +46,13 @@ protected:
         ReiniciarAvisoCache();
     }
     // Pump steps (with the event loop running between them) until nothing is pending.
-    static void BombearHastaVaciar(int maxMs = 10000) {
+    // Polls at the pump's own interval, so a request gets the time it has in the program (a
+    // busy machine answering slowly must not run out of polls).
+    static void BombearHastaVaciar(int maxMs = 30000) {
         const QDeadlineTimer tope(maxMs);
         while (HayDescargasPendientes() && !tope.hasExpired()) {
             ProcesarDescargas();
-            Esperar(10);
+            Esperar(INTERVALO_BOMBA_MS);
         }
     }
     static QString Ruta(int x) { return QStringLiteral("/5/%1/3.png").arg(x); }
