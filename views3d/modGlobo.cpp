@@ -251,12 +251,22 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
     glDisable(GL_CULL_FACE);  // the map's own drawing winds either way
     glColor4f(1, 1, 1, 1);
 
-    // The flat layers over the scene, in pixels.
+    // The flat layers over the scene, in pixels; afterwards the scene's camera and switches are
+    // back, so that what is drawn after the frame lands in the globe's space.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     if (capa(CAPA_INFO_CONSTEL) && capa(CAPA_NOMBRES_CONSTEL))
         DibujarNombresConstelaciones(ancho, alto, inclinacion, giro, distancia);
     if (capa(CAPA_PLANETAS)) DibujarPlanetas(ancho, alto, inclinacion, giro, distancia);
     DibujarControlesGlobo(ancho, alto);
-    glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
     glColor4f(1, 1, 1, 1);
     glFlush();
     modOpenGL::PresentarFrameSiProcede();

@@ -2,8 +2,11 @@
 // Earth's occlusion, picking, the layer panel's rows and the hover labels' placement.
 #include "views3d/modCatalogosCielo.h"
 #include "views3d/modCielo.h"
+#include "map/modOpenGL.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMatrix4x4>
 #include <QVector4D>
 #include <QtEndian>
@@ -188,6 +191,49 @@ TEST(FicheroConstelaciones, FicherosRechazados) {
         EXPECT_EQ(c.ConstelNombre.size(), 1u) << k.caso;
         EXPECT_EQ(c.NumSegmentos(), 0) << k.caso;
     }
+}
+
+// The globe's loaders: a refused file leaves no stars and, past the counts, says which file; the
+// first sound file is kept for the run.
+TEST(CargaCatalogos, UnFicheroDefectuosoNoDejaNadaYElBuenoSeLeeUnaVez) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto escribir = [&dir](const char* nombre, const QByteArray& d) {
+        QFile f(dir.filePath(QString::fromLatin1(nombre)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(d);
+        return f.fileName();
+    };
+    auto& error = modOpenGL::ContextoGL.UltimoErrorGL;
+    error = QStringLiteral("antes");
+    EXPECT_FALSE(InicializarEstrellas(dir.filePath(QStringLiteral("no_existe.dat"))));
+    EXPECT_FALSE(InicializarEstrellas(escribir("cero.dat", Fichero().I32(0).d)));
+    EXPECT_EQ(error, QStringLiteral("antes"));  // neither says anything
+    // Two stars announced, one and a half there.
+    Fichero corto;
+    corto.I32(2);
+    Estrella(corto, 0, 0, 1, "Uno", 3).F32(10).F32(0);
+    const QString rutaCorta = escribir("corto.dat", corto.d);
+    EXPECT_FALSE(InicializarEstrellas(rutaCorta));
+    EXPECT_EQ(error, QStringLiteral("InicializarEstrellas fallo: ") + rutaCorta);
+    EXPECT_EQ(Estrellas().Num(), 0);
+    Fichero malo;  // one unnamed constellation, one segment of constellation 3
+    malo.I32(1).I16(0).I32(1);
+    Segmento(malo, 3, 0, 0, 1, 1);
+    const QString rutaMala = escribir("indice.dat", malo.d);
+    EXPECT_FALSE(InicializarConstelaciones(rutaMala));
+    EXPECT_EQ(error, QStringLiteral("InicializarConstelaciones fallo: ") + rutaMala);
+    EXPECT_EQ(Constelaciones().NumSegmentos(), 0);
+    EXPECT_EQ(Constelaciones().NumConstelaciones(), 0);
+
+    Fichero bueno;
+    bueno.I32(1);
+    Estrella(bueno, 90, 0, 1, "A", 1);
+    EXPECT_TRUE(InicializarEstrellas(escribir("bueno.dat", bueno.d)));
+    EXPECT_EQ(Estrellas().Num(), 1);
+    EXPECT_TRUE(InicializarEstrellas(rutaCorta));  // read once: the catalogue stays
+    EXPECT_EQ(Estrellas().Num(), 1);
+    EXPECT_EQ(Hover().EstrellaHover, -1);
 }
 
 // ---------------------------------------------------------------- projection and occlusion
