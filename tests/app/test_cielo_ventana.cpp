@@ -144,8 +144,8 @@ TEST_F(CieloEnLaVentana, SobrevolarSirioMuestraSuNombre) {
             if (qRed(img.pixel(x, y)) > 150 && qBlue(img.pixel(x, y)) < qRed(img.pixel(x, y))) ++claros;
     EXPECT_GT(claros, 15) << "no text in the label";
 
-    // Away from every star the label goes.
-    Raton(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton, Qt::NoButton);
+    // Over the middle of the Earth, which hides every star, the label goes.
+    Raton(QEvent::MouseMove, QPointF(v.Vista.AnchoPx / 2.0, v.Vista.AltoPx / 2.0), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(v.Globo.UltimaEstrellaHover, -1);
     if (const QByteArray ruta = qgetenv("VELMORA_CAPTURA_CIELO"); !ruta.isEmpty()) {
         for (int i = 0; i < modGlobo::NUM_CAPAS_GLOBO; ++i) v.Globo.EstablecerCapa(i, true);
