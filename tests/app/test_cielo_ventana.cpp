@@ -1,6 +1,7 @@
 // The sky on the globe in the main window, with the committed star and constellation files:
 // Sirius shines where the sky frame puts it, its layer box switches it off, a hover over it
-// labels it. Set VELMORA_CAPTURA_CIELO to a file name to keep a picture with every layer on.
+// labels it. Set VELMORA_CAPTURA_CIELO to a file name to keep a picture with every layer on, and
+// one of the eclipse of 8 April 2024 beside it.
 #include "apoyo_ventana.h"
 #include "app/frmMain.h"
 #include "engine/modAstro.h"
@@ -152,6 +153,13 @@ TEST_F(CieloEnLaVentana, SobrevolarSirioMuestraSuNombre) {
         Raton(QEvent::MouseMove, sirio + QPointF(2, 1), Qt::NoButton, Qt::NoButton);
         Cuadro();
         v.grab().save(QString::fromLocal8Bit(ruta));
+        // The total eclipse of 8 April 2024 seen from above its centre.
+        v.IrAFechaHora(2024, 4, 8, 18, 16);
+        v.Globo.GloboInclinacion = 25.3f;
+        v.Globo.GloboGiro = 104.1f;
+        v.Globo.GloboDistancia = 2.5f;
+        Cuadro();
+        v.grab().save(QString::fromLocal8Bit(ruta) + ".eclipse.png");
     }
 }
 
