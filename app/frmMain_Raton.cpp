@@ -122,9 +122,17 @@ public:
     void EscribirCoordObjetivo(const QString& texto) override {
         if (v_.lblTgtCoord) v_.lblTgtCoord->setText(texto);
     }
-    int IndiceControlGloboEn(float, float) override { return -1; }  // the globe's layer panel
-    int BuscarEstrellaEn(float, float) override { return -1; }
-    int BuscarConstelacionEn(float, float) override { return -1; }
+    int IndiceControlGloboEn(float x, float y) override { return modGlobo::IndiceControlGloboEn(x, y); }
+    int BuscarEstrellaEn(float x, float y) override {
+        const modGlobo::EstadoGlobo& g = v_.Globo;
+        return modGlobo::BuscarEstrellaEn(x, y, v_.Vista.AnchoPx, v_.Vista.AltoPx, g.GloboInclinacion, g.GloboGiro,
+                                          g.GloboDistancia);
+    }
+    int BuscarConstelacionEn(float x, float y) override {
+        const modGlobo::EstadoGlobo& g = v_.Globo;
+        return modGlobo::BuscarConstelacionEn(x, y, v_.Vista.AnchoPx, v_.Vista.AltoPx, g.GloboInclinacion,
+                                              g.GloboGiro, g.GloboDistancia);
+    }
     int TiempoDobleClic() const override { return QApplication::doubleClickInterval(); }
     void ArmarClic(int intervaloMs) override {
         tmrClick->setInterval(intervaloMs);

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int ANCHO = 1920, ALTO = 1080;
+QString gRecursos;  // the committed "recursos/" beside the program, with its final slash
 
 void BM_FrameGlobo1920x1080(benchmark::State& state) {
     modGlobo::EstadoGlobo g;
@@ -40,6 +41,43 @@ void BM_FrameGlobo1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameGlobo1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same frame with every sky layer on as well: the textured Milky Way, the constellation
+// lines and names, the stars, the planets, the layer panel, a star's and a constellation's
+// label; the eclipse of 2024-04-08 on the Earth.
+void BM_FrameGloboTodasLasCapas1920x1080(benchmark::State& state) {
+    modGlobo::EstadoGlobo g;
+    modGlobo::ReiniciarEstadoGlobo(g);
+    for (int i = 0; i < modGlobo::NUM_CAPAS_GLOBO; ++i) g.EstablecerCapa(i, true);
+    g.GloboInclinacion = 25.3f;
+    g.GloboGiro = 104.1f;
+    const double jd = modAstro::DiaJuliano(2024, 4, 8, (18 + 16 / 60.0) / 24);
+    modGlobo::PrepararEscenaGlobo(jd, g, true, 25.3, -104.1, false, 0, 0);
+    for (auto _ : state) {
+        modGlobo::PrepararEscenaGlobo(jd, g, true, 25.3, -104.1, false, 0, 0);
+        modGlobo::BuscarEstrellaEn(300, 200, ANCHO, ALTO, g.GloboInclinacion, g.GloboGiro, g.GloboDistancia);
+        modGlobo::DibujarGloboGL(g.GloboInclinacion, g.GloboGiro, ANCHO, ALTO, g.GloboDistancia);
+        glFinish();
+        g.GloboGiro += 0.4f;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameGloboTodasLasCapas1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading the committed star and constellation files, as the start-up does.
+void BM_CargarCatalogosCielo(benchmark::State& state) {
+    const QString estrellas = gRecursos + "estrellas.dat";
+    const QString constelaciones = gRecursos + "constelaciones.dat";
+    for (auto _ : state) {
+        modGlobo::CatalogoEstrellas e;
+        modGlobo::CatalogoConstelaciones c;
+        if (modGlobo::LeerFicheroEstrellas(estrellas, e) != modGlobo::LecturaCatalogo::Correcta ||
+            modGlobo::LeerFicheroConstelaciones(constelaciones, c) != modGlobo::LecturaCatalogo::Correcta)
+            state.SkipWithError("the sky files could not be read");
+        benchmark::DoNotOptimize(e.EstrellaX.data());
+    }
+}
+BENCHMARK(BM_CargarCatalogosCielo)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +88,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The images beside the program; the texture caches in a folder of their own.
-    const QString imagenes = RutaJuntoPrograma(u"recursos/mundo_texturas") + u'/';
+    gRecursos = RutaJuntoPrograma(u"recursos") + u'/';
+    const QString imagenes = gRecursos + "mundo_texturas/";
     QTemporaryDir dir;
     EstablecerCarpetaPrograma(dir.path());
     modGDIPlus::IniciarGDIPlus();
@@ -66,6 +105,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "No OpenGL context: %s\n", qPrintable(modOpenGL::ContextoGL.UltimoErrorGL));
         return 1;
     }
+    modGlobo::InicializarEstrellas(gRecursos + "estrellas.dat");
+    modGlobo::InicializarConstelaciones(gRecursos + "constelaciones.dat");
+    modGlobo::InicializarViaLactea(imagenes + "vialactea.jpg");
     if (!modGlobo::InicializarGlobo(imagenes + "mundo_200401.jpg") || !modGlobo::InicializarLuna(imagenes + "luna.jpg") ||
         !modGlobo::InicializarSol(imagenes + "sol.jpg")) {
         std::fprintf(stderr, "Globe images: %s\n", qPrintable(modOpenGL::ContextoGL.UltimoErrorGL));

@@ -355,6 +355,9 @@ public:
 
     void tmrInercia_Timer() {
         if (PasoInercia(g_)) {
+            // The sky moved under a still pointer: pick again so that a label follows its star.
+            std::int32_t x = 0, y = 0;
+            if (v_.PunteroEnMapa(x, y)) Picar(static_cast<float>(x), static_cast<float>(y));
             v_.RedibujarMapa();
         } else {
             v_.DetenerInercia();
@@ -418,14 +421,18 @@ private:
     }
 
     void Sobrevolar(float X, float Y) {
+        if (Picar(X, Y)) v_.RedibujarMapa();
+    }
+
+    // The star and constellation under the pointer; true when either changed.
+    bool Picar(float X, float Y) {
         int estrella = -1, constelacion = -1;
         if (g_.CapaEstrellas && g_.CapaInfoEstrellas) estrella = v_.BuscarEstrellaEn(X, Y);
         if (g_.CapaConstelaciones && g_.CapaInfoConstel) constelacion = v_.BuscarConstelacionEn(X, Y);
-        if (estrella != g_.UltimaEstrellaHover || constelacion != g_.UltimaConstelHover) {
-            g_.UltimaEstrellaHover = estrella;
-            g_.UltimaConstelHover = constelacion;
-            v_.RedibujarMapa();
-        }
+        if (estrella == g_.UltimaEstrellaHover && constelacion == g_.UltimaConstelHover) return false;
+        g_.UltimaEstrellaHover = estrella;
+        g_.UltimaConstelHover = constelacion;
+        return true;
     }
 
     VentanaRaton& v_;

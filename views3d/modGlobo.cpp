@@ -1,5 +1,7 @@
 #include "views3d/modGlobo.h"
 
+#include "views3d/modSombraEclipse.h"
+
 #include "engine/modAstro.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
@@ -18,12 +20,6 @@ constexpr float DOS_PI_F = 6.28318530717958f;
 constexpr double GRADOS_A_RADIANES = 0.017453292519943278;
 
 EscenaGlobo gEscena;
-
-bool NoConstruido(const char* prefijo, const QString& ruta) {
-    modOpenGL::ContextoGL.UltimoErrorGL =
-        QString::fromLatin1(prefijo) + ruta + QStringLiteral(" (capa no disponible)");
-    return false;
-}
 
 // A sphere of n bands and m segments around c: one quad strip per band from the south pole,
 // each vertex with its normal, texture coordinates and the colour sombra(N) gives it.
@@ -159,11 +155,15 @@ void PrepararEscenaGlobo(double jd, const EstadoGlobo& g, bool tieneObs, double 
     const Vector3f luna = DireccionGlobo(decL, raL - theta);
     const Vector3f sol = DireccionGlobo(decS, raS - theta);
     EstablecerSolLuna3D(g.CapaLuna, luna.x, luna.y, luna.z, sol.x, sol.y, sol.z, DISTANCIA_LUNA, RADIO_LUNA);
-    // The eclipse shadow and the planets are not drawn on the globe yet.
+    ActualizarSombraEclipseGlobo(jd, theta);
     const Vector3f obs = tieneObs ? DireccionGlobo(obsLat * GRADOS_A_RADIANES, obsLon * GRADOS_A_RADIANES) : Vector3f{};
     const Vector3f tgt = tieneTgt ? DireccionGlobo(tgtLat * GRADOS_A_RADIANES, tgtLon * GRADOS_A_RADIANES) : Vector3f{};
     EstablecerMarcadoresGlobo(g.CapaSol, g.CapaObservador && tieneObs, obs.x, obs.y, obs.z,
                               g.CapaObjetivo && tieneTgt, tgt.x, tgt.y, tgt.z);
+    std::array<double, NUM_PLANETAS> ra{}, dec{};
+    for (int i = 0; i < NUM_PLANETAS; ++i)
+        modAstro::PosicionPlaneta(jd, i + 1, ra[static_cast<std::size_t>(i)], dec[static_cast<std::size_t>(i)]);
+    EstablecerPlanetas(ra.data(), dec.data(), NUM_PLANETAS);
     std::array<bool, NUM_CAPAS_GLOBO> capas{};
     for (int i = 0; i < NUM_CAPAS_GLOBO; ++i) capas[static_cast<size_t>(i)] = g.Capa(i);
     EstablecerCapasGlobo(capas, theta);
@@ -201,6 +201,14 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
     glClearColor(0.04f, 0.04f, 0.12f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // The sky first: it writes no depth, and the Earth covers what lies behind it.
+    const EscenaGlobo& e = gEscena;
+    const auto capa = [&e](int i) { return e.CapaGloboEscena[static_cast<std::size_t>(i)]; };
+    if (capa(CAPA_VIA_LACTEA)) DibujarViaLactea();
+    if (capa(CAPA_CONSTELACIONES)) DibujarConstelaciones();
+    if (capa(CAPA_ESTRELLAS)) DibujarEstrellas();
+    glDisable(GL_BLEND);
+
     // Closed spheres: their far halves are never seen, so they are not filled.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -216,7 +224,12 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
         glColor4f(k, k, k, 1);
     });
 
-    const EscenaGlobo& e = gEscena;
+    if (Sombra().EclipseActivo) {
+        glDisable(GL_CULL_FACE);  // the caps are seen from outside whichever way they wind
+        DibujarSombraEclipse();
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
     if (e.SolVisible) {
         if (gl.TexturaSol != 0) {
             DibujarSolTexturado();
@@ -236,6 +249,24 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
     if (e.LunaVisible && gl.TexturaLuna != 0) DibujarLuna3D();
 
     glDisable(GL_CULL_FACE);  // the map's own drawing winds either way
+    glColor4f(1, 1, 1, 1);
+
+    // The flat layers over the scene, in pixels; afterwards the scene's camera and switches are
+    // back, so that what is drawn after the frame lands in the globe's space.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    if (capa(CAPA_INFO_CONSTEL) && capa(CAPA_NOMBRES_CONSTEL))
+        DibujarNombresConstelaciones(ancho, alto, inclinacion, giro, distancia);
+    if (capa(CAPA_PLANETAS)) DibujarPlanetas(ancho, alto, inclinacion, giro, distancia);
+    DibujarControlesGlobo(ancho, alto);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
     glColor4f(1, 1, 1, 1);
     glFlush();
     modOpenGL::PresentarFrameSiProcede();
@@ -266,14 +297,6 @@ void DibujarEsferaMarcador(float x, float y, float z, float radio, float r, floa
     Esfera({x, y, z}, radio, 10, 16, false, [](const Vector3f&) {});
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
-}
-
-// ---------------------------------------------------------------- resources not yet drawn
-
-bool InicializarViaLactea(const QString& ruta) { return NoConstruido("InicializarViaLactea fallo: ", ruta); }
-bool InicializarEstrellas(const QString& ruta) { return NoConstruido("InicializarEstrellas fallo: ", ruta); }
-bool InicializarConstelaciones(const QString& ruta) {
-    return NoConstruido("InicializarConstelaciones fallo: ", ruta);
 }
 
 }  // namespace modGlobo

@@ -8,8 +8,10 @@
 // Life of a frame: the map repaint (zoom 1 with an Earth texture) calls the main window's frame
 // procedure, which runs PrepararEscenaGlobo (the setters below, from one instant), then
 // DibujarGloboGL with the camera of EstadoGlobo. The scene keeps the last frame's values
-// between frames. The textures come from modGloboTexturas; the sky layers are not drawn here.
+// between frames. The textures come from modGloboTexturas; the sky layers and the layer panel from modCielo.
 #pragma once
+
+#include "views3d/modCielo.h"
 
 #include <QString>
 #include <array>
@@ -21,6 +23,9 @@ namespace modGlobo {
 
 // Number of layer switches of the globe's panel, indexed 0 to 10 in the order of EstadoGlobo.
 inline constexpr int NUM_CAPAS_GLOBO = 11;
+inline constexpr int CAPA_SOL = 0, CAPA_LUNA = 1, CAPA_OBSERVADOR = 2, CAPA_OBJETIVO = 3, CAPA_VIA_LACTEA = 4,
+                     CAPA_ESTRELLAS = 5, CAPA_INFO_ESTRELLAS = 6, CAPA_CONSTELACIONES = 7, CAPA_INFO_CONSTEL = 8,
+                     CAPA_NOMBRES_CONSTEL = 9, CAPA_PLANETAS = 10;
 
 inline constexpr float DISTANCIA_SOL = 6.0f;       // Earth radii, Sun sphere's centre
 inline constexpr float RADIO_SOL = 0.65f;          // Earth radii
@@ -138,13 +143,5 @@ void DibujarLuna3D();
 void DibujarSolTexturado();
 // An untextured sphere of that colour (components 0..1); leaves the colour white.
 void DibujarEsferaMarcador(float x, float y, float z, float radio, float r, float g, float b);
-
-// ---------------------------------------------------------------- resources not yet drawn
-
-// The sky catalogues and the Milky Way image: these layers are not drawn yet; each answers
-// false with its failure text in the map surface's last error.
-bool InicializarViaLactea(const QString& ruta);
-bool InicializarEstrellas(const QString& ruta);
-bool InicializarConstelaciones(const QString& ruta);
 
 }  // namespace modGlobo

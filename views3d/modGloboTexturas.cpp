@@ -22,7 +22,7 @@ constexpr char ETIQUETA[4] = {'R', 'G', 'B', 'A'};
 
 // The images the textures came from, to load them again on a new context ("" none).
 struct Origenes {
-    QString tierra, luna, sol;
+    QString tierra, luna, sol, viaLactea;
 } gOrigenes;
 
 std::int64_t BytesPixeles(int ancho, int alto) {
@@ -157,6 +157,11 @@ bool InicializarSol(const QString& ruta) {
     return Inicializar(modOpenGL::ContextoGL.TexturaSol, gOrigenes.sol, "InicializarSol fallo: ", ruta);
 }
 
+bool InicializarViaLactea(const QString& ruta) {
+    return Inicializar(modOpenGL::ContextoGL.TexturaViaLactea, gOrigenes.viaLactea, "InicializarViaLactea fallo: ",
+                       ruta);
+}
+
 void RecargarGlobo(const QString& ruta) {
     auto& gl = modOpenGL::ContextoGL;
     if (!modOpenGL::GLListo()) return;
@@ -182,13 +187,15 @@ void ReponerTexturasGlobo() {
     auto& gl = modOpenGL::ContextoGL;
     const bool falta = (gl.TexturaTierra == 0 && !gOrigenes.tierra.isEmpty()) ||
                        (gl.TexturaLuna == 0 && !gOrigenes.luna.isEmpty()) ||
-                       (gl.TexturaSol == 0 && !gOrigenes.sol.isEmpty());
+                       (gl.TexturaSol == 0 && !gOrigenes.sol.isEmpty()) ||
+                       (gl.TexturaViaLactea == 0 && !gOrigenes.viaLactea.isEmpty());
     if (!falta || !modOpenGL::GLListo()) return;
     // Each image once more; one that fails now is not tried again at every frame.
     const Origenes antes = gOrigenes;
     if (!antes.tierra.isEmpty()) InicializarGlobo(antes.tierra);
     if (!antes.luna.isEmpty()) InicializarLuna(antes.luna);
     if (!antes.sol.isEmpty()) InicializarSol(antes.sol);
+    if (!antes.viaLactea.isEmpty()) InicializarViaLactea(antes.viaLactea);
 }
 
 }  // namespace modGlobo

@@ -51,6 +51,8 @@ std::uint32_t SubirTexturaGlobo(const std::vector<std::uint8_t>& bytes, int anch
 bool InicializarGlobo(const QString& ruta);
 bool InicializarLuna(const QString& ruta);
 bool InicializarSol(const QString& ruta);
+// The Milky Way image; without it the globe draws a band along the galactic equator instead.
+bool InicializarViaLactea(const QString& ruta);
 
 // Replaces the Earth texture by the image at ruta; "" removes it (and with it the globe).
 void RecargarGlobo(const QString& ruta);

@@ -4,76 +4,95 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
 #include <utility>
 
 using namespace ficheros_cielo;
+using modGlobo::CatalogoConstelaciones;
+using modGlobo::CatalogoEstrellas;
 
 namespace {
 
-const Constelaciones& Figuras() {
-    static const auto c = LeerConstelaciones(Recurso("constelaciones.dat"));
-    if (!c)
-        ADD_FAILURE() << "constelaciones.dat is missing or not a well-formed constellation file";
-    static const Constelaciones vacio;
-    return c ? *c : vacio;
+const CatalogoConstelaciones& Figuras() {
+    static CatalogoConstelaciones c;
+    static const bool leido = [] {
+        return modGlobo::LeerFicheroConstelaciones(Recurso("constelaciones.dat"), c) ==
+               modGlobo::LecturaCatalogo::Correcta;
+    }();
+    if (!leido) ADD_FAILURE() << "constelaciones.dat is missing or not a well-formed constellation file";
+    return c;
 }
 
-const QList<Estrella>& Estrellas() {
-    static const QList<Estrella> e = LeerEstrellas(Recurso("estrellas.dat")).value_or(QList<Estrella>());
+const CatalogoEstrellas& Estrellas() {
+    static CatalogoEstrellas e;
+    static const bool leido = modGlobo::LeerFicheroEstrellas(Recurso("estrellas.dat"), e) ==
+                              modGlobo::LecturaCatalogo::Correcta;
+    (void)leido;
     return e;
 }
 
-using Punto = std::pair<float, float>;  // right ascension, declination in degrees
+// A sky point by its exact float components: an end must sit on a star, not near it.
+using Punto = std::array<float, 3>;
+
+int Indice(const std::vector<QString>& v, const char* nombre) {
+    const auto it = std::find(v.begin(), v.end(), QString::fromLatin1(nombre));
+    return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+}
 
 TEST(Constelaciones, EightyEightNamedFiguresWithValidIndices) {
     const auto& c = Figuras();
-    ASSERT_EQ(c.nombres.size(), 88);
-    EXPECT_EQ(QSet<QByteArray>(c.nombres.begin(), c.nombres.end()).size(), 88) << "names repeat";
+    ASSERT_EQ(c.NumConstelaciones(), 88);
+    EXPECT_EQ(QSet<QString>(c.ConstelNombre.begin(), c.ConstelNombre.end()).size(), 88) << "names repeat";
+    qint64 bytes = 8 + static_cast<qint64>(c.NumSegmentos()) * modGlobo::BYTES_SEGMENTO;
+    for (const QString& n : c.ConstelNombre) bytes += 2 + n.size();
+    EXPECT_EQ(QFileInfo(Recurso("constelaciones.dat")).size(), bytes) << "bytes after the last segment";
     for (const char* nombre : {"Orion", "Ursa Major", "Crux", "Scorpius", "Andromeda"})
-        EXPECT_TRUE(c.nombres.contains(nombre)) << nombre;
+        EXPECT_GE(Indice(c.ConstelNombre, nombre), 0) << nombre;
 
-    QList<int> porConstelacion(c.nombres.size(), 0);
-    for (qsizetype i = 0; i < c.segmentos.size(); ++i) {
-        const int k = c.segmentos[i].constelacion;
-        ASSERT_TRUE(k >= 0 && k < c.nombres.size()) << "segment " << i << " index " << k;
-        ++porConstelacion[k];
+    std::vector<int> porConstelacion(c.ConstelNombre.size(), 0);
+    for (std::size_t i = 0; i < c.SegConstel.size(); ++i) {
+        const int k = c.SegConstel[i];
+        ASSERT_TRUE(k >= 0 && k < c.NumConstelaciones()) << "segment " << i << " index " << k;
+        ++porConstelacion[static_cast<std::size_t>(k)];
     }
-    for (qsizetype k = 0; k < c.nombres.size(); ++k)
-        EXPECT_GT(porConstelacion[k], 0) << c.nombres[k].constData() << " has no lines";
+    for (std::size_t k = 0; k < c.ConstelNombre.size(); ++k) {
+        EXPECT_GT(porConstelacion[k], 0) << c.ConstelNombre[k].toStdString() << " has no lines";
+        // Every figure then has the direction its name is written at.
+        const float x = c.EtiquetaX[k], y = c.EtiquetaY[k], z = c.EtiquetaZ[k];
+        EXPECT_NEAR(x * x + y * y + z * z, 1.0, 1e-5) << c.ConstelNombre[k].toStdString();
+    }
 }
 
 TEST(Constelaciones, EveryLineEndIsAStar) {
-    QSet<QByteArray> estrellas;  // exact bit patterns: an end must sit on a star, not near it
-    const auto clave = [](float ra, float dec) {
-        return QByteArray(reinterpret_cast<const char*>(&ra), 4) + QByteArray(reinterpret_cast<const char*>(&dec), 4);
-    };
-    for (const Estrella& e : Estrellas())
-        estrellas.insert(clave(e.ra, e.dec));
-    ASSERT_FALSE(estrellas.isEmpty());
+    const auto& e = Estrellas();
+    std::set<Punto> estrellas;
+    for (std::size_t i = 0; i < e.EstrellaX.size(); ++i) estrellas.insert({e.EstrellaX[i], e.EstrellaY[i], e.EstrellaZ[i]});
+    ASSERT_FALSE(estrellas.empty());
     const auto& c = Figuras();
-    for (qsizetype i = 0; i < c.segmentos.size(); ++i) {
-        const Segmento& s = c.segmentos[i];
-        EXPECT_TRUE(estrellas.contains(clave(s.ra1, s.dec1))) << "segment " << i << " first end";
-        EXPECT_TRUE(estrellas.contains(clave(s.ra2, s.dec2))) << "segment " << i << " second end";
+    for (std::size_t i = 0; i < c.SegConstel.size(); ++i) {
+        EXPECT_TRUE(estrellas.count({c.SegX1[i], c.SegY1[i], c.SegZ1[i]})) << "segment " << i << " first end";
+        EXPECT_TRUE(estrellas.count({c.SegX2[i], c.SegY2[i], c.SegZ2[i]})) << "segment " << i << " second end";
     }
 }
 
 // Whether the figure's lines lead from one star to the other, directly or through other stars.
-bool Unidas(const Constelaciones& c, int k, Punto a, Punto b) {
-    QList<Punto> alcanzadas{a};
-    for (qsizetype n = 0; n < alcanzadas.size(); ++n)
-        for (const Segmento& s : c.segmentos) {
-            if (s.constelacion != k)
-                continue;
-            const Punto p1{s.ra1, s.dec1}, p2{s.ra2, s.dec2};
+bool Unidas(const CatalogoConstelaciones& c, int k, Punto a, Punto b) {
+    std::vector<Punto> alcanzadas{a};
+    for (std::size_t n = 0; n < alcanzadas.size(); ++n)
+        for (std::size_t i = 0; i < c.SegConstel.size(); ++i) {
+            if (c.SegConstel[i] != k) continue;
+            const Punto p1{c.SegX1[i], c.SegY1[i], c.SegZ1[i]}, p2{c.SegX2[i], c.SegY2[i], c.SegZ2[i]};
             for (const auto& [desde, hasta] : {std::pair{p1, p2}, std::pair{p2, p1}})
-                if (desde == alcanzadas[n] && !alcanzadas.contains(hasta))
-                    alcanzadas << hasta;
+                if (desde == alcanzadas[n] && std::find(alcanzadas.begin(), alcanzadas.end(), hasta) == alcanzadas.end())
+                    alcanzadas.push_back(hasta);
         }
-    return alcanzadas.contains(b);
+    return std::find(alcanzadas.begin(), alcanzadas.end(), b) != alcanzadas.end();
 }
 
 TEST(Constelaciones, FiguresJoinTheirNamedStars) {
@@ -90,14 +109,15 @@ TEST(Constelaciones, FiguresJoinTheirNamedStars) {
         {"Crux", "Acrux", "Gacrux"},
     };
     const auto& c = Figuras();
-    const auto& estrellas = Estrellas();
+    const auto& e = Estrellas();
     const auto posicion = [&](const char* nombre) -> std::optional<Punto> {
-        const auto it = std::find_if(estrellas.begin(), estrellas.end(),
-                                     [&](const Estrella& e) { return e.nombre == nombre; });
-        return it == estrellas.end() ? std::nullopt : std::optional<Punto>({it->ra, it->dec});
+        const int i = Indice(e.EstrellaNombre, nombre);
+        if (i < 0) return std::nullopt;
+        const auto j = static_cast<std::size_t>(i);
+        return Punto{e.EstrellaX[j], e.EstrellaY[j], e.EstrellaZ[j]};
     };
     for (const auto& caso : casos) {
-        const int k = static_cast<int>(c.nombres.indexOf(caso.constelacion));
+        const int k = Indice(c.ConstelNombre, caso.constelacion);
         const auto a = posicion(caso.estrella1), b = posicion(caso.estrella2);
         ASSERT_GE(k, 0) << caso.constelacion;
         ASSERT_TRUE(a && b) << caso.estrella1 << " or " << caso.estrella2 << " is not in the star file";

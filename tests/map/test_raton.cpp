@@ -51,6 +51,7 @@ public:
     std::int32_t punteroX = 100, punteroY = 100;
     int indicePanel = -1, estrella = -1, constelacion = -1;
     std::vector<std::string> log;
+    std::vector<std::pair<float, float>> busquedasEstrella;  // where the stars were looked for
 
     // ---- the clock
     int ahora = 0;
@@ -108,7 +109,10 @@ public:
     void EscribirCoordObservador(const QString& t) override { log.push_back("lblObs " + t.toStdString()); }
     void EscribirCoordObjetivo(const QString& t) override { log.push_back("lblTgt " + t.toStdString()); }
     int IndiceControlGloboEn(float, float) override { return indicePanel; }
-    int BuscarEstrellaEn(float, float) override { return estrella; }
+    int BuscarEstrellaEn(float x, float y) override {
+        busquedasEstrella.emplace_back(x, y);
+        return estrella;
+    }
     int BuscarConstelacionEn(float, float) override { return constelacion; }
     int TiempoDobleClic() const override { return 500; }
     void ArmarClic(int ms) override {
@@ -346,6 +350,25 @@ TEST_F(RatonGlobo, HoverRepaintsOnlyWhenThePickChanges) {
     c.MouseMove(0, 0, 52, 50);
     EXPECT_EQ(g.UltimaEstrellaHover, -1);
     EXPECT_EQ(v.log.size(), 2u);
+}
+
+// While the globe coasts the sky moves under a still pointer: each inertia step picks again
+// there before it repaints, so a label follows its star or goes.
+TEST_F(RatonGlobo, EveryInertiaStepPicksAgainUnderThePointer) {
+    v.estrella = 12;
+    c.MouseDown(BOTON_IZQUIERDO, 0, 100, 100);
+    c.MouseMove(BOTON_IZQUIERDO, 0, 160, 100);
+    c.MouseUp(BOTON_IZQUIERDO, 0, 160, 100);
+    ASSERT_TRUE(v.inercia);
+    v.busquedasEstrella.clear();
+    v.log.clear();
+    v.punteroX = 300, v.punteroY = 200;
+    v.estrella = -1;  // the star has moved away from the pointer
+    Avanzar(INTERVALO_INERCIA_MS);
+    ASSERT_EQ(v.busquedasEstrella.size(), 1u);
+    EXPECT_EQ(v.busquedasEstrella[0], (std::pair<float, float>(300, 200)));
+    EXPECT_EQ(g.UltimaEstrellaHover, -1);
+    EXPECT_EQ(v.log, (std::vector<std::string>{"repintar"}));  // one repaint for the step and the pick
 }
 
 TEST_F(RatonGlobo, CameraStaysBetween135And5EarthRadii) {

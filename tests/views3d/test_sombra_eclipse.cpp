@@ -1,0 +1,115 @@
+// The Moon's shadow on the globe: its geometry from the Sun's and the Moon's places, checked on
+// collinear set-ups and on real eclipses, and the caps drawn over the Earth.
+#include "engine/modAstro.h"
+#include "views3d/modSombraEclipse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace modGlobo;
+
+namespace {
+
+constexpr double GRADOS = 180.0 / M_PI;
+
+double AngSol(double distLunaKm) { return std::atan(RADIO_SOL_KM / (UA_KM - distLunaKm)); }
+double AngLuna(double distLunaKm) { return std::atan(RADIO_LUNA_KM / distLunaKm); }
+
+// Sun at 1 AU and the Moon towards right ascension 0, both on the equator; the Moon pushed off
+// the Sun-Earth line by `fuera` km to the north.
+SombraEclipse Alineados(double distLunaKm, double fuera) {
+    return CalcularSombraEclipse(0, 0, 1, 0, std::atan2(fuera, distLunaKm), std::hypot(distLunaKm, fuera), 0);
+}
+
+TEST(SombraEclipse, AnularTotalSoloPenumbraEInactiva) {
+    const SombraEclipse anular = Alineados(384400, 0);
+    ASSERT_TRUE(anular.EclipseActivo);
+    EXPECT_TRUE(anular.UmbraVisible);
+    EXPECT_FALSE(anular.EclipseTotal);
+    // The centre faces the Moon: latitude 0, longitude 0 at sidereal angle 0.
+    EXPECT_NEAR(anular.EjeSombra.z, 1, 1e-6);
+    const double dLuna = 384400 - RADIO_TIERRA_KM;
+    EXPECT_NEAR(anular.RadioPenumbra * RADIO_TIERRA_KM, dLuna * (AngSol(384400) + AngLuna(384400)), 5);
+    EXPECT_NEAR(anular.RadioUmbra * RADIO_TIERRA_KM, dLuna * (AngSol(384400) - AngLuna(384400)), 1);
+
+    const SombraEclipse total = Alineados(356500, 0);
+    ASSERT_TRUE(total.EclipseActivo);
+    EXPECT_TRUE(total.EclipseTotal);
+    EXPECT_NEAR(total.RadioUmbra * RADIO_TIERRA_KM, (356500 - RADIO_TIERRA_KM) * (AngLuna(356500) - AngSol(356500)), 1);
+
+    const SombraEclipse rozando = Alineados(384400, 7000);
+    ASSERT_TRUE(rozando.EclipseActivo);
+    EXPECT_FALSE(rozando.UmbraVisible);
+    EXPECT_EQ(rozando.RadioUmbra, 0.0f);
+    EXPECT_GT(rozando.RadioPenumbra, 0.4f);
+    // Centred on the surface point nearest the axis, which passes north of the Earth: the pole.
+    EXPECT_GT(rozando.EjeSombra.y, 0.99f);
+
+    EXPECT_FALSE(Alineados(384400, 14000).EclipseActivo);
+    // The Moon beyond the Earth (a full moon): the axis runs away from it.
+    EXPECT_FALSE(CalcularSombraEclipse(0, 0, 1, M_PI, 0, 384400, 0).EclipseActivo);
+}
+
+TEST(SombraEclipse, UmbraLimitadaEntreDoceKmYSuPenumbra) {
+    // Moon's and Sun's apparent sizes equal from the surface: the umbra is raised to 12 km.
+    double dTangente = 372000;
+    for (int i = 0; i < 3; ++i) dTangente = RADIO_LUNA_KM / std::tan(AngSol(dTangente));
+    const SombraEclipse s = Alineados(dTangente, 0);
+    ASSERT_TRUE(s.UmbraVisible);
+    EXPECT_NEAR(s.RadioUmbra * RADIO_TIERRA_KM, 12, 0.01);
+}
+
+struct Eclipse {
+    int anio, mes, dia, hora, minuto;
+    double lat, lon;  // degrees, the greatest eclipse's centre; lon east
+    bool activo, total;
+};
+
+TEST(SombraEclipse, EclipsesReales) {
+    const Eclipse casos[] = {
+        {2024, 4, 8, 18, 16, 25.3, -104.1, true, true},
+        {2017, 8, 21, 18, 24, 37.0, -87.7, true, true},
+        {2023, 10, 14, 17, 59, 11.4, -83.1, true, false},
+        {2024, 1, 11, 12, 0, 0, 0, false, false},
+    };
+    for (const Eclipse& e : casos) {
+        const double jd = modAstro::DiaJuliano(e.anio, e.mes, e.dia, (e.hora + e.minuto / 60.0) / 24);
+        double ra = 0, dec = 0, dist = 0, theta = 0;
+        modAstro::PosicionSol(jd, ra, dec, dist, theta);
+        ActualizarSombraEclipseGlobo(jd, theta);
+        const SombraEclipse& s = Sombra();
+        ASSERT_EQ(s.EclipseActivo, e.activo) << e.anio << "-" << e.mes;
+        if (!e.activo) continue;
+        EXPECT_TRUE(s.UmbraVisible);
+        EXPECT_EQ(s.EclipseTotal, e.total) << e.anio;
+        const double lat = std::asin(s.EjeSombra.y) * GRADOS, lon = std::atan2(s.EjeSombra.x, s.EjeSombra.z) * GRADOS;
+        EXPECT_NEAR(lat, e.lat, 1.0) << e.anio;
+        EXPECT_NEAR(lon, e.lon, 1.0) << e.anio;
+    }
+}
+
+TEST(CasquetesEclipse, CadaVerticeSobreSuEsferaYElAnguloMenorQueUnCuarto) {
+    const Vector3f ejes[] = {{0, 0, 1}, {0, 1, 0}, {0.6f, 0.0f, -0.8f}, {0.48f, -0.6f, 0.64f}};
+    for (const Vector3f& eje : ejes)
+        for (const float ang : {0.01f, 0.544f, 1.2f, 3.3f}) {
+            const auto v = AnillosCasquete(eje, ang, 0.45f, 1.004f, true, 24, 96);
+            ASSERT_EQ(v.size(), 25u * 97u);
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const VerticeCasquete& p = v[i];
+                ASSERT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 1.004, 1e-5) << ang;
+                const float c = (p.x * eje.x + p.y * eje.y + p.z * eje.z) / 1.004f;
+                ASSERT_GT(c, 0.0f) << "beyond a quarter turn at " << ang;
+                ASSERT_NEAR(std::acos(std::min(c, 1.0f)), std::min(ang, ANGULO_MAXIMO_CASQUETE) * (i / 97) / 24.0f,
+                            2e-3);
+            }
+            EXPECT_FLOAT_EQ(v.front().a, 0.45f);  // opaque at the centre
+            EXPECT_FLOAT_EQ(v.back().a, 0.0f);    // clear at the rim
+        }
+    const auto solido = AnillosCasquete({0, 0, 1}, 0.1f, 0.42f, 1.008f, false, 12, 72);
+    for (const VerticeCasquete& p : solido) EXPECT_FLOAT_EQ(p.a, 0.42f);
+    EXPECT_TRUE(AnillosCasquete({0, 0, 1}, 0, 0.4f, 1.004f, true, 24, 96).empty());
+    EXPECT_TRUE(AnillosCasquete({0, 0, 1}, 0.3f, 0, 1.004f, true, 24, 96).empty());
+}
+
+}  // namespace
