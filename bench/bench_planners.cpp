@@ -2,28 +2,20 @@
 // Sun over a year, from Madrid.
 #include <benchmark/benchmark.h>
 
+#include "bench/apoyo_bench_planners.h"
+
 #include "planners/BusquedaAzimut.h"
 
 namespace {
 
-BusquedaAzimut::ContextoBusqueda Madrid() {
-    BusquedaAzimut::ContextoBusqueda c;
-    c.tieneObs = true;
-    c.lat = 40.4168;
-    c.lon = -3.7038;
-    c.anio = 2026, c.mes = 1, c.dia = 1;
-    c.tz = 1;
-    return c;
-}
-
 void BM_BuscarAzimut_Luna1100Dias(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     for (auto _ : state) benchmark::DoNotOptimize(BusquedaAzimut::BuscarAzimut(c, true, 120, 1100));
 }
 BENCHMARK(BM_BuscarAzimut_Luna1100Dias)->Unit(benchmark::kMillisecond);
 
 void BM_BuscarAzimut_Sol365Dias(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     for (auto _ : state) benchmark::DoNotOptimize(BusquedaAzimut::BuscarAzimut(c, false, 90, 365));
 }
 BENCHMARK(BM_BuscarAzimut_Sol365Dias)->Unit(benchmark::kMillisecond);

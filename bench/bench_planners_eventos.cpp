@@ -3,34 +3,27 @@
 // under 20 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench/apoyo_bench_planners.h"
+
 #include "planners/EventosCelestes.h"
 
 namespace {
 
-BusquedaAzimut::ContextoBusqueda Madrid() {
-    BusquedaAzimut::ContextoBusqueda c;
-    c.tieneObs = true;
-    c.lat = 40.4168;
-    c.lon = -3.7038;
-    c.tz = 1;
-    return c;
-}
-
 void BM_EventosCelestes(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     const int anio = static_cast<int>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(EventosAnio::EventosCelestes(c, anio));
 }
 BENCHMARK(BM_EventosCelestes)->Arg(2026)->Arg(2024)->Unit(benchmark::kMillisecond);
 
 void BM_CircunstanciasEclipseSol(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     for (auto _ : state) benchmark::DoNotOptimize(EventosAnio::CircunstanciasEclipseSol(c, 2461265.24));
 }
 BENCHMARK(BM_CircunstanciasEclipseSol)->Unit(benchmark::kMillisecond);
 
 void BM_CircunstanciasEclipseLuna(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     for (auto _ : state) benchmark::DoNotOptimize(EventosAnio::CircunstanciasEclipseLuna(c, 2461102.98));
 }
 BENCHMARK(BM_CircunstanciasEclipseLuna)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // Target: under 10 ms each.
 #include <benchmark/benchmark.h>
 
+#include "bench/apoyo_bench_planners.h"
+
 #include "planners/NochesViaLactea.h"
 
 #include <cstdint>
@@ -9,24 +11,14 @@
 
 namespace {
 
-BusquedaAzimut::ContextoBusqueda Madrid() {
-    BusquedaAzimut::ContextoBusqueda c;
-    c.tieneObs = true;
-    c.lat = 40.4168;
-    c.lon = -3.7038;
-    c.anio = 2026, c.mes = 1, c.dia = 1;
-    c.tz = 1;
-    return c;
-}
-
 void BM_MejoresNochesVL(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     for (auto _ : state) benchmark::DoNotOptimize(NochesViaLactea::MejoresNochesVL(c, 2026));
 }
 BENCHMARK(BM_MejoresNochesVL)->Unit(benchmark::kMillisecond);
 
 void BM_SerieAnualVL(benchmark::State& state) {
-    const auto c = Madrid();
+    const auto c = apoyo_bench::ContextoMadrid();
     std::vector<std::int16_t> q(365);
     for (auto _ : state) {
         benchmark::DoNotOptimize(NochesViaLactea::SerieAnualVL(c, 2026, q));
