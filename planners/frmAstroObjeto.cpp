@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 using modI18n::T;
 namespace AO = AlineacionObjeto;
@@ -49,6 +51,17 @@ QLineEdit* Caja(QWidget* padre, const char* nombre, const QString& texto, int an
     c->setObjectName(QString::fromLatin1(nombre));
     c->setMaximumWidth(ancho);
     return c;
+}
+
+// A frame's rows of a label and its box, one under the other.
+void FilasEtiquetaCaja(QWidget* marco, std::initializer_list<std::pair<QLabel*, QLineEdit*>> filas) {
+    auto* rejilla = new QGridLayout(marco);
+    int fila = 0;
+    for (const auto& [etiqueta, caja] : filas) {
+        rejilla->addWidget(etiqueta, fila, 0);
+        rejilla->addWidget(caja, fila, 1);
+        ++fila;
+    }
 }
 
 QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto) {
@@ -89,15 +102,7 @@ frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     txtObsLon = Caja(frObs, "txtObsLon", QString());
     txtObsAlt = Caja(frObs, "txtObsAlt", QStringLiteral("0"));
     txtObsCam = Caja(frObs, "txtObsCam", QStringLiteral("1,6"));
-    auto* gObs = new QGridLayout(frObs);
-    gObs->addWidget(lblObsLat, 0, 0);
-    gObs->addWidget(txtObsLat, 0, 1);
-    gObs->addWidget(lblObsLon, 1, 0);
-    gObs->addWidget(txtObsLon, 1, 1);
-    gObs->addWidget(lblObsAlt, 2, 0);
-    gObs->addWidget(txtObsAlt, 2, 1);
-    gObs->addWidget(lblObsCam, 3, 0);
-    gObs->addWidget(txtObsCam, 3, 1);
+    FilasEtiquetaCaja(frObs, {{lblObsLat, txtObsLat}, {lblObsLon, txtObsLon}, {lblObsAlt, txtObsAlt}, {lblObsCam, txtObsCam}});
 
     // Object.
     frObj = Marco(this, "frObj", QStringLiteral("Objeto"));
@@ -111,13 +116,8 @@ frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     txtObjAlt = Caja(frObj, "txtObjAlt", QStringLiteral("0"));
     txtObjH = Caja(frObj, "txtObjH", QStringLiteral("30"));
     txtObjW = Caja(frObj, "txtObjW", QStringLiteral("10"));
-    auto* gObj = new QGridLayout(frObj);
-    QLabel* etiquetasObj[] = {lblObjLat, lblObjLon, lblObjAlt, lblObjH, lblObjW};
-    QLineEdit* cajasObj[] = {txtObjLat, txtObjLon, txtObjAlt, txtObjH, txtObjW};
-    for (int i = 0; i < 5; ++i) {
-        gObj->addWidget(etiquetasObj[i], i, 0);
-        gObj->addWidget(cajasObj[i], i, 1);
-    }
+    FilasEtiquetaCaja(frObj, {{lblObjLat, txtObjLat}, {lblObjLon, txtObjLon}, {lblObjAlt, txtObjAlt}, {lblObjH, txtObjH},
+                              {lblObjW, txtObjW}});
 
     // Options.
     frOpc = Marco(this, "frOpc", QStringLiteral("Opciones"));
