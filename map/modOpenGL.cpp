@@ -339,6 +339,13 @@ void EstablecerSinSwap(bool valor) {
     ContextoGL.SinSwap = valor;
 }
 
+void LimpiarFrame3D(float r, float g, float b) {
+    glClearColor(r, g, b, 1.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 void PresentarFrame() {
     if (!ActivarContextoGL()) return;
     glFlush();

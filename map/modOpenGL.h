@@ -98,6 +98,10 @@ bool ActivarContextoGL();
 // surface has no context or it cannot be made current.
 bool PrepararViewport(std::int32_t ancho, std::int32_t alto);
 void EstablecerSinSwap(bool valor);
+// Clears a 3D frame to the colour (r, g, b) and the far depth, stencil included: the surfaces
+// hold one combined depth-stencil buffer, and a depth-only clear makes the software renderer
+// rewrite it word by word, about a millisecond of every frame at 1920 x 1080.
+void LimpiarFrame3D(float r, float g, float b);
 // Finishes the frame and shows it.
 void PresentarFrame();
 // Finishes the frame and shows it unless SinSwap.

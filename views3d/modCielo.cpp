@@ -110,23 +110,40 @@ constexpr ColorVB COLOR_TEXTO_CONSTEL = ColorRGB(195, 235, 165);
 
 // ---------------------------------------------------------------- sky projection
 
+ProyeccionCielo::ProyeccionCielo(float radio, double anguloCielo, float inclinacion, float giro, float distancia,
+                                 std::int32_t ancho, std::int32_t alto)
+    : radio_(radio),
+      cCielo_(static_cast<float>(std::cos(anguloCielo))),
+      sCielo_(static_cast<float>(std::sin(anguloCielo))),
+      distancia_(distancia),
+      focal_(1.0f / static_cast<float>(std::tan(0.43633231299858194))),  // half of 50 degrees
+      aspecto_(alto > 0 ? static_cast<float>(ancho) / static_cast<float>(alto) : 1.0f),
+      ancho_(static_cast<float>(ancho)),
+      alto_(static_cast<float>(alto)) {
+    const float sg = static_cast<float>(giro * GRADOS_A_RADIANES), ti = static_cast<float>(inclinacion * GRADOS_A_RADIANES);
+    cGiro_ = std::cos(sg);
+    sGiro_ = std::sin(sg);
+    cInclinacion_ = std::cos(ti);
+    sInclinacion_ = std::sin(ti);
+}
+
+PuntoCielo ProyeccionCielo::operator()(float x, float y, float z) const {
+    const float px = radio_ * (cCielo_ * x - sCielo_ * z), py = radio_ * y, pz = radio_ * (sCielo_ * x + cCielo_ * z);
+    PuntoCielo p;
+    p.x1 = px * cGiro_ + pz * sGiro_;
+    const float z1 = -px * sGiro_ + pz * cGiro_;
+    p.y2 = py * cInclinacion_ - z1 * sInclinacion_;
+    const float z2 = py * sInclinacion_ + z1 * cInclinacion_;
+    p.z3 = z2 - distancia_;
+    p.delante = p.z3 < DELANTE_CAMARA;
+    p.sx = ((p.x1 * focal_ / aspecto_) / -p.z3 + 1) * 0.5f * ancho_;
+    p.sy = (1 - focal_ * p.y2 / -p.z3) * 0.5f * alto_;
+    return p;
+}
+
 PuntoCielo ProyectarCielo(float x, float y, float z, float radio, double anguloCielo, float inclinacion, float giro,
                           float distancia, std::int32_t ancho, std::int32_t alto) {
-    const float c = static_cast<float>(std::cos(anguloCielo)), s = static_cast<float>(std::sin(anguloCielo));
-    const float px = radio * (c * x - s * z), py = radio * y, pz = radio * (s * x + c * z);
-    const float sg = static_cast<float>(giro * GRADOS_A_RADIANES), ti = static_cast<float>(inclinacion * GRADOS_A_RADIANES);
-    PuntoCielo p;
-    p.x1 = px * std::cos(sg) + pz * std::sin(sg);
-    const float z1 = -px * std::sin(sg) + pz * std::cos(sg);
-    p.y2 = py * std::cos(ti) - z1 * std::sin(ti);
-    const float z2 = py * std::sin(ti) + z1 * std::cos(ti);
-    p.z3 = z2 - distancia;
-    p.delante = p.z3 < DELANTE_CAMARA;
-    const float f = 1.0f / static_cast<float>(std::tan(0.43633231299858194));
-    const float a = alto > 0 ? static_cast<float>(ancho) / static_cast<float>(alto) : 1.0f;
-    p.sx = ((p.x1 * f / a) / -p.z3 + 1) * 0.5f * static_cast<float>(ancho);
-    p.sy = (1 - f * p.y2 / -p.z3) * 0.5f * static_cast<float>(alto);
-    return p;
+    return ProyeccionCielo(radio, anguloCielo, inclinacion, giro, distancia, ancho, alto)(x, y, z);
 }
 
 bool PuntoOcultoPorTierra(float x, float y, float z, float distancia) {
@@ -179,10 +196,10 @@ Picado PicarEstrella(const CatalogoEstrellas& c, double anguloCielo, float x, fl
     Picado r;
     if (c.Num() < 1 || ancho < 1 || alto < 1) return r;
     float mejor = RADIO_PICADO_ESTRELLA2;
+    const ProyeccionCielo proyectar(RADIO_CIELO, anguloCielo, inclinacion, giro, distancia, ancho, alto);
     for (std::int32_t i = 0; i < c.Num(); ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const PuntoCielo p = ProyectarCielo(c.EstrellaX[k], c.EstrellaY[k], c.EstrellaZ[k], RADIO_CIELO, anguloCielo,
-                                            inclinacion, giro, distancia, ancho, alto);
+        const PuntoCielo p = proyectar(c.EstrellaX[k], c.EstrellaY[k], c.EstrellaZ[k]);
         if (!p.delante) continue;
         const float d2 = (p.sx - x) * (p.sx - x) + (p.sy - y) * (p.sy - y);
         if (d2 < mejor && !PuntoOcultoPorTierra(p.x1, p.y2, p.z3, distancia)) {
@@ -199,12 +216,11 @@ Picado PicarConstelacion(const CatalogoConstelaciones& c, double anguloCielo, fl
     if (c.NumSegmentos() < 1 || ancho < 1 || alto < 1) return r;
     float mejor = RADIO_PICADO_LINEA2;
     std::int32_t hallado = -1;
+    const ProyeccionCielo proyectar(RADIO_CIELO, anguloCielo, inclinacion, giro, distancia, ancho, alto);
     for (std::int32_t i = 0; i < c.NumSegmentos(); ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const PuntoCielo a = ProyectarCielo(c.SegX1[k], c.SegY1[k], c.SegZ1[k], RADIO_CIELO, anguloCielo,
-                                            inclinacion, giro, distancia, ancho, alto);
-        const PuntoCielo b = ProyectarCielo(c.SegX2[k], c.SegY2[k], c.SegZ2[k], RADIO_CIELO, anguloCielo,
-                                            inclinacion, giro, distancia, ancho, alto);
+        const PuntoCielo a = proyectar(c.SegX1[k], c.SegY1[k], c.SegZ1[k]);
+        const PuntoCielo b = proyectar(c.SegX2[k], c.SegY2[k], c.SegZ2[k]);
         if (!Visible(a, distancia) || !Visible(b, distancia)) continue;
         const float d2 = DistanciaPuntoSegmento2(x, y, a.sx, a.sy, b.sx, b.sy);
         if (d2 < mejor) {
@@ -305,7 +321,6 @@ void DibujarEstrellas() {
     const CatalogoEstrellas& c = gCielo.estrellas;
     if (c.Num() < 1) return;
     const GiroCielo g(Escena().AnguloCielo);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     for (const bool brillantes : {true, false}) {
@@ -321,7 +336,6 @@ void DibujarEstrellas() {
     }
     glPointSize(1);
     glColor4f(1, 1, 1, 1);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 }
 
@@ -330,7 +344,6 @@ void DibujarConstelaciones() {
     if (c.NumSegmentos() < 1) return;
     const GiroCielo g(Escena().AnguloCielo);
     const int resaltada = Capa(CAPA_INFO_CONSTEL) && gCielo.hover.ConstelHover >= 0 ? gCielo.hover.ConstelHover : -1;
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -347,7 +360,6 @@ void DibujarConstelaciones() {
     glEnd();
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 }
 
@@ -356,11 +368,11 @@ void DibujarNombresConstelaciones(std::int32_t ancho, std::int32_t alto, float i
     const CatalogoConstelaciones& c = gCielo.constelaciones;
     if (c.NumConstelaciones() < 1 || c.EtiquetaX.size() != c.ConstelNombre.size()) return;
     Proyeccion2D(ancho, alto);
-    const double angulo = Escena().AnguloCielo;
+    const ProyeccionCielo proyectar(RADIO_CIELO, Escena().AnguloCielo, inclinacion, giro, distancia, ancho, alto);
     for (std::size_t k = 0; k < c.ConstelNombre.size(); ++k) {
         const float ex = c.EtiquetaX[k], ey = c.EtiquetaY[k], ez = c.EtiquetaZ[k];
         if (!(ex * ex + ey * ey + ez * ez > 0.5f)) continue;
-        const PuntoCielo p = ProyectarCielo(ex, ey, ez, RADIO_CIELO, angulo, inclinacion, giro, distancia, ancho, alto);
+        const PuntoCielo p = proyectar(ex, ey, ez);
         if (!Visible(p, distancia)) continue;
         const float w = static_cast<float>(modOpenGL::MedirTextoGL(c.ConstelNombre[k], 10, false));
         modOpenGL::DibujarTextoGL(c.ConstelNombre[k], p.sx - w * 0.5f, p.sy - 7, ColorRGB(125, 155, 210), 10, false);
@@ -371,11 +383,10 @@ void DibujarNombresConstelaciones(std::int32_t ancho, std::int32_t alto, float i
 void DibujarPlanetas(std::int32_t ancho, std::int32_t alto, float inclinacion, float giro, float distancia) {
     if (gCielo.numPlanetas == 0) return;
     Proyeccion2D(ancho, alto);
-    const double angulo = Escena().AnguloCielo;
+    const ProyeccionCielo proyectar(RADIO_CIELO, Escena().AnguloCielo, inclinacion, giro, distancia, ancho, alto);
     for (int i = 0; i < gCielo.numPlanetas; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const PuntoCielo p = ProyectarCielo(gCielo.PlanetaX[k], gCielo.PlanetaY[k], gCielo.PlanetaZ[k], RADIO_CIELO,
-                                            angulo, inclinacion, giro, distancia, ancho, alto);
+        const PuntoCielo p = proyectar(gCielo.PlanetaX[k], gCielo.PlanetaY[k], gCielo.PlanetaZ[k]);
         if (!Visible(p, distancia)) continue;
         glDisable(GL_TEXTURE_2D);
         modOpenGL::RellenarRect2D(p.sx - 3, p.sy - 3, p.sx + 3, p.sy + 3, COLOR_PLANETA[i]);
@@ -470,11 +481,10 @@ void InicializarMallaViaLactea() {
 void DibujarViaLacteaTextura() {
     if (!gCielo.MallaLista) InicializarMallaViaLactea();
     const float a = static_cast<float>(Escena().AnguloCielo * 57.2957795130823);
-    glDisable(GL_DEPTH_TEST);
+    // The texels carry the sky colour already (MezclarViaLacteaConFondo): no blending.
     glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.9f, 0.9f, 0.9f);
+    glDisable(GL_BLEND);
+    glColor3f(1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, modOpenGL::ContextoGL.TexturaViaLactea);
     glPushMatrix();
     glRotatef(-a, 0, 1, 0);
@@ -490,12 +500,19 @@ void DibujarViaLacteaTextura() {
         glEnd();
     }
     glPopMatrix();
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glColor3f(1, 1, 1);
 }
 
 }  // namespace
+
+void MezclarViaLacteaConFondo(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float v = rgba[i + c] * BRILLO_VIA_LACTEA + COLOR_CIELO_GLOBO[c] * 255.0f;
+            rgba[i + c] = static_cast<std::uint8_t>(std::min(255.0f, std::round(v)));
+        }
+        rgba[i + 3] = 255;
+    }
+}
 
 void DibujarViaLactea() {
     if (modOpenGL::ContextoGL.TexturaViaLactea != 0) {
@@ -504,7 +521,6 @@ void DibujarViaLactea() {
     }
     if (!gCielo.BandaLista) InicializarBandaViaLactea();
     const GiroCielo g(Escena().AnguloCielo);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -520,7 +536,6 @@ void DibujarViaLactea() {
     }
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 }
 

@@ -5,9 +5,10 @@
 // ascension a and declination d; each frame turns them about +Y by the scene's sidereal angle,
 // p = (c x - s z, y, s x + c z), onto a sphere of radius 7 (the textured Milky Way: 8).
 //
-// Order inside a globe frame (DibujarGloboGL): after the clear, DibujarViaLactea,
-// DibujarConstelaciones, DibujarEstrellas (each with its switch); the Earth and the 3D bodies;
-// then the 2D passes DibujarNombresConstelaciones, DibujarPlanetas and DibujarControlesGlobo.
+// Order inside a globe frame (DibujarGloboGL): after the clear, the Earth; then DibujarViaLactea,
+// DibujarConstelaciones, DibujarEstrellas (each with its switch), depth-tested against the Earth
+// so that nothing is shaded behind it; the other 3D bodies; then the 2D passes
+// DibujarNombresConstelaciones, DibujarPlanetas and DibujarControlesGlobo.
 // The pointer code asks IndiceControlGloboEn on a press and BuscarEstrellaEn /
 // BuscarConstelacionEn on a hover, against the last frame's scene and layout.
 #pragma once
@@ -17,6 +18,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace modGlobo {
 
@@ -26,6 +28,8 @@ inline constexpr float DELANTE_CAMARA = -0.1f;        // camera z below this: in
 inline constexpr float RADIO_PICADO_ESTRELLA2 = 64;   // squared pixels
 inline constexpr float RADIO_PICADO_LINEA2 = 49;      // squared pixels
 inline constexpr int NUM_PLANETAS = 5;
+inline constexpr std::array<float, 3> COLOR_CIELO_GLOBO{0.04f, 0.04f, 0.12f};  // the empty sky, RGB
+inline constexpr float BRILLO_VIA_LACTEA = 0.9f;  // share of the Milky Way image added to the sky
 
 // ---------------------------------------------------------------- sky projection
 
@@ -41,6 +45,18 @@ struct PuntoCielo {
 // spin), for a direction on the sky sphere of the given radius turned by anguloCielo.
 PuntoCielo ProyectarCielo(float x, float y, float z, float radio, double anguloCielo, float inclinacion, float giro,
                           float distancia, std::int32_t ancho, std::int32_t alto);
+
+// ProyectarCielo for one camera and many directions: its sines and cosines are worked out once.
+class ProyeccionCielo {
+public:
+    ProyeccionCielo(float radio, double anguloCielo, float inclinacion, float giro, float distancia,
+                    std::int32_t ancho, std::int32_t alto);
+    PuntoCielo operator()(float x, float y, float z) const;
+
+private:
+    float radio_, cCielo_, sCielo_, cGiro_, sGiro_, cInclinacion_, sInclinacion_, distancia_;
+    float focal_, aspecto_, ancho_, alto_;
+};
 
 // True when the Earth (unit sphere at (0, 0, -distancia)) hides the camera-space point.
 bool PuntoOcultoPorTierra(float x, float y, float z, float distancia);
@@ -114,6 +130,9 @@ void PosicionEtiquetaConstelacion(float hx, float hy, float tw, std::int32_t anc
 
 // ---------------------------------------------------------------- drawing (map surface)
 
+// The Milky Way image as the sky shows it: each texel times BRILLO_VIA_LACTEA over
+// COLOR_CIELO_GLOBO, opaque, so that the full-sky pass needs no blending.
+void MezclarViaLacteaConFondo(std::vector<std::uint8_t>& rgba);
 void DibujarViaLactea();
 void DibujarConstelaciones();
 void DibujarEstrellas();

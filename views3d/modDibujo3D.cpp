@@ -1,5 +1,7 @@
 #include "views3d/modDibujo3D.h"
 
+#include "map/modOpenGL.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -265,9 +267,7 @@ void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::M
         glTranslatef(0, static_cast<float>(-modVista3D::ALTURA_OJO_M), 0);
     }
 
-    glClearColor(0.42f, 0.58f, 0.78f, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    modOpenGL::LimpiarFrame3D(0.42f, 0.58f, 0.78f);
 
     if (malla && malla->NumTriangulos > 0) {
         Cuadrado(200000, static_cast<float>(-malla->AlturaSuelo), 0.18f, 0.35f, 0.55f);

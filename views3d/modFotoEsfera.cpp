@@ -1,5 +1,6 @@
 #include "views3d/modFotoEsfera.h"
 
+#include "map/modOpenGL.h"
 #include "platform/Numeros.h"
 
 #include <QDir>
@@ -132,8 +133,7 @@ void DibujarEsfera(const CamaraEsfera& c, unsigned textura, int W, int H) {
     glRotatef(c.Pitch, 1, 0, 0);
     glRotatef(c.Yaw, 0, 1, 0);
     glEnable(GL_DEPTH_TEST);
-    glClearColor(0.04f, 0.04f, 0.12f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    modOpenGL::LimpiarFrame3D(0.04f, 0.04f, 0.12f);
     if (textura) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, textura);

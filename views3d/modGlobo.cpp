@@ -198,16 +198,9 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
-    glClearColor(0.04f, 0.04f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // The sky first: it writes no depth, and the Earth covers what lies behind it.
+    modOpenGL::LimpiarFrame3D(COLOR_CIELO_GLOBO[0], COLOR_CIELO_GLOBO[1], COLOR_CIELO_GLOBO[2]);
     const EscenaGlobo& e = gEscena;
     const auto capa = [&e](int i) { return e.CapaGloboEscena[static_cast<std::size_t>(i)]; };
-    if (capa(CAPA_VIA_LACTEA)) DibujarViaLactea();
-    if (capa(CAPA_CONSTELACIONES)) DibujarConstelaciones();
-    if (capa(CAPA_ESTRELLAS)) DibujarEstrellas();
-    glDisable(GL_BLEND);
 
     // Closed spheres: their far halves are never seen, so they are not filled.
     glEnable(GL_CULL_FACE);
@@ -223,6 +216,17 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
         const float k = FactorIluminacion(n.x, n.y, n.z);
         glColor4f(k, k, k, 1);
     });
+
+    // The sky after the Earth and tested against its depth, so that no sky pixel is shaded behind
+    // the disc (the textured Milky Way is opaque). The sky writes no depth.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    if (capa(CAPA_VIA_LACTEA)) DibujarViaLactea();
+    if (capa(CAPA_CONSTELACIONES)) DibujarConstelaciones();
+    if (capa(CAPA_ESTRELLAS)) DibujarEstrellas();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
 
     if (Sombra().EclipseActivo) {
         glDisable(GL_CULL_FACE);  // the caps are seen from outside whichever way they wind

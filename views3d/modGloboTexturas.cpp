@@ -3,6 +3,7 @@
 #include "map/modOpenGL.h"
 #include "platform/Rutas.h"
 #include "services/modGDIPlus.h"
+#include "views3d/modCielo.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,8 @@ std::int64_t BytesPixeles(int ancho, int alto) {
 }
 
 // Loads the texture of one body once; records its image for a new context.
-bool Inicializar(std::uint32_t& textura, QString& origen, const char* prefijo, const QString& ruta) {
+bool Inicializar(std::uint32_t& textura, QString& origen, const char* prefijo, const QString& ruta,
+                 AjusteTexeles ajustar = nullptr) {
     auto& gl = modOpenGL::ContextoGL;
     if (!modOpenGL::GLListo()) return false;
     if (textura != 0) return true;
@@ -38,7 +40,7 @@ bool Inicializar(std::uint32_t& textura, QString& origen, const char* prefijo, c
         gl.UltimoErrorGL = QString::fromLatin1(prefijo) + ruta;
         return false;
     }
-    textura = CargarTexturaGlobo(ruta);
+    textura = CargarTexturaGlobo(ruta, ajustar);
     if (textura == 0) {
         gl.UltimoErrorGL = QString::fromLatin1(prefijo) + ruta;
         origen.clear();
@@ -125,7 +127,7 @@ std::uint32_t SubirTexturaGlobo(const std::vector<std::uint8_t>& bytes, int anch
     return nombre;
 }
 
-std::uint32_t CargarTexturaGlobo(const QString& ruta) {
+std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar) {
     const QString cache = RutaCacheGlobo(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO);
     int ancho = 0, alto = 0;
     std::vector<std::uint8_t> bytes;
@@ -137,6 +139,7 @@ std::uint32_t CargarTexturaGlobo(const QString& ruta) {
         }
         GuardarCacheRaw(cache, ancho, alto, bytes);  // a cache that cannot be written costs only time
     }
+    if (ajustar != nullptr) ajustar(bytes);
     const std::uint32_t nombre = SubirTexturaGlobo(bytes, ancho, alto);
     if (nombre == 0)
         modOpenGL::ContextoGL.UltimoErrorGL = QStringLiteral("CargarTexturaGlobo: glTexImage2D fallo (%1 x %2)")
@@ -159,7 +162,7 @@ bool InicializarSol(const QString& ruta) {
 
 bool InicializarViaLactea(const QString& ruta) {
     return Inicializar(modOpenGL::ContextoGL.TexturaViaLactea, gOrigenes.viaLactea, "InicializarViaLactea fallo: ",
-                       ruta);
+                       ruta, MezclarViaLacteaConFondo);
 }
 
 void RecargarGlobo(const QString& ruta) {

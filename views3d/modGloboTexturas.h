@@ -39,9 +39,12 @@ bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector
 
 // ---------------------------------------------------------------- textures
 
-// The texture of an image file (through its cache), 0 on failure with UltimoErrorGL set. Uses
-// the current context.
-std::uint32_t CargarTexturaGlobo(const QString& ruta);
+// A change made to an image's RGBA bytes before they become its texture (the cache keeps the image).
+using AjusteTexeles = void (*)(std::vector<std::uint8_t>& rgba);
+
+// The texture of an image file (through its cache), its bytes first passed through ajustar when
+// given; 0 on failure with UltimoErrorGL set. Uses the current context.
+std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar = nullptr);
 
 // Uploads top-down RGBA bytes; 0 when the size exceeds the driver's largest texture or the
 // upload fails (the name is then deleted). Uses the current context.

@@ -29,8 +29,7 @@ V3 Unitario(double ra, double dec) {
 }
 
 void Casquete(float ang, float r, float g, float b, float a, float radio, bool difuso) {
-    const int anillos = difuso ? ANILLOS_DIFUSO : ANILLOS_SOLIDO;
-    const int segmentos = difuso ? SEGMENTOS_DIFUSO : SEGMENTOS_SOLIDO;
+    const auto [anillos, segmentos] = MallaParaCasquete(ang, difuso);
     const std::vector<VerticeCasquete> v = AnillosCasquete(gSombra.EjeSombra, ang, a, radio, difuso, anillos, segmentos);
     if (v.empty()) return;
     const int porAnillo = segmentos + 1;
@@ -132,6 +131,13 @@ std::vector<VerticeCasquete> AnillosCasquete(const Vector3f& eje, float ang, flo
         }
     }
     return v;
+}
+
+MallaCasquete MallaParaCasquete(float ang, bool difuso) {
+    const int maximo = difuso ? ANILLOS_DIFUSO : ANILLOS_SOLIDO;
+    const float pasos = std::min(std::max(ang, 0.0f), ANGULO_MAXIMO_CASQUETE) / PASO_ANILLO_CASQUETE;
+    const int anillos = std::clamp(static_cast<int>(std::ceil(pasos)), 1, maximo);
+    return {anillos, difuso ? SEGMENTOS_DIFUSO : SEGMENTOS_SOLIDO};
 }
 
 void DibujarCasqueteDifuso(float ang, float r, float g, float b, float a, float radio) {

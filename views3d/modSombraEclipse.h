@@ -57,6 +57,15 @@ struct VerticeCasquete {
 std::vector<VerticeCasquete> AnillosCasquete(const Vector3f& eje, float ang, float a, float radio, bool difuso,
                                              int anillos, int segmentos);
 
+// How finely a cap of angular radius ang is drawn: as many rings as keep each ring within
+// PASO_ANILLO_CASQUETE radians (the cap's largest count at most), so that a small umbra costs a
+// few rings while every chord stays well above the Earth.
+inline constexpr float PASO_ANILLO_CASQUETE = 0.05f;  // radians
+struct MallaCasquete {
+    int anillos, segmentos;
+};
+MallaCasquete MallaParaCasquete(float ang, bool difuso);
+
 void DibujarSombraEclipse();
 void DibujarCasqueteDifuso(float ang, float r, float g, float b, float a, float radio);
 void DibujarCasqueteSolido(float ang, float r, float g, float b, float a, float radio);

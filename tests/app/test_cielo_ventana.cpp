@@ -50,7 +50,8 @@ protected:
         QMouseEvent e(tipo, p, ventana_->picMap->mapToGlobal(p), boton, botones, Qt::NoModifier);
         QApplication::sendEvent(ventana_->picMap, &e);
     }
-    // A camera from which Sirius stands clear of the Earth, the edges and the layer panels; its
+    // A camera from which Sirius stands clear of the Earth, the Moon (drawn when its image is
+    // there), the edges and the layer panels; its
     // pixel through the globe's own point projection, the star placed by the sky frame:
     // longitude = right ascension - sidereal angle, on the sphere of radius 7.
     bool EncuadrarSirio(QPointF& pixel) {
@@ -73,9 +74,16 @@ protected:
                 const modGlobo::Vector3f c = modGlobo::DireccionGlobo(lat * RAD, lon * RAD);
                 const double cx = 4 * c.x, cy = 4 * c.y, cz = 4 * c.z;
                 const double dx = p.x - cx, dy = p.y - cy, dz = p.z - cz, l2 = dx * dx + dy * dy + dz * dz;
-                const double t = std::clamp(-(cx * dx + cy * dy + cz * dz) / l2, 0.0, 1.0);
-                const double mx = cx + t * dx, my = cy + t * dy, mz = cz + t * dz;
-                if (std::sqrt(mx * mx + my * my + mz * mz) < 1.3) continue;  // behind or beside the limb
+                // The least distance from the line of sight to a centre.
+                const auto separacion = [&](double ox, double oy, double oz) {
+                    const double t = std::clamp(-((cx - ox) * dx + (cy - oy) * dy + (cz - oz) * dz) / l2, 0.0, 1.0);
+                    const double mx = cx + t * dx - ox, my = cy + t * dy - oy, mz = cz + t * dz - oz;
+                    return std::sqrt(mx * mx + my * my + mz * mz);
+                };
+                if (separacion(0, 0, 0) < 1.3) continue;  // behind or beside the limb
+                const modGlobo::EscenaGlobo& e = modGlobo::Escena();
+                const double dl = e.DistanciaLuna;
+                if (separacion(dl * e.DirLuna.x, dl * e.DirLuna.y, dl * e.DirLuna.z) < 2 * e.RadioLuna) continue;
                 v.Globo.GloboInclinacion = static_cast<float>(tilt);
                 v.Globo.GloboGiro = static_cast<float>(spin);
                 pixel = QPointF(x, y);

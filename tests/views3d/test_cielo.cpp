@@ -263,6 +263,31 @@ TEST(ProyeccionCielo, IgualQueLaMatrizDeLaEscena) {
     }
 }
 
+// The Milky Way's texels already sit on the empty sky, as the old additive pass put them:
+// the sky colour (10.2, 10.2, 30.6 of 255) plus 0.9 of the image, rounded, at most 255, opaque.
+TEST(ViaLacteaSobreElCielo, NueveDecimosDeLaImagenSobreElColorDelCielo) {
+    struct Caso {
+        std::uint8_t r, g, b, a;
+        std::uint8_t R, G, B;
+    };
+    const Caso casos[] = {
+        {0, 0, 0, 0, 10, 10, 31},           // black, even transparent: the sky itself
+        {100, 100, 100, 255, 100, 100, 121},
+        {1, 2, 3, 255, 11, 12, 33},
+        {255, 255, 255, 255, 240, 240, 255},  // white: blue held at the top
+        {250, 0, 251, 17, 235, 10, 255},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::uint8_t> rgba{c.r, c.g, c.b, c.a};
+        MezclarViaLacteaConFondo(rgba);
+        EXPECT_EQ(rgba, (std::vector<std::uint8_t>{c.R, c.G, c.B, 255}))
+            << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    }
+    std::vector<std::uint8_t> vacio;
+    MezclarViaLacteaConFondo(vacio);
+    EXPECT_TRUE(vacio.empty());
+}
+
 TEST(PuntoOcultoPorTierra, Casos) {
     const float D = 2.5f;
     const struct {

@@ -176,6 +176,35 @@ TEST_F(GloboGL, ElBufferDeProfundidadSeparaCapasMuyJuntas) {
     EXPECT_EQ(verdes, 0);
 }
 
+// The textured Milky Way is opaque and drawn after the Earth: it fills the sky with the image on
+// the sky colour and leaves the Earth exactly as it was.
+TEST_F(GloboGL, LaViaLacteaLlenaElCieloYNoTapaLaTierra) {
+    const QString gris = dir_.path() + "/gris.png";
+    QImage imagen(64, 32, QImage::Format_RGB32);
+    imagen.fill(QColor(100, 100, 100));
+    ASSERT_TRUE(imagen.save(gris));
+    ASSERT_TRUE(modGlobo::InicializarViaLactea(gris)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    double lat = 0, lon = 0;
+    EscenaSolsticio(lat, lon);
+    const QImage sinVia = Cuadro(static_cast<float>(lat), static_cast<float>(-lon), 2.5f);
+    g_.EstablecerCapa(modGlobo::CAPA_VIA_LACTEA, true);
+    modGlobo::PrepararEscenaGlobo(jd_, g_, false, 0, 0, false, 0, 0);
+    const QImage conVia = Cuadro(static_cast<float>(lat), static_cast<float>(-lon), 2.5f);
+    GLuint textura = modOpenGL::ContextoGL.TexturaViaLactea;
+    glDeleteTextures(1, &textura);
+    modOpenGL::ContextoGL.TexturaViaLactea = 0;
+
+    const Rgb cielo = Media(sinVia, 10, 10, 2), via = Media(conVia, 10, 10, 2);
+    EXPECT_NEAR(cielo.r, 10, 1);
+    EXPECT_NEAR(cielo.b, 31, 1);
+    EXPECT_NEAR(via.r, 100, 1);
+    EXPECT_NEAR(via.g, 100, 1);
+    EXPECT_NEAR(via.b, 121, 1);
+    for (int y = ALTO / 2 - 40; y <= ALTO / 2 + 40; y += 8)
+        for (int x = ANCHO / 2 - 40; x <= ANCHO / 2 + 40; x += 8)
+            ASSERT_EQ(conVia.pixel(x, y), sinVia.pixel(x, y)) << "the sky drawn over the Earth at " << x << ", " << y;
+}
+
 TEST_F(GloboGL, LaCacheSeEscribeYSeUsaEnLaSiguienteCarga) {
     const QString cache = modGlobo::RutaCacheGlobo(IMAGEN_TIERRA, 8192, 4096);
     ASSERT_TRUE(QFile::exists(cache));

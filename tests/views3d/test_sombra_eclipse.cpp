@@ -112,4 +112,32 @@ TEST(CasquetesEclipse, CadaVerticeSobreSuEsferaYElAnguloMenorQueUnCuarto) {
     EXPECT_TRUE(AnillosCasquete({0, 0, 1}, 0.3f, 0, 1.004f, true, 24, 96).empty());
 }
 
+// The drawing's own ring counts: few for a small umbra, and for any cap up to a quarter turn the
+// middle of every quad (where a flat facet sinks furthest) still lies above the Earth.
+TEST(CasquetesEclipse, LosAnillosQueSeDibujanNoCortanLaTierra) {
+    EXPECT_EQ(MallaParaCasquete(0.02f, false).anillos, 1);
+    EXPECT_EQ(MallaParaCasquete(0.2f, true).anillos, 4);
+    EXPECT_EQ(MallaParaCasquete(3.3f, true).anillos, 24);  // kept below a quarter turn, at the full count
+    EXPECT_EQ(MallaParaCasquete(0, true).anillos, 1);
+    for (const bool difuso : {true, false})
+        for (const float ang : {0.01f, 0.05f, 0.051f, 0.2f, 0.526f, 1.0f, 1.5707f}) {
+            const auto [anillos, segmentos] = MallaParaCasquete(ang, difuso);
+            ASSERT_GE(anillos, 1);
+            ASSERT_LE(anillos, difuso ? 24 : 12);
+            const float radio = difuso ? 1.004f : 1.007f;
+            const auto v = AnillosCasquete({0.48f, -0.6f, 0.64f}, ang, 0.4f, radio, difuso, anillos, segmentos);
+            ASSERT_EQ(v.size(), static_cast<std::size_t>((anillos + 1) * (segmentos + 1)));
+            const auto en = [&](int anillo, int k) {
+                return v[static_cast<std::size_t>(anillo * (segmentos + 1) + k)];
+            };
+            for (int i = 0; i < anillos; ++i)
+                for (int k = 0; k < segmentos; ++k) {
+                    const VerticeCasquete a = en(i, k), b = en(i, k + 1), c = en(i + 1, k), d = en(i + 1, k + 1);
+                    const float x = (a.x + b.x + c.x + d.x) / 4, y = (a.y + b.y + c.y + d.y) / 4,
+                                z = (a.z + b.z + c.z + d.z) / 4;
+                    ASSERT_GT(std::sqrt(x * x + y * y + z * z), 1.002f) << ang << " ring " << i << " segment " << k;
+                }
+        }
+}
+
 }  // namespace
