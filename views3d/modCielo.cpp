@@ -322,7 +322,10 @@ void DibujarEstrellas() {
     if (c.Num() < 1) return;
     const GiroCielo g(Escena().AnguloCielo);
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    // A star never darkens the sky behind it: a faint grey point over the bright Milky Way would
+    // otherwise show as a dark speck.
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MAX);
     for (const bool brillantes : {true, false}) {
         glPointSize(brillantes ? 3.0f : 1.7f);
         glBegin(GL_POINTS);
@@ -334,6 +337,8 @@ void DibujarEstrellas() {
         }
         glEnd();
     }
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
     glPointSize(1);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);

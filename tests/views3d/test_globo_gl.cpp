@@ -87,6 +87,21 @@ protected:
         lonSol = std::atan2(s.x, s.z) / RAD;
     }
 
+    // A Milky Way image all of one grey, loaded as the globe's; OlvidarViaLactea lets it go again,
+    // since the loader keeps its texture for good.
+    void CargarViaLacteaGris(int gris) {
+        const QString ruta = dir_.path() + "/gris.png";
+        QImage imagen(64, 32, QImage::Format_RGB32);
+        imagen.fill(QColor(gris, gris, gris));
+        ASSERT_TRUE(imagen.save(ruta));
+        ASSERT_TRUE(modGlobo::InicializarViaLactea(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    }
+    static void OlvidarViaLactea() {
+        GLuint textura = modOpenGL::ContextoGL.TexturaViaLactea;
+        glDeleteTextures(1, &textura);
+        modOpenGL::ContextoGL.TexturaViaLactea = 0;
+    }
+
     QTemporaryDir dir_;
     QImage tierra_;
     modGlobo::EstadoGlobo g_;
@@ -179,20 +194,14 @@ TEST_F(GloboGL, ElBufferDeProfundidadSeparaCapasMuyJuntas) {
 // The textured Milky Way is opaque and drawn after the Earth: it fills the sky with the image on
 // the sky colour and leaves the Earth exactly as it was.
 TEST_F(GloboGL, LaViaLacteaLlenaElCieloYNoTapaLaTierra) {
-    const QString gris = dir_.path() + "/gris.png";
-    QImage imagen(64, 32, QImage::Format_RGB32);
-    imagen.fill(QColor(100, 100, 100));
-    ASSERT_TRUE(imagen.save(gris));
-    ASSERT_TRUE(modGlobo::InicializarViaLactea(gris)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    ASSERT_NO_FATAL_FAILURE(CargarViaLacteaGris(100));
     double lat = 0, lon = 0;
     EscenaSolsticio(lat, lon);
     const QImage sinVia = Cuadro(static_cast<float>(lat), static_cast<float>(-lon), 2.5f);
     g_.EstablecerCapa(modGlobo::CAPA_VIA_LACTEA, true);
     modGlobo::PrepararEscenaGlobo(jd_, g_, false, 0, 0, false, 0, 0);
     const QImage conVia = Cuadro(static_cast<float>(lat), static_cast<float>(-lon), 2.5f);
-    GLuint textura = modOpenGL::ContextoGL.TexturaViaLactea;
-    glDeleteTextures(1, &textura);
-    modOpenGL::ContextoGL.TexturaViaLactea = 0;
+    OlvidarViaLactea();
 
     const Rgb cielo = Media(sinVia, 10, 10, 2), via = Media(conVia, 10, 10, 2);
     EXPECT_NEAR(cielo.r, 10, 1);
@@ -203,6 +212,65 @@ TEST_F(GloboGL, LaViaLacteaLlenaElCieloYNoTapaLaTierra) {
     for (int y = ALTO / 2 - 40; y <= ALTO / 2 + 40; y += 8)
         for (int x = ANCHO / 2 - 40; x <= ANCHO / 2 + 40; x += 8)
             ASSERT_EQ(conVia.pixel(x, y), sinVia.pixel(x, y)) << "the sky drawn over the Earth at " << x << ", " << y;
+}
+
+// Over a bright Milky Way a faint star, a darker grey than the sky there, leaves the sky as it
+// is instead of punching a dark speck into it; a bright one still shines above it.
+TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
+    const QString estrellas = dir_.path() + "/estrellas.dat";
+    // Two stars on the celestial equator: magnitude 6 at right ascension 90, -1 at 92.
+    QFile f(estrellas);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const auto i32 = [&f](qint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto f32 = [&f](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    i32(2);
+    for (const float mag : {6.0f, -1.0f}) {
+        f32(mag > 0 ? 90 : 92);
+        f32(0);
+        f32(mag);
+        f.write("\0\0", 2);  // no name
+    }
+    f.close();
+    ASSERT_NO_FATAL_FAILURE(CargarViaLacteaGris(200));
+    ASSERT_TRUE(modGlobo::InicializarEstrellas(estrellas)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    g_.EstablecerCapa(modGlobo::CAPA_VIA_LACTEA, true);
+    double lat = 0, lon = 0;
+    EscenaSolsticio(lat, lon);
+    // A camera that shows both stars clear of the Earth.
+    const double angulo = modGlobo::Escena().AnguloCielo;
+    const auto proyectar = [&](int i, float tilt, float spin) {
+        const auto& c = modGlobo::Estrellas();
+        const auto k = static_cast<std::size_t>(i);
+        return modGlobo::ProyectarCielo(c.EstrellaX[k], c.EstrellaY[k], c.EstrellaZ[k], 7, angulo, tilt, spin, 2.5f,
+                                        ANCHO, ALTO);
+    };
+    const auto claro = [&](const modGlobo::PuntoCielo& p) {
+        return p.delante && !modGlobo::PuntoOcultoPorTierra(p.x1, p.y2, p.z3, 2.5f) && p.sx > 20 &&
+               p.sx < ANCHO - 20 && p.sy > 20 && p.sy < ALTO - 140;  // clear of the layer panels
+    };
+    float tilt = 0, spin = 0;
+    bool hallada = false;
+    for (int s = 0; s < 360 && !hallada; ++s) {
+        spin = static_cast<float>(s);
+        hallada = claro(proyectar(0, tilt, spin)) && claro(proyectar(1, tilt, spin));
+    }
+    ASSERT_TRUE(hallada);
+    const QImage img = Cuadro(tilt, spin, 2.5f);
+    OlvidarViaLactea();
+
+    // The darkest and the brightest red within 2 pixels of a star.
+    const auto extremos = [&img](const modGlobo::PuntoCielo& p) {
+        int menor = 255, mayor = 0;
+        for (int y = static_cast<int>(p.sy) - 2; y <= static_cast<int>(p.sy) + 2; ++y)
+            for (int x = static_cast<int>(p.sx) - 2; x <= static_cast<int>(p.sx) + 2; ++x) {
+                menor = std::min(menor, qRed(img.pixel(x, y)));
+                mayor = std::max(mayor, qRed(img.pixel(x, y)));
+            }
+        return std::pair{menor, mayor};
+    };
+    const modGlobo::PuntoCielo debil = proyectar(0, tilt, spin), brillante = proyectar(1, tilt, spin);
+    EXPECT_GE(extremos(debil).first, 189) << "a dark speck where the faint star is";  // the sky: 0.9 x 200 + 10
+    EXPECT_GE(extremos(brillante).second, 232);  // 7.5 / 8.2 of white
 }
 
 TEST_F(GloboGL, LaCacheSeEscribeYSeUsaEnLaSiguienteCarga) {
