@@ -39,7 +39,32 @@ void RecorrerMinutos(double jd0, double horas, F&& f) {
     for (int i = 0; i <= n; ++i) f(jd0 - horas / 24 + i / 1440.0);
 }
 
+// The offset from the middle sample of the vertex of the parabola through (-h, f0), (0, f1),
+// (h, f2); NaN when the three lie on a line.
+double Vertice(double f0, double f1, double f2, double h) {
+    const double curvatura = f0 - 2 * f1 + f2;
+    return curvatura == 0 ? NAN : h * (f0 - f2) / (2 * curvatura);
+}
+
+// Parabolas after the scan's own: six hours, then one hour, then ten minutes between samples.
+constexpr int ETAPAS_EXTREMO = 2;
+
 }  // namespace
+
+double RefinarExtremo(const std::function<double(double)>& f, double t, double paso, double f0, double f1, double f2) {
+    double estimado = t;
+    for (int etapa = 0;; ++etapa) {
+        const double v = Vertice(f0, f1, f2, paso);
+        // Beyond the outer samples the parabola says nothing about the extreme: keep the estimate.
+        if (!std::isfinite(v) || std::abs(v) > paso) break;
+        estimado = t + v;
+        if (etapa == ETAPAS_EXTREMO) break;
+        t = estimado;
+        paso /= 6;
+        f0 = f(t - paso), f1 = f(t), f2 = f(t + paso);
+    }
+    return estimado;
+}
 
 bool AgregarLluviaMeteoros(std::vector<Evento>& eventos, int anio, int mes, int dia, const QString& nombre, int zhr) {
     if (eventos.size() >= MAX_EVENTOS) return false;
@@ -189,6 +214,17 @@ QString EventosCelestes(const ContextoBusqueda& c, int anio, const QLocale& loca
         eventos.push_back({jl, std::move(texto), true});
     };
 
+    const auto distanciaLuna = [](double jd) {
+        double p, iluminada, r;
+        modAstro::FaseLuna(jd, p, iluminada, r);
+        return r;
+    };
+    const auto declinacionSol = [](double jd) {
+        double ra, d, R, gmst;
+        modAstro::PosicionSol(jd, ra, d, R, gmst);
+        return d;
+    };
+
     // Local midnight of 1 January and of the next 1 January, with the margin.
     const double jdIni = modAstro::DiaJuliano(anio, 1, 1, 0) - c.tz / 24 - MARGEN_DIAS;
     const double jdFin = modAstro::DiaJuliano(anio + 1, 1, 1, 0) - c.tz / 24 + MARGEN_DIAS;
@@ -220,17 +256,17 @@ QString EventosCelestes(const ContextoBusqueda& c, int anio, const QLocale& loca
             }
         }
         if (s >= 3) {
-            const QString km = FormatoNumero(std::round(rPrev), u"#,##0", locale) + QStringLiteral(" km");
-            if (rPrev < rPrev2 && rPrev < r) {
-                perigeos.push_back(local(jdPrev));
-                guardar(jdPrev, QStringLiteral("Perigeo lunar  -  ") + km);
-            } else if (rPrev > rPrev2 && rPrev > r) {
-                guardar(jdPrev, QStringLiteral("Apogeo lunar  -  ") + km);
+            const bool perigeo = rPrev < rPrev2 && rPrev < r, apogeo = !perigeo && rPrev > rPrev2 && rPrev > r;
+            if (perigeo || apogeo) {
+                const double tA = RefinarExtremo(distanciaLuna, jdPrev, PASO_DIAS, rPrev2, rPrev, r);
+                const QString km = FormatoNumero(std::round(distanciaLuna(tA)), u"#,##0", locale) + QStringLiteral(" km");
+                if (perigeo) perigeos.push_back(local(tA));
+                guardar(tA, (perigeo ? QStringLiteral("Perigeo lunar  -  ") : QStringLiteral("Apogeo lunar  -  ")) + km);
             }
-            if (dPrev > dPrev2 && dPrev > d)
-                guardar(jdPrev, QStringLiteral("Solsticio de junio"));
-            else if (dPrev < dPrev2 && dPrev < d)
-                guardar(jdPrev, QStringLiteral("Solsticio de diciembre"));
+            const bool junio = dPrev > dPrev2 && dPrev > d, diciembre = !junio && dPrev < dPrev2 && dPrev < d;
+            if (junio || diciembre)
+                guardar(RefinarExtremo(declinacionSol, jdPrev, PASO_DIAS, dPrev2, dPrev, d),
+                        junio ? QStringLiteral("Solsticio de junio") : QStringLiteral("Solsticio de diciembre"));
         }
         pPrev = p, jdPrev = jd, dPrev2 = dPrev, dPrev = d, rPrev2 = rPrev, rPrev = r;
         if (eventos.size() > LIMITE_ESCANEO) break;

@@ -1,7 +1,9 @@
 // The celestial events of a year and the circumstances of the eclipses among them.
 //
 // EventosCelestes scans the local year in six-hour steps (with two days of margin on each side so
-// extremes at the year's edges and the supermoon test see their neighbours) and lists, in local
+// extremes at the year's edges and the supermoon test see their neighbours; phases and equinoxes
+// are interpolated inside their step, solstices and lunar apsides refined from the samples about
+// the extreme, with the Moon's distance taken at the refined instant) and lists, in local
 // date order, the four principal moon phases (with the circumstances of any solar eclipse at new
 // moon and lunar eclipse at full moon), the equinoxes and solstices, the lunar perigees and
 // apogees, the supermoons and ten annual meteor showers, as TextoResultados. Only events whose
@@ -14,6 +16,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace EventosAnio {
@@ -72,6 +75,13 @@ QString CircunstanciasEclipseSol(const BusquedaAzimut::ContextoBusqueda& c, doub
 // [mag 0.00] hh:nn-hh:nn" and, with an observer, the visibility.
 QString CircunstanciasEclipseLuna(const BusquedaAzimut::ContextoBusqueda& c, double jdFull,
                                   const QLocale& locale = QLocale::system());
+
+// The instant of an extreme of f that the scan found at the middle sample t of three spaced
+// paso days apart, with values f0 (at t - paso), f1 (at t) and f2: the vertex of the parabola
+// through the three, then twice more through samples about each new estimate at a sixth of the
+// last spacing (from six hours: one hour, then ten minutes; the result to seconds). The middle
+// sample when the values are not finite or make no parabola.
+double RefinarExtremo(const std::function<double(double)>& f, double t, double paso, double f0, double f1, double f2);
 
 // Sorts the events by local instant (equal instants keep their order) and writes one line each:
 // "dd/mm/yyyy hh:nn" (five blanks instead of the time for a shower), two blanks, the text.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -123,6 +124,7 @@ TEST_P(AnioReferencia, PhasesSeasonsAndApsidesMatchTheEphemeris) {
     const int anio = GetParam();
     const std::vector<Linea> v = Lineas(EventosCelestes(Contexto(), anio, kPunto));
     int fases = 0, apsides = 0;
+    double maxSolsticio = 0, maxApsideMin = 0, maxApsideKm = 0;  // printed, so that drift shows
     for (const Fila& r : Referencia()) {
         if (AnioDe(r.jd) != anio) continue;
         if (r.tipo == "quarter") {
@@ -136,16 +138,21 @@ TEST_P(AnioReferencia, PhasesSeasonsAndApsidesMatchTheEphemeris) {
                                                                : (r.a == "jun" ? "Solsticio de junio" : "Solsticio de diciembre"));
             const Linea* l = Cercana(v, r.jd, texto);
             ASSERT_NE(l, nullptr) << r.a;
-            EXPECT_NEAR(l->jd, r.jd, equinoccio ? 15 * MIN : 3.5 / 24) << r.a;
+            EXPECT_NEAR(l->jd, r.jd, 15 * MIN) << r.a;
+            if (!equinoccio) maxSolsticio = std::max(maxSolsticio, std::abs(l->jd - r.jd) / MIN);
         } else if (r.tipo == "apsis") {
             ++apsides;
             const Linea* l = Cercana(v, r.jd, r.a == "peri" ? "Perigeo lunar  -  " : "Apogeo lunar  -  ");
             ASSERT_NE(l, nullptr);
-            EXPECT_NEAR(l->jd, r.jd, 3.5 / 24) << r.a << " " << r.jd;
+            EXPECT_NEAR(l->jd, r.jd, 15 * MIN) << r.a << " " << r.jd;
             const double km = l->texto.mid(l->texto.indexOf("-  ") + 3).remove(',').remove(" km").toDouble();
-            EXPECT_NEAR(km, std::stod(r.b), 30) << r.jd;
+            EXPECT_NEAR(km, std::stod(r.b), 20) << r.a << " " << r.jd;
+            maxApsideMin = std::max(maxApsideMin, std::abs(l->jd - r.jd) / MIN);
+            maxApsideKm = std::max(maxApsideKm, std::abs(km - std::stod(r.b)));
         }
     }
+    std::printf("%d: solstices within %.1f min, apsides within %.1f min and %.1f km\n", anio, maxSolsticio,
+                maxApsideMin, maxApsideKm);
     EXPECT_EQ(Contar(v, "Luna nueva") + Contar(v, "Cuarto") + Contar(v, "Luna llena"), fases);
     EXPECT_EQ(Contar(v, "Perigeo") + Contar(v, "Apogeo"), apsides);
     EXPECT_EQ(Contar(v, "Equinoccio") + Contar(v, "Solsticio"), 4);
@@ -223,6 +230,28 @@ TEST(EclipseLuna, VisibilityFollowsTheObserver) {
     EXPECT_EQ(CircunstanciasEclipseLuna(Contexto(0, false), jd + 14.8, kPunto), "");  // the next full moon
 }
 
+// ---------------------------------------------------------------- refining an extreme
+
+// A lopsided extreme (a cubic term, as the Moon's distance has near an apsis) between samples six
+// hours apart is found to the second; values that make no parabola leave the middle sample.
+TEST(RefinarExtremo, FindsTheExtremeBetweenSixHourSamples) {
+    struct Caso {
+        double t0;      // true extreme, days from the middle sample
+        double signo;   // +1 minimum, -1 maximum
+    } casos[] = {{0.0, 1}, {0.1, 1}, {-0.12, 1}, {0.07, -1}, {-0.03, -1}};
+    for (const Caso& c : casos) {
+        const auto f = [&](double t) {
+            const double x = t - 1000 - c.t0;
+            return c.signo * (400 * x * x + 300 * x * x * x);
+        };
+        const double t = RefinarExtremo(f, 1000, PASO_DIAS, f(1000 - PASO_DIAS), f(1000), f(1000 + PASO_DIAS));
+        EXPECT_NEAR(t, 1000 + c.t0, 5.0 / 86400) << c.t0;  // seconds
+    }
+    const auto nunca = [](double) -> double { ADD_FAILURE() << "no sample is needed"; return 0; };
+    EXPECT_EQ(RefinarExtremo(nunca, 1000, PASO_DIAS, 1, 1, 1), 1000);  // flat: no parabola
+    EXPECT_EQ(RefinarExtremo(nunca, 1000, PASO_DIAS, NAN, 0, 1), 1000);
+}
+
 // ---------------------------------------------------------------- the year's rules
 
 TEST(EventosCelestes, YearsOutsideTheRangeAreRefused) {
@@ -251,7 +280,7 @@ TEST(EventosCelestes, SupermoonTagFollowsThePerigeeWithinADayAndAHalf) {
             double cerca = 99;
             for (const Fila& r : Referencia())
                 if (r.tipo == "apsis" && r.a == "peri") cerca = std::min(cerca, std::abs(r.jd - l.jd));
-            if (std::abs(cerca - 1.5) < 0.2) continue;  // the 6-hour perigee may fall either side
+            if (std::abs(cerca - 1.5) < 0.01) continue;  // within the minutes the two ephemerides differ
             EXPECT_EQ(l.texto.endsWith(TEXTO_SUPERLUNA), cerca < 1.5) << l.texto.toStdString() << " " << cerca;
         }
     }
@@ -285,13 +314,9 @@ TEST(EventosCelestes, LargeOffsetsListTheLocalYear) {
             const int anioLocal = AnioDe(l.jd + tz / 24);
             const QString clase = l.texto.left(8);
             const Linea* m = Cercana(local, l.jd, clase);
-            const bool muestreado = clase.startsWith("Perigeo") || clase.startsWith("Apogeo") || clase.startsWith("Solstici");
-            const bool presente = m && std::abs(m->jd - l.jd) < (muestreado ? 0.26 : 2 * MIN);
-            if (anioLocal == 2026) {
-                // an extreme sampled in both lists may be dated either side of the year's edge
-                if (muestreado && std::abs(AnioDe(l.jd + tz / 24 + 0.25) - AnioDe(l.jd + tz / 24 - 0.25)) > 0) continue;
-                EXPECT_TRUE(presente) << tz << " " << l.texto.toStdString() << " " << l.jd;
-            }
+            // Extremes are refined, so scans whose samples fall at other hours find the same minute.
+            const bool presente = m && std::abs(m->jd - l.jd) < 2 * MIN;
+            if (anioLocal == 2026) EXPECT_TRUE(presente) << tz << " " << l.texto.toStdString() << " " << l.jd;
         }
         // The first local day is covered: the first timed events fall early in January.
         EXPECT_EQ(local.front().texto.isEmpty(), false);
@@ -310,6 +335,6 @@ TEST(EventosCelestes, EachLineCarriesTheOffsetOfItsDate) {
         const bool equinoccio = r.a == "mar" || r.a == "sep";
         const Linea* l = Cercana(v, r.jd, equinoccio ? "Equinoccio" : "Solsticio");
         ASSERT_NE(l, nullptr);
-        EXPECT_NEAR(l->jd, r.jd, equinoccio ? 15 * MIN : 3.5 / 24) << r.a;
+        EXPECT_NEAR(l->jd, r.jd, 15 * MIN) << r.a;
     }
 }
