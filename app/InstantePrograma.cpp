@@ -25,25 +25,17 @@ FechaLeida LeerFecha(const QString& anio, const QString& mes, const QString& dia
     return FechaLeida{LeerCajaEntera(anio), LeerCajaEntera(mes), LeerCajaEntera(dia)};
 }
 
-namespace {
-// The box's text with the locale's decimal separator (the program writes it, "٫" under Arabic
-// and Persian settings) read as a point; commas are read as points by the number reader.
-QString HusoConPunto(const QString& texto, const QLocale& locale) {
-    QString s = texto.trimmed();
-    const QString separador = locale.decimalPoint();
-    if (separador != u"." && separador != u",") s.replace(separador, QStringLiteral("."));
-    return s;
-}
-}  // namespace
-
-double LeerHuso(const QString& texto, const QLocale& locale) {
-    return LeerNumero(HusoConPunto(texto, locale)).valor;
-}
+double LeerHuso(const QString& texto, const QLocale& locale) { return LeerNumeroCaja(texto, locale).valor; }
 
 bool EsNumeroHuso(const QString& texto, const QLocale& locale) {
-    static const QRegularExpression numero(
-        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
-    return numero.match(HusoConPunto(texto, locale)).hasMatch();
+    // The marks LeerNumeroCaja takes for the decimals: comma, point and the locale's separator
+    // (a class opening with "[." would be read as a collating element).
+    QString punto = QStringLiteral("[,.");
+    if (const QString s = locale.decimalPoint(); s != u"." && s != u",") punto += QRegularExpression::escape(s);
+    punto += u']';
+    const QRegularExpression numero(
+        QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$").arg(punto));
+    return numero.match(texto.trimmed()).hasMatch();
 }
 
 double JDInstante(const FechaLeida& f, int minutos, double tz) {
@@ -97,7 +89,8 @@ DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAcept
                                  const QLocale& locale) {
     const QString s = texto.trimmed();
     if (s == textoAceptado.trimmed()) return DecisionHuso::Aceptar;
-    if (s.isEmpty() || s == u"+" || s == u"-" || s.endsWith(u'.') || s.endsWith(u','))
+    if (s.isEmpty() || s == u"+" || s == u"-" || s.endsWith(u'.') || s.endsWith(u',') ||
+        s.endsWith(locale.decimalPoint()))
         return DecisionHuso::Esperar;
     if (!EsNumeroHuso(s, locale)) return DecisionHuso::Rechazar;  // "a" is no offset, not UTC+0
     const double v = LeerHuso(s, locale);
@@ -106,11 +99,8 @@ DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAcept
 }
 
 QString TextoHuso(double horas, const QLocale& locale) {
-    // ASCII digits and "-" whatever the settings (the reader takes no others); only the decimal
-    // separator is the user's.
-    QString s = QString::number(horas == 0 ? 0.0 : horas, 'g', QLocale::FloatingPointShortest);
-    s.replace(u'.', locale.decimalPoint());
-    return s;
+    // Offsets are whole minutes: ten decimals of an hour read back within the tolerance.
+    return TextoNumeroCaja(horas, u"0.##########", locale);
 }
 
 int MinutosDeHora(int hh, int mn) {

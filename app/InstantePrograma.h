@@ -51,8 +51,8 @@ enum class DecisionHuso {
 std::optional<int> LeerCajaEntera(const QString& texto);
 FechaLeida LeerFecha(const QString& anio, const QString& mes, const QString& dia);
 
-// The offset box: every "," and the locale's decimal separator read as ".", the leading number;
-// 0 without a number.
+// The offset box, read as the program writes it (LeerNumeroCaja: a comma, a point or the
+// locale's decimal separator, then the leading number); 0 without a number.
 // Not finite when the number overflows ("1e400").
 double LeerHuso(const QString& texto, const QLocale& locale = QLocale::system());
 // The whole text is one number (sign, digits, one decimal point or comma or the locale's
@@ -86,8 +86,9 @@ PropuestaHuso ProponerHuso(const FechaLeida& f, double tzCaja, double husoAutoma
 DecisionHuso ClasificarTextoHuso(const QString& texto, const QString& textoAceptado,
                                  const QLocale& locale = QLocale::system());
 
-// An offset as the program writes it into the box: ASCII digits and "-", the locale's decimal
-// separator ("1", "5,5", "-3.5"), so that LeerHuso reads it back under any settings.
+// An offset as the program writes it into the box (TextoNumeroCaja, up to ten decimals): ASCII
+// digits and "-", the locale's decimal separator ("1", "5,5", "-3.5"), so that LeerHuso reads it
+// back under any settings.
 QString TextoHuso(double horas, const QLocale& locale = QLocale::system());
 
 // Slider minutes of hour and minute, kept within 0..1440.

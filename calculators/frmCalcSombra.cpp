@@ -96,7 +96,7 @@ void frmCalcSombra::ActualizarDesdeSol() {
 }
 
 void frmCalcSombra::CalcularSombra() {
-    resultado = S::CalcularSombra(ValorNumero(txtAltura->text()), ValorNumero(txtAltSol->text()));
+    resultado = S::CalcularSombra(LeerNumeroCaja(txtAltura->text()).valor, LeerNumeroCaja(txtAltSol->text()).valor);
     lblSombraVal->setText(resultado.textoSombra);
     lblFactorVal->setText(resultado.textoFactor);
     DibujarEsquemaSombra();

@@ -52,7 +52,7 @@ ResultadoSombra CalcularSombra(double alturaM, double altitudGrados) {
 
 QString TextoAltitudSol(double solAltGrados, const QLocale& locale) {
     if (!(solAltGrados > -180) || !std::isfinite(solAltGrados)) return {};
-    return FormatoNumero(solAltGrados, u"0.00", locale);
+    return TextoNumeroCaja(solAltGrados, u"0.00", locale);
 }
 
 bool EsquemaDibujable(int w, int h) { return w >= LADO_MINIMO && h >= LADO_MINIMO && w - 100 > 0; }

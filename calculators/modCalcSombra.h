@@ -36,8 +36,9 @@ ResultadoSombra CalcularSombra(double alturaM, double altitudGrados);
 // A length or ratio with two decimals and a decimal comma (1.7 gives "1,70").
 QString TextoDosDecimales(double v);
 
-// The Sun's altitude as the program writes it into the box: two decimals with the separator
-// of the regional settings. Nothing to write (empty) while no altitude is known (-180 or less).
+// The Sun's altitude as the program writes it into the box: two decimals, ASCII digits and "-"
+// with the decimal separator of the regional settings (TextoNumeroCaja), read back by
+// LeerNumeroCaja. Nothing to write (empty) while no altitude is known (-180 or less).
 QString TextoAltitudSol(double solAltGrados, const QLocale& locale = QLocale::system());
 
 // ---- schematic ------------------------------------------------------------------------

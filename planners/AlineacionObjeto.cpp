@@ -85,9 +85,11 @@ Fecha FechaDeMain(const ServiciosMain& principal, QDate hoy) {
     return f;
 }
 
-double HusoCaja(const ServiciosMain& principal) {
-    const double tz = ValorNumero(principal.TextoHuso());
-    return std::isfinite(tz) ? tz : 0;
+QString TextoCoordenada(double grados, const QLocale& locale) { return TextoNumeroCaja(grados, u"0.000000", locale); }
+
+double LeerCoordenada(const QString& texto, const QLocale& locale) {
+    if (texto.trimmed().isEmpty()) return NAN;
+    return LeerNumeroCaja(texto, locale).valor;
 }
 
 double HusoDeFecha(const ServiciosMain& principal, const Fecha& f) {

@@ -14,6 +14,7 @@
 #include "platform/Color.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <functional>
@@ -60,7 +61,8 @@ inline constexpr std::array<Sensor, 5> SENSORES{{{"Full Frame", 36, 24},
 // ---------------------------------------------------------------- records
 
 // The nine numbers of the inputs: observer latitude, longitude (degrees), ground altitude and
-// camera height (m); object latitude, longitude, base altitude, height and width (m).
+// camera height (m); object latitude, longitude, base altitude, height and width (m). A coordinate
+// whose box is empty is NaN (LeerCoordenada).
 struct Entradas {
     double obsLat = 0, obsLon = 0, obsAlt = 0, obsCam = 0;
     double objLat = 0, objLon = 0, objAlt = 0, objH = 0, objW = 0;
@@ -144,7 +146,13 @@ double DiametroLunaDeDistancia(double distKm);
 // a month outside 1..12, a day outside 1..31 is each replaced by today's.
 Fecha FechaDeMain(const ServiciosMain& principal, QDate hoy = QDate::currentDate());
 // The offset box read as a number (0 when unreadable or not finite).
-double HusoCaja(const ServiciosMain& principal);
+using BusquedaAzimut::HusoCaja;
+// A coordinate (degrees) as the window writes it into its box: six decimals, ASCII digits and
+// "-", the locale's decimal separator (TextoNumeroCaja).
+QString TextoCoordenada(double grados, const QLocale& locale = QLocale::system());
+// A coordinate box read back (LeerNumeroCaja); NaN for an empty box, so that a place nobody gave
+// makes the geometry invalid instead of standing at 0°.
+double LeerCoordenada(const QString& texto, const QLocale& locale = QLocale::system());
 // The offset for a date: the one the main window will propose for it while the box holds the
 // proposed offset; the box's otherwise.
 double HusoDeFecha(const ServiciosMain& principal, const Fecha& f);

@@ -40,6 +40,11 @@ double HusoDelDia(const ContextoBusqueda& c, double jdFecha, double tzFijo) {
 
 }  // namespace
 
+double HusoCaja(const ServiciosMain& principal, const QLocale& locale) {
+    const double tz = LeerNumeroCaja(principal.TextoHuso(), locale).valor;
+    return std::isfinite(tz) ? tz : 0;
+}
+
 ContextoBusqueda TomarContexto(const ServiciosMain& principal) {
     ContextoBusqueda c;
     c.tieneObs = principal.TieneObs();
@@ -48,8 +53,7 @@ ContextoBusqueda TomarContexto(const ServiciosMain& principal) {
     c.anio = LeerCajaFecha(principal.TextoAnio());
     c.mes = LeerCajaFecha(principal.TextoMes());
     c.dia = LeerCajaFecha(principal.TextoDia());
-    const double tz = ValorNumero(principal.TextoHuso());
-    c.tz = std::isfinite(tz) ? tz : 0;
+    c.tz = HusoCaja(principal);
     c.husoAutomatico = principal.HusoEsAutomatico();
     c.husoDeFecha = [&principal](int a, int m, int d) { return principal.HusoHorarioFecha(a, m, d); };
     c.jdControles = principal.ObtenerJDControles();

@@ -61,6 +61,11 @@ struct FuentePosiciones {
 // The Sun (geocentric) or the Moon (topocentric) seen by the context's observer.
 FuentePosiciones PosicionesCuerpo(const ContextoBusqueda& c, bool esLuna);
 
+// The main window's offset box as the main window itself reads it (LeerNumeroCaja: its own text
+// under any regional settings, or a typed comma or point), hours east; 0 when unreadable or not
+// finite.
+double HusoCaja(const ServiciosMain& principal, const QLocale& locale = QLocale::system());
+
 // The snapshot of the main window's controls and observer.
 ContextoBusqueda TomarContexto(const ServiciosMain& principal);
 

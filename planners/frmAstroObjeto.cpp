@@ -80,7 +80,7 @@ QGroupBox* Marco(QWidget* padre, const char* nombre, const QString& texto) {
     return g;
 }
 
-double Numero(const QLineEdit* c) { return ValorNumero(c->text()); }
+double Numero(const QLineEdit* c) { return LeerNumeroCaja(c->text()).valor; }
 
 }  // namespace
 
@@ -333,15 +333,14 @@ void frmAstroObjeto::Retraducir() {
 }
 
 void frmAstroObjeto::CopiarDesdeMain() {
-    const QLocale local = QLocale::system();
     Intentar([&] {
         if (principal_.TieneObs()) {
-            txtObsLat->setText(FormatoNumero(principal_.obsLat(), u"0.000000", local));
-            txtObsLon->setText(FormatoNumero(principal_.obsLon(), u"0.000000", local));
+            txtObsLat->setText(AO::TextoCoordenada(principal_.obsLat()));
+            txtObsLon->setText(AO::TextoCoordenada(principal_.obsLon()));
         }
         if (principal_.TieneTgt()) {
-            txtObjLat->setText(FormatoNumero(principal_.TgtLat(), u"0.000000", local));
-            txtObjLon->setText(FormatoNumero(principal_.TgtLon(), u"0.000000", local));
+            txtObjLat->setText(AO::TextoCoordenada(principal_.TgtLat()));
+            txtObjLon->setText(AO::TextoCoordenada(principal_.TgtLon()));
         }
     });
 }
@@ -354,8 +353,9 @@ void frmAstroObjeto::RefrescarDesdeMapa() {
 }
 
 AO::Entradas frmAstroObjeto::LeerEntradas() const {
-    return {Numero(txtObsLat), Numero(txtObsLon), Numero(txtObsAlt), Numero(txtObsCam), Numero(txtObjLat),
-            Numero(txtObjLon), Numero(txtObjAlt), Numero(txtObjH),   Numero(txtObjW)};
+    const auto coordenada = [](const QLineEdit* c) { return AO::LeerCoordenada(c->text()); };
+    return {coordenada(txtObsLat), coordenada(txtObsLon), Numero(txtObsAlt), Numero(txtObsCam), coordenada(txtObjLat),
+            coordenada(txtObjLon), Numero(txtObjAlt),    Numero(txtObjH),   Numero(txtObjW)};
 }
 
 bool frmAstroObjeto::EsLuna() const { return cmbAstro->currentIndex() == 1; }

@@ -5,7 +5,6 @@
 #include "planners/EventosCelestes.h"
 #include "planners/PanelResultados.h"
 #include "planners/frmFasesLuna.h"
-#include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
@@ -120,8 +119,7 @@ void frmEventos::DibujarCalendario() {
     hover = {0, 0};
     picCal->setToolTip({});
     if (anioCal < TextoResultados::ANIO_MIN) return;
-    const double tzLeido = ValorNumero(principal_.TextoHuso());
-    const double tz = std::isfinite(tzLeido) ? tzLeido : 0;
+    const double tz = BusquedaAzimut::HusoCaja(principal_);
 
     float anchoAbreviatura = 0;
     for (int m = 1; m <= FILAS; ++m)

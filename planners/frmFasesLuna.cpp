@@ -1,6 +1,7 @@
 #include "planners/frmFasesLuna.h"
 
 #include "engine/modAstro.h"
+#include "planners/BusquedaAzimut.h"
 #include "planners/PanelResultados.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
@@ -159,8 +160,7 @@ void frmFasesLuna::DibujarRueda() {
     anioRueda = *anio;
     mesRueda = std::clamp(cmbMes->currentIndex(), 0, 11) + 1;
     diasRueda = RuedaFases::DiasDelMes(mesRueda, anioRueda);
-    const double tzLeido = ValorNumero(principal_.TextoHuso());
-    const double tz = std::isfinite(tzLeido) ? tzLeido : 0;
+    const double tz = BusquedaAzimut::HusoCaja(principal_);
 
     const std::optional<RuedaFases::Geometria> geo =
         RuedaFases::GeometriaDe(picRueda->ScaleWidth(), picRueda->ScaleHeight(), diasRueda);

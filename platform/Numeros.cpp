@@ -186,3 +186,19 @@ QString FormatoNumeroPunto(double v, QStringView patron) { return FormatoNumero(
 QString FormatoComaDecimal(double v, QStringView patron) { return ConComaDecimal(FormatoNumeroPunto(v, patron)); }
 
 QString ConComaDecimal(QString texto) { return texto.replace(u'.', u','); }
+
+QString TextoNumeroCaja(double v, QStringView patron, const QLocale& locale) {
+    QString sinGrupos = patron.toString();
+    sinGrupos.remove(u',');
+    QString s = FormatoNumeroPunto(v, sinGrupos);  // ASCII digits, "-" and "."
+    s.replace(u'.', locale.decimalPoint());
+    return s;
+}
+
+LecturaNumero LeerNumeroCaja(QStringView texto, const QLocale& locale) {
+    const QString separador = locale.decimalPoint();
+    if (separador == u"." || separador == u",") return LeerNumero(texto);  // the reader takes both
+    QString s = texto.toString();
+    s.replace(separador, QStringLiteral("."));
+    return LeerNumero(s);
+}

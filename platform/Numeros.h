@@ -50,3 +50,19 @@ QString FormatoComaDecimal(double v, QStringView patron);
 
 // Turns every "." of a text into ",".
 QString ConComaDecimal(QString texto);
+
+// ---- a number the program writes into a box and reads back --------------------------------
+// Regional settings may write numbers with their own digits, a minus sign of their own and
+// invisible direction marks ("\u200E\u2212\u06F3\u06F5\u066B\u06F6" is -35.6 in Persian), which the
+// number reader does not know. A box the program fills and later reads (and the user may edit)
+// therefore holds ASCII digits and "-", with only the decimal separator taken from the settings.
+
+// v with the pattern of FormatoNumero ("0.00", "0.000000", "0.##"; no grouping, a ',' in the
+// pattern is ignored), ASCII digits and "-", and the locale's decimal separator: "-33,868800"
+// (Spain, Sweden), "35\u066B689200" (Iran, Egypt), "-3.5" (C). A value that is not finite gives
+// "nan", "inf" or "-inf", which reads as no number.
+QString TextoNumeroCaja(double v, QStringView patron, const QLocale& locale = QLocale::system());
+
+// Such a box read back: the locale's decimal separator, a comma and a point all mark the decimals,
+// then the leading number as LeerNumero reads it (so a typed "41,5" or "41.5" still reads 41.5).
+LecturaNumero LeerNumeroCaja(QStringView texto, const QLocale& locale = QLocale::system());

@@ -222,6 +222,10 @@ TEST(InstanteConfirmacion, TextoDelHusoLegibleEnCualquierConfiguracion) {
         EXPECT_EQ(ClasificarTextoHuso(texto, texto, l), DecisionHuso::Aceptar) << c.locale;
         EXPECT_EQ(ClasificarTextoHuso(texto, QStringLiteral("99"), l), DecisionHuso::Preguntar)
             << c.locale << " " << texto.toStdString();
+        // A number that ends in the separator is still being typed.
+        EXPECT_EQ(ClasificarTextoHuso(QStringLiteral("5") + l.decimalPoint(), QStringLiteral("99"), l),
+                  DecisionHuso::Esperar)
+            << c.locale;
     }
 }
 

@@ -445,6 +445,44 @@ TEST(VentanaAlineacion, CargaYGeometria) {
     EXPECT_EQ(w.lblEstado->text(), AO::REVISA);
 }
 
+// Without a target on the map the object's boxes stay empty: no place is given, so there is no
+// distance or bearing (not one to latitude 0, longitude 0), and the scans refuse to run.
+TEST(VentanaAlineacion, CajasVaciasNoSonUnLugar) {
+    PrincipalConObjetivo p;
+    p.tieneTgt = false;
+    frmAstroObjeto w(p);
+    ASSERT_TRUE(w.txtObjLat->text().isEmpty());
+    const auto guiones = [&w] {
+        for (const QLabel* l : {w.lblDistV, w.lblAzV, w.lblElevV, w.lblAngObjV, w.lblAngAstV})
+            if (l->text() != "--") return false;
+        return !w.geo.valida;
+    };
+    EXPECT_TRUE(guiones()) << w.lblDistV->text().toStdString();
+    w.cmdDia_Click();
+    EXPECT_EQ(w.lblEstado->text(), AO::REVISA);
+    w.txtObjLat->setText("40,425793");
+    EXPECT_TRUE(guiones());  // the longitude is still missing
+    w.txtObjLon->setText("-3.7038");
+    EXPECT_EQ(w.lblDistV->text(), "1,000 km");
+
+    // The same for an observer the main window does not have.
+    PrincipalConObjetivo sinObs;
+    sinObs.tieneObs = false;
+    frmAstroObjeto w2(sinObs);
+    EXPECT_EQ(w2.lblDistV->text(), "--");
+    EXPECT_FALSE(w2.geo.valida);
+}
+
+TEST(AlineacionAyudas, LeerCoordenada) {
+    EXPECT_TRUE(std::isnan(AO::LeerCoordenada("")));
+    EXPECT_TRUE(std::isnan(AO::LeerCoordenada("   ")));
+    struct Caso {
+        const char* texto;
+        double grados;
+    } casos[] = {{"41,5", 41.5}, {"41.5", 41.5}, {"-33,868800", -33.8688}, {"12abc", 12}, {"abc", 0}, {"0", 0}};
+    for (const Caso& c : casos) EXPECT_DOUBLE_EQ(AO::LeerCoordenada(c.texto, QLocale::c()), c.grados) << c.texto;
+}
+
 TEST(VentanaAlineacion, RangoListaSeleccionYDobleClic) {
     PrincipalConObjetivo p;
     p.huso = "1";

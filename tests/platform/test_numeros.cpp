@@ -148,4 +148,71 @@ TEST(Formato, NoFinitoSeEscribeComoTal) {
     EXPECT_FALSE(LeerNumero(FormatoNumero(std::nan(""), u"0.00", QLocale::c())).hayNumero);
 }
 
+// ---------------------------------------------------------------- boxes the program writes
+
+const char* const LOCALES_CAJA[] = {"fa_IR", "ar_EG", "sv_SE", "es_ES", "fr_FR", "C"};
+
+// Under every regional setting the program's own text of a box holds ASCII digits, "-" and the
+// setting's decimal separator only, and reads back as the number it shows: both hemispheres,
+// negative values, whole numbers and values that round up.
+TEST(NumeroCaja, SeLeeComoSeEscribeEnCadaConfiguracion) {
+    struct Caso {
+        double valor;
+        const char* patron;
+        double mostrado;  // what the text says
+    } casos[] = {
+        {35.6892, "0.000000", 35.6892},    {51.389, "0.000000", 51.389},     {-33.8688, "0.000000", -33.8688},
+        {-58.3816, "0.000000", -58.3816},  {151.2093, "0.000000", 151.2093}, {-0.0000004, "0.000000", 0},
+        {10.75, "0.00", 10.75},            {2.9, "0.00", 2.9},               {-3.204, "0.00", -3.2},
+        {89.999, "0.00", 90},              {-3.5, "0.##", -3.5},             {5.75, "0.##", 5.75},
+        {-4, "0.##", -4},                  {1234.5, "#,##0.0", 1234.5},
+    };
+    for (const char* nombre : LOCALES_CAJA) {
+        const QLocale l(QString::fromLatin1(nombre));
+        const QString separador = l.decimalPoint();
+        for (const Caso& c : casos) {
+            const QString texto = TextoNumeroCaja(c.valor, QString::fromLatin1(c.patron), l);
+            for (QChar ch : texto)
+                EXPECT_TRUE((ch >= u'0' && ch <= u'9') || ch == u'-' || QString(ch) == separador)
+                    << nombre << " " << texto.toStdString();
+            const LecturaNumero n = LeerNumeroCaja(texto, l);
+            EXPECT_TRUE(n.valido()) << nombre << " " << texto.toStdString();
+            EXPECT_DOUBLE_EQ(n.valor, c.mostrado) << nombre << " " << texto.toStdString();
+        }
+    }
+}
+
+TEST(NumeroCaja, TextoDeCadaConfiguracion) {
+    struct Caso {
+        const char* locale;
+        double valor;
+        const char* patron;
+        const char* texto;
+    } casos[] = {
+        {"fa_IR", 35.6892, "0.000000", "35\u066B689200"}, {"fa_IR", -33.8688, "0.000000", "-33\u066B868800"},
+        {"ar_EG", -58.3816, "0.000000", "-58\u066B381600"}, {"sv_SE", -33.8688, "0.000000", "-33,868800"},
+        {"es_ES", 10.75, "0.00", "10,75"},                   {"fr_FR", -3.5, "0.##", "-3,5"},
+        {"C", -3.5, "0.##", "-3.5"},                          {"es_ES", 1234.5, "#,##0.0", "1234,5"},
+        {"fa_IR", -0.0001, "0.00", "0\u066B00"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TextoNumeroCaja(c.valor, QString::fromLatin1(c.patron), QLocale(QString::fromLatin1(c.locale))),
+                  QString::fromUtf8(c.texto))
+            << c.locale << " " << c.valor;
+}
+
+// What the user types by the program's rule (a comma or a point) reads the same under every
+// setting; a value that is not finite is written so that it reads as no number at all.
+TEST(NumeroCaja, LoTecleadoYLoNoFinito) {
+    for (const char* nombre : LOCALES_CAJA) {
+        const QLocale l(QString::fromLatin1(nombre));
+        for (const char* t : {"41,5", "41.5", " 41,5 ", "41,5abc"})
+            EXPECT_DOUBLE_EQ(LeerNumeroCaja(QString::fromLatin1(t), l).valor, 41.5) << nombre << " " << t;
+        EXPECT_DOUBLE_EQ(LeerNumeroCaja(u"-12", l).valor, -12) << nombre;
+        EXPECT_FALSE(LeerNumeroCaja(u"", l).hayNumero) << nombre;
+        for (double v : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+            EXPECT_FALSE(LeerNumeroCaja(TextoNumeroCaja(v, u"0.00", l), l).hayNumero) << nombre << " " << v;
+    }
+}
+
 }  // namespace
