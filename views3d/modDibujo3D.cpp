@@ -11,6 +11,7 @@ namespace modDibujo3D {
 namespace {
 
 constexpr double PI = 3.14159265358979;
+constexpr double ALTURA_CENITAL_M = 8000;  // the zenith camera above the observer's ground
 using modTrayectorias3D::AzAltAXYZ;
 using modTrayectorias3D::Punto3D;
 
@@ -111,7 +112,8 @@ void Cuadrado(float lado, float y, float r, float g, float b) {
     glEnd();
 }
 
-void Terreno(const modTerreno3D::MallaTerreno& m) {
+// The terrain on the eye's side of the sea's plane.
+void Terreno(const modTerreno3D::MallaTerreno& m, const modTerreno3D::LadoDeMalla& lado) {
     // Client-side vertex arrays (OpenGL 1.1): the same triangles in the same order as one
     // vertex at a time, without 86400 calls a frame.
     // Seen from above the cells run clockwise; the undersides of a height field are always hidden
@@ -123,11 +125,37 @@ void Terreno(const modTerreno3D::MallaTerreno& m) {
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, m.Vertices.data());
     glColorPointer(3, GL_FLOAT, 0, m.Colores.data());
-    glDrawElements(GL_TRIANGLES, 3 * m.NumTriangulos, GL_UNSIGNED_INT, m.Triangulos.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lado.Enteros.size()), GL_UNSIGNED_INT, lado.Enteros.data());
+    if (!lado.Vertices.empty()) {
+        glVertexPointer(3, GL_FLOAT, 0, lado.Vertices.data());
+        glColorPointer(3, GL_FLOAT, 0, lado.Colores.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lado.Vertices.size() / 3));
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+}
+
+// The sea-level square and the terrain. Seen from afar, ground a few metres above the sea lies
+// within one step of the depth buffer (from the zenith camera 8 km up a step is about 4 m), so
+// the two are not told apart by depth: the sea is painted first without depth, the terrain is
+// cut by the sea's plane and only its part on the eye's side is drawn over the sea (the sea,
+// a plane, never hides that part), and then the sea's depth is laid down without colour, so
+// that it hides what lies beyond it as before. What shows is what a solid square at sea level
+// shows, at any distance.
+void TerrenoYMar(const modTerreno3D::MallaTerreno& m, float ojoY) {
+    constexpr float LADO_MAR = 200000, R = 0.18f, G = 0.35f, B = 0.55f;
+    const float marY = static_cast<float>(-m.AlturaSuelo);
+    glDepthMask(GL_FALSE);
+    Cuadrado(LADO_MAR, marY, R, G, B);
+    glDepthMask(GL_TRUE);
+    static thread_local modTerreno3D::LadoDeMalla lado;  // kept between frames: no allocation a frame
+    modTerreno3D::LadoDelPlano(m, marY, ojoY >= marY, lado);
+    Terreno(m, lado);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    Cuadrado(LADO_MAR, marY, R, G, B);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void Circulo(float cx, float cy, float radio, GLenum modo) {
@@ -260,7 +288,7 @@ void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::M
     if (c.Cenital) {
         glRotatef(90, 1, 0, 0);
         glRotatef(c.Yaw, 0, 1, 0);
-        glTranslatef(0, -8000, 0);
+        glTranslatef(0, static_cast<float>(-ALTURA_CENITAL_M), 0);
     } else {
         glRotatef(-c.Pitch, 1, 0, 0);
         glRotatef(c.Yaw, 0, 1, 0);
@@ -270,8 +298,7 @@ void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::M
     modOpenGL::LimpiarFrame3D(0.42f, 0.58f, 0.78f);
 
     if (malla && malla->NumTriangulos > 0) {
-        Cuadrado(200000, static_cast<float>(-malla->AlturaSuelo), 0.18f, 0.35f, 0.55f);
-        Terreno(*malla);
+        TerrenoYMar(*malla, static_cast<float>(c.Cenital ? ALTURA_CENITAL_M : modVista3D::ALTURA_OJO_M));
     } else {
         Cuadrado(50000, 0, 0.27f, 0.30f, 0.34f);
     }

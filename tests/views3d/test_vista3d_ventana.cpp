@@ -94,6 +94,78 @@ TEST_F(ConOpenGL, TerrenoLejanoOcultoEnOrdenPorLaProfundidad) {
     }
 }
 
+TEST_F(ConOpenGL, CostaLlanaYMarSinManchasDesdeArribaNiAlNivelDelOjo) {
+    // Ground a few metres above the sea, seen from afar, lies within a step of the depth buffer
+    // of the sea's square (from 8 km up a step is about 4 m); the sea's own vertices of the
+    // terrain lie under the square by the Earth's curve, a step or less. Neither may show
+    // through the other: the ground in its colour, the sea in the square's.
+    const auto costa = [](double, double lon) {  // sea from 1.5 km west, flat ground at 2 m
+        return (lon - LON) * 111320 * std::cos(LAT * M_PI / 180) < -1500 ? 0.0 : 2.0;
+    };
+    modTerreno3D::MallaTerreno tierra, mar;
+    ASSERT_TRUE(modTerreno3D::ConstruirTerreno(LAT, LON, costa, tierra));
+    ASSERT_TRUE(modTerreno3D::ConstruirTerreno(LAT, LON, [](double, double) { return 0.0; }, mar));
+    const auto banda = modTerreno3D::ColorBanda(1);
+    const float sombra = modTerreno3D::DireccionLuz()[1];  // flat ground
+    const int suelo[3] = {qRound(255 * sombra * banda[0]), qRound(255 * sombra * banda[1]),
+                          qRound(255 * sombra * banda[2])};
+    const int agua[3] = {qRound(255 * 0.18), qRound(255 * 0.35), qRound(255 * 0.55)};
+    constexpr int W = 960, H = 600;
+    MarcoGL3D marco(W, H);
+    ASSERT_TRUE(marco.Valido());
+    struct Punto {
+        float x, y, z;  // scene frame, metres
+        bool esSuelo;
+    };
+    // From above, heading 0: north up, east to the right, 8000 m over the observer's ground.
+    EstadoVista3D cenital;
+    cenital.Camara.Cenital = true;
+    const auto pixelCenital = [&](const Punto& p) {
+        const double t = std::tan(cenital.Camara.Fov / 2 * M_PI / 180), lejos = 8000 - p.y;
+        return QPoint(int((p.x / (lejos * t * W / H) + 1) / 2 * W), int((1 + p.z / (lejos * t)) / 2 * H));
+    };
+    // At eye level on the shore, looking west and down at the water.
+    EstadoVista3D ojo;
+    ojo.Camara.Yaw = -90;
+    ojo.Camara.Pitch = -12;
+    const auto pixelOjo = [&](const Punto& p) {
+        const Proyeccion q = ProyectarPunto(ojo.Camara, p.x, p.y, p.z, W, H);
+        EXPECT_TRUE(q.visible);
+        return QPoint(int(q.sx), int(q.sy));
+    };
+    struct Vista {
+        const char* nombre;
+        const EstadoVista3D* e;
+        const modTerreno3D::MallaTerreno* malla;
+        std::function<QPoint(const Punto&)> pixel;
+        std::vector<Punto> puntos;
+    };
+    const Vista vistas[] = {
+        {"costa_cenital", &cenital, &tierra, pixelCenital,
+         {{-1000, 0, -2500, true}, {1000, 0, -1000, true}, {2500, 0, 1500, true}, {-500, 0, 2500, true},
+          {300, 0, 300, true}, {-1200, 0, 800, true}, {-3000, -2, 0, false}, {-4000, -2, -2000, false},
+          {-2500, -2, 2500, false}, {-1800, -2, -400, false}}},
+        {"mar_ojo", &ojo, &mar, pixelOjo,
+         {{-15, 0, 3, false}, {-40, 0, -10, false}, {-120, 0, 25, false}, {-400, 0, -60, false}}},
+    };
+    for (const Vista& v : vistas) {
+        marco.Activar();
+        modDibujo3D::RenderizarVista3D(*v.e, v.malla, nullptr, W, H);
+        marco.Terminar();
+        const QImage img = marco.Imagen();
+        if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+            img.save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/vista3d_" + v.nombre + ".png");
+        for (const Punto& p : v.puntos) {
+            const QPoint px = v.pixel(p);
+            ASSERT_TRUE(img.rect().contains(px)) << v.nombre << " " << p.x << "," << p.z;
+            const int* c = p.esSuelo ? suelo : agua;
+            EXPECT_TRUE(Cerca(img.pixel(px), c[0], c[1], c[2], 8))
+                << v.nombre << " " << p.x << "," << p.z << " at " << px.x() << "," << px.y() << ": " << std::hex
+                << img.pixel(px);
+        }
+    }
+}
+
 TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumbo) {
     MarcoGL3D marco(400, 300);
     ASSERT_TRUE(marco.Valido());
