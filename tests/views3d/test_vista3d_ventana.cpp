@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -166,11 +167,7 @@ TEST_F(ConOpenGL, CostaLlanaYMarSinManchasDesdeArribaNiAlNivelDelOjo) {
     }
 }
 
-TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumbo) {
-    MarcoGL3D marco(400, 300);
-    ASSERT_TRUE(marco.Valido());
-    EstadoVista3D e;
-    const int cx = 400 - 58, cy = 58;  // centre, pixels from the top left
+TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumboYGuardaSuTamanoEnPantallasDensas) {
     struct Caso {
         float yaw;
         int arribaR, arribaG, arribaB;  // the needle under the index
@@ -181,15 +178,36 @@ TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumbo) {
         {90, 77, 217, 77, 255, 64, 64},    // east under the index, north to the left
         {-90, 38, 115, 38, 140, 38, 38},   // west under the index, south to the left
     };
-    for (const Caso& c : casos) {
-        e.Camara.Yaw = c.yaw;
-        marco.Activar();
-        modDibujo3D::RenderizarVista3D(e, nullptr, nullptr, 400, 300);
-        marco.Terminar();
+    // A picture of 400 x 300 logical pixels at one and at two device pixels each: the rose and
+    // its lines measure the same in logical pixels.
+    for (int escala : {1, 2}) {
+        MarcoGL3D marco(400 * escala, 300 * escala);
+        ASSERT_TRUE(marco.Valido());
+        const auto px = [escala](int logico) { return logico * escala; };
+        const int cx = 400 - 58, cy = 58;  // centre, logical pixels from the top left
+        EstadoVista3D e;
+        for (const Caso& c : casos) {
+            e.Camara.Yaw = c.yaw;
+            marco.Activar();
+            modDibujo3D::RenderizarVista3D(e, nullptr, nullptr, px(400), px(300), float(escala));
+            marco.Terminar();
+            const QImage img = marco.Imagen();
+            if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS") && c.yaw == 0)
+                img.save(qEnvironmentVariable("VELMORA_CAPTURAS") + QStringLiteral("/vista3d_rosa_x%1.png").arg(escala));
+            EXPECT_TRUE(Cerca(img.pixel(px(cx), px(cy - 15)), c.arribaR, c.arribaG, c.arribaB)) << escala << " " << c.yaw;
+            EXPECT_TRUE(Cerca(img.pixel(px(cx - 15), px(cy)), c.izqR, c.izqG, c.izqB)) << escala << " " << c.yaw;
+            EXPECT_TRUE(Cerca(img.pixel(px(cx), px(cy - 49)), 255, 255, 255, 10)) << escala << " " << c.yaw;  // index
+            // The disc reaches 44 logical pixels from the centre, no further (down to the left,
+            // clear of needles and letters).
+            EXPECT_TRUE(Cerca(img.pixel(px(cx - 29), px(cy + 29)), 26, 33, 46, 12)) << escala << " " << c.yaw;
+            EXPECT_FALSE(Cerca(img.pixel(px(cx - 33), px(cy + 33)), 26, 33, 46, 12)) << escala << " " << c.yaw;
+        }
+        // The outer ring, 1.5 logical pixels wide, straight below the centre.
+        int anillo = 0;
         const QImage img = marco.Imagen();
-        EXPECT_TRUE(Cerca(img.pixel(cx, cy - 15), c.arribaR, c.arribaG, c.arribaB)) << c.yaw;
-        EXPECT_TRUE(Cerca(img.pixel(cx - 15, cy), c.izqR, c.izqG, c.izqB)) << c.yaw;
-        EXPECT_TRUE(Cerca(img.pixel(cx, cy - 49), 255, 255, 255, 10)) << c.yaw;  // the fixed index
+        for (int y = px(cy + 40); y <= px(cy + 48); ++y) anillo += Cerca(img.pixel(px(cx), y), 179, 191, 217, 30);
+        EXPECT_GE(anillo, escala == 1 ? 1 : 3) << escala;
+        EXPECT_LE(anillo, escala == 1 ? 2 : 4) << escala;
     }
 }
 
@@ -262,6 +280,41 @@ TEST_F(VentanaVista3D, AbreConstruyeYConservaLaCamara) {
     EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 135);
     v_->ActualizarHora(6);
     EXPECT_DOUBLE_EQ(v_->Estado().Hora, 6);
+}
+
+// Run by the next test in a program of its own started with QT_SCALE_FACTOR=2 (the factor is
+// read once, when the application starts): two device pixels to a logical one.
+TEST_F(VentanaVista3D, DISABLED_EnPantallaDensaLaRosaMideLoMismo) {
+    ASSERT_DOUBLE_EQ(v_->devicePixelRatioF(), 2.0);
+    v_->resize(900, 600);
+    v_->mostrar(LAT, LON, 0, 0, 2026, 6, 21, 2, 12);
+    const QImage img = v_->Captura();
+    ASSERT_FALSE(img.isNull());
+    const int ancho = v_->picVista()->width();
+    ASSERT_EQ(img.width(), 2 * ancho);
+    if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+        img.save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/vista3d_densa.png");
+    // The rose's centre 58 logical pixels from the right and top edges, its disc 44 across.
+    const int cx = 2 * (ancho - 58), cy = 2 * 58;
+    EXPECT_TRUE(Cerca(img.pixel(cx, cy - 2 * 15), 255, 64, 64)) << std::hex << img.pixel(cx, cy - 30);  // north
+    EXPECT_TRUE(Cerca(img.pixel(cx, cy - 2 * 49), 255, 255, 255, 10));                                   // index
+    EXPECT_TRUE(Cerca(img.pixel(cx - 2 * 29, cy + 2 * 29), 26, 33, 46, 12));
+    EXPECT_FALSE(Cerca(img.pixel(cx - 2 * 33, cy + 2 * 33), 26, 33, 46, 12));
+}
+
+TEST_F(ConOpenGL, EnPantallaDensaLaRosaMideLoMismo) {
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=VentanaVista3D.DISABLED_EnPantallaDensaLaRosaMideLoMismo"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    const QString salida = QString::fromLocal8Bit(hijo.readAll());
+    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << salida.toStdString();
 }
 
 TEST_F(VentanaVista3D, RuedaArrastreYCenitalDesdeElRaton) {
