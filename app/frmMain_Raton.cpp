@@ -104,6 +104,7 @@ public:
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int delta) override {
         modMap::ZoomVistaEnPunto(v_.Vista, x, y, static_cast<std::int16_t>(delta));
     }
+    void ZoomVistaEnCentro(int delta) override { modMap::ZoomVistaEnCentro(v_.Vista, static_cast<std::int16_t>(delta)); }
     void ActualizarPanelInfo(bool rapido) override { v_.ActualizarPanelInfo(rapido); }
     void RedibujarMapa() override { v_.RedibujarMapa(); }
     void RefrescarTodo() override { v_.RefrescarTodo(); }

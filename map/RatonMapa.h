@@ -5,8 +5,9 @@
 // observer or the target (the observer wins, and both win over Shift), Shift with a left click
 // places the observer at once, and a right click places and shows the target. On the globe a
 // left drag turns it (0.4 degrees per pixel) with inertia after the release, clicks on the
-// layer panel switch layers, and hovering picks stars and constellations. The wheel, the zoom
-// buttons and a double click zoom about a point on the map, or move the globe camera.
+// layer panel switch layers, and hovering picks stars and constellations. The wheel and a
+// double click zoom about a point on the map, the zoom buttons about its centre; on the globe
+// they move the camera.
 //
 // Life of a press on the map:
 //   ModoArrastre 0 --left press--> 1 (empty map), 2 (observer marker) or 3 (target marker)
@@ -99,6 +100,7 @@ public:
     // ---- the view
     virtual void MoverVista(std::int32_t dx, std::int32_t dy) = 0;
     virtual void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int delta) = 0;
+    virtual void ZoomVistaEnCentro(int delta) = 0;  // the picture's centre stays where it is
 
     // ---- refreshes
     virtual void ActualizarPanelInfo(bool rapido) = 0;
@@ -382,7 +384,7 @@ public:
 
     void cmdZoomIn_Click() {
         if (v_.Zoom() > 1) {
-            v_.ZoomVistaEnPunto(v_.AnchoPx() / 2, v_.AltoPx() / 2, +1);
+            v_.ZoomVistaEnCentro(+1);
             v_.RefrescarTodo();
         } else {
             ZoomGlobo(+1);
@@ -393,7 +395,7 @@ public:
         if (v_.Zoom() <= 1) {
             ZoomGlobo(-1);
         } else if (v_.Zoom() > 2) {
-            v_.ZoomVistaEnPunto(v_.AnchoPx() / 2, v_.AltoPx() / 2, -1);
+            v_.ZoomVistaEnCentro(-1);
             v_.RefrescarTodo();
         }
     }

@@ -98,6 +98,7 @@ public:
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int d) override {
         log.push_back("zoom " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(d));
     }
+    void ZoomVistaEnCentro(int d) override { log.push_back("zoom centro," + std::to_string(d)); }
     void ActualizarPanelInfo(bool rapido) override { log.push_back(rapido ? "panelRapido" : "panel"); }
     void RedibujarMapa() override { log.push_back("repintar"); }
     void RefrescarTodo() override { log.push_back("refrescarTodo"); }
@@ -425,7 +426,7 @@ TEST_F(Raton, WheelZoomsAboutThePointerWithinTheMapOnly) {
 TEST_F(Raton, ZoomButtonsWorkAboutTheCentreAndZoomOutStopsAtTwo) {
     c.cmdZoomIn_Click();
     c.cmdZoomOut_Click();
-    EXPECT_EQ(v.log, (std::vector<std::string>{"zoom 400,300,1", "refrescarTodo", "zoom 400,300,-1", "refrescarTodo"}));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"zoom centro,1", "refrescarTodo", "zoom centro,-1", "refrescarTodo"}));
     v.log.clear();
     v.zoom = 2;
     c.cmdZoomOut_Click();
