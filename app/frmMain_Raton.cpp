@@ -52,6 +52,9 @@ public:
             if (evento->type() == QEvent::MouseButtonDblClick && m->button() == Qt::LeftButton) control.DblClick();
             return true;
         }
+        case QEvent::Leave:
+            control.MouseLeave();
+            return false;
         default:
             return false;
         }
@@ -134,6 +137,7 @@ public:
         return modGlobo::BuscarConstelacionEn(x, y, v_.Vista.AnchoPx, v_.Vista.AltoPx, g.GloboInclinacion,
                                               g.GloboGiro, g.GloboDistancia);
     }
+    void OlvidarHoverCielo() override { modGlobo::OlvidarHover(); }
     int TiempoDobleClic() const override { return QApplication::doubleClickInterval(); }
     void ArmarClic(int intervaloMs) override {
         tmrClick->setInterval(intervaloMs);
@@ -232,6 +236,10 @@ void frmMain::QuitarFiltrosMapa() {
 void frmMain::RuedaEvento(int delta) {
     if (TransicionEnCurso) return;  // a switch's effect is playing
     if (ratonMapa_ != nullptr) ratonMapa_->control.RuedaEvento(delta);
+}
+
+void frmMain::RepicarCielo() {
+    if (ratonMapa_ != nullptr) ratonMapa_->control.Repicar();
 }
 
 void frmMain::cmdZoomIn_Click() {

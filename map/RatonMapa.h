@@ -5,7 +5,9 @@
 // observer or the target (the observer wins, and both win over Shift), Shift with a left click
 // places the observer at once, and a right click places and shows the target. On the globe a
 // left drag turns it (0.4 degrees per pixel) with inertia after the release, clicks on the
-// layer panel switch layers, and hovering picks stars and constellations. The wheel and a
+// layer panel switch layers, and hovering picks stars and constellations; the labels follow
+// what is under the pointer when the sky or the camera moves (Repicar, at every globe frame) and
+// go when the pointer leaves the picture. The wheel and a
 // double click zoom about a point on the map, the zoom buttons about its centre; on the globe
 // they move the camera.
 //
@@ -62,6 +64,8 @@ struct EstadoRaton {
     std::int32_t PuntoMouseDownY = 0;
     std::int32_t ClicPendienteX = 0;   // a click waiting for tmrClick
     std::int32_t ClicPendienteY = 0;
+    bool PunteroDentro = false;        // a pointer event came and the pointer has not left since
+    float PunteroX = 0, PunteroY = 0;  // where the last one was, picture pixels
 };
 
 // What the globe/map button does: the new zoom, the zoom saved for the way back and the
@@ -120,6 +124,7 @@ public:
     virtual int IndiceControlGloboEn(float x, float y) = 0;
     virtual int BuscarEstrellaEn(float x, float y) = 0;
     virtual int BuscarConstelacionEn(float x, float y) = 0;
+    virtual void OlvidarHoverCielo() = 0;  // no star and no constellation labelled
 
     // ---- timers and pointer
     virtual int TiempoDobleClic() const = 0;        // milliseconds
@@ -224,6 +229,7 @@ public:
     // Buttons and Shift as bit sets (BOTON_*, TECLA_SHIFT); positions in picture pixels.
     void MouseDown(int boton, int shift, float X, float Y) {
         const std::int32_t x = PixelDe(X), y = PixelDe(Y);
+        Puntero(X, Y);
         e_.PuntoMouseDownX = x;
         e_.PuntoMouseDownY = y;
         if (EsGlobo()) {
@@ -267,6 +273,7 @@ public:
 
     void MouseMove(int boton, int /*shift*/, float X, float Y) {
         const std::int32_t x = PixelDe(X), y = PixelDe(Y);
+        Puntero(X, Y);
         if (EsGlobo()) {
             if (g_.GloboArrastrando && (boton & BOTON_IZQUIERDO)) {
                 ArrastrarGlobo(g_, x, y);
@@ -340,6 +347,22 @@ public:
         e_.PanMovido = false;
     }
 
+    // The pointer left the picture: the labels under it go.
+    void MouseLeave() {
+        e_.PunteroDentro = false;
+        if (EsGlobo() && Olvidar()) v_.RedibujarMapa();
+    }
+
+    // The sky or the camera moved (an hour, a zoom step, a turn, a new size) under a pointer
+    // that did not: the star and the constellation under its last position are picked again
+    // against the frame about to be drawn, or dropped when it is off the picture. True when
+    // either changed. The globe's frame calls it before it draws the labels.
+    bool Repicar() {
+        if (!EsGlobo()) return false;
+        if (!e_.PunteroDentro) return Olvidar();
+        return Picar(e_.PunteroX, e_.PunteroY);
+    }
+
     void DblClick() {
         v_.DesarmarClic();
         if (v_.Zoom() > 1) {
@@ -359,7 +382,10 @@ public:
         if (PasoInercia(g_)) {
             // The sky moved under a still pointer: pick again so that a label follows its star.
             std::int32_t x = 0, y = 0;
-            if (v_.PunteroEnMapa(x, y)) Picar(static_cast<float>(x), static_cast<float>(y));
+            if (!e_.PunteroDentro)
+                Olvidar();
+            else if (v_.PunteroEnMapa(x, y))
+                Picar(static_cast<float>(x), static_cast<float>(y));
             v_.RedibujarMapa();
         } else {
             v_.DetenerInercia();
@@ -424,6 +450,21 @@ private:
 
     void Sobrevolar(float X, float Y) {
         if (Picar(X, Y)) v_.RedibujarMapa();
+    }
+
+    void Puntero(float X, float Y) {
+        e_.PunteroDentro = true;
+        e_.PunteroX = X;
+        e_.PunteroY = Y;
+    }
+
+    // No label: true when there was one.
+    bool Olvidar() {
+        v_.OlvidarHoverCielo();
+        if (g_.UltimaEstrellaHover == -1 && g_.UltimaConstelHover == -1) return false;
+        g_.UltimaEstrellaHover = -1;
+        g_.UltimaConstelHover = -1;
+        return true;
     }
 
     // The star and constellation under the pointer; true when either changed.

@@ -80,6 +80,8 @@ struct HoverCielo {
     float ConstelHoverX = 0, ConstelHoverY = 0;    // pixels of the pointer when found
 };
 const HoverCielo& Hover();
+// No star and no constellation under the pointer (it left the picture).
+void OlvidarHover();
 
 // A picking over a catalogue at a sidereal angle: the index found (-1 none) and its pixel (the
 // star's projection, or for a line the pointer).

@@ -88,6 +88,7 @@ public:
     void EscribirCoordObjetivo(const QString&) override {}
     int IndiceControlGloboEn(float, float) override { return -1; }
     int BuscarEstrellaEn(float, float) override { return -1; }
+    void OlvidarHoverCielo() override {}
     int BuscarConstelacionEn(float, float) override { return -1; }
     int TiempoDobleClic() const override { return 400; }
     void ArmarClic(int ms) override { clicArmado = ms; }
