@@ -187,6 +187,13 @@ bool InicializarConstelaciones(const QString& ruta) {
     return true;
 }
 
+void OlvidarCatalogosCielo() {
+    gCielo.estrellas = {};
+    gCielo.constelaciones = {};
+    gCielo.EstrellasCargadas = gCielo.ConstelacionesCargadas = false;
+    OlvidarHover();
+}
+
 const CatalogoEstrellas& Estrellas() { return gCielo.estrellas; }
 const CatalogoConstelaciones& Constelaciones() { return gCielo.constelaciones; }
 const HoverCielo& Hover() { return gCielo.hover; }

@@ -72,6 +72,9 @@ bool InicializarEstrellas(const QString& ruta);
 bool InicializarConstelaciones(const QString& ruta);
 const CatalogoEstrellas& Estrellas();
 const CatalogoConstelaciones& Constelaciones();
+// Empties both catalogues, so that the next Inicializar reads its file again (a test's own files
+// in a run that loaded others before).
+void OlvidarCatalogosCielo();
 
 struct HoverCielo {
     std::int32_t EstrellaHover = -1;
