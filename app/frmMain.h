@@ -260,6 +260,9 @@ public:
     // lines (after every re-translation: the texts decide it).
     void AjustarTamanoMinimo();
     void RuedaEvento(int delta);
+    // The star and constellation labels follow what is under the pointer in the sky of the
+    // frame about to be drawn (an hour, a zoom step, the animation moved it).
+    void RepicarCielo();
     void cmdZoomIn_Click();
     void cmdZoomOut_Click();
     void cmdGloboMapa_Click();

@@ -22,6 +22,7 @@ void frmMain::RenderizarGlobo() {
 
 void frmMain::DibujarGloboMapa() {
     RenderizarGlobo();
+    RepicarCielo();
     modGlobo::DibujarGloboGL(Globo.GloboInclinacion, Globo.GloboGiro, Vista.AnchoPx, Vista.AltoPx,
                              Globo.GloboDistancia);
 }

@@ -52,6 +52,9 @@ public:
             if (evento->type() == QEvent::MouseButtonDblClick && m->button() == Qt::LeftButton) control.DblClick();
             return true;
         }
+        case QEvent::Leave:
+            control.MouseLeave();
+            return false;
         default:
             return false;
         }
@@ -104,6 +107,7 @@ public:
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int delta) override {
         modMap::ZoomVistaEnPunto(v_.Vista, x, y, static_cast<std::int16_t>(delta));
     }
+    void ZoomVistaEnCentro(int delta) override { modMap::ZoomVistaEnCentro(v_.Vista, static_cast<std::int16_t>(delta)); }
     void ActualizarPanelInfo(bool rapido) override { v_.ActualizarPanelInfo(rapido); }
     void RedibujarMapa() override { v_.RedibujarMapa(); }
     void RefrescarTodo() override { v_.RefrescarTodo(); }
@@ -133,6 +137,7 @@ public:
         return modGlobo::BuscarConstelacionEn(x, y, v_.Vista.AnchoPx, v_.Vista.AltoPx, g.GloboInclinacion,
                                               g.GloboGiro, g.GloboDistancia);
     }
+    void OlvidarHoverCielo() override { modGlobo::OlvidarHover(); }
     int TiempoDobleClic() const override { return QApplication::doubleClickInterval(); }
     void ArmarClic(int intervaloMs) override {
         tmrClick->setInterval(intervaloMs);
@@ -231,6 +236,10 @@ void frmMain::QuitarFiltrosMapa() {
 void frmMain::RuedaEvento(int delta) {
     if (TransicionEnCurso) return;  // a switch's effect is playing
     if (ratonMapa_ != nullptr) ratonMapa_->control.RuedaEvento(delta);
+}
+
+void frmMain::RepicarCielo() {
+    if (ratonMapa_ != nullptr) ratonMapa_->control.Repicar();
 }
 
 void frmMain::cmdZoomIn_Click() {

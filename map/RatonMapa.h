@@ -5,8 +5,11 @@
 // observer or the target (the observer wins, and both win over Shift), Shift with a left click
 // places the observer at once, and a right click places and shows the target. On the globe a
 // left drag turns it (0.4 degrees per pixel) with inertia after the release, clicks on the
-// layer panel switch layers, and hovering picks stars and constellations. The wheel, the zoom
-// buttons and a double click zoom about a point on the map, or move the globe camera.
+// layer panel switch layers, and hovering picks stars and constellations; the labels follow
+// what is under the pointer when the sky or the camera moves (Repicar, at every globe frame) and
+// go when the pointer leaves the picture. The wheel and a
+// double click zoom about a point on the map, the zoom buttons about its centre; on the globe
+// they move the camera.
 //
 // Life of a press on the map:
 //   ModoArrastre 0 --left press--> 1 (empty map), 2 (observer marker) or 3 (target marker)
@@ -61,6 +64,8 @@ struct EstadoRaton {
     std::int32_t PuntoMouseDownY = 0;
     std::int32_t ClicPendienteX = 0;   // a click waiting for tmrClick
     std::int32_t ClicPendienteY = 0;
+    bool PunteroDentro = false;        // a pointer event came and the pointer has not left since
+    float PunteroX = 0, PunteroY = 0;  // where the last one was, picture pixels
 };
 
 // What the globe/map button does: the new zoom, the zoom saved for the way back and the
@@ -99,6 +104,7 @@ public:
     // ---- the view
     virtual void MoverVista(std::int32_t dx, std::int32_t dy) = 0;
     virtual void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int delta) = 0;
+    virtual void ZoomVistaEnCentro(int delta) = 0;  // the picture's centre stays where it is
 
     // ---- refreshes
     virtual void ActualizarPanelInfo(bool rapido) = 0;
@@ -118,6 +124,7 @@ public:
     virtual int IndiceControlGloboEn(float x, float y) = 0;
     virtual int BuscarEstrellaEn(float x, float y) = 0;
     virtual int BuscarConstelacionEn(float x, float y) = 0;
+    virtual void OlvidarHoverCielo() = 0;  // no star and no constellation labelled
 
     // ---- timers and pointer
     virtual int TiempoDobleClic() const = 0;        // milliseconds
@@ -222,6 +229,7 @@ public:
     // Buttons and Shift as bit sets (BOTON_*, TECLA_SHIFT); positions in picture pixels.
     void MouseDown(int boton, int shift, float X, float Y) {
         const std::int32_t x = PixelDe(X), y = PixelDe(Y);
+        Puntero(X, Y);
         e_.PuntoMouseDownX = x;
         e_.PuntoMouseDownY = y;
         if (EsGlobo()) {
@@ -265,6 +273,7 @@ public:
 
     void MouseMove(int boton, int /*shift*/, float X, float Y) {
         const std::int32_t x = PixelDe(X), y = PixelDe(Y);
+        Puntero(X, Y);
         if (EsGlobo()) {
             if (g_.GloboArrastrando && (boton & BOTON_IZQUIERDO)) {
                 ArrastrarGlobo(g_, x, y);
@@ -338,6 +347,22 @@ public:
         e_.PanMovido = false;
     }
 
+    // The pointer left the picture: the labels under it go.
+    void MouseLeave() {
+        e_.PunteroDentro = false;
+        if (EsGlobo() && Olvidar()) v_.RedibujarMapa();
+    }
+
+    // The sky or the camera moved (an hour, a zoom step, a turn, a new size) under a pointer
+    // that did not: the star and the constellation under its last position are picked again
+    // against the frame about to be drawn, or dropped when it is off the picture. True when
+    // either changed. The globe's frame calls it before it draws the labels.
+    bool Repicar() {
+        if (!EsGlobo()) return false;
+        if (!e_.PunteroDentro) return Olvidar();
+        return Picar(e_.PunteroX, e_.PunteroY);
+    }
+
     void DblClick() {
         v_.DesarmarClic();
         if (v_.Zoom() > 1) {
@@ -357,7 +382,10 @@ public:
         if (PasoInercia(g_)) {
             // The sky moved under a still pointer: pick again so that a label follows its star.
             std::int32_t x = 0, y = 0;
-            if (v_.PunteroEnMapa(x, y)) Picar(static_cast<float>(x), static_cast<float>(y));
+            if (!e_.PunteroDentro)
+                Olvidar();
+            else if (v_.PunteroEnMapa(x, y))
+                Picar(static_cast<float>(x), static_cast<float>(y));
             v_.RedibujarMapa();
         } else {
             v_.DetenerInercia();
@@ -382,7 +410,7 @@ public:
 
     void cmdZoomIn_Click() {
         if (v_.Zoom() > 1) {
-            v_.ZoomVistaEnPunto(v_.AnchoPx() / 2, v_.AltoPx() / 2, +1);
+            v_.ZoomVistaEnCentro(+1);
             v_.RefrescarTodo();
         } else {
             ZoomGlobo(+1);
@@ -393,7 +421,7 @@ public:
         if (v_.Zoom() <= 1) {
             ZoomGlobo(-1);
         } else if (v_.Zoom() > 2) {
-            v_.ZoomVistaEnPunto(v_.AnchoPx() / 2, v_.AltoPx() / 2, -1);
+            v_.ZoomVistaEnCentro(-1);
             v_.RefrescarTodo();
         }
     }
@@ -422,6 +450,21 @@ private:
 
     void Sobrevolar(float X, float Y) {
         if (Picar(X, Y)) v_.RedibujarMapa();
+    }
+
+    void Puntero(float X, float Y) {
+        e_.PunteroDentro = true;
+        e_.PunteroX = X;
+        e_.PunteroY = Y;
+    }
+
+    // No label: true when there was one.
+    bool Olvidar() {
+        v_.OlvidarHoverCielo();
+        if (g_.UltimaEstrellaHover == -1 && g_.UltimaConstelHover == -1) return false;
+        g_.UltimaEstrellaHover = -1;
+        g_.UltimaConstelHover = -1;
+        return true;
     }
 
     // The star and constellation under the pointer; true when either changed.

@@ -67,11 +67,15 @@ void MoverVista(VistaMapa& vista, std::int32_t dx, std::int32_t dy) {
 void ZoomVistaEnPunto(VistaMapa& vista, std::int32_t px, std::int32_t py, std::int16_t delta) {
     double lon = 0, lat = 0;
     PixelVistaALatLon(vista, px, py, lon, lat);
-    vista.Zoom = static_cast<std::int16_t>(std::clamp<int>(vista.Zoom + delta, ZOOM_MINIMO, ZOOM_MAXIMO));
+    ZoomVistaEnCentro(vista, delta);
     double wx = 0, wy = 0;
     modGeo::LatLonAPixelMundo(lon, lat, vista.Zoom, wx, wy);
     modGeo::PixelMundoALatLon(wx - px + vista.AnchoPx / 2.0, wy - py + vista.AltoPx / 2.0, vista.Zoom,
                               vista.CentroLon, vista.CentroLat);
+}
+
+void ZoomVistaEnCentro(VistaMapa& vista, std::int16_t delta) {
+    vista.Zoom = static_cast<std::int16_t>(std::clamp<int>(vista.Zoom + delta, ZOOM_MINIMO, ZOOM_MAXIMO));
 }
 
 void RangoTilesVisibles(const VistaMapa& vista, std::int32_t& tx0, std::int32_t& ty0, std::int32_t& tx1,

@@ -47,6 +47,11 @@ void MoverVista(VistaMapa& vista, std::int32_t dx, std::int32_t dy);
 // Zoom by delta levels (clamped to 1..18) keeping the point under (px, py) where it is.
 void ZoomVistaEnPunto(VistaMapa& vista, std::int32_t px, std::int32_t py, std::int16_t delta);
 
+// Zoom by delta levels (clamped to 1..18) keeping the point at the picture's centre where it is.
+// On a picture of odd width or height the centre lies between two pixels: a zoom about the
+// pixel next to it would move the map half a pixel, doubled at every later step.
+void ZoomVistaEnCentro(VistaMapa& vista, std::int16_t delta);
+
 // Inclusive column and row ranges that cover the picture (they may run past the world on every
 // side) and n = 2^Zoom.
 void RangoTilesVisibles(const VistaMapa& vista, std::int32_t& tx0, std::int32_t& ty0, std::int32_t& tx1,

@@ -206,6 +206,7 @@ frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     picEsq->setObjectName(QStringLiteral("picEsq"));
     picEsq->setMinimumSize(240, 160);
     picEsq->SetBackColor(ColorRGB(32, 20, 24));
+    picEsq->installEventFilter(this);
     auto* vEsq = new QVBoxLayout(frEsq);
     vEsq->addWidget(picEsq);
 
@@ -462,6 +463,12 @@ void frmAstroObjeto::lstAlin_DblClick() {
 void frmAstroObjeto::closeEvent(QCloseEvent* e) {
     e->ignore();
     hide();
+}
+
+bool frmAstroObjeto::eventFilter(QObject* objeto, QEvent* e) {
+    // The picture keeps what was drawn at its old size; the whole sketch follows the new one.
+    if (objeto == picEsq && e->type() == QEvent::Resize && !cargando) DibujarEsquema();
+    return QDialog::eventFilter(objeto, e);
 }
 
 // ---------------------------------------------------------------- the sketch

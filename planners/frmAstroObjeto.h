@@ -65,6 +65,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The sketch is drawn again at the size its box takes (the first showing, a resize, a
+    // language whose texts move the columns).
+    bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
     void Form_Load();

@@ -71,7 +71,9 @@ frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     tmrInerciaE_->setInterval(modFotoEsfera::INTERVALO_INERCIA_MS);
 
     connect(cmdAbrirImagen_, &QPushButton::clicked, this, &frmFotoEsfera::cmdAbrirImagen_Click);
-    connect(lstImagenes_, &QListWidget::itemClicked, this, &frmFotoEsfera::lstImagenes_Click);
+    // A line chosen with the mouse or the keyboard; a click on the line already chosen, or the
+    // list taking the focus, loads nothing again.
+    connect(lstImagenes_, &QListWidget::itemSelectionChanged, this, &frmFotoEsfera::lstImagenes_Click);
     connect(cmdZoomIn_, &QPushButton::clicked, this, [this] { AplicarZoom(true); });
     connect(cmdZoomOut_, &QPushButton::clicked, this, [this] { AplicarZoom(false); });
     connect(tmrInerciaE_, &QTimer::timeout, this, &frmFotoEsfera::tmrInerciaE_Timer);
@@ -174,7 +176,9 @@ void frmFotoEsfera::cmdAbrirImagen_Click() {
 }
 
 void frmFotoEsfera::lstImagenes_Click() {
-    const int i = lstImagenes_->currentRow();
+    const QList<QListWidgetItem*> elegidas = lstImagenes_->selectedItems();
+    if (elegidas.isEmpty()) return;
+    const int i = lstImagenes_->row(elegidas.first());
     if (i < 0 || i >= archivos_.size() || archivos_[i].isEmpty()) return;
     const QString ruta = UnirRuta(carpeta_, archivos_[i]);
     if (!CargarTextura(ruta)) return;

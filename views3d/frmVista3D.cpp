@@ -218,7 +218,8 @@ void frmVista3D::Redibujar() {
 }
 
 void frmVista3D::Pintar(int W, int H) {
-    modDibujo3D::RenderizarVista3D(e_, Malla(), Trayectorias(), W, H);
+    const float escala = gl_ ? static_cast<float>(gl_->devicePixelRatioF()) : 1.0f;
+    modDibujo3D::RenderizarVista3D(e_, Malla(), Trayectorias(), W, H, escala);
 }
 
 QImage frmVista3D::Captura() {

@@ -187,9 +187,21 @@ bool InicializarConstelaciones(const QString& ruta) {
     return true;
 }
 
+void OlvidarCatalogosCielo() {
+    gCielo.estrellas = {};
+    gCielo.constelaciones = {};
+    gCielo.EstrellasCargadas = gCielo.ConstelacionesCargadas = false;
+    OlvidarHover();
+}
+
 const CatalogoEstrellas& Estrellas() { return gCielo.estrellas; }
 const CatalogoConstelaciones& Constelaciones() { return gCielo.constelaciones; }
 const HoverCielo& Hover() { return gCielo.hover; }
+
+void OlvidarHover() {
+    gCielo.hover.EstrellaHover = -1;
+    gCielo.hover.ConstelHover = -1;
+}
 
 Picado PicarEstrella(const CatalogoEstrellas& c, double anguloCielo, float x, float y, std::int32_t ancho,
                      std::int32_t alto, float inclinacion, float giro, float distancia) {

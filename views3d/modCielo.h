@@ -72,6 +72,9 @@ bool InicializarEstrellas(const QString& ruta);
 bool InicializarConstelaciones(const QString& ruta);
 const CatalogoEstrellas& Estrellas();
 const CatalogoConstelaciones& Constelaciones();
+// Empties both catalogues, so that the next Inicializar reads its file again (a test's own files
+// in a run that loaded others before).
+void OlvidarCatalogosCielo();
 
 struct HoverCielo {
     std::int32_t EstrellaHover = -1;
@@ -80,6 +83,8 @@ struct HoverCielo {
     float ConstelHoverX = 0, ConstelHoverY = 0;    // pixels of the pointer when found
 };
 const HoverCielo& Hover();
+// No star and no constellation under the pointer (it left the picture).
+void OlvidarHover();
 
 // A picking over a catalogue at a sidereal angle: the index found (-1 none) and its pixel (the
 // star's projection, or for a line the pointer).

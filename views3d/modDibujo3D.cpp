@@ -11,6 +11,7 @@ namespace modDibujo3D {
 namespace {
 
 constexpr double PI = 3.14159265358979;
+constexpr double ALTURA_CENITAL_M = 8000;  // the zenith camera above the observer's ground
 using modTrayectorias3D::AzAltAXYZ;
 using modTrayectorias3D::Punto3D;
 
@@ -41,10 +42,13 @@ void Disco3D(const Punto3D& p, float r, float cr, float cg, float cb) {
     glEnd();
 }
 
+// A line width given in the picture's logical pixels, in the device pixels OpenGL counts.
+void AnchoLinea(float ancho, float escala) { glLineWidth(ancho * escala); }
+
 void Trayectoria(const std::array<double, modTrayectorias3D::MUESTRAS>& alt,
-                 const std::array<double, modTrayectorias3D::MUESTRAS>& az, float ancho, const float arriba[3],
-                 const float abajo[3]) {
-    glLineWidth(ancho);
+                 const std::array<double, modTrayectorias3D::MUESTRAS>& az, float ancho, float escala,
+                 const float arriba[3], const float abajo[3]) {
+    AnchoLinea(ancho, escala);
     glBegin(GL_LINE_STRIP);
     for (int k = 0; k < modTrayectorias3D::MUESTRAS; ++k) {
         const float* c = alt[k] >= modTrayectorias3D::UMBRAL_GRADOS ? arriba : abajo;
@@ -55,8 +59,8 @@ void Trayectoria(const std::array<double, modTrayectorias3D::MUESTRAS>& alt,
     glEnd();
 }
 
-void AnilloHorizonte() {
-    glLineWidth(1);
+void AnilloHorizonte(float escala) {
+    AnchoLinea(1, escala);
     glColor3f(0.7f, 0.7f, 0.8f);
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i <= 72; ++i) {
@@ -66,10 +70,10 @@ void AnilloHorizonte() {
     glEnd();
 }
 
-void MarcadorEvento(double az, double alt, float r, float g, float b, bool transito) {
+void MarcadorEvento(double az, double alt, float r, float g, float b, bool transito, float escala) {
     const double a = az * PI / 180;
     const Punto3D p = AzAltAXYZ(az, alt);
-    glLineWidth(1.5f);
+    AnchoLinea(1.5f, escala);
     glColor3f(r * 0.6f, g * 0.6f, b * 0.6f);
     glBegin(GL_LINES);
     glVertex3f(static_cast<float>(std::sin(a) * 30000), 0, static_cast<float>(-std::cos(a) * 30000));
@@ -78,24 +82,24 @@ void MarcadorEvento(double az, double alt, float r, float g, float b, bool trans
     Disco3D(p, transito ? 400.0f : 300.0f, r, g, b);
 }
 
-void Trayectorias(const modTrayectorias3D::TrayectoriasDia& t, double hora) {
+void Trayectorias(const modTrayectorias3D::TrayectoriasDia& t, double hora, float escala) {
     static const float solArriba[3] = {1, 0.85f, 0.2f}, solAbajo[3] = {0.5f, 0.4f, 0.15f};
     static const float lunaArriba[3] = {0.9f, 0.92f, 1.0f}, lunaAbajo[3] = {0.45f, 0.45f, 0.5f};
-    Trayectoria(t.SolAlt, t.SolAz, 2.5f, solArriba, solAbajo);
-    Trayectoria(t.LunaAlt, t.LunaAz, 2.0f, lunaArriba, lunaAbajo);
+    Trayectoria(t.SolAlt, t.SolAz, 2.5f, escala, solArriba, solAbajo);
+    Trayectoria(t.LunaAlt, t.LunaAz, 2.0f, escala, lunaArriba, lunaAbajo);
     const auto sol = modTrayectorias3D::PosicionActual(t.SolAlt, t.SolAz, hora);
     const auto luna = modTrayectorias3D::PosicionActual(t.LunaAlt, t.LunaAz, hora);
     Disco3D(AzAltAXYZ(sol.Az, sol.Alt), 800, 1, 0.92f, 0.3f);
     Disco3D(AzAltAXYZ(luna.Az, luna.Alt), 500, 0.95f, 0.95f, 1.0f);
-    AnilloHorizonte();
+    AnilloHorizonte(escala);
     for (int i = 0; i < t.NumEventos; ++i) {
         const auto& e = t.Eventos[i];
         const bool esSol = e.Nombre.contains(QStringLiteral("Sol"), Qt::CaseInsensitive);
         const bool transito = e.Nombre.contains(QStringLiteral("Transito"), Qt::CaseInsensitive);
         if (esSol)
-            MarcadorEvento(e.Az, e.Alt, 1, 0.85f, 0.2f, transito);
+            MarcadorEvento(e.Az, e.Alt, 1, 0.85f, 0.2f, transito, escala);
         else
-            MarcadorEvento(e.Az, e.Alt, 0.85f, 0.9f, 1.0f, transito);
+            MarcadorEvento(e.Az, e.Alt, 0.85f, 0.9f, 1.0f, transito, escala);
     }
 }
 
@@ -111,7 +115,8 @@ void Cuadrado(float lado, float y, float r, float g, float b) {
     glEnd();
 }
 
-void Terreno(const modTerreno3D::MallaTerreno& m) {
+// The terrain on the eye's side of the sea's plane.
+void Terreno(const modTerreno3D::MallaTerreno& m, const modTerreno3D::LadoDeMalla& lado) {
     // Client-side vertex arrays (OpenGL 1.1): the same triangles in the same order as one
     // vertex at a time, without 86400 calls a frame.
     // Seen from above the cells run clockwise; the undersides of a height field are always hidden
@@ -123,11 +128,37 @@ void Terreno(const modTerreno3D::MallaTerreno& m) {
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, m.Vertices.data());
     glColorPointer(3, GL_FLOAT, 0, m.Colores.data());
-    glDrawElements(GL_TRIANGLES, 3 * m.NumTriangulos, GL_UNSIGNED_INT, m.Triangulos.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lado.Enteros.size()), GL_UNSIGNED_INT, lado.Enteros.data());
+    if (!lado.Vertices.empty()) {
+        glVertexPointer(3, GL_FLOAT, 0, lado.Vertices.data());
+        glColorPointer(3, GL_FLOAT, 0, lado.Colores.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lado.Vertices.size() / 3));
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+}
+
+// The sea-level square and the terrain. Seen from afar, ground a few metres above the sea lies
+// within one step of the depth buffer (from the zenith camera 8 km up a step is about 4 m), so
+// the two are not told apart by depth: the sea is painted first without depth, the terrain is
+// cut by the sea's plane and only its part on the eye's side is drawn over the sea (the sea,
+// a plane, never hides that part), and then the sea's depth is laid down without colour, so
+// that it hides what lies beyond it as before. What shows is what a solid square at sea level
+// shows, at any distance.
+void TerrenoYMar(const modTerreno3D::MallaTerreno& m, float ojoY) {
+    constexpr float LADO_MAR = 200000, R = 0.18f, G = 0.35f, B = 0.55f;
+    const float marY = static_cast<float>(-m.AlturaSuelo);
+    glDepthMask(GL_FALSE);
+    Cuadrado(LADO_MAR, marY, R, G, B);
+    glDepthMask(GL_TRUE);
+    static thread_local modTerreno3D::LadoDeMalla lado;  // kept between frames: no allocation a frame
+    modTerreno3D::LadoDelPlano(m, marY, ojoY >= marY, lado);
+    Terreno(m, lado);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    Cuadrado(LADO_MAR, marY, R, G, B);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void Circulo(float cx, float cy, float radio, GLenum modo) {
@@ -188,13 +219,16 @@ void DibujarLetra(QChar letra, float x, float y, float tamano) {
     }
 }
 
-void DibujarRosaBrujula(float yaw, int W, int H) {
-    const float cx = static_cast<float>(W - 58), cy = static_cast<float>(H - 58);
+void DibujarRosaBrujula(float yaw, int W, int H, float escala) {
+    if (!(escala > 0)) escala = 1;
+    // The frame counts logical pixels, so the rose keeps its size on a dense screen.
+    const float ancho = W / escala, alto = H / escala;
+    const float cx = ancho - 58, cy = alto - 58;
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, W, 0, H, -1, 1);
+    glOrtho(0, ancho, 0, alto, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -205,10 +239,10 @@ void DibujarRosaBrujula(float yaw, int W, int H) {
     glPushMatrix();
     glTranslatef(cx, cy, 0);
     glRotatef(yaw, 0, 0, 1);
-    glLineWidth(1.5f);
+    AnchoLinea(1.5f, escala);
     glColor3f(0.70f, 0.75f, 0.85f);
     Circulo(0, 0, 44, GL_LINE_LOOP);
-    glLineWidth(1.0f);
+    AnchoLinea(1.0f, escala);
     glColor3f(0.55f, 0.60f, 0.70f);
     Circulo(0, 0, 28, GL_LINE_LOOP);
     glColor3f(1.00f, 0.25f, 0.25f);
@@ -219,7 +253,7 @@ void DibujarRosaBrujula(float yaw, int W, int H) {
     Triangulo(0, -25, -4, 0, 4, 0);
     glColor3f(0.15f, 0.45f, 0.15f);
     Triangulo(-25, 0, 0, -4, 0, 4);
-    glLineWidth(1.5f);
+    AnchoLinea(1.5f, escala);
     glColor3f(0.95f, 0.95f, 0.80f);
     DibujarLetra(u'N', 0, 36, 1.3f);
     DibujarLetra(u'E', 36, 0, 1.3f);
@@ -238,8 +272,9 @@ void DibujarRosaBrujula(float yaw, int W, int H) {
 }
 
 void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::MallaTerreno* malla,
-                       const modTrayectorias3D::TrayectoriasDia* trayectorias, int W, int H) {
+                       const modTrayectorias3D::TrayectoriasDia* trayectorias, int W, int H, float escala) {
     if (W < 1 || H < 1) return;
+    if (!(escala > 0)) escala = 1;
     const modVista3D::Camara3D& c = e.Camara;
     glViewport(0, 0, W, H);
     glEnable(GL_DEPTH_TEST);
@@ -260,7 +295,7 @@ void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::M
     if (c.Cenital) {
         glRotatef(90, 1, 0, 0);
         glRotatef(c.Yaw, 0, 1, 0);
-        glTranslatef(0, -8000, 0);
+        glTranslatef(0, static_cast<float>(-ALTURA_CENITAL_M), 0);
     } else {
         glRotatef(-c.Pitch, 1, 0, 0);
         glRotatef(c.Yaw, 0, 1, 0);
@@ -270,13 +305,12 @@ void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::M
     modOpenGL::LimpiarFrame3D(0.42f, 0.58f, 0.78f);
 
     if (malla && malla->NumTriangulos > 0) {
-        Cuadrado(200000, static_cast<float>(-malla->AlturaSuelo), 0.18f, 0.35f, 0.55f);
-        Terreno(*malla);
+        TerrenoYMar(*malla, static_cast<float>(c.Cenital ? ALTURA_CENITAL_M : modVista3D::ALTURA_OJO_M));
     } else {
         Cuadrado(50000, 0, 0.27f, 0.30f, 0.34f);
     }
 
-    glLineWidth(2);
+    AnchoLinea(2, escala);
     glBegin(GL_LINES);
     glColor3f(1, 0.3f, 0.3f);
     glVertex3f(0, 1.7f, 0);
@@ -292,8 +326,8 @@ void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::M
     glVertex3f(-30, 1.7f, 0);
     glEnd();
 
-    if (trayectorias) Trayectorias(*trayectorias, e.Hora);
-    DibujarRosaBrujula(c.Yaw, W, H);
+    if (trayectorias) Trayectorias(*trayectorias, e.Hora, escala);
+    DibujarRosaBrujula(c.Yaw, W, H, escala);
     glFlush();
 }
 

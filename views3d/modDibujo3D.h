@@ -10,13 +10,16 @@
 
 namespace modDibujo3D {
 
-// The whole frame for a picture of W x H pixels. malla null: no terrain yet (grey ground);
-// trayectorias null: no paths. Nothing when W or H is below 1.
+// The whole frame for a picture of W x H device pixels, escala device pixels to a logical one
+// (2 on a screen scaled to 200 %): the line widths and the compass rose keep their size in
+// logical pixels. malla null: no terrain yet (grey ground); trayectorias null: no paths.
+// Nothing when W or H is below 1.
 void RenderizarVista3D(const modVista3D::EstadoVista3D& e, const modTerreno3D::MallaTerreno* malla,
-                       const modTrayectorias3D::TrayectoriasDia* trayectorias, int W, int H);
+                       const modTrayectorias3D::TrayectoriasDia* trayectorias, int W, int H, float escala = 1);
 
-// The compass rose in the top right-hand corner, turned by the heading (degrees).
-void DibujarRosaBrujula(float yaw, int W, int H);
+// The compass rose in the top right-hand corner of a W x H device-pixel picture, turned by the
+// heading (degrees); its sizes are logical pixels, escala device pixels each.
+void DibujarRosaBrujula(float yaw, int W, int H, float escala = 1);
 
 // One of "N", "E", "S", "O" as strokes centred at (x, y), y upwards; anything else draws nothing.
 void DibujarLetra(QChar letra, float x, float y, float tamano);

@@ -85,4 +85,55 @@ bool ConstruirTerreno(double lat, double lon, const FuncionAltura& altura, Malla
     return true;
 }
 
+void LadoDelPlano(const MallaTerreno& m, float y, bool encima, LadoDeMalla& lado) {
+    lado.Enteros.clear();
+    lado.Vertices.clear();
+    lado.Colores.clear();
+    // Signed distance to the plane, positive on the kept side.
+    const auto distancia = [&](std::uint32_t v) { return encima ? m.Y(v) - y : y - m.Y(v); };
+    struct Esquina {
+        float p[3], c[3];
+    };
+    const auto esquina = [&](std::uint32_t v) {
+        Esquina e;
+        for (int k = 0; k < 3; ++k) {
+            e.p[k] = m.Vertices[3 * v + k];
+            e.c[k] = m.Colores[3 * v + k];
+        }
+        return e;
+    };
+    const std::uint32_t* t = m.Triangulos.data();
+    for (int k = 0; k < m.NumTriangulos; ++k, t += 3) {
+        const float d[3] = {distancia(t[0]), distancia(t[1]), distancia(t[2])};
+        const int dentro = (d[0] > 0) + (d[1] > 0) + (d[2] > 0);
+        if (dentro == 0) continue;
+        if (dentro == 3) {
+            lado.Enteros.insert(lado.Enteros.end(), t, t + 3);
+            continue;
+        }
+        // Cut the triangle's outline by the plane (corners in order, so the winding stays).
+        Esquina poligono[4];
+        int n = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            if (d[i] > 0) poligono[n++] = esquina(t[i]);
+            if ((d[i] > 0) != (d[j] > 0)) {
+                const float f = d[i] / (d[i] - d[j]);
+                const Esquina a = esquina(t[i]), b = esquina(t[j]);
+                Esquina& c = poligono[n++];
+                for (int q = 0; q < 3; ++q) {
+                    c.p[q] = a.p[q] + f * (b.p[q] - a.p[q]);
+                    c.c[q] = a.c[q] + f * (b.c[q] - a.c[q]);
+                }
+                c.p[1] = y;  // on the plane exactly
+            }
+        }
+        for (int i = 1; i + 1 < n; ++i)
+            for (const Esquina* e : {&poligono[0], &poligono[i], &poligono[i + 1]}) {
+                lado.Vertices.insert(lado.Vertices.end(), e->p, e->p + 3);
+                lado.Colores.insert(lado.Colores.end(), e->c, e->c + 3);
+            }
+    }
+}
+
 }  // namespace modTerreno3D

@@ -40,6 +40,15 @@ struct MallaTerreno {
     float Z(int i) const { return Vertices[3 * i + 2]; }
 };
 
+// The part of a mesh on one side of a horizontal plane: the mesh's triangles wholly on that
+// side (indices into the mesh's own arrays), and the pieces of the triangles the plane cuts, as
+// triangles with their own vertices and colours. Each piece keeps its triangle's winding.
+struct LadoDeMalla {
+    std::vector<std::uint32_t> Enteros;  // vertex indices A, B, C of each whole triangle
+    std::vector<float> Vertices;         // x, y, z of each piece's corners, three corners a triangle
+    std::vector<float> Colores;          // red, green, blue of the same corners
+};
+
 // A terrain height in metres at a latitude and longitude in degrees.
 using FuncionAltura = std::function<double(double lat, double lon)>;
 // Told the progress in percent after every 20th row; answering false stops the build.
@@ -51,6 +60,10 @@ using FuncionProgreso = std::function<bool(int porcentaje)>;
 // progress function stops it.
 bool ConstruirTerreno(double lat, double lon, const FuncionAltura& altura, MallaTerreno& malla,
                       const FuncionProgreso& progreso = {});
+
+// The part of the mesh strictly above (encima) or strictly below the plane at height y
+// (metres, scene frame); what lies on the plane itself belongs to neither side.
+void LadoDelPlano(const MallaTerreno& malla, float y, bool encima, LadoDeMalla& lado);
 
 // The colour of an elevation (metres above sea level, curvature drop included).
 std::array<float, 3> ColorBanda(float elevacion);

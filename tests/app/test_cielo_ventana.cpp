@@ -10,6 +10,9 @@
 #include "views3d/modGlobo.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -169,6 +172,67 @@ TEST_F(CieloEnLaVentana, SobrevolarSirioMuestraSuNombre) {
         Cuadro();
         v.grab().save(QString::fromLocal8Bit(ruta) + ".eclipse.png");
     }
+}
+
+// A star's label names a star under the pointer in the sky drawn: after the hour moves on, a
+// zoom step or an animation step it follows its star, or goes when the star left the pointer;
+// when the pointer leaves the map it goes.
+TEST_F(CieloEnLaVentana, LaEtiquetaSigueAlPunteroCuandoElCieloSeMueveYSeVaAlSalir) {
+    frmMain& v = *ventana_;
+    QPointF sirio;
+    ASSERT_TRUE(EncuadrarSirio(sirio));
+    Cuadro();
+    Raton(QEvent::MouseMove, sirio, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(v.Globo.UltimaEstrellaHover, 0);
+    // The label's star in the frame drawn now: where it is, and within the picking radius.
+    const auto bajoElPuntero = [&](const char* cambio) {
+        Cuadro();
+        const modGlobo::HoverCielo& h = modGlobo::Hover();
+        EXPECT_EQ(v.Globo.UltimaEstrellaHover, h.EstrellaHover) << cambio;
+        if (h.EstrellaHover < 0) return -1;
+        const auto k = static_cast<std::size_t>(h.EstrellaHover);
+        const modGlobo::CatalogoEstrellas& c = modGlobo::Estrellas();
+        const modGlobo::PuntoCielo p =
+            modGlobo::ProyectarCielo(c.EstrellaX[k], c.EstrellaY[k], c.EstrellaZ[k], modGlobo::RADIO_CIELO,
+                                     modGlobo::Escena().AnguloCielo, v.Globo.GloboInclinacion, v.Globo.GloboGiro,
+                                     v.Globo.GloboDistancia, v.Vista.AnchoPx, v.Vista.AltoPx);
+        EXPECT_NEAR(h.EstrellaHoverX, p.sx, 0.01) << cambio;
+        EXPECT_NEAR(h.EstrellaHoverY, p.sy, 0.01) << cambio;
+        EXPECT_LE(std::hypot(p.sx - sirio.x(), p.sy - sirio.y()), 8.0) << cambio;
+        return h.EstrellaHover;
+    };
+    const float xAntes = modGlobo::Hover().EstrellaHoverX, yAntes = modGlobo::Hover().EstrellaHoverY;
+    v.hsbHour->setValue(v.hsbHour->value() + 1);  // a minute: Sirius moves a few pixels
+    EXPECT_EQ(bajoElPuntero("a minute on"), 0);
+    if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+        v.picMap->grab().save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/globo_etiqueta_minuto.png");
+    EXPECT_GT(std::hypot(modGlobo::Hover().EstrellaHoverX - xAntes, modGlobo::Hover().EstrellaHoverY - yAntes), 1.0);
+    v.cmdZoomIn_Click();
+    bajoElPuntero("a zoom step");
+    v.hsbHour->setValue(v.hsbHour->value() + 60);  // an hour: Sirius leaves the pointer
+    EXPECT_NE(bajoElPuntero("an hour on"), 0);
+    const int antes = v.hsbHour->value();
+    v.tmrAnimDia->start();
+    const QDeadlineTimer tope(5000);
+    while (v.hsbHour->value() == antes && !tope.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    v.tmrAnimDia->stop();
+    ASSERT_NE(v.hsbHour->value(), antes);
+    bajoElPuntero("an animation step");
+
+    // Back over Sirius, then off the map: no label.
+    v.hsbHour->setValue(v.hsbHour->value() - 1);
+    EncuadrarSirio(sirio);
+    Cuadro();
+    Raton(QEvent::MouseMove, sirio, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(v.Globo.UltimaEstrellaHover, 0);
+    QEvent salida(QEvent::Leave);
+    QApplication::sendEvent(v.picMap, &salida);
+    EXPECT_EQ(v.Globo.UltimaEstrellaHover, -1);
+    EXPECT_EQ(modGlobo::Hover().EstrellaHover, -1);
+    Cuadro();
+    EXPECT_EQ(modGlobo::Hover().EstrellaHover, -1);
+    if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+        v.picMap->grab().save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/globo_etiqueta_fuera.png");
 }
 
 }  // namespace

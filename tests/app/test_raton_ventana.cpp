@@ -109,6 +109,38 @@ TEST_F(RatonEnLaVentana, PanningAcrossTheAntimeridianKeepsTheCentreWithinAHalfTu
     EXPECT_NEAR(v.Vista.CentroLon, 179.9 + 40 * 360.0 / (256 * 64) - 360, 1e-9);
 }
 
+// On a map of odd width and height the centre lies between two pixels; the "+" and "-"
+// buttons keep that point, so the observer centred by "Centrar" stays in the middle however
+// many steps are taken.
+TEST_F(RatonEnLaVentana, TheZoomButtonsKeepTheCentreOfAMapOfOddSize) {
+    frmMain& v = *ventana_;
+    v.picMap->resize(801, 451);
+    v.Vista.AnchoPx = 801;
+    v.Vista.AltoPx = 451;
+    ASSERT_TRUE(v.TieneObs());
+    v.cmdCentrar_Click();
+    const double lon = v.Vista.CentroLon, lat = v.Vista.CentroLat;
+    const int zoom = v.Vista.Zoom;
+    const auto observadorEnElCentro = [&](const char* paso) {
+        std::int32_t px = 0, py = 0;
+        modMap::LatLonAPixelVista(v.Vista, v.obsLon(), v.obsLat(), px, py);
+        EXPECT_LE(std::abs(px - 801 / 2.0), 0.5) << paso << " zoom " << v.Vista.Zoom;
+        EXPECT_LE(std::abs(py - 451 / 2.0), 0.5) << paso << " zoom " << v.Vista.Zoom;
+        EXPECT_NEAR(v.Vista.CentroLon, lon, 1e-9) << paso << " zoom " << v.Vista.Zoom;
+        EXPECT_NEAR(v.Vista.CentroLat, lat, 1e-9) << paso << " zoom " << v.Vista.Zoom;
+    };
+    for (int k = 0; k < 7; ++k) {
+        v.cmdZoomIn_Click();
+        observadorEnElCentro("+");
+    }
+    EXPECT_EQ(v.Vista.Zoom, zoom + 7);
+    for (int k = 0; k < 7; ++k) {
+        v.cmdZoomOut_Click();
+        observadorEnElCentro("-");
+    }
+    EXPECT_EQ(v.Vista.Zoom, zoom);
+}
+
 TEST_F(RatonEnLaVentana, ARightClickPlacesAndShowsTheTarget) {
     frmMain& v = *ventana_;
     auto* mostrar = v.findChild<QCheckBox*>(QStringLiteral("chkMostrarObjetivo"));

@@ -75,6 +75,7 @@ public:
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int d) override {
         modMap::ZoomVistaEnPunto(e.vista, x, y, static_cast<std::int16_t>(d));
     }
+    void ZoomVistaEnCentro(int d) override { modMap::ZoomVistaEnCentro(e.vista, static_cast<std::int16_t>(d)); }
     void ActualizarPanelInfo(bool) override {}
     void RedibujarMapa() override { RepintadoMapa::RedibujarMapa(e); }
     void RefrescarTodo() override { RedibujarMapa(); }
@@ -87,6 +88,7 @@ public:
     void EscribirCoordObjetivo(const QString&) override {}
     int IndiceControlGloboEn(float, float) override { return -1; }
     int BuscarEstrellaEn(float, float) override { return -1; }
+    void OlvidarHoverCielo() override {}
     int BuscarConstelacionEn(float, float) override { return -1; }
     int TiempoDobleClic() const override { return 400; }
     void ArmarClic(int ms) override { clicArmado = ms; }

@@ -134,6 +134,12 @@ TEST(Zoom, LimitesDeNivel) {
         EXPECT_EQ(v.Zoom, c.despues) << c.antes << " + " << c.delta;
         EXPECT_NEAR(v.CentroLon, 5, 1e-9);
         EXPECT_NEAR(v.CentroLat, 45, 1e-9);
+        // About the centre of a picture of odd size, which lies between two pixels.
+        VistaMapa impar = Vista(5, 45, c.antes, 641, 481);
+        modMap::ZoomVistaEnCentro(impar, c.delta);
+        EXPECT_EQ(impar.Zoom, c.despues) << c.antes << " + " << c.delta;
+        EXPECT_EQ(impar.CentroLon, 5);
+        EXPECT_EQ(impar.CentroLat, 45);
     }
 }
 

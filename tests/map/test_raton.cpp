@@ -98,6 +98,7 @@ public:
     void ZoomVistaEnPunto(std::int32_t x, std::int32_t y, int d) override {
         log.push_back("zoom " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(d));
     }
+    void ZoomVistaEnCentro(int d) override { log.push_back("zoom centro," + std::to_string(d)); }
     void ActualizarPanelInfo(bool rapido) override { log.push_back(rapido ? "panelRapido" : "panel"); }
     void RedibujarMapa() override { log.push_back("repintar"); }
     void RefrescarTodo() override { log.push_back("refrescarTodo"); }
@@ -114,6 +115,7 @@ public:
         return estrella;
     }
     int BuscarConstelacionEn(float, float) override { return constelacion; }
+    void OlvidarHoverCielo() override { log.push_back("olvidarHover"); }
     int TiempoDobleClic() const override { return 500; }
     void ArmarClic(int ms) override {
         intervaloClic = ms;
@@ -352,6 +354,50 @@ TEST_F(RatonGlobo, HoverRepaintsOnlyWhenThePickChanges) {
     EXPECT_EQ(v.log.size(), 2u);
 }
 
+// The sky or the camera moves under a still pointer (an hour, a zoom step): the frame about to
+// be drawn picks again at the pointer's last position; once the pointer has left the picture
+// the labels go and nothing brings them back until it returns.
+TEST_F(RatonGlobo, TheLabelsFollowThePointersLastPlaceAndGoWhenItLeaves) {
+    v.estrella = 12;
+    c.MouseMove(0, 0, 50, 40);
+    ASSERT_EQ(g.UltimaEstrellaHover, 12);
+    v.log.clear();
+    v.busquedasEstrella.clear();
+    v.punteroX = 300, v.punteroY = 200;  // the system's pointer does not count here
+    v.estrella = 30;                     // the sky turned: another star there now
+    EXPECT_TRUE(c.Repicar());
+    EXPECT_EQ(v.busquedasEstrella, (std::vector<std::pair<float, float>>{{50, 40}}));
+    EXPECT_EQ(g.UltimaEstrellaHover, 30);
+    EXPECT_FALSE(c.Repicar());  // the same star: nothing changed
+    EXPECT_TRUE(v.log.empty());  // the frame asking is about to draw: no repaint of its own
+
+    c.MouseLeave();
+    EXPECT_EQ(g.UltimaEstrellaHover, -1);
+    EXPECT_EQ(v.log, (std::vector<std::string>{"olvidarHover", "repintar"}));
+    v.log.clear();
+    v.busquedasEstrella.clear();
+    c.MouseLeave();
+    EXPECT_FALSE(Registro("repintar"));
+    EXPECT_FALSE(c.Repicar());
+    v.inercia = true;  // a coasting globe under no pointer
+    g.GloboVelGiro = 3;
+    Avanzar(INTERVALO_INERCIA_MS);
+    EXPECT_TRUE(v.busquedasEstrella.empty());
+    EXPECT_EQ(g.UltimaEstrellaHover, -1);
+
+    c.MouseMove(0, 0, 60, 60);  // back on the picture
+    EXPECT_EQ(g.UltimaEstrellaHover, 30);
+}
+
+TEST_F(Raton, LeavingTheMapOrAskingAgainOnTheMapDoesNothing) {
+    c.MouseMove(0, 0, 50, 40);
+    v.log.clear();
+    c.MouseLeave();
+    EXPECT_FALSE(c.Repicar());
+    EXPECT_TRUE(v.log.empty());
+    EXPECT_TRUE(v.busquedasEstrella.empty());
+}
+
 // While the globe coasts the sky moves under a still pointer: each inertia step picks again
 // there before it repaints, so a label follows its star or goes.
 TEST_F(RatonGlobo, EveryInertiaStepPicksAgainUnderThePointer) {
@@ -425,7 +471,7 @@ TEST_F(Raton, WheelZoomsAboutThePointerWithinTheMapOnly) {
 TEST_F(Raton, ZoomButtonsWorkAboutTheCentreAndZoomOutStopsAtTwo) {
     c.cmdZoomIn_Click();
     c.cmdZoomOut_Click();
-    EXPECT_EQ(v.log, (std::vector<std::string>{"zoom 400,300,1", "refrescarTodo", "zoom 400,300,-1", "refrescarTodo"}));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"zoom centro,1", "refrescarTodo", "zoom centro,-1", "refrescarTodo"}));
     v.log.clear();
     v.zoom = 2;
     c.cmdZoomOut_Click();

@@ -2,6 +2,7 @@
 // the pass selection, the sketch's layout, and the window driven on a fake main window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include "planners/AlineacionObjeto.h"
 #include "planners/frmAstroObjeto.h"
 #include "platform/PictureBox.h"
+#include "platform/Rutas.h"
+#include "services/modI18n.h"
 #include "principal_falso.h"
 
 namespace AO = AlineacionObjeto;
@@ -516,6 +519,51 @@ TEST(VentanaAlineacion, RangoListaSeleccionYDobleClic) {
     w.cmdRango_Click();
     EXPECT_EQ(w.lblEstado->text(), "El Sol no pasa por esa direccion en 365 dia(s).");
     EXPECT_EQ(w.lstAlin->count(), 0);
+}
+
+// The sketch fills its box: drawn when the window first shows (its box then far larger than the
+// 240 x 160 it had while hidden), when the window grows and when a language's texts move the
+// columns. In the fitted view its outline runs along the picture's last column and row.
+TEST(VentanaAlineacion, ElEsquemaOcupaSuCaja) {
+    EstablecerCarpetaPrograma(QStringLiteral(VELMORA_SOURCE_DIR));
+    modI18n::DescargarIdiomas();
+    ASSERT_TRUE(modI18n::CargarIdioma("es"));
+    PrincipalConObjetivo p;
+    frmAstroObjeto w(p);
+    ASSERT_TRUE(w.geo.valida);
+    w.txtFocal->setText("");  // the fitted view
+    const auto lleno = [&w](const char* cuando) {
+        const QImage& img = w.picEsq->Imagen();
+        ASSERT_EQ(img.size(), w.picEsq->size()) << cuando;
+        const int W = img.width(), H = img.height();
+        ASSERT_GT(W, 240) << cuando;
+        const QRgb borde = qRgb(120, 120, 132);
+        EXPECT_EQ(img.pixel(W - 1, H / 2), borde) << cuando;
+        EXPECT_EQ(img.pixel(W / 2, H - 1), borde) << cuando;
+        EXPECT_EQ(img.pixel(W - 1, H - 1), borde) << cuando;
+        // The sky's gradient reaches the right-hand side below the top band.
+        EXPECT_NE(img.pixel(W - 3, H / 4), qRgb(32, 20, 24)) << cuando;
+    };
+    w.show();
+    QApplication::processEvents();
+    lleno("shown");
+    // The French texts widen the window and the sketch's box with it.
+    QSize antes = w.picEsq->size();
+    ASSERT_TRUE(modI18n::CargarIdioma("fr"));
+    w.Retraducir();
+    QApplication::processEvents();
+    EXPECT_GT(w.picEsq->width(), antes.width());
+    lleno("in French");
+    if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+        w.grab().save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/astroobjeto_fr.png");
+    antes = w.picEsq->size();
+    w.resize(w.width() + 200, w.height() + 120);
+    QApplication::processEvents();
+    ASSERT_NE(w.picEsq->size(), antes);
+    lleno("grown");
+    w.hide();
+    modI18n::DescargarIdiomas();
+    EstablecerCarpetaPrograma({});
 }
 
 TEST(VentanaAlineacion, EsquemaPequenoOExtremo) {

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -69,6 +71,22 @@ protected:
         QCoreApplication::sendEvent(v_->picEsfera(), &e);
     }
     bool ConOpenGL() const { return SuperficieMapa::OpenGLDisponible(); }
+    // A click of the left button on a line of the list.
+    void Elegir(int fila) {
+        QListWidget* l = v_->lstImagenes();
+        const QPointF p = l->visualItemRect(l->item(fila)).center();
+        for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(tipo, p, l->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(l->viewport(), &e);
+        }
+    }
+    void Tecla(QWidget* w, int tecla) {
+        for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(tipo, tecla, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        }
+    }
 
     QTemporaryDir programa_;
     QString carpeta_;
@@ -84,8 +102,7 @@ TEST_F(VentanaFotoEsfera, ListaDeLaCarpetaJuntoAlPrograma) {
     EXPECT_EQ(v_->lstImagenes()->count(), 1);
     EXPECT_EQ(v_->lstImagenes()->item(0)->text(), QStringLiteral("(sin imágenes)"));
     EXPECT_EQ(v_->windowTitle(), modI18n::T(QStringLiteral("fotoesfera.titulo")));
-    v_->lstImagenes()->setCurrentRow(0);
-    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));  // a notice line does nothing
+    Elegir(0);  // a notice line does nothing
     EXPECT_TRUE(mensajes_.isEmpty());
     delete v_.data();
     QDir(carpeta_).removeRecursively();
@@ -98,8 +115,7 @@ TEST_F(VentanaFotoEsfera, MuestraElCentroDeLaImagenDeFrente) {
     ASSERT_TRUE(Panorama().save(carpeta_ + "/prueba.png"));
     Abrir();
     ASSERT_EQ(v_->lstImagenes()->item(0)->text(), QStringLiteral("prueba.png"));
-    v_->lstImagenes()->setCurrentRow(0);
-    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));
+    Elegir(0);
     ASSERT_TRUE(v_->TieneTextura());
     EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | prueba.png"));
     EXPECT_TRUE(v_->lblInfo()->text().endsWith(QStringLiteral("512x256 pixels")));
@@ -150,8 +166,7 @@ TEST_F(VentanaFotoEsfera, UnaCargaFallidaDelDialogoNoCambiaLaCarpeta) {
     EXPECT_EQ(QDir(v_->Carpeta()), QDir(carpeta_));
     EXPECT_EQ(v_->Archivos(), QStringList{QStringLiteral("propia.png")});
     // The list still finds its own file.
-    v_->lstImagenes()->setCurrentRow(0);
-    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));
+    Elegir(0);
     EXPECT_TRUE(v_->TieneTextura());
     EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | propia.png"));
     EXPECT_EQ(mensajes_.size(), 1);
@@ -180,12 +195,10 @@ TEST_F(VentanaFotoEsfera, ImagenDemasiadoGrandeAvisaYSeMuestraReducida) {
     ASSERT_TRUE(justa.save(carpeta_ + "/justa.png"));
     Abrir();
     ASSERT_EQ(v_->Archivos(), (QStringList{"grande.png", "justa.png"}));
-    v_->lstImagenes()->setCurrentRow(1);
-    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(1));
+    Elegir(1);
     EXPECT_TRUE(v_->TieneTextura());
     EXPECT_TRUE(mensajes_.isEmpty());
-    v_->lstImagenes()->setCurrentRow(0);
-    emit v_->lstImagenes()->itemClicked(v_->lstImagenes()->item(0));
+    Elegir(0);
     ASSERT_EQ(mensajes_.size(), 1);
     EXPECT_TRUE(mensajes_[0].contains(QStringLiteral("8200x1000"))) << mensajes_[0].toStdString();
     EXPECT_TRUE(v_->TieneTextura());
@@ -193,4 +206,44 @@ TEST_F(VentanaFotoEsfera, ImagenDemasiadoGrandeAvisaYSeMuestraReducida) {
     const QImage img = v_->Captura();
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(qRed(img.pixel(img.width() / 2, img.height() / 2)), 200);
+}
+
+// Each image of the list a little over the size limit, so that every load tells itself by its
+// notice: the arrow keys load the line they reach, once; a click loads once; a click on the line
+// already shown, or the list taking the focus, loads nothing.
+TEST_F(VentanaFotoEsfera, LasFlechasDelTecladoCarganLaLineaUnaVez) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    const QColor colores[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+    for (int k = 0; k < 3; ++k) {
+        QImage img(8200, 64, QImage::Format_RGB32);
+        img.fill(colores[k]);
+        ASSERT_TRUE(img.save(carpeta_ + QStringLiteral("/p%1.png").arg(k)));
+    }
+    Abrir();
+    ASSERT_EQ(v_->Archivos(), (QStringList{"p0.png", "p1.png", "p2.png"}));
+    QListWidget* l = v_->lstImagenes();
+    QFocusEvent foco(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(l, &foco);
+    EXPECT_TRUE(mensajes_.isEmpty());
+    EXPECT_FALSE(v_->TieneTextura());
+
+    Elegir(0);
+    EXPECT_EQ(mensajes_.size(), 1);
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | p0.png"));
+    Tecla(l, Qt::Key_Down);
+    EXPECT_EQ(mensajes_.size(), 2);
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | p1.png"));
+    Tecla(l, Qt::Key_End);
+    EXPECT_EQ(mensajes_.size(), 3);
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | p2.png"));
+    const QImage img = v_->Captura();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(qBlue(img.pixel(img.width() / 2, img.height() / 2)), 200);
+    Tecla(l, Qt::Key_Down);  // already the last line
+    Elegir(2);               // the line shown
+    EXPECT_EQ(mensajes_.size(), 3);
+    Tecla(l, Qt::Key_Up);
+    EXPECT_EQ(mensajes_.size(), 4);
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | p1.png"));
+    if (!capturas_.isEmpty()) v_->grab().save(capturas_ + "/fotoesfera_teclado.png");
 }

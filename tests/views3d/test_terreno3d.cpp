@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -140,4 +141,81 @@ TEST(Terreno3D, CercaDelPoloLasColumnasSeSeparanSinRomperse) {
     // cos(lat) x 111320 < 1: one metre per degree, so column 0 lies 15000 degrees west.
     EXPECT_NEAR(lons[1], -15000, 1e-6);
     EXPECT_TRUE(std::isfinite(m.Colores[0]));
+}
+
+// ---------------------------------------------------------------- the side of the sea's plane
+
+namespace {
+
+// Area seen from above (x, z), signed: positive for a triangle wound as the mesh's cells.
+double AreaDesdeArriba(const float* a, const float* b, const float* c) {
+    return 0.5 * ((b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2]));
+}
+
+struct Recuento {
+    double area = 0;          // square metres, whole triangles and pieces
+    float yMin = 1e30f, yMax = -1e30f;
+    bool sentidoMalla = true; // every triangle wound as the mesh's cells
+};
+
+Recuento Contar(const MallaTerreno& m, const LadoDeMalla& lado) {
+    Recuento r;
+    const auto triangulo = [&r](const float* a, const float* b, const float* c) {
+        const double area = AreaDesdeArriba(a, b, c);
+        r.sentidoMalla = r.sentidoMalla && area >= 0;
+        r.area += area;
+        for (const float* p : {a, b, c}) {
+            r.yMin = std::min(r.yMin, p[1]);
+            r.yMax = std::max(r.yMax, p[1]);
+        }
+    };
+    for (std::size_t k = 0; k < lado.Enteros.size(); k += 3)
+        triangulo(&m.Vertices[3 * lado.Enteros[k]], &m.Vertices[3 * lado.Enteros[k + 1]],
+                  &m.Vertices[3 * lado.Enteros[k + 2]]);
+    for (std::size_t k = 0; k < lado.Vertices.size(); k += 9)
+        triangulo(&lado.Vertices[k], &lado.Vertices[k + 3], &lado.Vertices[k + 6]);
+    return r;
+}
+
+}  // namespace
+
+TEST(Terreno3D, ElPlanoDelMarPartelaMallaEnDosLados) {
+    // A coast: sea (0 m) in the west, ground rising eastwards from 2 m, the observer on it.
+    const auto costa = [](double, double lon) {
+        const double este = Este(lon);
+        return este < -1500 ? 0.0 : 2.0 + std::max(0.0, este) * 0.01;
+    };
+    const MallaTerreno m = Construir(costa);
+    const double total = 30000.0 * 30000.0;
+    struct Caso {
+        float y;  // the plane, metres in the scene frame
+    };
+    for (const Caso c : {Caso{static_cast<float>(-m.AlturaSuelo)}, Caso{-10.0f}, Caso{50.0f}, Caso{1000.0f}}) {
+        LadoDeMalla encima, debajo;
+        LadoDelPlano(m, c.y, true, encima);
+        LadoDelPlano(m, c.y, false, debajo);
+        const Recuento re = Contar(m, encima), rd = Contar(m, debajo);
+        // Together the two sides are the whole mesh, each on its own side, wound as the mesh.
+        EXPECT_NEAR(re.area + rd.area, total, total * 1e-6) << c.y;
+        if (re.area > 0) EXPECT_GE(re.yMin, c.y) << c.y;
+        if (rd.area > 0) EXPECT_LE(rd.yMax, c.y) << c.y;
+        EXPECT_TRUE(re.sentidoMalla) << c.y;
+        EXPECT_TRUE(rd.sentidoMalla) << c.y;
+        // The colours of a piece's corners lie between those of its triangle's.
+        for (float v : encima.Colores) EXPECT_TRUE(v >= 0 && v <= 1);
+    }
+    // At sea level: the sea and the ground the Earth's curve sinks under it are below; the
+    // ground by the observer is above; the coast's cut follows the plane.
+    LadoDeMalla tierra;
+    LadoDelPlano(m, static_cast<float>(-m.AlturaSuelo), true, tierra);
+    const Recuento r = Contar(m, tierra);
+    EXPECT_GT(r.area, 0.1 * total);
+    EXPECT_LT(r.area, 0.9 * total);
+    EXPECT_FALSE(tierra.Vertices.empty());
+    // What only touches the plane is on neither side: on flat ground the observer's vertex is
+    // the one at height 0, every other sinks with the Earth's curve.
+    const MallaTerreno llano = Construir([](double, double) { return 7.0; });
+    LadoDeMalla nada;
+    LadoDelPlano(llano, 0.0f, true, nada);
+    EXPECT_TRUE(nada.Enteros.empty() && nada.Vertices.empty());
 }

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -94,11 +95,79 @@ TEST_F(ConOpenGL, TerrenoLejanoOcultoEnOrdenPorLaProfundidad) {
     }
 }
 
-TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumbo) {
-    MarcoGL3D marco(400, 300);
+TEST_F(ConOpenGL, CostaLlanaYMarSinManchasDesdeArribaNiAlNivelDelOjo) {
+    // Ground a few metres above the sea, seen from afar, lies within a step of the depth buffer
+    // of the sea's square (from 8 km up a step is about 4 m); the sea's own vertices of the
+    // terrain lie under the square by the Earth's curve, a step or less. Neither may show
+    // through the other: the ground in its colour, the sea in the square's.
+    const auto costa = [](double, double lon) {  // sea from 1.5 km west, flat ground at 2 m
+        return (lon - LON) * 111320 * std::cos(LAT * M_PI / 180) < -1500 ? 0.0 : 2.0;
+    };
+    modTerreno3D::MallaTerreno tierra, mar;
+    ASSERT_TRUE(modTerreno3D::ConstruirTerreno(LAT, LON, costa, tierra));
+    ASSERT_TRUE(modTerreno3D::ConstruirTerreno(LAT, LON, [](double, double) { return 0.0; }, mar));
+    const auto banda = modTerreno3D::ColorBanda(1);
+    const float sombra = modTerreno3D::DireccionLuz()[1];  // flat ground
+    const int suelo[3] = {qRound(255 * sombra * banda[0]), qRound(255 * sombra * banda[1]),
+                          qRound(255 * sombra * banda[2])};
+    const int agua[3] = {qRound(255 * 0.18), qRound(255 * 0.35), qRound(255 * 0.55)};
+    constexpr int W = 960, H = 600;
+    MarcoGL3D marco(W, H);
     ASSERT_TRUE(marco.Valido());
-    EstadoVista3D e;
-    const int cx = 400 - 58, cy = 58;  // centre, pixels from the top left
+    struct Punto {
+        float x, y, z;  // scene frame, metres
+        bool esSuelo;
+    };
+    // From above, heading 0: north up, east to the right, 8000 m over the observer's ground.
+    EstadoVista3D cenital;
+    cenital.Camara.Cenital = true;
+    const auto pixelCenital = [&](const Punto& p) {
+        const double t = std::tan(cenital.Camara.Fov / 2 * M_PI / 180), lejos = 8000 - p.y;
+        return QPoint(int((p.x / (lejos * t * W / H) + 1) / 2 * W), int((1 + p.z / (lejos * t)) / 2 * H));
+    };
+    // At eye level on the shore, looking west and down at the water.
+    EstadoVista3D ojo;
+    ojo.Camara.Yaw = -90;
+    ojo.Camara.Pitch = -12;
+    const auto pixelOjo = [&](const Punto& p) {
+        const Proyeccion q = ProyectarPunto(ojo.Camara, p.x, p.y, p.z, W, H);
+        EXPECT_TRUE(q.visible);
+        return QPoint(int(q.sx), int(q.sy));
+    };
+    struct Vista {
+        const char* nombre;
+        const EstadoVista3D* e;
+        const modTerreno3D::MallaTerreno* malla;
+        std::function<QPoint(const Punto&)> pixel;
+        std::vector<Punto> puntos;
+    };
+    const Vista vistas[] = {
+        {"costa_cenital", &cenital, &tierra, pixelCenital,
+         {{-1000, 0, -2500, true}, {1000, 0, -1000, true}, {2500, 0, 1500, true}, {-500, 0, 2500, true},
+          {300, 0, 300, true}, {-1200, 0, 800, true}, {-3000, -2, 0, false}, {-4000, -2, -2000, false},
+          {-2500, -2, 2500, false}, {-1800, -2, -400, false}}},
+        {"mar_ojo", &ojo, &mar, pixelOjo,
+         {{-15, 0, 3, false}, {-40, 0, -10, false}, {-120, 0, 25, false}, {-400, 0, -60, false}}},
+    };
+    for (const Vista& v : vistas) {
+        marco.Activar();
+        modDibujo3D::RenderizarVista3D(*v.e, v.malla, nullptr, W, H);
+        marco.Terminar();
+        const QImage img = marco.Imagen();
+        if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+            img.save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/vista3d_" + v.nombre + ".png");
+        for (const Punto& p : v.puntos) {
+            const QPoint px = v.pixel(p);
+            ASSERT_TRUE(img.rect().contains(px)) << v.nombre << " " << p.x << "," << p.z;
+            const int* c = p.esSuelo ? suelo : agua;
+            EXPECT_TRUE(Cerca(img.pixel(px), c[0], c[1], c[2], 8))
+                << v.nombre << " " << p.x << "," << p.z << " at " << px.x() << "," << px.y() << ": " << std::hex
+                << img.pixel(px);
+        }
+    }
+}
+
+TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumboYGuardaSuTamanoEnPantallasDensas) {
     struct Caso {
         float yaw;
         int arribaR, arribaG, arribaB;  // the needle under the index
@@ -109,15 +178,36 @@ TEST_F(ConOpenGL, RosaDeLosVientosGiraConElRumbo) {
         {90, 77, 217, 77, 255, 64, 64},    // east under the index, north to the left
         {-90, 38, 115, 38, 140, 38, 38},   // west under the index, south to the left
     };
-    for (const Caso& c : casos) {
-        e.Camara.Yaw = c.yaw;
-        marco.Activar();
-        modDibujo3D::RenderizarVista3D(e, nullptr, nullptr, 400, 300);
-        marco.Terminar();
+    // A picture of 400 x 300 logical pixels at one and at two device pixels each: the rose and
+    // its lines measure the same in logical pixels.
+    for (int escala : {1, 2}) {
+        MarcoGL3D marco(400 * escala, 300 * escala);
+        ASSERT_TRUE(marco.Valido());
+        const auto px = [escala](int logico) { return logico * escala; };
+        const int cx = 400 - 58, cy = 58;  // centre, logical pixels from the top left
+        EstadoVista3D e;
+        for (const Caso& c : casos) {
+            e.Camara.Yaw = c.yaw;
+            marco.Activar();
+            modDibujo3D::RenderizarVista3D(e, nullptr, nullptr, px(400), px(300), float(escala));
+            marco.Terminar();
+            const QImage img = marco.Imagen();
+            if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS") && c.yaw == 0)
+                img.save(qEnvironmentVariable("VELMORA_CAPTURAS") + QStringLiteral("/vista3d_rosa_x%1.png").arg(escala));
+            EXPECT_TRUE(Cerca(img.pixel(px(cx), px(cy - 15)), c.arribaR, c.arribaG, c.arribaB)) << escala << " " << c.yaw;
+            EXPECT_TRUE(Cerca(img.pixel(px(cx - 15), px(cy)), c.izqR, c.izqG, c.izqB)) << escala << " " << c.yaw;
+            EXPECT_TRUE(Cerca(img.pixel(px(cx), px(cy - 49)), 255, 255, 255, 10)) << escala << " " << c.yaw;  // index
+            // The disc reaches 44 logical pixels from the centre, no further (down to the left,
+            // clear of needles and letters).
+            EXPECT_TRUE(Cerca(img.pixel(px(cx - 29), px(cy + 29)), 26, 33, 46, 12)) << escala << " " << c.yaw;
+            EXPECT_FALSE(Cerca(img.pixel(px(cx - 33), px(cy + 33)), 26, 33, 46, 12)) << escala << " " << c.yaw;
+        }
+        // The outer ring, 1.5 logical pixels wide, straight below the centre.
+        int anillo = 0;
         const QImage img = marco.Imagen();
-        EXPECT_TRUE(Cerca(img.pixel(cx, cy - 15), c.arribaR, c.arribaG, c.arribaB)) << c.yaw;
-        EXPECT_TRUE(Cerca(img.pixel(cx - 15, cy), c.izqR, c.izqG, c.izqB)) << c.yaw;
-        EXPECT_TRUE(Cerca(img.pixel(cx, cy - 49), 255, 255, 255, 10)) << c.yaw;  // the fixed index
+        for (int y = px(cy + 40); y <= px(cy + 48); ++y) anillo += Cerca(img.pixel(px(cx), y), 179, 191, 217, 30);
+        EXPECT_GE(anillo, escala == 1 ? 1 : 3) << escala;
+        EXPECT_LE(anillo, escala == 1 ? 2 : 4) << escala;
     }
 }
 
@@ -190,6 +280,41 @@ TEST_F(VentanaVista3D, AbreConstruyeYConservaLaCamara) {
     EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 135);
     v_->ActualizarHora(6);
     EXPECT_DOUBLE_EQ(v_->Estado().Hora, 6);
+}
+
+// Run by the next test in a program of its own started with QT_SCALE_FACTOR=2 (the factor is
+// read once, when the application starts): two device pixels to a logical one.
+TEST_F(VentanaVista3D, DISABLED_EnPantallaDensaLaRosaMideLoMismo) {
+    ASSERT_DOUBLE_EQ(v_->devicePixelRatioF(), 2.0);
+    v_->resize(900, 600);
+    v_->mostrar(LAT, LON, 0, 0, 2026, 6, 21, 2, 12);
+    const QImage img = v_->Captura();
+    ASSERT_FALSE(img.isNull());
+    const int ancho = v_->picVista()->width();
+    ASSERT_EQ(img.width(), 2 * ancho);
+    if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
+        img.save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/vista3d_densa.png");
+    // The rose's centre 58 logical pixels from the right and top edges, its disc 44 across.
+    const int cx = 2 * (ancho - 58), cy = 2 * 58;
+    EXPECT_TRUE(Cerca(img.pixel(cx, cy - 2 * 15), 255, 64, 64)) << std::hex << img.pixel(cx, cy - 30);  // north
+    EXPECT_TRUE(Cerca(img.pixel(cx, cy - 2 * 49), 255, 255, 255, 10));                                   // index
+    EXPECT_TRUE(Cerca(img.pixel(cx - 2 * 29, cy + 2 * 29), 26, 33, 46, 12));
+    EXPECT_FALSE(Cerca(img.pixel(cx - 2 * 33, cy + 2 * 33), 26, 33, 46, 12));
+}
+
+TEST_F(ConOpenGL, EnPantallaDensaLaRosaMideLoMismo) {
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=VentanaVista3D.DISABLED_EnPantallaDensaLaRosaMideLoMismo"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    const QString salida = QString::fromLocal8Bit(hijo.readAll());
+    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << salida.toStdString();
 }
 
 TEST_F(VentanaVista3D, RuedaArrastreYCenitalDesdeElRaton) {
