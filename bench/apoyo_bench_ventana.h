@@ -12,6 +12,7 @@
 // the share that ended with them in use (nothing cleared them: the call ran in that state).
 #pragma once
 
+#include "platform/AplicacionVelmora.h"
 #include "platform/PictureBox.h"
 #include "tests/support/apoyo_estado_vectorial.h"
 
@@ -25,7 +26,7 @@
 
 namespace apoyo_bench {
 
-using AplicacionBench = QApplication;
+using AplicacionBench = AplicacionVelmora;
 
 // What the window does on its thread right before the call.
 enum class Previo {
