@@ -4,6 +4,7 @@
 #include "services/HerramientasNotificadas.h"
 #include "engine/modAstroEstado.h"
 #include "map/modDEM.h"
+#include "platform/EstadoVectorial.h"
 #include "platform/Intentar.h"
 
 #include <QFrame>
@@ -27,6 +28,7 @@ void frmMain::ActualizarPanelInfo(bool rapido) {
     // The profile is asked about whatever the option holds.
     const bool perfilVigente = modDEM::HorizonteVigente(obsLat_, obsLon_);
     const bool usarHorizonte = perfilVigente && HorizonteRealMarcado();
+    EstadoVectorial::Limpiar();  // the handler may have drawn just before (scrub bar, map, pictures)
     const modAstro::DatosDia dia =
         modAstro::CalcularDia(*f.anio, *f.mes, *f.dia, hora, tz, obsLat_, obsLon_, usarHorizonte);
 
@@ -58,6 +60,7 @@ void frmMain::ActualizarPanelInfo(bool rapido) {
     EscribirTextosLugar(PanelInfo::TextosDeLugar(obsLat_, obsLon_, TieneTgt_, TgtLat_, TgtLon_));
 
     if (rapido) return;
+    EstadoVectorial::Limpiar();  // the Moon's disc above was drawn with Qt's AVX2 routines
     if (modAstroEstado::CurvasDesactualizadas(*f.anio, *f.mes, *f.dia, obsLat_, obsLon_, tz)) {
         modAstroEstado::CalcularCurvasDia(*f.anio, *f.mes, *f.dia, obsLat_, obsLon_, tz);
         Scrub.BufferScrubSucio = true;

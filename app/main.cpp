@@ -4,8 +4,8 @@
 //   VELMORA_CAPTURA=<file.png>  once the main window has started, save a picture of it to that
 //                               file, then close it through the close box's path.
 #include "app/frmMain.h"
+#include "platform/AplicacionVelmora.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -28,7 +28,7 @@ void CapturarYCerrar(frmMain& ventana, const QString& archivo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    AplicacionVelmora app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VelmoraFotoQuintel"));
 
     auto* ventana = new frmMain;

@@ -1,10 +1,11 @@
 // Speed of the solargraphy preview, which runs in the user-interface thread: the longest range
 // (732 days, about 106,000 Sun positions with the default 10-minute step) computed (in wall-clock
 // time: the days are shared among threads), then its arcs drawn on the window's 560 × 280 preview.
+// The computation also as the window runs it, right after clearing its preview
+// (bench/apoyo_bench_ventana.h).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
+#include "bench/apoyo_bench_ventana.h"
 #include "calculators/modSolarigrafia.h"
 #include "platform/PictureBox.h"
 
@@ -27,17 +28,20 @@ ParametrosPreview Parametros(int proyeccion) {
 }
 
 void BM_Preview732Dias(benchmark::State& state) {
-    const ParametrosPreview p = Parametros(static_cast<int>(state.range(0)));
+    const ParametrosPreview p = Parametros(static_cast<int>(state.range(1)));
     std::size_t segmentos = 0;
+    apoyo_bench::Llamadas ll(state, apoyo_bench::Previo::RepintadoYDibujo);
     for (auto _ : state) {
+        ll.Antes();
         ResultadoPreview r = CalcularPreview(p, ANCHO_PX, ALTO_PX);
+        ll.Despues();
         segmentos = r.segmentos.size();
         benchmark::DoNotOptimize(r);
     }
     state.counters["segmentos"] = static_cast<double>(segmentos);
     state.SetItemsProcessed(state.iterations() * 732 * 145);  // Sun positions
 }
-BENCHMARK(BM_Preview732Dias)->Arg(PROY_PLANA)->Arg(PROY_CILINDRICA)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Preview732Dias)->ArgsProduct({{0, 1}, {PROY_PLANA, PROY_CILINDRICA}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DibujarPreview732Dias(benchmark::State& state) {
     const ResultadoPreview r = CalcularPreview(Parametros(PROY_CILINDRICA), ANCHO_PX, ALTO_PX);
@@ -53,12 +57,4 @@ BENCHMARK(BM_DibujarPreview732Dias)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The drawing surface is a widget: an off-screen application is enough to paint its image.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return apoyo_bench::Ejecutar(argc, argv); }

@@ -1,7 +1,9 @@
 // The map repaint with every overlay on, on a 1920 x 1080 surface: twilight cells at zoom 2
 // (the heaviest frame), the night shading, and the parts of the frame alone. Target: a full
 // frame under 8 ms. Run under xvfb-run for the OpenGL surface; without one the frame's
-// geometry is measured with the primitives doing nothing.
+// geometry is measured with the primitives doing nothing. The heaviest frame also as the main
+// window draws it, after the window was repainted and a picture drawn (bench/apoyo_bench_ventana.h).
+#include "bench/apoyo_bench_ventana.h"
 #include "engine/modAstro.h"
 #include "engine/modAstroEstado.h"
 #include "map/RepintadoMapa.h"
@@ -10,7 +12,6 @@
 #include "map/modTerminador.h"
 #include "map/modTrayectorias.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -58,9 +59,16 @@ void BM_CuadroVacio_Zoom2(benchmark::State& state) {
 BENCHMARK(BM_CuadroVacio_Zoom2)->Unit(benchmark::kMillisecond);
 
 void BM_RepintadoCompleto_Crepusculos_Zoom2(benchmark::State& state) {
-    Repintar(state, Entrada(2, true));
+    const RepintadoMapa::EntradaRepintado e = Entrada(2, true);
+    apoyo_bench::Llamadas ll(state, apoyo_bench::Previo::RepintadoYDibujo);
+    for (auto _ : state) {
+        ll.Antes();
+        RepintadoMapa::RedibujarMapa(e);
+        ll.Despues();
+        Terminar();
+    }
 }
-BENCHMARK(BM_RepintadoCompleto_Crepusculos_Zoom2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepintadoCompleto_Crepusculos_Zoom2)->Apply(apoyo_bench::SolaYEnVentana)->Unit(benchmark::kMillisecond);
 
 void BM_RepintadoCompleto_Noche_Zoom2(benchmark::State& state) {
     Repintar(state, Entrada(2, false));
@@ -109,7 +117,9 @@ BENCHMARK(BM_MuestrasViaLactea)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    apoyo_bench::AplicacionBench app(argc, argv);
+    apoyo_bench::VentanaBench pequena;
+    apoyo_bench::Ventana() = &pequena;
     modAstroEstado::CalcularCurvasDia(2026, 8, 12, 40.4, -3.7, 2);
     QWidget ventana;
     SuperficieMapa* superficie = nullptr;

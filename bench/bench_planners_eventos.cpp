@@ -1,9 +1,11 @@
 // The events of a year with an observer (Madrid, 2026 and a year with four eclipses near the
 // nodes, 2024), and the eclipse circumstances of one new and one full moon. Target: a year
-// under 20 ms.
+// under 20 ms. The year's events also as the window runs them, right after repainting its
+// status line (bench/apoyo_bench_ventana.h).
 #include <benchmark/benchmark.h>
 
 #include "bench/apoyo_bench_planners.h"
+#include "bench/apoyo_bench_ventana.h"
 
 #include "planners/EventosCelestes.h"
 
@@ -11,10 +13,15 @@ namespace {
 
 void BM_EventosCelestes(benchmark::State& state) {
     const auto c = apoyo_bench::ContextoMadrid();
-    const int anio = static_cast<int>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(EventosAnio::EventosCelestes(c, anio));
+    const int anio = static_cast<int>(state.range(1));
+    apoyo_bench::Llamadas ll(state, apoyo_bench::Previo::Repintado);
+    for (auto _ : state) {
+        ll.Antes();
+        benchmark::DoNotOptimize(EventosAnio::EventosCelestes(c, anio));
+        ll.Despues();
+    }
 }
-BENCHMARK(BM_EventosCelestes)->Arg(2026)->Arg(2024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventosCelestes)->ArgsProduct({{0, 1}, {2026, 2024}})->Unit(benchmark::kMillisecond);
 
 void BM_CircunstanciasEclipseSol(benchmark::State& state) {
     const auto c = apoyo_bench::ContextoMadrid();
@@ -30,4 +37,4 @@ BENCHMARK(BM_CircunstanciasEclipseLuna)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return apoyo_bench::Ejecutar(argc, argv); }

@@ -2,7 +2,10 @@
 // with its day and night shade, the Sun, the Moon and the markers), from the program instant to
 // the finished frame. Needs a display with OpenGL: run under
 // xvfb-run -a -s "-screen 0 1920x1080x24" for Mesa's software renderer. Compare with
-// bench_map_repaint's BM_RepintadoCompleto1920x1080.
+// bench_map_repaint's BM_RepintadoCompleto1920x1080. The frame's scene computation also alone
+// and as the main window's frame gets it, after the window was repainted and a picture drawn
+// (bench/apoyo_bench_ventana.h).
+#include "bench/apoyo_bench_ventana.h"
 #include "engine/modAstro.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
@@ -11,7 +14,6 @@
 #include "views3d/modGlobo.h"
 #include "views3d/modGloboTexturas.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -63,6 +65,22 @@ void BM_FrameGloboTodasLasCapas1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameGloboTodasLasCapas1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The scene of the frame with every layer on: the Sun, the Moon, the planets, the eclipse shadow
+// of 2024-04-08 and the markers, computed.
+void BM_PrepararEscenaGlobo(benchmark::State& state) {
+    modGlobo::EstadoGlobo g;
+    modGlobo::ReiniciarEstadoGlobo(g);
+    for (int i = 0; i < modGlobo::NUM_CAPAS_GLOBO; ++i) g.EstablecerCapa(i, true);
+    const double jd = modAstro::DiaJuliano(2024, 4, 8, (18 + 16 / 60.0) / 24);
+    apoyo_bench::Llamadas ll(state, apoyo_bench::Previo::RepintadoYDibujo);
+    for (auto _ : state) {
+        ll.Antes();
+        modGlobo::PrepararEscenaGlobo(jd, g, true, 25.3, -104.1, true, 25.4, -104.0);
+        ll.Despues();
+    }
+}
+BENCHMARK(BM_PrepararEscenaGlobo)->Apply(apoyo_bench::SolaYEnVentana)->Unit(benchmark::kMicrosecond);
+
 // Reading the committed star and constellation files, as the start-up does.
 void BM_CargarCatalogosCielo(benchmark::State& state) {
     const QString estrellas = gRecursos + "estrellas.dat";
@@ -81,7 +99,9 @@ BENCHMARK(BM_CargarCatalogosCielo)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    apoyo_bench::AplicacionBench app(argc, argv);
+    apoyo_bench::VentanaBench pequena;
+    apoyo_bench::Ventana() = &pequena;
     benchmark::Initialize(&argc, argv);
     if (!SuperficieMapa::OpenGLDisponible()) {
         std::fprintf(stderr, "No OpenGL on this display: run under xvfb-run.\n");

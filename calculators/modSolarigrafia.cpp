@@ -2,6 +2,7 @@
 
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
+#include "platform/EstadoVectorial.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 #include "services/modI18n.h"
@@ -275,6 +276,7 @@ ArcosDia CalcularDia(const ParametrosPreview& p, const Vector3D& adelante, const
 }  // namespace
 
 ResultadoPreview CalcularPreview(const ParametrosPreview& p, float anchoPx, float altoPx) {
+    EstadoVectorial::Limpiar();  // the window has just cleared its preview
     const Vector3D adelante = VectorDesdeAzAlt(p.azCam, p.elevCam);
     const BaseCamaraResultado base = BaseCamara(adelante, p.rollCam);
     const float aw = anchoPx - 2 * MARGEN_PX, ah = altoPx - 2 * MARGEN_PX;
@@ -289,6 +291,7 @@ ResultadoPreview CalcularPreview(const ParametrosPreview& p, float anchoPx, floa
         std::vector<std::jthread> trabajadores;
         for (int desde = porHilo; desde < n; desde += porHilo)
             trabajadores.emplace_back([&, desde] {
+                EstadoVectorial::Limpiar();  // a thread may start with its creator's registers
                 for (int i = desde; i < std::min(n, desde + porHilo); ++i) dias[i] = CalcularDia(p, adelante, base, i, aw, ah);
             });
         for (int i = 0; i < std::min(n, porHilo); ++i) dias[i] = CalcularDia(p, adelante, base, i, aw, ah);

@@ -5,6 +5,7 @@
 #include "map/modOpenGL.h"
 #include "map/modTerminador.h"
 #include "map/modTrayectorias.h"
+#include "platform/EstadoVectorial.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ void RedibujarMapa(const EntradaRepintado& e) {
 }
 
 void DibujarSuperposiciones(const EntradaRepintado& e) {
+    EstadoVectorial::Limpiar();  // tiles, labels and pictures drawn before may leave it dirty
     const VistaMapa& v = e.vista;
     if (e.opciones.capaLPActiva && e.dibujarCapaLP) e.dibujarCapaLP(v);
     modOpenGL::IniciarCapaVectorial();

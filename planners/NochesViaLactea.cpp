@@ -1,6 +1,7 @@
 #include "planners/NochesViaLactea.h"
 
 #include "engine/modAstro.h"
+#include "platform/EstadoVectorial.h"
 #include "platform/Numeros.h"
 
 #include <algorithm>
@@ -130,6 +131,7 @@ QString LineaNoche(const ContextoBusqueda& c, const Noche& n, double tzNoche, co
 }
 
 QString MejoresNochesVL(const ContextoBusqueda& c, int anio, const QLocale& locale) {
+    EstadoVectorial::Limpiar();  // the window has just drawn its band
     if (!c.tieneObs) return TextoResultados::SIN_OBSERVADOR;
     if (!AnioValido(anio)) return TextoResultados::ANIO_NO_VALIDO;
     QString texto;

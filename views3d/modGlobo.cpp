@@ -5,6 +5,7 @@
 #include "engine/modAstro.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
+#include "platform/EstadoVectorial.h"
 
 #include <GL/gl.h>
 
@@ -148,6 +149,7 @@ bool ProyectarPuntoGlobo(const Vector3f& p, float inclinacion, float giro, std::
 
 void PrepararEscenaGlobo(double jd, const EstadoGlobo& g, bool tieneObs, double obsLat, double obsLon,
                          bool tieneTgt, double tgtLat, double tgtLon) {
+    EstadoVectorial::Limpiar();  // pictures drawn earlier in the same handler may leave it dirty
     double raL = 0, decL = 0, distKm = 0;
     modAstro::PosicionLuna(jd, raL, decL, distKm);
     double raS = 0, decS = 0, distUA = 0, theta = 0;

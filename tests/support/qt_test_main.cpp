@@ -1,9 +1,11 @@
-// Entry point of the suites that need Qt: one QApplication for the whole run.
+// Entry point of the suites that need Qt: one application for the whole run, the program's own
+// (platform/AplicacionVelmora.h), so events reach the tests' windows as they reach the program's.
 //
 // Suites run under xvfb-run. A test that draws nothing must not die because the display went
 // away (a lost Xvfb, a test run from a plain console): when the X server cannot be reached,
 // Qt falls back to its offscreen platform. A platform chosen in QT_QPA_PLATFORM is kept.
-#include <QApplication>
+#include "platform/AplicacionVelmora.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
-    QApplication app(argc, argv);
+    AplicacionVelmora app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb" && !qEnvironmentVariableIsEmpty("DISPLAY"))
         std::fprintf(stderr, "note: no X display; tests run on the '%s' platform\n",
                      qPrintable(QGuiApplication::platformName()));
