@@ -2,8 +2,8 @@
 // for it and at the room there is otherwise; content that cannot shrink any further scrolls, so
 // every control can still be reached on a 1024 x 600 netbook.
 //
-// A window with a layout hands it to EnvolverEnDesplazable once its controls are built; every
-// window calls AjustarAPantalla (or TamanoQueCabe for a size of its own) when it loads.
+// A window with a layout hands it to EnvolverEnDesplazable once its controls are built, and
+// opens through AjustarAPantalla (a window of a fixed size takes CabeEnPantalla of that size).
 #pragma once
 
 #include <QSize>
