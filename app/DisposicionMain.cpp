@@ -1,5 +1,6 @@
 #include "app/DisposicionMain.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DisposicionMain {
@@ -28,6 +29,14 @@ Disposicion CalcularDisposicion(double clienteAncho, double clienteAlto, double 
 int TwipsAPixeles(double twips) { return static_cast<int>(std::nearbyint(twips / TWIPS_POR_PIXEL)); }
 
 double PixelesATwips(int pixeles) { return pixeles * TWIPS_POR_PIXEL; }
+
+int AltoMinimoCliente(int altoPanel, int altoQueCabe, int altoMinimo) {
+    // Whole pixels that hold the twips (the layout refuses a hair less).
+    const auto pixelesQueCubren = [](double twips) { return static_cast<int>(std::ceil(twips / TWIPS_POR_PIXEL)); };
+    const int columnaMapa = pixelesQueCubren(ALTO_SCRUB + ALTO_TIMELINE + MAPA_MIN);
+    const int cliente = pixelesQueCubren(CLIENTE_MIN_ALTO + 1);
+    return std::max({std::min(altoPanel, altoQueCabe), altoMinimo, columnaMapa, cliente});
+}
 
 TamanoPx TamanoInicial(TamanoPx disponible) {
     TamanoPx t = TAMANO_INICIAL_PX;

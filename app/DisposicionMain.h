@@ -46,6 +46,12 @@ struct TamanoPx {
 inline constexpr TamanoPx TAMANO_INICIAL_PX{1280, 860};
 TamanoPx TamanoInicial(TamanoPx disponible);
 
+// The client area's minimum height, pixels: the whole side panel (`altoPanel`) when the screen
+// has room for it (`altoQueCabe`), else that room, the panel then scrolling; never below
+// `altoMinimo` (the upper frame and a scrolling lower one), nor below what the layout needs to
+// place the frames and the map column.
+int AltoMinimoCliente(int altoPanel, int altoQueCabe, int altoMinimo);
+
 // Twips to whole pixels (nearest, halves to even) and back.
 int TwipsAPixeles(double twips);
 double PixelesATwips(int pixeles);

@@ -1,6 +1,7 @@
 #include "app/frmAcercaDe.h"
 
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 #include "platform/Intentar.h"
 
 #include <QLabel>
@@ -52,7 +53,8 @@ QLabel* Texto(QWidget* padre, const char* nombre, int puntos, bool negrita) {
 frmAcercaDe::frmAcercaDe(QWidget* propietario) : QDialog(propietario) {
     setObjectName(QStringLiteral("frmAcercaDe"));
     RegistroVentanas::Registrar(this);
-    setFixedSize(ANCHO, ALTO);
+    // The picture's size, or what the screen leaves of it.
+    setFixedSize(modPantalla::CabeEnPantalla(QSize(ANCHO, ALTO), this));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

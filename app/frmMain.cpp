@@ -11,6 +11,7 @@
 #include "services/modGDIPlus.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 #include "engine/modAstroEstado.h"
 #include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -49,10 +49,6 @@ using modI18n::T;
 using modI18n::TF;
 
 namespace {
-
-// Height of a window frame's title bar and borders, pixels (the screen's available area does
-// not count them).
-constexpr int MARGEN_DECORACION_PX = 40;
 
 QLabel* NuevaEtiqueta(QWidget* padre, const char* nombre, const QString& texto = {}) {
     auto* l = new QLabel(texto, padre);
@@ -95,9 +91,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ConectarEventos();
     // A laptop screen gets a window it can show whole (the frame's decorations come on top,
     // hence the margin); the minimum size still holds.
-    QSize disponible;
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-        disponible = pantalla->availableGeometry().size() - QSize(0, MARGEN_DECORACION_PX);
+    const QSize disponible = modPantalla::AreaCliente(this);
     const DisposicionMain::TamanoPx t =
         DisposicionMain::TamanoInicial({disponible.width(), disponible.height()});
     resize(t.ancho, t.alto);
@@ -302,6 +296,9 @@ void frmMain::CrearPanelInfo() {
     // The map's switches, field of view, terrain and zoom rows go under this title.
     seccion("lblPanelTitulo");
     layoutFrame1->addStretch(1);
+    // On a screen too low for the whole panel its lines scroll (the rows added later go into
+    // the same layout).
+    modPantalla::EnvolverEnDesplazable(Frame1);
 }
 
 void frmMain::ConectarEventos() {
@@ -426,16 +423,30 @@ void frmMain::changeEvent(QEvent* e) {
         Intentar([this] { Form_Resize(); });
 }
 
+void frmMain::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    // The window manager's frame is known once it has taken the window, and another screen
+    // has another height: the panel scrolls only when the screen is really too low for it.
+    if (modPantalla::AreaCliente(this) != areaMinimo_) Intentar([this] { AjustarTamanoMinimo(); });
+}
+
 void frmMain::AjustarTamanoMinimo() {
     using namespace DisposicionMain;
     if (frameGeneral == nullptr || Frame1 == nullptr || centralWidget() == nullptr) return;
     // The upper frame as tall as its rows; the client area no smaller than what shows every
-    // line of the panel at its full height (and than what gets laid out at all).
+    // line of the panel at its full height while the screen has room for it (below that the
+    // panel scrolls), and than what gets laid out at all.
     const int altoGeneral = frameGeneral->minimumSizeHint().height();
     const bool cambiaMarco = altoGeneral != frameGeneral->height();
     frameGeneral->resize(frameGeneral->width(), altoGeneral);
-    const int alto = std::max(altoGeneral + Frame1->minimumSizeHint().height(),
-                              TwipsAPixeles(CLIENTE_MIN_ALTO) + 1);
+    const int altoPanel = altoGeneral + layoutFrame1->parentWidget()->minimumSizeHint().height() + 2 * Frame1->frameWidth();
+    const QSize area = modPantalla::AreaCliente(this);
+    areaMinimo_ = area;
+    const int cabe = area.isValid() ? area.height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height()
+                                    : QWIDGETSIZE_MAX;
+    // A scrolling lower frame still shows a few of its lines.
+    const int altoDesplazado = altoGeneral + 2 * Frame1->frameWidth() + 4 * Frame1->fontMetrics().lineSpacing();
+    const int alto = AltoMinimoCliente(altoPanel, cabe, altoDesplazado);
     const int panel = std::max(Frame1->width(), frameGeneral->width());
     const int ancho = std::max(panel + TwipsAPixeles(SEPARACION + MAPA_MIN) + 1, TwipsAPixeles(CLIENTE_MIN_ANCHO) + 1);
     centralWidget()->setMinimumSize(ancho, alto);  // a window that grows gets its own resize

@@ -257,7 +257,8 @@ public:
     // Takes this window's pointer filter off picMap and its wheel hook off (closing, destructor).
     void QuitarFiltrosMapa();
     // The upper frame's height from its rows and the window's minimum size from the panel's
-    // lines (after every re-translation: the texts decide it).
+    // lines and the screen (after every re-translation: the texts decide it; and when the
+    // window's frame or screen turns out other than the last time).
     void AjustarTamanoMinimo();
     void RuedaEvento(int delta);
     // The star and constellation labels follow what is under the pointer in the sky of the
@@ -389,6 +390,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
@@ -467,6 +469,7 @@ private:
 
     bool cargando_ = false;        // inside Form_Load
     bool mostrada_ = false;        // the window has been shown: full refreshes may run
+    QSize areaMinimo_;             // the client area the minimum size was worked out for
     bool descargada_ = false;      // the unload has run
     bool salidaPendiente_ = false; // a close waits for the stack to unwind
     int preguntasAbiertas_ = 0;    // questions of this window on the stack

@@ -20,6 +20,14 @@ void ColorTexto(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
+// A label that asks its layout for its minimum width only: a longer text never widens the
+// window, and the window (of a fixed size) still makes room for that minimum.
+class EtiquetaAnchoMinimo : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
+};
+
 }  // namespace
 
 void PrepararVentana(QWidget* ventana) {
@@ -40,8 +48,9 @@ QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const
 }
 
 QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita) {
-    QLabel* l = Etiqueta(padre, nombre, QStringLiteral("--"));
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* l = new EtiquetaAnchoMinimo(QStringLiteral("--"), padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    ColorTexto(l, TEXTO);
     l->setMinimumWidth(150);
     if (negrita) {
         QFont f(QStringLiteral("Verdana"));

@@ -4,6 +4,7 @@
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -13,10 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-
-#include <algorithm>
 
 using modI18n::T;
 
@@ -88,12 +85,9 @@ void frmSolarigrafia::CrearControles() {
     setAutoFillBackground(true);
     Colorear(this, QPalette::Window, FONDO);
     Colorear(this, QPalette::WindowText, TEXTO);
-    auto* contenido = new QWidget(this);
-    contenido->setObjectName(QStringLiteral("contenido"));
-    contenido->setAutoFillBackground(true);
 
     const modSolarigrafia::EntradasPreview defecto;
-    frLugar = Marco(contenido, "frLugar", "Lugar");
+    frLugar = Marco(this, "frLugar", "Lugar");
     lblLat = Etiqueta(frLugar, "lblLat", "Latitud:");
     lblLon = Etiqueta(frLugar, "lblLon", "Longitud:");
     lblTZ = Etiqueta(frLugar, "lblTZ", "Huso horario (UTC±h):");
@@ -102,7 +96,7 @@ void frmSolarigrafia::CrearControles() {
     txtTZ = Caja(frLugar, "txtTZ");
     Filas(frLugar, {{lblLat, txtLat}, {lblLon, txtLon}, {lblTZ, txtTZ}});
 
-    frFechas = Marco(contenido, "frFechas", "Fechas y muestreo");
+    frFechas = Marco(this, "frFechas", "Fechas y muestreo");
     lblFechaIni = Etiqueta(frFechas, "lblFechaIni", "Inicio (yyyy-mm-dd):");
     lblFechaFin = Etiqueta(frFechas, "lblFechaFin", "Fin (yyyy-mm-dd):");
     lblPaso = Etiqueta(frFechas, "lblPaso", "Paso (min):");
@@ -111,7 +105,7 @@ void frmSolarigrafia::CrearControles() {
     txtPasoMin = Caja(frFechas, "txtPasoMin", defecto.paso);
     Filas(frFechas, {{lblFechaIni, txtFechaIni}, {lblFechaFin, txtFechaFin}, {lblPaso, txtPasoMin}});
 
-    frCamara = Marco(contenido, "frCamara", "Camara y material");
+    frCamara = Marco(this, "frCamara", "Camara y material");
     lblProyeccion = Etiqueta(frCamara, "lblProyeccion", "Proyeccion:");
     lblAzCam = Etiqueta(frCamara, "lblAzCam", "Azimut camara (º):");
     lblElevCam = Etiqueta(frCamara, "lblElevCam", "Elevacion camara (º):");
@@ -140,22 +134,22 @@ void frmSolarigrafia::CrearControles() {
     gc->addWidget(picElevCam, 1, 2, 2, 1, Qt::AlignCenter);
     gc->addWidget(picRollCam, 3, 2, 2, 1, Qt::AlignCenter);
 
-    frPreview = Marco(contenido, "frPreview", "Vista previa acumulada");
+    frPreview = Marco(this, "frPreview", "Vista previa acumulada");
     picPreview = Superficie(frPreview, "picPreview", ANCHO_PREVIEW, ALTO_PREVIEW);
     auto* gp = new QHBoxLayout(frPreview);
     gp->addWidget(picPreview, 0, Qt::AlignCenter);
 
-    lblResumen = Etiqueta(contenido, "lblResumen", "");
+    lblResumen = Etiqueta(this, "lblResumen", "");
     lblResumen->setWordWrap(true);
     // Room for a refusal of two lines, so that the window does not have to grow for it.
     lblResumen->setMinimumHeight(2 * lblResumen->fontMetrics().lineSpacing());
     lblResumen->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblHint = Etiqueta(contenido, "lblHint", "Sin horizonte real ni obstaculos: solo geometria solar y proyeccion.");
+    lblHint = Etiqueta(this, "lblHint", "Sin horizonte real ni obstaculos: solo geometria solar y proyeccion.");
     lblHint->setWordWrap(true);
     Colorear(lblHint, QPalette::WindowText, NOTA);
-    cmdPrevisualizar = new QPushButton(QStringLiteral("Previsualizar"), contenido);
+    cmdPrevisualizar = new QPushButton(QStringLiteral("Previsualizar"), this);
     cmdPrevisualizar->setObjectName(QStringLiteral("cmdPrevisualizar"));
-    cmdCerrar = new QPushButton(QStringLiteral("Cerrar"), contenido);
+    cmdCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     cmdCerrar->setObjectName(QStringLiteral("cmdCerrar"));
 
     auto* izquierda = new QVBoxLayout;
@@ -166,7 +160,7 @@ void frmSolarigrafia::CrearControles() {
     botones->addStretch();
     botones->addWidget(cmdPrevisualizar);
     botones->addWidget(cmdCerrar);
-    auto* g = new QGridLayout(contenido);
+    auto* g = new QGridLayout(this);
     g->addLayout(izquierda, 0, 0);
     g->addWidget(frCamara, 0, 1);
     g->addWidget(frPreview, 1, 0, 1, 2);
@@ -176,16 +170,7 @@ void frmSolarigrafia::CrearControles() {
 
     // The drawings are measured in fixed pixels: on a screen too small for the whole window the
     // content scrolls instead of being squeezed.
-    auto* desplazable = new QScrollArea(this);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setWidgetResizable(true);
-    desplazable->setWidget(contenido);
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(desplazable);
-    const QSize ideal = contenido->sizeHint() + QSize(2, 2);
-    const QRect pantalla = screen() ? screen()->availableGeometry() : QRect(0, 0, ideal.width(), ideal.height());
-    resize(std::min(ideal.width(), pantalla.width() - 20), std::min(ideal.height(), pantalla.height() - 60));
+    modPantalla::EnvolverEnDesplazable(this);
 
     connect(cmdPrevisualizar, &QPushButton::clicked, this, &frmSolarigrafia::Previsualizar);
     connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::close);
@@ -206,6 +191,8 @@ void frmSolarigrafia::Form_Load() {
     modSolarigrafia::DibujarFondoPreview(*picPreview);
     lblResumen->setText(T("solarigrafia.info.empty"));
     DibujarIndicadores();
+    // Measured with the texts and fonts it shows.
+    modPantalla::AjustarAPantalla(this);
 }
 
 void frmSolarigrafia::Retraducir() {

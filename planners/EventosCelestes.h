@@ -44,6 +44,11 @@ inline const QString TEXTO_ECLIPSE_SOL_POSIBLE = QStringLiteral("(posible eclips
 inline const QString TEXTO_ECLIPSE_SOL_NO_VISIBLE = QStringLiteral("Eclipse de Sol (no visible aqui)");
 inline const QString TEXTO_SUPERLUNA = QStringLiteral("  (SUPERLUNA)");
 
+// The longest line a year can list, characters: a partial lunar eclipse at a supermoon below
+// the horizon, "dd/mm/aaaa hh:mm  Luna llena  Eclipse de Luna parcial mag 0.38 11:01-13:08
+// (Luna bajo el horizonte)  (SUPERLUNA)". The events window opens wide enough for it.
+inline constexpr int CARACTERES_LINEA_MAX = 112;
+
 // ---------------------------------------------------------------- records
 
 struct Evento {

@@ -8,6 +8,7 @@
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -268,6 +269,9 @@ frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     connect(lstAlin, &QListWidget::itemDoubleClicked, this, &frmAstroObjeto::lstAlin_DblClick);
     connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::hide);
     Form_Load();
+    // On a screen too low for the whole window its content scrolls.
+    modPantalla::EnvolverEnDesplazable(this);
+    modPantalla::AjustarAPantalla(this);
 }
 
 void frmAstroObjeto::Form_Load() {

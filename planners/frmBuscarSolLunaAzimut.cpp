@@ -6,6 +6,7 @@
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -153,8 +154,10 @@ frmBuscarSolLunaAzimut::frmBuscarSolLunaAzimut(ServiciosMain& principal, QWidget
 
     connect(cmdBuscar, &QPushButton::clicked, this, &frmBuscarSolLunaAzimut::cmdBuscar_Click);
     connect(cmdCerrar, &QPushButton::clicked, this, &frmBuscarSolLunaAzimut::cmdCerrar_Click);
-    resize(760, 480);
     Form_Load();
+    // On a screen too low for the whole window its content scrolls.
+    modPantalla::EnvolverEnDesplazable(this);
+    modPantalla::AjustarAPantalla(this, QSize(760, 480));
 }
 
 void frmBuscarSolLunaAzimut::Form_Load() {

@@ -9,6 +9,7 @@
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -74,6 +76,18 @@ frmEventos::frmEventos(ServiciosMain& principal, QWidget* propietario) : QDialog
     connect(picCal, &PictureBox::MouseDown, this, &frmEventos::picCal_MouseDown);
     connect(picCal, &PictureBox::MouseMove, this, &frmEventos::picCal_MouseMove);
     Form_Load();
+
+    // It opens wide enough for the longest line of a year, so that no event needs sideways
+    // scrolling; on a screen too small for the whole window its content scrolls.
+    const QListWidget* lista = panel->lstResultados;
+    const int anchoLineas = lista->fontMetrics().horizontalAdvance(QString(EventosAnio::CARACTERES_LINEA_MAX, u'0')) +
+                            2 * lista->frameWidth() + 2 * lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
+                            lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margenes = g->contentsMargins();
+    QSize usual = modPantalla::TamanoUsual(this);
+    usual.setWidth(std::max(usual.width(), anchoLineas + margenes.left() + margenes.right()));
+    modPantalla::EnvolverEnDesplazable(this);
+    modPantalla::AjustarAPantalla(this, usual);
 }
 
 void frmEventos::Form_Load() {

@@ -10,6 +10,7 @@
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -166,8 +167,10 @@ frmMejorVL::frmMejorVL(ServiciosMain& principal, QWidget* propietario) : QDialog
     connect(picFranja, &PictureBox::MouseMove, this, &frmMejorVL::picFranja_MouseMove);
     connect(picFranja, &PictureBox::MouseDown, this, &frmMejorVL::picFranja_MouseDown);
     connect(lstNoches, &QListWidget::itemSelectionChanged, this, &frmMejorVL::lstNoches_Click);
-    resize(780, 560);
     Form_Load();
+    // On a screen too low for the whole window its content scrolls.
+    modPantalla::EnvolverEnDesplazable(this);
+    modPantalla::AjustarAPantalla(this, QSize(780, 560));
 }
 
 void frmMejorVL::Form_Load() {

@@ -5,6 +5,7 @@
 #include "services/modGDIPlus.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 #include "views3d/Avisos3D.h"
 #include "views3d/SuperficieGL3D.h"
 
@@ -39,8 +40,10 @@ frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Fotoesfera"));
     setObjectName(QStringLiteral("frmFotoEsfera"));
     setAttribute(Qt::WA_StyledBackground);
+    // Only the window's own labels are light: the message boxes and the file dialog it owns keep
+    // their own colours.
     setStyleSheet(QStringLiteral("QWidget#frmFotoEsfera { background-color: rgb(64,64,64); } "
-                                 "QLabel { color: rgb(224,224,224); background: transparent; }"));
+                                 "QWidget#frmFotoEsfera > QLabel { color: rgb(224,224,224); background: transparent; }"));
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);
         gl_->EstablecerPintar([this](int W, int H) { modFotoEsfera::DibujarEsfera(camara_, texId_, W, H); });
@@ -84,7 +87,8 @@ frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     camara_ = modFotoEsfera::CamaraEsfera{};
     carpeta_ = RutaJuntoPrograma(u"imag/esferas");
     ListarImagenes(carpeta_);
-    resize(1000, 620);
+    // Its layout shrinks with the window: on a small screen it opens as large as the screen allows.
+    modPantalla::AjustarAPantalla(this, QSize(1000, 620));
 }
 
 frmFotoEsfera::~frmFotoEsfera() { LiberarGL(); }

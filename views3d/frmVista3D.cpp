@@ -3,6 +3,7 @@
 #include "map/SuperficieMapa.h"
 #include "map/modDEM.h"
 #include "services/modI18n.h"
+#include "services/modPantalla.h"
 #include "views3d/Avisos3D.h"
 #include "views3d/SuperficieGL3D.h"
 #include "views3d/modDibujo3D.h"
@@ -50,9 +51,11 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmVista3D"));
     setWindowTitle(QStringLiteral("Vista 3D del horizonte real"));
+    // Only the window's own label and check box are light: the message boxes it owns keep their
+    // own colours.
     setStyleSheet(QStringLiteral("QWidget#frmVista3D { background-color: rgb(64,64,64); } "
-                                 "QLabel { color: rgb(224,224,224); background: transparent; } "
-                                 "QCheckBox { color: rgb(224,224,224); }"));
+                                 "QWidget#frmVista3D > QLabel { color: rgb(224,224,224); background: transparent; } "
+                                 "QWidget#frmVista3D > QCheckBox { color: rgb(224,224,224); }"));
     setAttribute(Qt::WA_StyledBackground);
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);
@@ -75,7 +78,8 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     // Form_Load
     Retraducir();
     e_.Camara = modVista3D::Camara3D{};
-    resize(960, 640);
+    // Its layout shrinks with the window: on a small screen it opens as large as the screen allows.
+    modPantalla::AjustarAPantalla(this, QSize(960, 640));
 }
 
 frmVista3D::~frmVista3D() { cerrado_ = true; }

@@ -5,12 +5,15 @@
 
 #include "app/frmMain.h"
 #include "services/modConfig.h"
+#include "services/modI18n.h"
 #include "ayuda_tiles.h"
 #include "map/modHTTP.h"
 #include "platform/Rutas.h"
 #include "servidor_prueba.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +33,15 @@ protected:
         r.cuerpo = ayuda::PngSolido(256, 256, colorTiles);
         servidor_.ResponderPorDefecto(r);
         modConfig::EstablecerAviso([](const QString&) {});
+    }
+    // The three language files in the program folder's "recursos", none of them loaded yet.
+    void CopiarIdiomas() {
+        QDir(dir_.path()).mkdir("recursos");
+        for (const char* idioma : {"es", "en", "fr"}) {
+            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
+            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, dir_.path() + "/recursos/" + nombre);
+        }
+        modI18n::DescargarIdiomas();
     }
     // The window goes first, while the servers and the folder it used are still set.
     void TearDown() override {

@@ -56,3 +56,25 @@ TEST(DisposicionMain, TamanoInicialCabeEnLaPantalla) {
     for (const auto& c : casos)
         EXPECT_EQ(TamanoInicial(c.disponible), c.esperado) << c.disponible.ancho << "x" << c.disponible.alto;
 }
+
+// The client area's minimum height: the whole side panel while the screen has room for it, the
+// room otherwise (the panel scrolls), never below a scrolled panel's few lines nor below what
+// the layout needs to place the map column (3583 twips: 239 px).
+TEST(DisposicionMain, AltoMinimoDelClienteSegunLaPantalla) {
+    const struct {
+        int panel, cabe, minimo, esperado;
+    } casos[] = {
+        {652, 900, 200, 652},  // a desktop: the whole panel
+        {652, 654, 200, 652},  // 1366 x 720 under a thin frame: still whole
+        {652, 639, 200, 639},  // a thicker frame: the last lines scroll
+        {652, 495, 200, 495},  // 1024 x 600
+        {652, 180, 200, 239},  // a tiny screen: the map column still gets laid out
+        {652, 300, 320, 320},  // the upper frame and a few of the panel's lines stay
+        {200, 900, 100, 239},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(AltoMinimoCliente(c.panel, c.cabe, c.minimo), c.esperado) << c.panel << " in " << c.cabe;
+    // 239 px is the least the layout places the three surfaces in.
+    EXPECT_TRUE(CalcularDisposicion(8000, PixelesATwips(239), 4695, 4695, 1860).superficies);
+    EXPECT_FALSE(CalcularDisposicion(8000, PixelesATwips(238), 4695, 4695, 1860).superficies);
+}

@@ -26,12 +26,7 @@ protected:
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
         // Terrarium (130, 88, 0) is 600 m.
         ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(130, 88, 0)));
-        QDir(dir_.path()).mkdir("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, dir_.path() + "/recursos/" + nombre);
-        }
-        modI18n::DescargarIdiomas();
+        CopiarIdiomas();
         modI18n::CargarIdioma("es");
         ventana_ = std::make_unique<frmMain>();
         ventana_->EstablecerAviso([](const QString&, const QString&) {});

@@ -3,12 +3,15 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "planners/CalendarioEventos.h"
+#include "planners/EventosCelestes.h"
 #include "planners/PanelResultados.h"
 #include "planners/frmEventos.h"
 #include "platform/PictureBox.h"
@@ -164,6 +167,23 @@ TEST(VentanaEventos, DegenerateCalendarIgnoresTheMouse) {
     w.picCal_MouseDown(1, 0, 15, 8);
     w.picCal_MouseMove(0, 0, 15, 8);
     EXPECT_TRUE(p.movimientos.empty());
+}
+
+// The window opens wide enough for the longest line of a year: no event needs sideways
+// scrolling (the list's fixed-pitch lines of 2012 in Madrid hold the longest one).
+TEST(VentanaEventos, AbreConAnchoParaLasLineasDeEclipse) {
+    PrincipalFalso p;
+    p.anio = "2012";
+    frmEventos w(p);
+    w.show();
+    QApplication::processEvents();
+    w.cmdCalcular->click();
+    QApplication::processEvents();
+    QListWidget* lista = w.panel->lstResultados;
+    int largo = 0;
+    for (int i = 0; i < lista->count(); ++i) largo = std::max<int>(largo, lista->item(i)->text().size());
+    EXPECT_EQ(largo, EventosAnio::CARACTERES_LINEA_MAX);
+    EXPECT_EQ(lista->horizontalScrollBar()->maximum(), 0) << "list " << lista->width() << " px wide";
 }
 
 }  // namespace

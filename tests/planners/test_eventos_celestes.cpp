@@ -338,3 +338,16 @@ TEST(EventosCelestes, EachLineCarriesTheOffsetOfItsDate) {
         EXPECT_NEAR(l->jd, r.jd, 15 * MIN) << r.a;
     }
 }
+
+// No line of a year is longer than the events window is made for; a partial lunar eclipse at a
+// supermoon below the horizon of Madrid (4 June 2012) is that longest line.
+TEST(EventosCelestes, NingunaLineaPasaDelLargoMaximo) {
+    const ContextoBusqueda c = Contexto(1, true);
+    int largo = 0;
+    QString masLarga;
+    for (int anio = 2005; anio <= 2025; ++anio)
+        for (const QString& l : EventosCelestes(c, anio, QLocale::c()).split(TextoResultados::FIN_LINEA))
+            if (l.size() > largo) largo = l.size(), masLarga = l;
+    EXPECT_EQ(largo, CARACTERES_LINEA_MAX) << masLarga.toStdString();
+    EXPECT_TRUE(masLarga.startsWith("04/06/2012")) << masLarga.toStdString();
+}
