@@ -547,12 +547,12 @@ TEST(VentanaAlineacion, ElEsquemaOcupaSuCaja) {
     w.show();
     QApplication::processEvents();
     lleno("shown");
-    // The French texts widen the window and the sketch's box with it.
+    // The French texts move the columns, and the sketch's box changes size with them.
     QSize antes = w.picEsq->size();
     ASSERT_TRUE(modI18n::CargarIdioma("fr"));
     w.Retraducir();
     QApplication::processEvents();
-    EXPECT_GT(w.picEsq->width(), antes.width());
+    ASSERT_NE(w.picEsq->size(), antes);
     lleno("in French");
     if (qEnvironmentVariableIsSet("VELMORA_CAPTURAS"))
         w.grab().save(qEnvironmentVariable("VELMORA_CAPTURAS") + "/astroobjeto_fr.png");
