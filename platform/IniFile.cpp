@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/ArchivoRegular.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -66,14 +68,19 @@ bool IniFile::load() {
         return true;
     }
     // Opening a named pipe waits for a writer for ever; a device never ends.
-    if (!info.isFile()) {
+    QFile f;
+    switch (AbrirArchivoRegular(f, ruta_, &error_)) {
+    case AperturaArchivo::Abierto:
+        break;
+    case AperturaArchivo::NoEsArchivo:
         error_ = QStringLiteral("not a regular file");
         fallo_ = Fallo::NoEsArchivo;
         return false;
-    }
-    QFile f(ruta_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error_ = f.errorString();
+    case AperturaArchivo::NoExiste:  // gone since it was looked at
+        error_ = QStringLiteral("no such file");
+        fallo_ = Fallo::NoLegible;
+        return false;
+    case AperturaArchivo::NoLegible:
         fallo_ = Fallo::NoLegible;
         return false;
     }
