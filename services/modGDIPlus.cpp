@@ -24,8 +24,10 @@ constexpr int EstadoSinMemoria = 3;
 constexpr int EstadoArchivoNoEncontrado = 10;
 constexpr int EstadoFormatoDesconocido = 13;
 
-// A JPEG's markers are looked for in its first bytes only (real headers take a few hundred KB).
+// A JPEG's markers are looked for in its first bytes only, and so many of them (real headers
+// take a few hundred KB in a few dozen markers).
 constexpr qint64 MAX_BYTES_CABECERA_JPEG = 16 << 20;
+constexpr int MAX_MARCAS_CABECERA_JPEG = 4096;
 
 enum class Formato { Ninguno, Jpeg, Png, Bmp };
 
@@ -64,10 +66,20 @@ bool LeerCabeceraJpeg(QIODevice& f, CabeceraJpeg& c) {
     std::vector<Componente> componentes;
     int ancho = 0, alto = 0;
     bool progresivo = false;
+    // Past stray bytes (the decoder skips them too) to the next 0xFF, a block at a time.
     char b = 0;
-    while (f.pos() < MAX_BYTES_CABECERA_JPEG && f.getChar(&b)) {
-        if (static_cast<unsigned char>(b) != 0xFF) continue;  // stray bytes, as the decoder skips them
-        while (f.getChar(&b) && static_cast<unsigned char>(b) == 0xFF) {
+    const auto hastaFF = [&f, &b] {
+        if (f.getChar(&b) && static_cast<unsigned char>(b) == 0xFF) return true;
+        while (f.pos() < MAX_BYTES_CABECERA_JPEG) {
+            const QByteArray bloque = f.peek(4096);
+            const qsizetype i = bloque.indexOf('\xFF');
+            if (i >= 0) return f.skip(i + 1) == i + 1;
+            if (bloque.isEmpty() || f.skip(bloque.size()) != bloque.size()) return false;
+        }
+        return false;
+    };
+    for (int marcas = 0; marcas < MAX_MARCAS_CABECERA_JPEG && hastaFF(); ++marcas) {
+        while (f.pos() < MAX_BYTES_CABECERA_JPEG && f.getChar(&b) && static_cast<unsigned char>(b) == 0xFF) {
         }
         const auto marca = static_cast<unsigned char>(b);
         if (marca == 0x00 || marca == 0x01 || marca == 0xD8 || (marca >= 0xD0 && marca <= 0xD7)) continue;

@@ -215,6 +215,9 @@ TEST_F(GDIPlus, SoloJpegPngYBmpPorSuContenido) {
         {"webp.jpg", escrito(lisa, "webp"), false},
         {"gif.bmp", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b"), false},
         {"ico.png", escrito(lisa, "ico"), false},
+        // JPEG starts that never reach a frame and a scan: stray bytes, endless markers.
+        {"sin_marco.jpg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10", 6) + QByteArray(1 << 20, '\0'), false},
+        {"marcas.jpg", QByteArray("\xFF\xD8", 2) + QByteArray("\xFF\x01", 2).repeated(5000) + escrito(lisa, "jpeg").mid(2), false},
         {"png.jpg", escrito(lisa, "png"), true},
         {"jpeg.bmp", escrito(lisa, "jpeg"), true},
         {"bmp.png", escrito(lisa, "bmp"), true},
