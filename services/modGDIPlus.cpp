@@ -133,6 +133,38 @@ bool LeerCabeceraJpeg(QIODevice& f, CabeceraJpeg& c) {
     return false;
 }
 
+// The reduction M/8 a side (1 <= M <= 8) the JPEG decoder picks to give at least destino:
+// M = ceil(8 / f), f the smaller ratio of the sides; 8 when nothing is scaled.
+int EscalaJpeg(QSize original, QSize destino) {
+    if (destino == original) return 8;
+    const double f = std::min(static_cast<double>(original.width()) / destino.width(),
+                              static_cast<double>(original.height()) / destino.height());
+    return std::clamp(static_cast<int>(std::ceil(8 / f)), 1, 8);
+}
+
+// The size a JPEG of original is decoded to at M/8 a side.
+QSize TamanoJpeg(QSize original, int m) {
+    return {static_cast<int>((std::int64_t{original.width()} * m + 7) / 8),
+            static_cast<int>((std::int64_t{original.height()} * m + 7) / 8)};
+}
+
+std::int64_t BytesRGB32(QSize s) { return std::int64_t{s.width()} * s.height() * 4; }
+
+// The size a JPEG is given when the reduction that reaches destino would decode more pixels
+// than the limit: the next smaller reductions, down to 1/8, until one fits, and the largest
+// size that the decoder reaches at that reduction (a little under destino). Otherwise destino.
+QSize DestinoJpeg(QSize original, QSize destino) {
+    const int pedida = EscalaJpeg(original, destino);
+    int m = pedida;
+    while (m > 1 && BytesRGB32(TamanoJpeg(original, m)) > MEMORIA_MAXIMA_PIXELES) --m;
+    if (m == pedida) return destino;
+    const QSize dct = TamanoJpeg(original, m);
+    QSize s = TamanoEscalado(original.width(), original.height(), dct.width(), dct.height());
+    while (EscalaJpeg(original, s) > m && s.width() > 1 && s.height() > 1)
+        s = TamanoEscalado(original.width(), original.height(), s.width() - 1, s.height() - 1);
+    return s;
+}
+
 // An image file open for decoding: a regular file with the first bytes of one of the three
 // formats, its reader bound to that format's decoder alone.
 struct ImagenAbierta {
@@ -179,13 +211,9 @@ struct ImagenAbierta {
         std::int64_t ancho = w, alto = h, coeficientes = 0;
         if (formato == Formato::Jpeg) {
             coeficientes = cabecera.BytesCoeficientes;
-            // The decoder's own reduction, M/8 a side with M = ceil(8 / f), never below 1/8.
-            if (destino != tamano) {
-                const double f = std::min(static_cast<double>(w) / destino.width(), static_cast<double>(h) / destino.height());
-                const std::int64_t m = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(8 / f)), 1, 8);
-                ancho = (w * m + 7) / 8;
-                alto = (h * m + 7) / 8;
-            }
+            const QSize decodificado = TamanoJpeg(tamano, EscalaJpeg(tamano, destino));
+            ancho = decodificado.width();
+            alto = decodificado.height();
         }
         // At 32 bits a pixel at least: smaller kinds are widened to be scaled or copied.
         const QImage::Format f = lector.imageFormat();
@@ -235,9 +263,9 @@ bool Decodificar(const QString& ruta, int maxAncho, int maxAlto, QImage& imagen,
         error = TextoCarga(img.lector);
         return false;
     }
-    const QSize destino = maxAncho == 0 && maxAlto == 0
-                              ? original
-                              : TamanoEscalado(original.width(), original.height(), maxAncho, maxAlto);
+    const bool entera = maxAncho == 0 && maxAlto == 0;
+    QSize destino = entera ? original : TamanoEscalado(original.width(), original.height(), maxAncho, maxAlto);
+    if (!entera && img.formato == Formato::Jpeg) destino = DestinoJpeg(original, destino);
     if (!img.CabeEnMemoria(original, destino)) {
         error = TextoCarga(EstadoSinMemoria, QStringLiteral("%1 x %2 needs more memory than it can show")
                                                  .arg(original.width())

@@ -37,8 +37,8 @@ extern std::int32_t TokenGDIP;
 
 // The pixels one decode produces (before any scaling, at 32 bits a pixel or more) may fill
 // at most the largest picture the program shows: the globe's 8192 × 4096 texture, 128 MiB. A
-// JPEG counts at the reduced size it is decoded to (down to 1/8 a side), PNG and BMP at
-// their own size.
+// JPEG counts at the reduced size it is decoded to (M/8 a side, M from 8 down to 1), PNG and
+// BMP at their own size.
 inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{8192} * 4096 * 4;  // bytes
 // With what the decoder keeps beside them (every coefficient of a progressive JPEG, at full
 // size), at most twice that.
@@ -59,7 +59,9 @@ bool TamanoImagen(const QString& ruta, int& ancho, int& alto);
 bool ObtenerBytesRGBA(const QString& ruta, int& ancho, int& alto, std::vector<std::uint8_t>& bytes);
 
 // Decodes the image scaled down, proportions kept, to fit maxAncho × maxAlto (an image that
-// fits is decoded at its own size); a JPEG is decoded straight to a reduced size. Failures
+// fits is decoded at its own size); a JPEG is decoded straight to a reduced size, and comes out
+// a little smaller than that when the reduction reaching the full size would decode more than
+// MEMORIA_MAXIMA_PIXELES (21600 × 10800 in 8192 × 4096: 8100 × 4050, decoded at 3/8). Failures
 // record UltimoErrorGDIP: "... load status=" for a file that is missing, not an image of the
 // three formats, or damaged, with status 3 (out of memory) for one too large to decode.
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,

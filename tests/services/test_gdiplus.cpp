@@ -256,33 +256,36 @@ TEST_F(GDIPlus, UnaTuberiaNoSeEspera) {
 
 // A file whose declared size needs more memory than the largest picture (8192 x 4096 at 32
 // bits) is refused before a pixel is decoded, for the panorama viewer's 4096 x 2048 and the
-// globe's 8192 x 4096 alike; its size is still told. A JPEG counts at the reduced size it is
-// decoded to, a progressive one with every coefficient it keeps, PNG and BMP whole, a 16-bit
-// PNG at 64 bits a pixel.
+// globe's 8192 x 4096 alike; its size is still told. PNG and BMP count whole, a 16-bit PNG at
+// 64 bits a pixel; a JPEG counts at the reduced size it is decoded to (M/8 a side), which is
+// taken smaller, down to 1/8, when the one that reaches the size asked for does not fit; a
+// progressive JPEG also with every coefficient its decoder keeps.
 TEST_F(GDIPlus, LoQueNoCabeSeRechazaAntesDeDecodificar) {
     using namespace apoyo_imagenes;
-    const QSize visor(4096, 2048), globo(8192, 4096);
+    const QSize visor(4096, 2048), globo(8192, 4096), rechazo;
     struct Caso {
         const char* nombre;
         QByteArray bytes;
-        QSize declarado, maximo;
-        bool cabe;
+        QSize declarado, maximo, resultado;
     };
     const QByteArray jpeg30000 = JpegQueDiceMedir(30000, 15000);
     const Caso casos[] = {
-        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, visor, false},
-        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, globo, false},
-        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, visor, false},  // 1/8: 8125 x 8125
-        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, globo, false},
-        {"progresivo_30000.jpg", JpegQueDiceMedir(30000, 15000, true), {30000, 15000}, visor, false},
-        {"rgb16_5000.png", PngNegro(5000, 5000, 2, 16), {5000, 5000}, globo, false},
-        {"gris_8192x4097.png", PngNegro(8192, 4097), {8192, 4097}, globo, false},
-        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, globo, false},  // 3/8: 11250 x 5625
+        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, visor, rechazo},
+        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, globo, rechazo},
+        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, visor, rechazo},  // 1/8: 8125 x 8125
+        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, globo, rechazo},
+        {"progresivo_30000.jpg", JpegQueDiceMedir(30000, 15000, true), {30000, 15000}, visor, rechazo},
+        {"rgb16_5000.png", PngNegro(5000, 5000, 2, 16), {5000, 5000}, globo, rechazo},
+        {"gris_8192x4097.png", PngNegro(8192, 4097), {8192, 4097}, globo, rechazo},
         // At the limits.
-        {"gris_8192x4096.png", PngNegro(8192, 4096), {8192, 4096}, globo, true},
-        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, visor, true},  // 2/8: 7500 x 3750
-        {"jpeg_16384.jpg", JpegQueDiceMedir(16384, 8192), {16384, 8192}, visor, true},
-        {"progresivo_8192.jpg", JpegQueDiceMedir(8192, 4096, true), {8192, 4096}, visor, true},
+        {"gris_8192x4096.png", PngNegro(8192, 4096), {8192, 4096}, globo, {8192, 4096}},
+        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, visor, {4096, 2048}},  // 2/8: 7500 x 3750, then scaled
+        {"jpeg_16384.jpg", JpegQueDiceMedir(16384, 8192), {16384, 8192}, visor, {4096, 2048}},
+        {"progresivo_8192.jpg", JpegQueDiceMedir(8192, 4096, true), {8192, 4096}, visor, {4096, 2048}},
+        // Smaller than asked: 3/8 and 4/8 would not fit.
+        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, globo, {7500, 3750}},
+        {"jpeg_21600.jpg", JpegQueDiceMedir(21600, 10800), {21600, 10800}, globo, {8100, 4050}},
+        {"jpeg_21601.jpg", JpegQueDiceMedir(21601, 10801), {21601, 10801}, globo, {8100, 4050}},
     };
     for (const Caso& c : casos) {
         const QString ruta = GuardarBytes(c.nombre, c.bytes);
@@ -293,10 +296,10 @@ TEST_F(GDIPlus, LoQueNoCabeSeRechazaAntesDeDecodificar) {
         std::vector<std::uint8_t> b;
         UltimoErrorGDIP.clear();
         w = h = -1;
-        EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b), c.cabe) << donde;
-        if (c.cabe) {
-            EXPECT_EQ(QSize(w, h), TamanoEscalado(c.declarado.width(), c.declarado.height(), c.maximo.width(), c.maximo.height()))
-                << donde;
+        EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b), c.resultado.isValid())
+            << donde;
+        if (c.resultado.isValid()) {
+            EXPECT_EQ(QSize(w, h), c.resultado) << donde;
         } else {
             EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=3 ")) << UltimoErrorGDIP.toStdString();
             EXPECT_EQ(w, -1) << donde;
