@@ -30,7 +30,8 @@ QString NombreArchivoDeRuta(const QString& ruta) {
 QString CarpetaTexturas() { return RutaJuntoPrograma(u"recursos/mundo_texturas"); }
 
 QStringList ListarTexturasGlobo(const QString& carpeta) {
-    static const QStringList extensiones{"jpg", "jpeg", "png", "tif", "bmp"};
+    // The formats the globe decodes (a TIFF would not load).
+    static const QStringList extensiones{"jpg", "jpeg", "png", "bmp"};
     QStringList nombres;
     const QDir dir(carpeta);
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Readable))

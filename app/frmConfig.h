@@ -35,7 +35,7 @@ QString NombreArchivoDeRuta(const QString& ruta);
 // The folder of the globe images: recursos/mundo_texturas beside the program.
 QString CarpetaTexturas();
 
-// File names of the images (.jpg, .jpeg, .png, .tif, .bmp, any case) in the folder, sorted by
+// File names of the images (.jpg, .jpeg, .png, .bmp, any case) in the folder, sorted by
 // name without regard to case.
 QStringList ListarTexturasGlobo(const QString& carpeta);
 

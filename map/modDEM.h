@@ -53,6 +53,7 @@ inline constexpr double CRECIMIENTO_PASO = 0.004;              // step growth pe
 inline constexpr double K_CURVATURA = 0.87 / 12742000.0;       // drop k x d^2 (curvature and refraction), 1/m
 inline constexpr double LATITUD_MAXIMA_HORIZONTE = 85.0;       // degrees; beyond it no real horizon
 inline constexpr char FIRMA_HORIZONTE[] = "ZIZIVOZE2";         // first line of a profile file
+inline constexpr std::int64_t MAX_BYTES_ARCHIVO_HORIZONTE = 1 << 20;  // bytes of a profile file read, 50 x what is written
 
 // ---- records --------------------------------------------------------------------------
 
@@ -207,7 +208,8 @@ bool LeerTextoArchivoHorizonte(const QByteArray& texto, double alturaOjoM,
 // Writes the loaded profile to its file (atomically); nothing when it cannot.
 void GuardarHorizonte(double lat, double lon, double alturaOjoM);
 // Reads and checks the file; when it is good it becomes the loaded profile of the position.
-// False, the loaded profile unchanged, when the file is absent or invalid.
+// False, the loaded profile unchanged, when the file is absent or invalid, is not a regular
+// file, or is longer than MAX_BYTES_ARCHIVO_HORIZONTE (then it is computed and written again).
 bool CargarHorizonteArchivo(double lat, double lon, double alturaOjoM);
 
 }  // namespace modDEM

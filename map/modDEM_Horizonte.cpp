@@ -3,6 +3,7 @@
 #include "engine/modAstro.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
+#include "platform/ArchivoRegular.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,10 +321,13 @@ void GuardarHorizonte(double lat, double lon, double alturaOjoM) {
 
 bool CargarHorizonteArchivo(double lat, double lon, double alturaOjoM) {
     if (!HorizontePermitido(lat, lon) || !std::isfinite(alturaOjoM)) return false;
-    QFile archivo(RutaArchivoHorizonte(lat, lon));
-    if (!archivo.open(QIODevice::ReadOnly)) return false;
+    QByteArray texto;
+    if (LeerArchivoRegular(RutaArchivoHorizonte(lat, lon), MAX_BYTES_ARCHIVO_HORIZONTE + 1, texto) !=
+            AperturaArchivo::Abierto ||
+        texto.size() > MAX_BYTES_ARCHIVO_HORIZONTE)
+        return false;
     std::array<double, AZIMUTS_HORIZONTE> alturas{};
-    if (!LeerTextoArchivoHorizonte(archivo.readAll(), alturaOjoM, alturas)) return false;
+    if (!LeerTextoArchivoHorizonte(texto, alturaOjoM, alturas)) return false;
     EstablecerPerfil(lat, lon, alturas);
     return true;
 }

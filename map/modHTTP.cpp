@@ -1,6 +1,7 @@
 #include "map/modHTTP.h"
 
 #include "services/modConfig.h"
+#include "platform/ArchivoRegular.h"
 #include "platform/IniFile.h"
 
 #include <QBuffer>
@@ -645,9 +646,8 @@ QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg) {
 }
 
 QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg) {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = archivo.read(TAMANO_MAXIMO_CUERPO + 1);
+    QByteArray bytes;
+    if (LeerArchivoRegular(ruta, TAMANO_MAXIMO_CUERPO + 1, bytes) != AperturaArchivo::Abierto) return {};
     return DecodificarTile(bytes, admiteJpeg);
 }
 

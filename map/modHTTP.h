@@ -159,7 +159,7 @@ bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool adm
 // The image of a tile body that CuerpoTileAceptable accepts (decoded with a memory limit), or a
 // null image.
 QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg);
-// The same for a tile file (at most TAMANO_MAXIMO_CUERPO bytes read).
+// The same for a tile file (a regular file only; at most TAMANO_MAXIMO_CUERPO + 1 bytes read).
 QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg);
 
 // Writes bytes to a temporary file in the destination's folder and renames it into place.

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/ArchivoRegular.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -9,8 +11,10 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+// Every line is decoded alone: a U+FEFF it begins with is text (the file's own byte-order mark
+// is taken off its first line before).
 QString decodificar(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString s = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : s;
 }
@@ -66,14 +70,19 @@ bool IniFile::load() {
         return true;
     }
     // Opening a named pipe waits for a writer for ever; a device never ends.
-    if (!info.isFile()) {
+    QFile f;
+    switch (AbrirArchivoRegular(f, ruta_, &error_)) {
+    case AperturaArchivo::Abierto:
+        break;
+    case AperturaArchivo::NoEsArchivo:
         error_ = QStringLiteral("not a regular file");
         fallo_ = Fallo::NoEsArchivo;
         return false;
-    }
-    QFile f(ruta_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error_ = f.errorString();
+    case AperturaArchivo::NoExiste:  // gone since it was looked at
+        error_ = QStringLiteral("no such file");
+        fallo_ = Fallo::NoLegible;
+        return false;
+    case AperturaArchivo::NoLegible:
         fallo_ = Fallo::NoLegible;
         return false;
     }
@@ -150,8 +159,10 @@ QString IniFile::value(QStringView seccion, QStringView clave, const QString& po
 bool IniFile::setValue(QStringView seccionBruta, QStringView claveBruta, const QString& valor) {
     const QStringView seccion = seccionBruta.trimmed();
     const QStringView clave = claveBruta.trimmed();
+    // A leading U+FEFF is invisible and other readers take it for a byte-order mark.
     const auto nombreValido = [](QStringView n) {
-        return !n.isEmpty() && !tieneSalto(n) && !n.contains(u'[') && !n.contains(u']') && !n.contains(u'=');
+        return !n.isEmpty() && !tieneSalto(n) && !n.contains(u'[') && !n.contains(u']') && !n.contains(u'=') &&
+               !n.startsWith(QChar(0xFEFF));
     };
     const bool claveComentario = clave.startsWith(u'#') || clave.startsWith(u';');
     if (!nombreValido(seccion) || !nombreValido(clave) || claveComentario || tieneSalto(valor)) return false;

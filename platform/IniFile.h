@@ -12,7 +12,8 @@
 //
 // Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
-// page) is read as Latin-1. Values are written as UTF-8.
+// page) is read as Latin-1. Values are written as UTF-8. A byte-order mark is skipped only at
+// the start of the file.
 #pragma once
 
 #include <QByteArray>
@@ -54,9 +55,9 @@ public:
     QString value(QStringView seccion, QStringView clave, const QString& porDefecto) const;
 
     // Sets section/key to valor, creating what is missing. Refuses (false, nothing changed)
-    // a section or key that is empty or holds "[", "]", "=" or a line break, a key beginning
-    // with "#" or ";" (read back as a comment), and a value holding a line break: each would
-    // change what the file means when read back.
+    // a section or key that is empty, holds "[", "]", "=" or a line break or begins with
+    // U+FEFF, a key beginning with "#" or ";" (read back as a comment), and a value holding a
+    // line break: each would change what the file means when read back.
     bool setValue(QStringView seccion, QStringView clave, const QString& valor);
 
     // Writes the file atomically. False with error() when it cannot be written.

@@ -1,5 +1,6 @@
 #include "services/modI18n.h"
 
+#include "platform/ArchivoRegular.h"
 #include "platform/Rutas.h"
 
 #include <QCoreApplication>
@@ -82,8 +83,8 @@ TablaTextos LeerArchivoIdioma(const QString& rutaRelativa) {
     const qsizetype barra = std::max(rutaRelativa.lastIndexOf(u'/'), rutaRelativa.lastIndexOf(u'\\'));
     if (barra >= 0) candidatos << RutaJuntoPrograma(rutaRelativa.mid(barra + 1));
     for (const QString& ruta : candidatos) {
-        QFile f(ruta);
-        if (f.open(QIODevice::ReadOnly)) return LeerLineas(f);
+        QFile f;  // a named pipe would hold start-up for ever
+        if (AbrirArchivoRegular(f, ruta) == AperturaArchivo::Abierto) return LeerLineas(f);
     }
     return {};
 }

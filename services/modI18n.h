@@ -37,8 +37,8 @@ QString T(const QString& clave);
 QString IdiomaActual();
 
 // Reads one language file, relative to the program folder; when the path has a folder part
-// and that file cannot be opened, the bare file name beside the program is tried. Always a
-// table, empty when nothing could be read.
+// and that file cannot be opened (or is not a regular file), the bare file name beside the
+// program is tried. Always a table, empty when nothing could be read.
 TablaTextos LeerArchivoIdioma(const QString& rutaRelativa);
 
 // Fills "%1".."%n" of a template with the values, in one pass over the template: a value's

@@ -117,10 +117,6 @@ void frmFotoEsfera::LiberarGL() {
 
 bool frmFotoEsfera::CargarTextura(const QString& ruta) {
     if (!gl_ || !gl_->Listo()) return false;
-    int w = 0, h = 0;
-    if (modGDIPlus::TamanoImagen(ruta, w, h) && (w > modFotoEsfera::AVISO_ANCHO || h > modFotoEsfera::AVISO_ALTO))
-        Avisos3D::Mostrar(this, QMessageBox::Information, T(QStringLiteral("app.titulo")),
-                          TF(QStringLiteral("msg.foto_size"), QStringLiteral("%1x%2").arg(w).arg(h)));
     int ancho = 0, alto = 0;
     std::vector<std::uint8_t> bytes;
     if (!modGDIPlus::ObtenerBytesRGBAEscalado(ruta, modFotoEsfera::MAX_ANCHO_TEXTURA, modFotoEsfera::MAX_ALTO_TEXTURA,
@@ -129,6 +125,11 @@ bool frmFotoEsfera::CargarTextura(const QString& ruta) {
                           TF(QStringLiteral("msg.foto_no_cargar"), ruta));
         return false;
     }
+    // Only an image that is shown gets the notice that it is shown reduced.
+    int w = 0, h = 0;
+    if (modGDIPlus::TamanoImagen(ruta, w, h) && (w > modFotoEsfera::AVISO_ANCHO || h > modFotoEsfera::AVISO_ALTO))
+        Avisos3D::Mostrar(this, QMessageBox::Information, T(QStringLiteral("app.titulo")),
+                          TF(QStringLiteral("msg.foto_size"), QStringLiteral("%1x%2").arg(w).arg(h)));
     gl_->makeCurrent();
     const unsigned nueva = modFotoEsfera::CrearTextura(ancho, alto, bytes);
     if (nueva) {

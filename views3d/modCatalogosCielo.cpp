@@ -1,6 +1,7 @@
 #include "views3d/modCatalogosCielo.h"
 
-#include <QFile>
+#include "platform/ArchivoRegular.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -56,12 +57,12 @@ constexpr char16_t CP1252_ALTO[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-LecturaCatalogo LeerDatos(const QString& ruta, QByteArray& datos) {
-    QFile f(ruta);
-    if (!f.exists()) return LecturaCatalogo::SinFichero;
-    if (!f.open(QIODevice::ReadOnly)) return LecturaCatalogo::Defectuoso;
-    datos = f.readAll();
-    return LecturaCatalogo::Correcta;
+LecturaCatalogo LeerDatos(const QString& ruta, std::int64_t maxBytes, QByteArray& datos) {
+    switch (LeerArchivoRegular(ruta, maxBytes, datos)) {
+    case AperturaArchivo::Abierto: return LecturaCatalogo::Correcta;
+    case AperturaArchivo::NoExiste: return LecturaCatalogo::SinFichero;
+    default: return LecturaCatalogo::Defectuoso;
+    }
 }
 
 }  // namespace
@@ -160,13 +161,13 @@ LecturaCatalogo LeerConstelaciones(const QByteArray& datos, CatalogoConstelacion
 
 LecturaCatalogo LeerFicheroEstrellas(const QString& ruta, CatalogoEstrellas& cat) {
     QByteArray datos;
-    const LecturaCatalogo r = LeerDatos(ruta, datos);
+    const LecturaCatalogo r = LeerDatos(ruta, MAX_BYTES_ESTRELLAS, datos);
     return r == LecturaCatalogo::Correcta ? LeerEstrellas(datos, cat) : r;
 }
 
 LecturaCatalogo LeerFicheroConstelaciones(const QString& ruta, CatalogoConstelaciones& cat) {
     QByteArray datos;
-    const LecturaCatalogo r = LeerDatos(ruta, datos);
+    const LecturaCatalogo r = LeerDatos(ruta, MAX_BYTES_CONSTELACIONES, datos);
     return r == LecturaCatalogo::Correcta ? LeerConstelaciones(datos, cat) : r;
 }
 

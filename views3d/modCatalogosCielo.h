@@ -30,13 +30,20 @@ inline constexpr std::int32_t MAX_SEGMENTOS = 50000;
 inline constexpr int BYTES_ESTRELLA = 14;    // a record without its name
 inline constexpr int BYTES_SEGMENTO = 18;
 inline constexpr float MAGNITUD_BRILLANTE = 2.5f;  // brighter than this: the large points
+// The longest file of each format (every count and name at its largest), in bytes: a reader
+// never reads further, since the bytes after the last record are not read anyway.
+inline constexpr std::int64_t MAX_BYTES_ESTRELLAS =
+    4 + std::int64_t{MAX_ESTRELLAS} * (BYTES_ESTRELLA + MAX_NOMBRE_ESTRELLA);
+inline constexpr std::int64_t MAX_BYTES_CONSTELACIONES = 4 + std::int64_t{MAX_CONSTELACIONES} * (2 + MAX_NOMBRE_CONSTELACION) +
+                                                         4 + std::int64_t{MAX_SEGMENTOS} * BYTES_SEGMENTO;
 
 // How a read ended.
 enum class LecturaCatalogo {
     Correcta,
     SinFichero,        // no file at the path: no error text
     CuentaFueraRango,  // a count or a name length outside its range: no error text
-    Defectuoso,        // anything else (short file, non-finite value, bad index): error text
+    Defectuoso,        // anything else (short file, non-finite value, bad index, not a regular
+                       // file such as a named pipe, unreadable): error text
 };
 
 struct CatalogoEstrellas {
@@ -69,7 +76,8 @@ void VectorCielo(double raGrados, double decGrados, float& x, float& y, float& z
 // Reads the bytes of a file; `cat` is written only when the result is Correcta.
 LecturaCatalogo LeerEstrellas(const QByteArray& datos, CatalogoEstrellas& cat);
 LecturaCatalogo LeerConstelaciones(const QByteArray& datos, CatalogoConstelaciones& cat);
-// The same from a file.
+// The same from a file: only a regular file, and at most MAX_BYTES_ESTRELLAS or
+// MAX_BYTES_CONSTELACIONES bytes of it.
 LecturaCatalogo LeerFicheroEstrellas(const QString& ruta, CatalogoEstrellas& cat);
 LecturaCatalogo LeerFicheroConstelaciones(const QString& ruta, CatalogoConstelaciones& cat);
 

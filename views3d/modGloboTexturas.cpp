@@ -1,6 +1,7 @@
 #include "views3d/modGloboTexturas.h"
 
 #include "map/modOpenGL.h"
+#include "platform/ArchivoRegular.h"
 #include "platform/Rutas.h"
 #include "services/modGDIPlus.h"
 #include "views3d/modCielo.h"
@@ -64,8 +65,8 @@ QString RutaCacheGlobo(const QString& ruta, int maxAncho, int maxAlto) {
 
 bool LeerCacheRaw(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                   std::vector<std::uint8_t>& bytes) {
-    QFile f(ruta);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (AbrirArchivoRegular(f, ruta) != AperturaArchivo::Abierto) return false;
     char cabecera[CABECERA_CACHE_RAW];
     if (f.read(cabecera, CABECERA_CACHE_RAW) != CABECERA_CACHE_RAW) return false;
     const std::int32_t w = qFromLittleEndian<qint32>(cabecera);

@@ -29,7 +29,8 @@ inline constexpr std::int64_t CABECERA_CACHE_RAW = 12;  // bytes
 // "<program>/recursos/cache_globo_<name without last extension>_<file length or 0>_<maxAncho>x<maxAlto>.raw"
 QString RutaCacheGlobo(const QString& ruta, int maxAncho, int maxAlto);
 
-// Reads a valid cache file whose sizes lie within 1..maxAncho and 1..maxAlto; false otherwise.
+// Reads a valid cache file whose sizes lie within 1..maxAncho and 1..maxAlto; false otherwise
+// (a named pipe or anything else that is not a regular file is not even opened).
 bool LeerCacheRaw(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                   std::vector<std::uint8_t>& bytes);
 

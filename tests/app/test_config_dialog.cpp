@@ -111,6 +111,7 @@ TEST(ConfigDialogoReglas, IndiceEfecto) {
 // ---------------------------------------------------------------- the dialog
 
 TEST_F(DialogoConfig, ListaOrdenadaConLaTierraPreseleccionada) {
+    Crear("recursos/mundo_texturas/relieve.tif");  // not a format the globe decodes
     frmConfig& d = Abrir();
     QStringList items;
     for (int i = 0; i < d.cmbGloboTextura->count(); ++i) items << d.cmbGloboTextura->itemText(i);

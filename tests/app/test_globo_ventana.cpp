@@ -9,6 +9,9 @@
 #include "services/modConfig.h"
 #include "services/modI18n.h"
 #include "views3d/modGlobo.h"
+#include "views3d/modGloboTexturas.h"
+
+#include "apoyo_tuberia.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -182,3 +185,24 @@ TEST_F(GloboEnLaVentana, LaImagenElegidaEnLaConfiguracionSeVeEnSeguida) {
 }
 
 }  // namespace
+
+// Resource files made named pipes (the star and constellation files, the Earth's texture cache,
+// the Moon's image, the Spanish language file): start-up waits on none of them; the globe still
+// has its Earth, decoded from the image, and the cache becomes a file again.
+TEST_F(GloboEnLaVentana, ElArranqueNoEsperaATuberiasEnLosRecursos) {
+    const QString recursos = dir_.path() + "/recursos/";
+    const QString cache = modGlobo::RutaCacheGlobo(recursos + "mundo_texturas/mundo_200401.jpg",
+                                                   modGlobo::MAX_ANCHO_TEXTURA_GLOBO, modGlobo::MAX_ALTO_TEXTURA_GLOBO);
+    const QStringList tuberias{recursos + "estrellas.dat", recursos + "constelaciones.dat", cache,
+                               recursos + "mundo_texturas/luna.jpg", recursos + "lang_es.ini"};
+    for (const QString& t : tuberias) ASSERT_TRUE(apoyo_tuberia::CrearTuberia(t)) << t.toStdString();
+    bool intervino = true;
+    {
+        apoyo_tuberia::Vigilante vigilante(tuberias);
+        Iniciar(0);
+        intervino = vigilante.Intervino();
+    }
+    ASSERT_FALSE(intervino) << "start-up waited on a pipe";
+    EXPECT_TRUE(modGlobo::GloboTieneTextura());
+    EXPECT_TRUE(QFileInfo(cache).isFile());
+}

@@ -2,6 +2,8 @@
 #include "ayuda_tiles.h"
 #include "map/modHTTP.h"
 
+#include "apoyo_tuberia.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkRequest>
@@ -205,6 +207,25 @@ TEST(CuerpoDeTile, LaCabeceraSeLeeSinDecodificador) {
     EXPECT_EQ(bueno.pixel(100, 100), qRgb(255, 0, 0));
     EXPECT_TRUE(modHTTP::DecodificarTile(ayuda::JpegSolido(64, 64, Qt::blue), false).isNull());
     EXPECT_FALSE(modHTTP::DecodificarTile(ayuda::JpegSolido(64, 64, Qt::blue), true).isNull());
+}
+
+// A tile file is read only when it is a regular file: a named pipe in the cache is not waited on.
+TEST(CuerpoDeTile, ArchivoDeTileSoloSiEsRegular) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tuberia = dir.path() + "/1.png", bueno = dir.path() + "/2.png";
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(tuberia));
+    QFile f(bueno);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ayuda::PngSolido(256, 256, Qt::red));
+    f.close();
+    QImage deTuberia, deArchivo;
+    EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({tuberia}, [&] {
+        deTuberia = modHTTP::DecodificarArchivoTile(tuberia, true);
+        deArchivo = modHTTP::DecodificarArchivoTile(bueno, true);
+    })) << "the reader waited on the pipe";
+    EXPECT_TRUE(deTuberia.isNull());
+    EXPECT_EQ(deArchivo.size(), QSize(256, 256));
 }
 
 TEST(EscrituraAtomica, ReemplazaEnteroSinRestos) {

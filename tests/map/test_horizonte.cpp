@@ -4,6 +4,8 @@
 #include "engine/modAstro.h"
 #include "test_dem_apoyo.h"
 
+#include "apoyo_tuberia.h"
+
 #include <QFile>
 
 #include <clocale>
@@ -360,6 +362,51 @@ TEST_F(HorizonteDesdeCache, TileCorruptoOAusenteNoDejaArchivo) {
         EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON)) << corrupto;
         EXPECT_FALSE(QFile::exists(modHTTP::RutaTileDEM(12, uno.first, uno.second))) << corrupto;
     }
+}
+
+// A terrain tile and the profile file made named pipes: neither is waited on; the profile is
+// computed from the other tiles for this run and no file is written.
+TEST_F(HorizonteDesdeCache, TuberiasEnLugarDeArchivosNoSeEsperan) {
+    std::vector<std::int32_t> txs, tys;
+    modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    const std::pair<std::int32_t, std::int32_t> uno{txs[40], tys[40]};
+    GuardarZona(LAT, LON, Cresta{}, {uno});
+    const QString tile = modHTTP::RutaTileDEM(12, uno.first, uno.second);
+    const QString perfil = modDEM::RutaArchivoHorizonte(LAT, LON);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(perfil).path()));
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(tile));
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(perfil));
+    bool calculado = false;
+    EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({tile, perfil}, [&] {
+        calculado = modDEM::CalcularHorizonte(LAT, LON, 1.6);
+    })) << "a reader waited on a pipe";
+    EXPECT_TRUE(calculado);
+    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_NEAR(modDEM::AlturaHorizonte(45.0), PLANO, 5e-5);
+}
+
+// A profile file longer than any the program writes is not read, but computed again.
+TEST_F(HorizonteDesdeCache, ArchivoDesmesuradoSeRehace) {
+    GuardarZona(LAT, LON, Cresta{});
+    Perfil alto{};
+    alto.fill(10.0);
+    const QString ruta = modDEM::RutaArchivoHorizonte(LAT, LON);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).path()));
+    for (const std::int64_t relleno : {std::int64_t{0}, modDEM::MAX_BYTES_ARCHIVO_HORIZONTE}) {
+        QByteArray texto = modDEM::TextoArchivoHorizonte(alto, 1.6);
+        texto += QByteArray(relleno, '\n');  // empty lines after the profile
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+        f.close();
+        modDEM::OlvidarPerfil();
+        ASSERT_TRUE(modDEM::CalcularHorizonte(LAT, LON, 1.6)) << relleno;
+        if (relleno == 0)
+            EXPECT_EQ(modDEM::AlturaHorizonte(45.0), 10.0) << "read from the file";
+        else
+            EXPECT_NEAR(modDEM::AlturaHorizonte(45.0), PLANO, 5e-5) << "computed again";
+    }
+    EXPECT_LT(QFileInfo(ruta).size(), 100000) << "written again";
 }
 
 TEST_F(HorizonteDesdeCache, RechazaLosPolosYConservaElPerfil) {

@@ -183,6 +183,32 @@ TEST_F(IniEnCarpeta, FalloDeEscrituraSeInforma) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+// U+FEFF is a byte-order mark only at the very start of the file: a value that begins with it
+// comes back whole, and a name that begins with it (invisible, and taken for a mark by other
+// readers) is refused like the other names that would not read back.
+TEST_F(IniEnCarpeta, MarcaDeOrdenSoloAlPrincipioDelArchivo) {
+    const QString marca(QChar(0xFEFF));
+    for (const QString& valor : {marca, marca + u'x', marca + marca + u'y', u'x' + marca}) {
+        IniFile ini(ruta());
+        ASSERT_TRUE(ini.load());
+        ASSERT_TRUE(ini.setValue(u"A", u"k", valor));
+        EXPECT_EQ(ini.value(u"A", u"k"), valor) << valor.toStdString();
+        ASSERT_TRUE(ini.save());
+        EXPECT_EQ(LeerPerfil(ruta(), u"A", u"k", QStringLiteral("def")), valor) << valor.toStdString();
+    }
+    IniFile ini;
+    ini.setBytes("[A]\nk=1\n");
+    EXPECT_FALSE(ini.setValue(u"A", marca, QStringLiteral("v")));
+    EXPECT_FALSE(ini.setValue(u"A", marca + u'k', QStringLiteral("v")));
+    EXPECT_FALSE(ini.setValue(u"A", u' ' + marca + u'k', QStringLiteral("v")));
+    EXPECT_FALSE(ini.setValue(marca + u'A', u"k", QStringLiteral("v")));
+    EXPECT_EQ(ini.bytes(), QByteArray("[A]\nk=1\n"));
+
+    // The file's own mark is still skipped before its first section.
+    escribir(ruta(), "\xEF\xBB\xBF[A]\nk=\xEF\xBB\xBFv\n");
+    EXPECT_EQ(LeerPerfil(ruta(), u"A", u"k", {}), marca + u'v');
+}
+
 // A named pipe where the file should be: reading it would wait for a writer for ever. The
 // load is refused at once, and neither a save nor a one-key write replaces it.
 TEST_F(IniEnCarpeta, TuberiaConNombreNiSeLeeNiSeReemplaza) {

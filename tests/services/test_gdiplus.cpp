@@ -3,8 +3,13 @@
 #include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 
+#include "apoyo_imagenes.h"
+#include "apoyo_tuberia.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -185,6 +190,143 @@ TEST_F(GDIPlus, ImageThatFitsIsDecodedUnscaled) {
     EXPECT_EQ(w2, w1);
     EXPECT_EQ(h2, h1);
     EXPECT_EQ(b2, b1);
+}
+
+// ---- what is decoded at all ---------------------------------------------------------------
+
+// Only JPEG, PNG and BMP are decoded, recognised by their first bytes, whatever the system's
+// decoders would take and whatever the name says; the size of those three is still told.
+TEST_F(GDIPlus, SoloJpegPngYBmpPorSuContenido) {
+    const auto escrito = [](const QImage& img, const char* formato) {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        QImageWriter w(&b, formato);
+        return w.write(img) ? b.data() : QByteArray();
+    };
+    const QImage lisa = Lisa(40, 20, Qt::green);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        bool decodifica;
+    };
+    const Caso casos[] = {
+        {"mng.jpg", apoyo_imagenes::Mng68Bytes(), false},
+        {"tiff.png", escrito(lisa, "tiff"), false},
+        {"webp.jpg", escrito(lisa, "webp"), false},
+        {"gif.bmp", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b"), false},
+        {"ico.png", escrito(lisa, "ico"), false},
+        // JPEG starts that never reach a frame and a scan: stray bytes, endless markers.
+        {"sin_marco.jpg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10", 6) + QByteArray(1 << 20, '\0'), false},
+        {"marcas.jpg", QByteArray("\xFF\xD8", 2) + QByteArray("\xFF\x01", 2).repeated(5000) + escrito(lisa, "jpeg").mid(2), false},
+        {"png.jpg", escrito(lisa, "png"), true},
+        {"jpeg.bmp", escrito(lisa, "jpeg"), true},
+        {"bmp.png", escrito(lisa, "bmp"), true},
+    };
+    for (const Caso& c : casos) {
+        if (c.bytes.isEmpty()) continue;  // no writer for it on this system
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        UltimoErrorGDIP.clear();
+        EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, 4096, 2048, w, h, b), c.decodifica) << c.nombre;
+        EXPECT_EQ(ObtenerBytesRGBA(ruta, w, h, b), c.decodifica) << c.nombre;
+        EXPECT_EQ(TamanoImagen(ruta, w, h), c.decodifica) << c.nombre;
+        if (c.decodifica) {
+            EXPECT_EQ(QSize(w, h), QSize(40, 20)) << c.nombre;
+        } else {
+            EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=13")) << c.nombre;
+        }
+    }
+}
+
+// An image path that is a named pipe is not waited on.
+TEST_F(GDIPlus, UnaTuberiaNoSeEspera) {
+    const QString tuberia = Ruta("tuberia.jpg");
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(tuberia));
+    bool leida = true, tamano = true;
+    EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({tuberia}, [&] {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        leida = ObtenerBytesRGBAEscalado(tuberia, 4096, 2048, w, h, b);
+        tamano = TamanoImagen(tuberia, w, h);
+    })) << "the decoder waited on the pipe";
+    EXPECT_FALSE(leida);
+    EXPECT_FALSE(tamano);
+}
+
+// A file whose declared size needs more memory than the largest picture (8192 x 4096 at 32
+// bits) is refused before a pixel is decoded, for the panorama viewer's 4096 x 2048 and the
+// globe's 8192 x 4096 alike; its size is still told. PNG and BMP count whole, a 16-bit PNG at
+// 64 bits a pixel; a JPEG counts at the reduced size it is decoded to (M/8 a side), which is
+// taken smaller, down to 1/8, when the one that reaches the size asked for does not fit; a
+// progressive JPEG also with every coefficient its decoder keeps.
+TEST_F(GDIPlus, LoQueNoCabeSeRechazaAntesDeDecodificar) {
+    using namespace apoyo_imagenes;
+    const QSize visor(4096, 2048), globo(8192, 4096), rechazo;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QSize declarado, maximo, resultado;
+    };
+    const QByteArray jpeg30000 = JpegQueDiceMedir(30000, 15000);
+    const Caso casos[] = {
+        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, visor, rechazo},
+        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, globo, rechazo},
+        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, visor, rechazo},  // 1/8: 8125 x 8125
+        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, globo, rechazo},
+        {"progresivo_30000.jpg", JpegQueDiceMedir(30000, 15000, true), {30000, 15000}, visor, rechazo},
+        {"rgb16_5000.png", PngNegro(5000, 5000, 2, 16), {5000, 5000}, globo, rechazo},
+        {"gris_8192x4097.png", PngNegro(8192, 4097), {8192, 4097}, globo, rechazo},
+        // At the limits.
+        {"gris_8192x4096.png", PngNegro(8192, 4096), {8192, 4096}, globo, {8192, 4096}},
+        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, visor, {4096, 2048}},  // 2/8: 7500 x 3750, then scaled
+        {"jpeg_16384.jpg", JpegQueDiceMedir(16384, 8192), {16384, 8192}, visor, {4096, 2048}},
+        {"progresivo_8192.jpg", JpegQueDiceMedir(8192, 4096, true), {8192, 4096}, visor, {4096, 2048}},
+        // Smaller than asked: 3/8 and 4/8 would not fit.
+        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, globo, {7500, 3750}},
+        {"jpeg_21600.jpg", JpegQueDiceMedir(21600, 10800), {21600, 10800}, globo, {8100, 4050}},
+        {"jpeg_21601.jpg", JpegQueDiceMedir(21601, 10801), {21601, 10801}, globo, {8100, 4050}},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const std::string donde = std::string(c.nombre) + " in " + std::to_string(c.maximo.width());
+        int w = 0, h = 0;
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << donde;
+        EXPECT_EQ(QSize(w, h), c.declarado) << donde;
+        std::vector<std::uint8_t> b;
+        UltimoErrorGDIP.clear();
+        w = h = -1;
+        EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b), c.resultado.isValid())
+            << donde;
+        if (c.resultado.isValid()) {
+            EXPECT_EQ(QSize(w, h), c.resultado) << donde;
+        } else {
+            EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=3 ")) << UltimoErrorGDIP.toStdString();
+            EXPECT_EQ(w, -1) << donde;
+        }
+    }
+    // Decoded whole, the same rule.
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    EXPECT_FALSE(ObtenerBytesRGBA(GuardarBytes("entera.png", PngNegro(8193, 4096)), w, h, b));
+    EXPECT_FALSE(ObtenerBytesRGBA(GuardarBytes("entera.jpg", JpegQueDiceMedir(8193, 4096)), w, h, b));
+}
+
+// A real panorama of 8192 x 4096 loads in the viewer (decoded at half size) and on the globe.
+TEST_F(GDIPlus, UnPanoramaRealDe8192x4096SeCarga) {
+    QImage img(8192, 4096, QImage::Format_RGB32);
+    img.fill(QColor(20, 60, 160));
+    for (int x = 0; x < 8192; x += 512) img.setPixelColor(x, 2048, Qt::white);
+    const QString ruta = Guardar(img, "panorama.jpg", "JPEG");
+    img = QImage();
+    for (const QSize maximo : {QSize(4096, 2048), QSize(8192, 4096)}) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(QSize(w, h), maximo);
+        const std::size_t i = (static_cast<std::size_t>(h / 4) * w + w / 4) * 4;
+        EXPECT_NEAR(b[i + 2], 160, 8);
+    }
 }
 
 // ---- drawing a buffer -----------------------------------------------------------------

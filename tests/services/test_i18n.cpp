@@ -3,6 +3,8 @@
 #include "services/modI18n.h"
 #include "platform/Rutas.h"
 
+#include "apoyo_tuberia.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,22 @@ TEST_F(I18n, FileBesideTheProgramWhenRecursosFileIsEmpty) {
     Escribir("lang_en.ini", "hola=Hello\n");
     EXPECT_TRUE(CargarIdioma("en"));
     EXPECT_EQ(T("hola"), "Hello");
+}
+
+// A language file made a named pipe (or a folder) is not waited on: the file beside the
+// program is read instead, as for a missing one.
+TEST_F(I18n, PipeOrFolderIsPassedOver) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("recursos/lang_en.ini"));
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(dir_.path() + "/recursos/lang_fr.ini"));
+    Escribir("lang_fr.ini", "hola=Bonjour\n");
+    Escribir("lang_en.ini", "hola=Hello\n");
+    TablaTextos fr, en;
+    EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({dir_.path() + "/recursos/lang_fr.ini"}, [&] {
+        fr = LeerArchivoIdioma("recursos/lang_fr.ini");
+        en = LeerArchivoIdioma("recursos/lang_en.ini");
+    })) << "the reader waited on the pipe";
+    EXPECT_EQ(fr.value("hola"), "Bonjour");
+    EXPECT_EQ(en.value("hola"), "Hello");
 }
 
 TEST_F(I18n, NoFileAnywhere) {

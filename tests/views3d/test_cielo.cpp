@@ -4,6 +4,8 @@
 #include "views3d/modCielo.h"
 #include "map/modOpenGL.h"
 
+#include "apoyo_tuberia.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -236,6 +238,42 @@ TEST(CargaCatalogos, UnFicheroDefectuosoNoDejaNadaYElBuenoSeLeeUnaVez) {
     EXPECT_EQ(Estrellas().Num(), 1);
     EXPECT_EQ(Hover().EstrellaHover, -1);
     OlvidarCatalogosCielo();
+}
+
+// A catalogue path that is a named pipe or a folder is refused as a damaged file, without
+// waiting for a writer; a file longer than its format can hold is read only as far as that.
+TEST(CargaCatalogos, SoloFicherosRegularesYHastaSuTamanoMaximo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tuberia = dir.filePath(QStringLiteral("tuberia.dat"));
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(tuberia));
+    for (const QString& ruta : {tuberia, dir.path()}) {
+        CatalogoEstrellas e;
+        CatalogoConstelaciones c;
+        LecturaCatalogo re = LecturaCatalogo::Correcta, rc = LecturaCatalogo::Correcta;
+        EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({tuberia}, [&] {
+            re = LeerFicheroEstrellas(ruta, e);
+            rc = LeerFicheroConstelaciones(ruta, c);
+        })) << "a reader waited on the pipe";
+        EXPECT_EQ(re, LecturaCatalogo::Defectuoso) << ruta.toStdString();
+        EXPECT_EQ(rc, LecturaCatalogo::Defectuoso) << ruta.toStdString();
+    }
+
+    // The largest files the formats hold.
+    EXPECT_EQ(MAX_BYTES_ESTRELLAS, 4 + 200000LL * (14 + 299));
+    EXPECT_EQ(MAX_BYTES_CONSTELACIONES, 4 + 500LL * (2 + 200) + 4 + 50000LL * 18);
+    // One sound constellation, then zeros past the largest file: what lies beyond is not read.
+    Fichero una;
+    una.I32(1).I16(3).Bytes("Ori").I32(1);
+    Segmento(una, 0, 80, 0, 85, 5);
+    QFile f(dir.filePath(QStringLiteral("enorme.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(una.d);
+    ASSERT_TRUE(f.resize(3 * MAX_BYTES_CONSTELACIONES));
+    f.close();
+    CatalogoConstelaciones c;
+    ASSERT_EQ(LeerFicheroConstelaciones(f.fileName(), c), LecturaCatalogo::Correcta);
+    EXPECT_EQ(c.NumSegmentos(), 1);
 }
 
 // ---------------------------------------------------------------- projection and occlusion

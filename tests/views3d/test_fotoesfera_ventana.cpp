@@ -9,6 +9,8 @@
 #include "services/modI18n.h"
 #include "views3d/Avisos3D.h"
 
+#include "apoyo_imagenes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -246,4 +248,41 @@ TEST_F(VentanaFotoEsfera, LasFlechasDelTecladoCarganLaLineaUnaVez) {
     EXPECT_EQ(mensajes_.size(), 4);
     EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | p1.png"));
     if (!capturas_.isEmpty()) v_->grab().save(capturas_ + "/fotoesfera_teclado.png");
+}
+
+// Files that would cost the decoder far more memory than the picture can show: MNG content
+// named ".jpg" (68 bytes), a greyscale PNG of 16383 x 16383 and a JPEG whose header claims
+// 65000 x 65000. Each is refused with the viewer's message alone (no notice that it will be
+// shown reduced), and the panorama shown before stays; a real 8192 x 4096 JPEG loads.
+TEST_F(VentanaFotoEsfera, LoQueNoCabeEnMemoriaSeRechazaYElPanoramaRealSeCarga) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    const auto escribir = [this](const char* nombre, const QByteArray& bytes) {
+        QFile f(carpeta_ + "/" + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    ASSERT_NO_FATAL_FAILURE(escribir("mng.jpg", apoyo_imagenes::Mng68Bytes()));
+    ASSERT_NO_FATAL_FAILURE(escribir("gris_16383.png", apoyo_imagenes::PngNegro(16383, 16383)));
+    ASSERT_NO_FATAL_FAILURE(escribir("jpeg_65000.jpg", apoyo_imagenes::JpegQueDiceMedir(65000, 65000)));
+    ASSERT_TRUE(Panorama().scaled(8192, 4096).save(carpeta_ + "/real_8192.jpg", "JPEG", 85));
+    Abrir();
+    ASSERT_EQ(v_->Archivos(), (QStringList{"jpeg_65000.jpg", "mng.jpg", "real_8192.jpg", "gris_16383.png"}));
+    Elegir(2);
+    ASSERT_TRUE(v_->TieneTextura());
+    EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(" | ").toStdString();
+    const QString info = v_->lblInfo()->text();
+    EXPECT_TRUE(info.endsWith(QStringLiteral("8192x4096 pixels"))) << info.toStdString();
+    for (const int fila : {0, 1, 3}) {
+        mensajes_.clear();
+        Elegir(fila);
+        const QString ruta = carpeta_ + "/" + v_->Archivos()[fila];
+        ASSERT_EQ(mensajes_.size(), 1) << ruta.toStdString();
+        EXPECT_EQ(QDir::cleanPath(mensajes_[0]), QDir::cleanPath(modI18n::TF(QStringLiteral("msg.foto_no_cargar"), ruta)));
+        EXPECT_TRUE(v_->TieneTextura());
+        EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | real_8192.jpg"));
+        EXPECT_EQ(v_->lblInfo()->text(), info);
+    }
+    const QImage img = v_->Captura();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(qRed(img.pixel(img.width() / 2, img.height() / 2)), 200) << "the real panorama's centre";
 }

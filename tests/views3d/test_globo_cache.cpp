@@ -2,6 +2,8 @@
 #include "platform/Rutas.h"
 #include "views3d/modGloboTexturas.h"
 
+#include "apoyo_tuberia.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,6 +104,20 @@ TEST_F(CacheGlobo, RechazaLosArchivosQueNoCuadran) {
     EXPECT_TRUE(Leer(Escribir("justo", 4, 2, "RGBA", 32)));
     EXPECT_TRUE(Leer(Escribir("en_el_limite", 8192, 1, "RGBA", 8192 * 4)));
     EXPECT_FALSE(Leer(Ruta("no_existe.raw")));
+}
+
+// A cache path that is a named pipe or a folder is not a cache file: it is refused without
+// waiting for a writer, and the image is decoded instead.
+TEST_F(CacheGlobo, UnaTuberiaOUnaCarpetaNoSeLeen) {
+    ASSERT_TRUE(QDir().mkpath(Ruta("carpeta.raw")));
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(Ruta("tuberia.raw")));
+    bool leida = true, carpeta = true;
+    EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({Ruta("tuberia.raw")}, [&] {
+        leida = Leer(Ruta("tuberia.raw"));
+        carpeta = Leer(Ruta("carpeta.raw"));
+    })) << "the reader waited on the pipe";
+    EXPECT_FALSE(leida);
+    EXPECT_FALSE(carpeta);
 }
 
 TEST_F(CacheGlobo, LaEscrituraSustituyeEnteroONada) {

@@ -9,6 +9,8 @@
 #include "views3d/modGlobo.h"
 #include "views3d/modGloboTexturas.h"
 
+#include "apoyo_imagenes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -338,6 +340,32 @@ TEST_F(GloboGL, CargasQueFallanYRecargaVacia) {
     EXPECT_TRUE(modGlobo::GloboTieneTextura());
     modGlobo::RecargarGlobo(QString());
     EXPECT_FALSE(modGlobo::GloboTieneTextura());
+}
+
+// An Earth image that would cost the decoder far more memory than the globe's 8192 x 4096
+// texture is refused as an undecodable one: no Earth, the failure text, no cache written.
+TEST_F(GloboGL, UnaImagenQueNoCabeEnMemoriaNoDejaGloboNiCache) {
+    const struct {
+        const char* nombre;
+        QByteArray bytes;
+    } casos[] = {
+        {"mng.jpg", apoyo_imagenes::Mng68Bytes()},
+        {"gris_16383.png", apoyo_imagenes::PngNegro(16383, 16383)},
+        {"jpeg_65000.jpg", apoyo_imagenes::JpegQueDiceMedir(65000, 65000)},
+    };
+    for (const auto& c : casos) {
+        const QString ruta = dir_.filePath(QString::fromLatin1(c.nombre));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        modGlobo::RecargarGlobo(ruta);
+        EXPECT_FALSE(modGlobo::GloboTieneTextura()) << c.nombre;
+        EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("RecargarGlobo fallo: ") + ruta);
+        EXPECT_FALSE(QFile::exists(modGlobo::RutaCacheGlobo(ruta, modGlobo::MAX_ANCHO_TEXTURA_GLOBO,
+                                                             modGlobo::MAX_ALTO_TEXTURA_GLOBO)))
+            << c.nombre;
+    }
 }
 
 // Qt gives the surface a new context when it moves to another window: every name is forgotten

@@ -3,6 +3,8 @@
 #include "map/modHTTP.h"
 #include "platform/Rutas.h"
 
+#include "apoyo_imagenes.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -21,20 +23,6 @@ QByteArray Guardar(const QImage& imagen, const char* formato) {
     buffer.open(QIODevice::WriteOnly);
     imagen.save(&buffer, formato);
     return bytes;
-}
-
-std::uint32_t Crc32(const QByteArray& datos) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : datos) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void Anadir32(QByteArray& b, std::uint32_t v) {
-    b.append(static_cast<char>(v >> 24)).append(static_cast<char>(v >> 16));
-    b.append(static_cast<char>(v >> 8)).append(static_cast<char>(v));
 }
 
 }  // namespace
@@ -64,21 +52,11 @@ QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd) {
 }
 
 QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo) {
-    QByteArray b("\x89PNG\r\n\x1a\n", 8);
-    const auto trozo = [&b](const QByteArray& tipoYDatos) {
-        Anadir32(b, static_cast<std::uint32_t>(tipoYDatos.size() - 4));
-        b.append(tipoYDatos);
-        Anadir32(b, Crc32(tipoYDatos));
-    };
-    QByteArray ihdr("IHDR");
-    Anadir32(ihdr, w);
-    Anadir32(ihdr, h);
-    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');  // 8-bit RGBA
-    trozo(ihdr);
+    QByteArray b = apoyo_imagenes::InicioPng(w, h, 6, 8);  // 8-bit RGBA
     // Image data that does not decode, as long as the body must be; then the closing chunk.
     const int datos = std::max(0, largo - static_cast<int>(b.size()) - 12 - 12);
-    trozo(QByteArray("IDAT").append(QByteArray(datos, '\0')));
-    trozo(QByteArray("IEND"));
+    apoyo_imagenes::AnadirTrozoPng(b, QByteArray("IDAT").append(QByteArray(datos, '\0')));
+    apoyo_imagenes::AnadirTrozoPng(b, QByteArray("IEND"));
     return b;
 }
 

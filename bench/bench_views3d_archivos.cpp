@@ -1,0 +1,125 @@
+// What reading a file costs the globe and the panorama viewer: a real 8192 x 4096 JPEG
+// panorama decoded for the viewer (4096 x 2048) and for the globe (8192 x 4096), the files
+// whose header asks for far more memory than they can show (refused before decoding), and a
+// constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the growth
+// of the resident set's peak during the benchmark (Linux).
+#include "services/modGDIPlus.h"
+#include "views3d/modCatalogosCielo.h"
+
+#include "../tests/support/apoyo_imagenes.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+QTemporaryDir* gDir = nullptr;
+
+// A field of /proc/self/status in MB (VmRSS now, VmHWM the peak since the last reset).
+double CampoMB(const char* campo) {
+    std::ifstream f("/proc/self/status");
+    std::string linea;
+    while (std::getline(f, linea))
+        if (linea.rfind(campo, 0) == 0) return std::stod(linea.substr(std::strlen(campo) + 1)) / 1024.0;
+    return 0;
+}
+
+// The resident set now, with the peak counted again from here (Linux: clear_refs 5).
+double EmpezarPico() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return CampoMB("VmRSS");
+}
+
+double PicoMB(double antes) { return CampoMB("VmHWM") - antes; }
+
+QString Escribir(const char* nombre, const QByteArray& bytes) {
+    QFile f(gDir->filePath(QString::fromLatin1(nombre)));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(bytes);
+    return f.fileName();
+}
+
+// A panorama with detail everywhere, so that the decoder has real work.
+QString PanoramaReal() {
+    static const QString ruta = [] {
+        QImage img(8192, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                fila[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (y * 3 + (x >> 4)) & 255);
+        }
+        const QString r = gDir->filePath(QStringLiteral("panorama_8192x4096.jpg"));
+        img.save(r, "JPEG", 90);
+        return r;
+    }();
+    return ruta;
+}
+
+void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int maxAlto) {
+    const double antes = EmpezarPico();
+    bool ok = false;
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ok = modGDIPlus::ObtenerBytesRGBAEscalado(ruta, maxAncho, maxAlto, w, h, b);
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.counters["cargada"] = ok ? 1 : 0;
+    state.counters["pico_MB"] = PicoMB(antes);
+}
+
+void BM_PanoramaReal_Visor(benchmark::State& state) { Decodificar(state, PanoramaReal(), 4096, 2048); }
+void BM_PanoramaReal_Globo(benchmark::State& state) { Decodificar(state, PanoramaReal(), 8192, 4096); }
+
+void BM_Mng68Bytes(benchmark::State& state) {
+    Decodificar(state, Escribir("mng.jpg", apoyo_imagenes::Mng68Bytes()), 4096, 2048);
+}
+void BM_PngGris16383(benchmark::State& state) {
+    Decodificar(state, Escribir("gris.png", apoyo_imagenes::PngNegro(16383, 16383)), 4096, 2048);
+}
+void BM_Jpeg65000(benchmark::State& state) {
+    Decodificar(state, Escribir("j65000.jpg", apoyo_imagenes::JpegQueDiceMedir(65000, 65000)), 8192, 4096);
+}
+
+void BM_Constelaciones1500MB(benchmark::State& state) {
+    QFile f(gDir->filePath(QStringLiteral("constelaciones.dat")));
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(1'500'000'000)) {
+        state.SkipWithError("no room for the file");
+        return;
+    }
+    f.close();
+    const double antes = EmpezarPico();
+    for (auto _ : state) {
+        modGlobo::CatalogoConstelaciones c;
+        benchmark::DoNotOptimize(modGlobo::LeerFicheroConstelaciones(f.fileName(), c));
+    }
+    state.counters["pico_MB"] = PicoMB(antes);
+    QFile::remove(f.fileName());
+}
+
+BENCHMARK(BM_Mng68Bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngGris16383)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg65000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Constelaciones1500MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanoramaReal_Visor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanoramaReal_Globo)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    gDir = &dir;
+    modGDIPlus::IniciarGDIPlus();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
