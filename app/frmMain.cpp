@@ -4,7 +4,7 @@
 #include "map/modHTTP.h"
 
 #include "app/Cableado.h"
-#include "app/DiscoLunar.h"
+#include "services/DiscoLunar.h"
 #include "app/DisposicionMain.h"
 #include "app/LineaTiempo.h"
 #include "services/modConfig.h"

@@ -15,8 +15,9 @@
 // window is on the stack waits until it has returned.
 //
 // The window's logic that needs no widget lives beside it: InstantePrograma (the instant and
-// the offset), PanelInfo (the panel texts), DiscoLunar (the Moon disc), DisposicionMain (the
-// layout). The member functions are spread over frmMain_*.cpp files by concern.
+// the offset), PanelInfo (the panel texts), DisposicionMain (the layout); the Moon disc is
+// services/DiscoLunar, shared with the planners. The member functions are spread over
+// frmMain_*.cpp files by concern.
 #pragma once
 
 #include "app/InstantePrograma.h"
@@ -85,7 +86,6 @@ public:
     void mnuSalir_Click();
 
     // ---------------------------------------------------------------- public operations
-    void DibujarLunaEn(PictureBox& pic, float cx, float cy, float r, double phase) override;
     // The planners' searches on the window's current instant and observer (planners/).
     QString BuscarAzimut(bool esLuna, double azObj, int nDias) const;
     int RutaCielo(bool esLuna, std::span<double> az, std::span<double> alt) const;

@@ -5,6 +5,7 @@
 #include "platform/Intentar.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/DiscoLunar.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -569,6 +570,8 @@ void frmAstroObjeto::DibujarEsquema() {
         if (!esSol) {
             pic.SetFillColor(ColorRGB(70, 76, 96));
             pic.Circle(bx, by, 1.55 * rho, ColorRGB(70, 76, 96));
+            // Its own colours and halo, the illuminated fraction of the instant, rows clipped to the
+            // picture; the terminator is the phase disc's.
             const bool conFase = sim.valida && sim.ilum >= 0;
             const double k = conFase ? sim.ilum : 1, f = conFase ? sim.fase : 0.5;
             const double c = 1 - 2 * k;
@@ -580,8 +583,8 @@ void frmAstroObjeto::DibujarEsquema() {
                 if (rho * rho < dy * dy) continue;
                 const double w = std::sqrt(rho * rho - dy * dy);
                 pic.Line(std::max(bx - w, -1.0), yi, std::min(bx + w, W + 1.0), yi, ColorRGB(52, 56, 72));
-                const double x1 = f <= 0.5 ? bx + c * w : bx - w;
-                const double x2 = f <= 0.5 ? bx + w : bx - c * w;
+                const auto [a1, a2] = DiscoLunar::TramoIluminado(w, -c, f <= 0.5);
+                const double x1 = bx + a1, x2 = bx + a2;
                 if (x1 + 0.5 < x2) pic.Line(std::max(x1, -1.0), yi, std::min(x2, W + 1.0), yi, ColorRGB(232, 232, 236));
             }
         } else {

@@ -6,6 +6,7 @@
 #include "planners/PanelResultados.h"
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
+#include "services/DiscoLunar.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -157,7 +158,7 @@ void frmEventos::DibujarCalendario() {
         for (int d = 1; d <= dias; ++d) {
             double fase, iluminada, distKm;
             modAstro::FaseLuna(RuedaFases::JDMediodiaLocal(anioCal, m, d, tz), fase, iluminada, distKm);
-            principal_.DibujarLunaEn(*picCal, CentroX(g, d), CentroY(g, m), g.radioLuna, fase);
+            DiscoLunar::DibujarLunaEn(*picCal, CentroX(g, d), CentroY(g, m), g.radioLuna, fase);
         }
     }
     MarcarEventosCalendario(g);

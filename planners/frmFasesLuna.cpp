@@ -5,6 +5,7 @@
 #include "planners/PanelResultados.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/DiscoLunar.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -176,7 +177,7 @@ void frmFasesLuna::DibujarRueda() {
         const QPointF c = RuedaFases::CentroDia(g, d);
         double fase, iluminada, distKm;
         modAstro::FaseLuna(RuedaFases::JDMediodiaLocal(anioRueda, mesRueda, d, tz), fase, iluminada, distKm);
-        principal_.DibujarLunaEn(*picRueda, static_cast<float>(c.x()), static_cast<float>(c.y()), g.r, fase);
+        DiscoLunar::DibujarLunaEn(*picRueda, static_cast<float>(c.x()), static_cast<float>(c.y()), g.r, fase);
         const QString numero = QString::number(d);
         const double tx = c.x() - picRueda->TextWidth(numero) / 2, ty = c.y() - picRueda->TextHeight(numero) / 2;
         picRueda->SetForeColor(ColorRGB(0, 0, 0));

@@ -8,8 +8,6 @@
 
 #include <QString>
 
-class PictureBox;
-
 class ServiciosMain {
 public:
     virtual ~ServiciosMain() = default;
@@ -39,9 +37,4 @@ public:
     // ---- moving the main window --------------------------------------------------------
     // Writes the date boxes and the slider (kept within 0..1440), then runs the full refresh.
     virtual void IrAFechaHora(int yy, int mm, int dd, int hh, int mn) = 0;
-
-    // ---- drawing ---------------------------------------------------------------------------
-    // The Moon with its phase (fraction of the lunation, 0 new, 0.5 full) as a disc of radius r
-    // centred on (cx, cy) in the picture's pixels; fill style and colour are restored.
-    virtual void DibujarLunaEn(PictureBox& /*pic*/, float /*cx*/, float /*cy*/, float /*r*/, double /*fase*/) {}
 };

@@ -23,7 +23,6 @@ public:
     std::function<double(int, int, int)> husoDeFecha = [](int, int, int) { return 1.0; };
     double jd = 2461042.0;
     std::vector<Movimiento> movimientos;
-    int lunasDibujadas = 0;
 
     double obsLat() const override { return lat; }
     double obsLon() const override { return lon; }
@@ -40,5 +39,4 @@ public:
     bool HusoEsAutomatico() const override { return automatico; }
     double HusoHorarioFecha(int a, int m, int d) const override { return husoDeFecha(a, m, d); }
     void IrAFechaHora(int yy, int mm, int dd, int hh, int mn) override { movimientos.push_back({yy, mm, dd, hh, mn}); }
-    void DibujarLunaEn(PictureBox&, float, float, float, double) override { ++lunasDibujadas; }
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include "planners/PanelResultados.h"
 #include "planners/frmEventos.h"
 #include "platform/PictureBox.h"
+#include "apoyo_discos.h"
 #include "principal_falso.h"
 
 using namespace CalendarioEventos;
@@ -120,7 +122,12 @@ TEST(VentanaEventos, InvalidYearKeepsTheLastCalculation) {
     EXPECT_GT(n, 80);
     EXPECT_EQ(w.panel->lblEstado->text(), QString::number(n) + " evento(s)");
     EXPECT_EQ(w.anioCal, 2026);
-    EXPECT_GT(p.lunasDibujadas, 364);
+    ASSERT_TRUE(w.geometria);
+    std::vector<QPointF> centros;
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= QDate(2026, m, 1).daysInMonth(); ++d)
+            centros.emplace_back(CentroX(*w.geometria, d), CentroY(*w.geometria, m));
+    EXPECT_GT(DiscosDibujados(w.picCal->Imagen(), centros, w.geometria->radioLuna), 364);
 
     w.txtAno->setText("1899");
     w.cmdCalcular->click();
@@ -163,7 +170,7 @@ TEST(VentanaEventos, DegenerateCalendarIgnoresTheMouse) {
     w.picCal->resize(20, 10);
     w.cmdCalcular->click();
     EXPECT_FALSE(w.geometria);
-    EXPECT_EQ(p.lunasDibujadas, 0);
+    EXPECT_TRUE(SinDiscos(w.picCal->Imagen()));
     w.picCal_MouseDown(1, 0, 15, 8);
     w.picCal_MouseMove(0, 0, 15, 8);
     EXPECT_TRUE(p.movimientos.empty());

@@ -14,6 +14,7 @@
 #include "planners/frmBuscarSolLunaAzimut.h"
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
+#include "apoyo_discos.h"
 #include "principal_falso.h"
 #include "services/modI18n.h"
 
@@ -205,8 +206,10 @@ TEST(VentanaFases, RuedaYClicEnUnDia) {
     w.cmbMes->setCurrentIndex(1);
     w.cmdMostrar->click();
     EXPECT_EQ(w.diasRueda, 29);
-    EXPECT_EQ(p.lunasDibujadas, 29);
     const auto g = *RuedaFases::GeometriaDe(w.picRueda->ScaleWidth(), w.picRueda->ScaleHeight(), 29);
+    std::vector<QPointF> centros;
+    for (int d = 1; d <= 29; ++d) centros.push_back(RuedaFases::CentroDia(g, d));
+    EXPECT_EQ(DiscosDibujados(w.picRueda->Imagen(), centros, g.r), 29);
     const QPointF c = RuedaFases::CentroDia(g, 10);
     w.txtAno->setText("2030");  // the click uses the wheel on screen, not the box
     w.picRueda_MouseDown(1, 0, c.x(), c.y());
@@ -239,7 +242,7 @@ TEST(VentanaFases, RuedaDegenerada) {
     frmFasesLuna w(p);
     w.picRueda->setFixedSize(60, 60);
     w.cmdMostrar->click();
-    EXPECT_EQ(p.lunasDibujadas, 0);
+    EXPECT_TRUE(SinDiscos(w.picRueda->Imagen()));
     w.picRueda_MouseDown(1, 0, 30, 6);
     w.picRueda_MouseDown(1, 0, 30, 30);
     EXPECT_TRUE(p.movimientos.empty());

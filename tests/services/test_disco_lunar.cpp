@@ -1,11 +1,11 @@
 // The Moon-phase disc: lit spans per row, the panel geometry, and pixels drawn on a picture.
-#include "app/DiscoLunar.h"
-#include "app/frmMain.h"
+#include "services/DiscoLunar.h"
 #include "platform/PictureBox.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace DiscoLunar;
 
@@ -59,6 +59,25 @@ TEST(DiscoLunarTramos, CrecienteFino) {
     EXPECT_NEAR(central->x2 - central->x1, 20 * (1 + k), 1e-3);
 }
 
+// One row's lit span from the terminator: the object window's sketch draws its Moon with it.
+TEST(DiscoLunarTramos, TramoIluminadoDeUnaFila) {
+    struct Caso {
+        double k;
+        bool creciente;
+        double x1, x2;
+    } casos[] = {
+        {1, true, -10, 10},  {1, false, -10, 10},   // full: the whole row
+        {0, true, 0, 10},    {0, false, -10, 0},    // quarters: one half
+        {-1, true, 10, 10},  {-1, false, -10, -10}, // new: nothing
+        {0.5, true, -5, 10}, {-0.5, false, -10, -5},
+    };
+    for (const Caso& c : casos) {
+        const auto [x1, x2] = TramoIluminado(10, c.k, c.creciente);
+        EXPECT_DOUBLE_EQ(x1 + 0.0, c.x1) << c.k << " " << c.creciente;
+        EXPECT_DOUBLE_EQ(x2 + 0.0, c.x2) << c.k << " " << c.creciente;
+    }
+}
+
 TEST(DiscoLunarTramos, GeometriaDelPanel) {
     const GeometriaDisco g = GeometriaPanel(60, 50);
     EXPECT_TRUE(g.dibujar);
@@ -70,7 +89,6 @@ TEST(DiscoLunarTramos, GeometriaDelPanel) {
 }
 
 TEST(DiscoLunarDibujo, PixelesDelDisco) {
-    frmMain ventana;
     PictureBox pic;
     pic.resize(100, 100);
     pic.SetBackColor(COLOR_FONDO_PANEL);
@@ -78,7 +96,7 @@ TEST(DiscoLunarDibujo, PixelesDelDisco) {
     pic.SetFillColor(ColorRGB(1, 2, 3));
     auto pixel = [&](int x, int y) { return DeQColor(pic.Imagen().pixelColor(x, y)); };
 
-    ventana.DibujarLunaEn(pic, 50, 50, 30, 0.25);
+    DibujarLunaEn(pic, 50, 50, 30, 0.25);
     EXPECT_EQ(pixel(65, 50), COLOR_ILUMINADO);  // right half lit
     EXPECT_EQ(pixel(65, 40), COLOR_ILUMINADO);
     EXPECT_EQ(pixel(35, 50), COLOR_CUERPO);     // left half dark
@@ -88,12 +106,12 @@ TEST(DiscoLunarDibujo, PixelesDelDisco) {
     EXPECT_EQ(pic.FillColor(), ColorRGB(1, 2, 3));
 
     pic.Cls();
-    ventana.DibujarLunaEn(pic, 50, 50, 30, 0.0);
+    DibujarLunaEn(pic, 50, 50, 30, 0.0);
     EXPECT_EQ(pixel(50, 50), COLOR_CUERPO);
     EXPECT_EQ(pixel(65, 50), COLOR_CUERPO);
 
     pic.Cls();
-    ventana.DibujarLunaEn(pic, 50, 50, 30, 0.75);
+    DibujarLunaEn(pic, 50, 50, 30, 0.75);
     EXPECT_EQ(pixel(35, 50), COLOR_ILUMINADO);
     EXPECT_EQ(pixel(65, 50), COLOR_CUERPO);
 }
