@@ -291,9 +291,9 @@ void frmMain::AbrirManualAyuda() {
 double frmMain::AnguloElevacionObjetivo() const {
     if (!TieneObs_ || !TieneTgt_) return 0;
     try {
-        return HerramientasMenu::AnguloElevacion(obsLat_, obsLon_, TgtLat_, TgtLon_,
-                                                 HerramientasMenu::AlturaSiCargada(obsLat_, obsLon_),
-                                                 HerramientasMenu::AlturaSiCargada(TgtLat_, TgtLon_));
+        return modGeo::AnguloElevacion(obsLat_, obsLon_, TgtLat_, TgtLon_,
+                                       HerramientasMenu::AlturaSiCargada(obsLat_, obsLon_),
+                                       HerramientasMenu::AlturaSiCargada(TgtLat_, TgtLon_));
     } catch (...) {
         return 0;
     }

@@ -1,4 +1,4 @@
-// Great-circle distance and bearing of modGeo.
+// Great-circle distance, bearing and elevation angle of modGeo.
 #include "engine/modGeo.h"
 
 #include <algorithm>
@@ -30,6 +30,16 @@ double RumboInicial(double lat1, double lon1, double lat2, double lon2) {
     const double y = std::sin(dl) * std::cos(f2);
     const double x = std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dl);
     return modAstro::Normalizar360(modAstro::Atan2(y, x) * RAD_A_GRAD);
+}
+
+double AnguloElevacion(double obsLat, double obsLon, double tgtLat, double tgtLon, double alturaObsM,
+                       double alturaTgtM) {
+    const double hO = alturaObsM + ALTURA_OJO_ELEVACION_M;
+    const double d = DistanciaKm(obsLat, obsLon, tgtLat, tgtLon) * 1000;
+    if (!(d >= 1)) return 0;
+    const double caida = CaidaCurvaturaM(d, RADIO_TIERRA_EFECTIVO_M);
+    const double r = std::atan((alturaTgtM - caida - hO) / d) * RAD_A_GRAD;
+    return std::isfinite(r) ? r : 0;
 }
 
 }  // namespace modGeo

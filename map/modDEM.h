@@ -50,7 +50,6 @@ inline constexpr int AZIMUTS_HORIZONTE = 720;                  // one every 0.5 
 inline constexpr double ALTURA_OJO_M = 1.6;                    // eye above the ground, m
 inline constexpr double PRIMER_PASO_M = 15.0;                  // first sample and base step, m
 inline constexpr double CRECIMIENTO_PASO = 0.004;              // step growth per metre of distance
-inline constexpr double K_CURVATURA = 0.87 / 12742000.0;       // drop k x d^2 (curvature and refraction), 1/m
 inline constexpr double LATITUD_MAXIMA_HORIZONTE = 85.0;       // degrees; beyond it no real horizon
 inline constexpr char FIRMA_HORIZONTE[] = "ZIZIVOZE2";         // first line of a profile file
 inline constexpr std::int64_t MAX_BYTES_ARCHIVO_HORIZONTE = 1 << 20;  // bytes of a profile file read, 50 x what is written

@@ -1,6 +1,7 @@
 // modDEM, horizon part: the profile of the skyline around an observer, its file and the hook
 // through which the engine's rise and set scan reads it.
 #include "engine/modAstro.h"
+#include "engine/modGeo.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
 #include "platform/ArchivoRegular.h"
@@ -106,7 +107,7 @@ std::array<double, AZIMUTS_HORIZONTE> CalcularPerfilPorAzimuts(double lat, doubl
         double mejor = -std::numeric_limits<double>::infinity();
         for (int k = 0; k < n; ++k) {
             const double dk = distancias[k];
-            const double pendiente = (h[k] - h0 - K_CURVATURA * dk * dk) / dk;
+            const double pendiente = (h[k] - h0 - modGeo::CaidaCurvaturaM(dk, modGeo::RADIO_TIERRA_EFECTIVO_087_M)) / dk;
             if (pendiente > mejor) mejor = pendiente;
         }
         perfil[i] = mejor == -std::numeric_limits<double>::infinity() ? -90.0 : std::atan(mejor) * 180.0 / PI;

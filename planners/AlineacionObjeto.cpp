@@ -124,7 +124,7 @@ void Recalcular(const Entradas& e, Geometria& g) {
     if (!(g.distM >= DISTANCIA_MIN_M)) return;
     const double az = modGeo::RumboInicial(e.obsLat, e.obsLon, e.objLat, e.objLon);
     const double ojo = e.obsAlt + e.obsCam;
-    const double caida = REFRACCION_TERRESTRE * g.distM * g.distM / DIAMETRO_TIERRA_M;
+    const double caida = modGeo::CaidaCurvaturaM(g.distM, modGeo::RADIO_TIERRA_EFECTIVO_087_M);
     const double base = std::atan((e.objAlt - ojo - caida) / g.distM) * GRADOS;
     const double cima = std::atan((e.objAlt - ojo + e.objH - caida) / g.distM) * GRADOS;
     const double semi = std::atan(e.objW / 2 / g.distM) * GRADOS;

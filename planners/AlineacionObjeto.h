@@ -31,8 +31,6 @@ inline constexpr double DISTANCIA_MIN_M = 1;      // closer than this, no geomet
 inline constexpr double DIAMETRO_SOL = 0.533;     // degrees
 inline constexpr double RADIO_LUNA_KM = 1737.4;
 inline constexpr double DISTANCIA_LUNA_MEDIA_KM = 384400;
-inline constexpr double REFRACCION_TERRESTRE = 0.87;  // drop = 0.87 d² / Earth diameter
-inline constexpr double DIAMETRO_TIERRA_M = 12742000;
 inline constexpr double GRADOS = 57.2957795130823;
 inline constexpr int MINUTOS_DIA = 1440;
 inline constexpr int PASO_RANGO_MIN = 8;          // range scan: one sample every 8 minutes

@@ -1,6 +1,7 @@
 // HerramientasMenu: what the main window's menus need without a widget: which tool windows can
-// be created (a factory per window name), what a tool window offers the menus, the elevation
-// angle from the observer to the target and the date check of the 3D view's synchronisation.
+// be created (a factory per window name), what a tool window offers the menus, the ground
+// heights for the elevation angle from the observer to the target (modGeo::AnguloElevacion)
+// and the date check of the 3D view's synchronisation.
 //
 // A tool window is one instance for the run, found by its name among the loaded windows. A menu
 // entry whose window has no factory yet stays disabled: nothing pretends to open.
@@ -49,21 +50,13 @@ inline constexpr double SIN_ANGULO_VISTA3D = -9999;  // heading or pitch the 3D 
 inline constexpr double UMBRAL_ANGULO_VISTA3D = -9000;
 inline constexpr double SIN_OBJETIVO = 9999;         // target coordinate: no target
 
-// ---- elevation angle ------------------------------------------------------------------
-
-inline constexpr double ALTURA_OJO_M = 1.7;            // metres above the ground
-inline constexpr double RADIO_TIERRA_EFECTIVO_M = 7340000;  // curvature with refraction
+// ---- ground heights for the elevation angle -------------------------------------------
 
 // Ground height in metres at a point when its terrain tile is in memory, else 0.
 using FuncionAltura = std::function<double(double lat, double lon)>;
 // Replaces the ground-height source (the terrain module; tests). Empty: always 0.
 void EstablecerAlturaSiCargada(FuncionAltura f);
 double AlturaSiCargada(double lat, double lon);
-
-// The angle in degrees under which an eye 1.7 m above the observer's ground sees the foot of the
-// target, with the fall of the Earth's curvature; 0 closer than 1 m.
-double AnguloElevacion(double obsLat, double obsLon, double tgtLat, double tgtLon, double alturaObsM,
-                       double alturaTgtM);
 
 // ---- 3D view --------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "views3d/modTerreno3D.h"
 
+#include "engine/modGeo.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +40,7 @@ bool ConstruirTerreno(double lat, double lon, const FuncionAltura& altura, Malla
         for (int j = 0; j < LADO; ++j) {
             const double e = (j - CENTRO) * PASO_M;
             const double h = altura(latFila, lon + e / mPorGradoLon);
-            const double caida = (n * n + e * e) / DIVISOR_CURVATURA_M;
+            const double caida = modGeo::CaidaCurvaturaM(std::hypot(n, e), modGeo::RADIO_TIERRA_EFECTIVO_M);
             float* v = &m.Vertices[3 * (i * LADO + j)];
             v[0] = static_cast<float>(e);
             v[1] = static_cast<float>(h - m.AlturaSuelo - caida);

@@ -2,7 +2,8 @@
 //
 // A square of 30 x 30 km centred on the observer: 121 x 121 vertices 250 m apart (row i lies
 // (i - 60) x 250 m north, column j (j - 60) x 250 m east; vertex (60, 60) is the observer), the
-// heights relative to the observer's ground less the Earth's curvature drop (d^2 / 14680000 m),
+// heights relative to the observer's ground less the Earth's curvature drop (d^2 / 14680000 m,
+// modGeo::CaidaCurvaturaM for 7,340,000 m),
 // shaded once by a light from the south-east and coloured by elevation band, joined into
 // 28800 triangles. The heights come from a function, so that the mesh is built the same from
 // terrain tiles or from a test's surface.
@@ -23,7 +24,6 @@ inline constexpr int NUM_VERTICES = LADO * LADO;      // 14641
 inline constexpr int NUM_TRIANGULOS = 2 * 120 * 120;  // 28800
 inline constexpr double PASO_M = 250;                 // grid spacing, metres
 inline constexpr double RADIO_DESCARGA_M = 22300;     // tiles fetched around the observer, metres
-inline constexpr double DIVISOR_CURVATURA_M = 14680000;  // drop = d^2 / this, metres
 inline constexpr float SOMBRA_MINIMA = 0.4f;          // darkest shade of a slope
 
 // ---- records --------------------------------------------------------------------------

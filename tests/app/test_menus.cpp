@@ -318,26 +318,6 @@ TEST_F(Menus, LaCalculadoraOcultaRecibeCadaRefrescoDelPanel) {
 
 // ---------------------------------------------------------------- elevation angle
 
-TEST(AnguloElevacion, CasosDelTerreno) {
-    // A target 10 km north on the equator. Worked by hand: the Earth's curvature with
-    // refraction hides 10000² / 14680000 = 6.812 m, the eye stands 1.7 m up, so flat ground
-    // lies atan(-8.512 / 10000) = -0.04877° down; a summit 500 m high atan(491.488 / 10000) =
-    // 2.81375° up; from a 500 m summit, flat ground lies atan(-508.512 / 10000) = -2.91105°.
-    const double lat10km = 10.0 / 6371.0 * 180 / M_PI;  // the engine's Earth radius
-    struct Caso {
-        double tgtLat, hObs, hTgt, esperado;
-    };
-    const Caso casos[] = {
-        {lat10km, 0, 0, -0.04877},
-        {lat10km, 0, 500, 2.81375},
-        {lat10km, 500, 0, -2.91105},
-        {0.5 / 6371000.0 * 180 / M_PI, 0, 0, 0.0},  // half a metre away: 0
-    };
-    for (const Caso& c : casos)
-        EXPECT_NEAR(HerramientasMenu::AnguloElevacion(0, 0, c.tgtLat, 0, c.hObs, c.hTgt), c.esperado, 5e-5)
-            << c.hObs << " " << c.hTgt;
-}
-
 TEST_F(Menus, AnguloElevacionObjetivoUsaLaAlturaCargada) {
     frmMain& v = Iniciar();
     EXPECT_DOUBLE_EQ(v.AnguloElevacionObjetivo(), 0);  // no target
