@@ -211,12 +211,12 @@ void frmMain::mnuHerrVista3D_Click() {
     const InstantePrograma::FechaLeida f = FechaControles();
     const double tz = HusoControles();
     const double h = hsbHour->value() / 60.0;
-    double yaw = HerramientasMenu::SIN_ANGULO_VISTA3D, pitch = HerramientasMenu::SIN_ANGULO_VISTA3D;
+    double yaw = SIN_ANGULO_VISTA3D, pitch = SIN_ANGULO_VISTA3D;
     if (TieneTgt_) {
         yaw = modGeo::RumboInicial(obsLat_, obsLon_, TgtLat_, TgtLon_);
         pitch = AnguloElevacionObjetivo();
     }
-    if (auto* v = dynamic_cast<HerramientasMenu::MostrableVista3D*>(InstanciaHerramienta(VENTANA_VISTA3D)))
+    if (auto* v = dynamic_cast<MostrableVista3D*>(InstanciaHerramienta(VENTANA_VISTA3D)))
         v->mostrar(obsLat_, obsLon_, yaw, pitch, f.anio.value_or(0), f.mes.value_or(0), f.dia.value_or(0),
                    std::isfinite(tz) ? tz : 0, h);
 }
@@ -307,14 +307,14 @@ void frmMain::SincronizarFechaVista3D() {
     const InstantePrograma::FechaLeida f = FechaControles();
     const double tz = HusoControles();
     if (!f.Representable() || !std::isfinite(tz)) return;
-    if (!HerramientasMenu::FechaParaVista3D(*f.anio, *f.mes, *f.dia)) return;
+    if (!FechaParaVista3D(*f.anio, *f.mes, *f.dia)) return;
     Intentar([&] { v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0); });
 }
 
 void frmMain::SincronizarVista3D(bool completo) {
     auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(VENTANA_VISTA3D);
     if (!v || !TieneObs_) return;
-    double yaw = HerramientasMenu::SIN_ANGULO_VISTA3D, pitch = HerramientasMenu::SIN_ANGULO_VISTA3D;
+    double yaw = SIN_ANGULO_VISTA3D, pitch = SIN_ANGULO_VISTA3D;
     if (TieneTgt_) {
         yaw = modGeo::RumboInicial(obsLat_, obsLon_, TgtLat_, TgtLon_);
         pitch = AnguloElevacionObjetivo();
@@ -323,7 +323,7 @@ void frmMain::SincronizarVista3D(bool completo) {
         if (completo) {
             v->ActualizarObservador(obsLat_, obsLon_, yaw, pitch);
             SincronizarFechaVista3D();
-        } else if (yaw > HerramientasMenu::UMBRAL_ANGULO_VISTA3D) {
+        } else if (yaw > UMBRAL_ANGULO_VISTA3D) {
             v->ActualizarYaw(yaw, pitch);
         }
     } catch (...) {

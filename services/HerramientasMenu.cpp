@@ -39,6 +39,4 @@ double AlturaSiCargada(double lat, double lon) {
     return std::isfinite(h) ? h : 0;
 }
 
-bool FechaParaVista3D(int anio, int mes, int dia) { return anio >= 1900 && mes >= 1 && mes <= 12 && dia >= 1; }
-
 }  // namespace HerramientasMenu

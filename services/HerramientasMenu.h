@@ -1,7 +1,7 @@
 // HerramientasMenu: what the main window's menus need without a widget: which tool windows can
 // be created (a factory per window name), what a tool window offers the menus, the ground
-// heights for the elevation angle from the observer to the target (modGeo::AnguloElevacion)
-// and the date check of the 3D view's synchronisation.
+// heights for the elevation angle from the observer to the target (modGeo::AnguloElevacion).
+// The 3D view's interfaces and special values are in services/ServiciosVista3D.h.
 //
 // A tool window is one instance for the run, found by its name among the loaded windows. A menu
 // entry whose window has no factory yet stays disabled: nothing pretends to open.
@@ -36,19 +36,7 @@ public:
                                        double tgtLat, double tgtLon) = 0;
 };
 
-// The 3D horizon view opens on the observer; heading and pitch -9999 keep the view's own.
-class MostrableVista3D {
-public:
-    virtual ~MostrableVista3D() = default;
-    virtual void mostrar(double lat, double lon, double yawInicial, double pitchInicial, int anio, int mes,
-                         int dia, double tzH, double hLocal) = 0;
-};
-
-// ---- special values -------------------------------------------------------------------
-
-inline constexpr double SIN_ANGULO_VISTA3D = -9999;  // heading or pitch the 3D view keeps
-inline constexpr double UMBRAL_ANGULO_VISTA3D = -9000;
-inline constexpr double SIN_OBJETIVO = 9999;         // target coordinate: no target
+inline constexpr double SIN_OBJETIVO = 9999;  // a target coordinate of the preview: no target
 
 // ---- ground heights for the elevation angle -------------------------------------------
 
@@ -57,10 +45,5 @@ using FuncionAltura = std::function<double(double lat, double lon)>;
 // Replaces the ground-height source (the terrain module; tests). Empty: always 0.
 void EstablecerAlturaSiCargada(FuncionAltura f);
 double AlturaSiCargada(double lat, double lon);
-
-// ---- 3D view --------------------------------------------------------------------------
-
-// A date the 3D view can take: year 1900 or later, month 1..12, day 1 or later.
-bool FechaParaVista3D(int anio, int mes, int dia);
 
 }  // namespace HerramientasMenu

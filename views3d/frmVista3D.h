@@ -13,7 +13,6 @@
 #pragma once
 
 #include "platform/RegistroVentanas.h"
-#include "services/HerramientasMenu.h"
 #include "services/ServiciosVista3D.h"
 #include "views3d/modTerreno3D.h"
 #include "views3d/modTrayectorias3D.h"
@@ -32,7 +31,7 @@ class SuperficieGL3D;
 class frmVista3D : public QWidget,
                    public VentanaTraducible,
                    public ServiciosVista3D,
-                   public HerramientasMenu::MostrableVista3D {
+                   public MostrableVista3D {
 public:
     // Makes sure the tiles around a point are in the cache; answers the count it could not get.
     using FuncionDescarga = std::function<int(double lat, double lon, double radioM)>;

@@ -6,6 +6,7 @@
 // stands 1.7 m above the origin.
 #pragma once
 
+#include "services/ServiciosVista3D.h"
 #include "views3d/modTrayectorias3D.h"
 
 #include <QRect>
@@ -16,7 +17,7 @@ namespace modVista3D {
 // ---- constants ------------------------------------------------------------------------
 
 inline constexpr double ALTURA_OJO_M = 1.7;
-inline constexpr double ANGULO_CONSERVAR = -9000;   // heading or pitch at or below: keep the present one
+inline constexpr double ANGULO_CONSERVAR = UMBRAL_ANGULO_VISTA3D;  // heading or pitch at or below: keep the present one
 inline constexpr float FOV_INICIAL = 60;            // degrees, vertical
 inline constexpr float FOV_MIN = 10, FOV_MAX = 120;  // degrees
 inline constexpr float PITCH_MAX_ARRASTRE = 89;     // degrees, a drag step's limit
