@@ -63,18 +63,26 @@ void EstadoInicialGL() {
     glEnable(GL_TEXTURE_2D);
 }
 
-// Uploads top-down RGBA bytes as a texture: linear filters, clamped, no mipmaps. 0 on failure.
-GLuint SubirTextura(const std::uint8_t* rgba, int ancho, int alto) {
+// Uploads top-down RGBA bytes as a texture: linear filters, clamped (across as borde says), no
+// mipmaps. 0 on failure.
+GLuint SubirTextura(const std::uint8_t* rgba, int ancho, int alto, BordeS borde = BordeS::Ajustado) {
     GLuint nombre = 0;
     glGenTextures(1, &nombre);
     if (nombre == 0) return 0;
     glBindTexture(GL_TEXTURE_2D, nombre);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, borde == BordeS::Repetido ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ancho, alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // A size or a memory the driver refuses leaves a name without an image: none rather.
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &nombre);
+        return 0;
+    }
     return nombre;
 }
 
@@ -197,7 +205,9 @@ TexturaGL CrearTexturaTexto(const QString& texto, std::int32_t tamano, bool negr
 
 // ---- uploads --------------------------------------------------------------------------
 
-std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto) { return SubirTextura(rgba, ancho, alto); }
+std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto, BordeS borde) {
+    return SubirTextura(rgba, ancho, alto, borde);
+}
 
 // ---- texture table --------------------------------------------------------------------
 

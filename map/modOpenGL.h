@@ -109,10 +109,16 @@ void PresentarFrameSiProcede();
 
 // ---- uploads --------------------------------------------------------------------------
 
+// How a texture meets its left and right edges: clamped (tiles, text, the globe's images) or
+// repeated (a panorama, whose edges meet at its seam).
+enum class BordeS { Ajustado, Repetido };
+
 // Uploads rows of RGBA bytes (bottom-up or top-down as the caller draws them) as a texture of
-// ancho x alto: linear filters, clamped to the edge, no mipmaps. 0 when no name is given.
-// The context must be current.
-std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto);
+// ancho x alto: linear filters, clamped top and bottom, across as borde says, no mipmaps. 0 when
+// no name is given or the upload fails (the name is then deleted). The one texture upload of
+// the program: it works on the context current, the map surface's or that of another surface
+// whose module made it current for the call (the panorama viewer's).
+std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto, BordeS borde = BordeS::Ajustado);
 
 // ---- tile textures --------------------------------------------------------------------
 

@@ -10,10 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-
 namespace modFotoEsfera {
 
 namespace {
@@ -189,23 +185,7 @@ void DibujarEsfera(const CamaraEsfera& c, unsigned textura, int W, int H) {
 
 unsigned CrearTextura(int ancho, int alto, const std::vector<std::uint8_t>& rgba) {
     if (ancho < 1 || alto < 1 || rgba.size() < static_cast<std::size_t>(ancho) * alto * 4) return 0;
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    if (!t) return 0;
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ancho, alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &t);
-        return 0;
-    }
-    return t;
+    return modOpenGL::SubirTexturaRGBA(rgba.data(), ancho, alto, modOpenGL::BordeS::Repetido);
 }
 
 void BorrarTextura(unsigned textura) {

@@ -19,7 +19,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -229,6 +233,32 @@ TEST_F(SuperficieGL, TextosQueNoCabenNoSeDibujan) {
     const QImage img = Cuadro();
     for (int y = 0; y < alto_; y += 3)
         for (int x = 0; x < ancho_; x += 3) ASSERT_EQ(img.pixel(x, y), GRIS) << x << "," << y;
+}
+
+// The one texture upload: clamped across or repeated (a panorama's seam), and a size the driver
+// refuses gives no texture rather than a name without an image.
+TEST_F(SuperficieGL, LaSubidaDeTexturasAjustaORepiteYNoDaNombreSinImagen) {
+    ASSERT_TRUE(modOpenGL::ActivarContextoGL());
+    const std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+    for (const auto& [borde, esperado] : {std::pair{modOpenGL::BordeS::Ajustado, GL_CLAMP_TO_EDGE},
+                                          std::pair{modOpenGL::BordeS::Repetido, GL_REPEAT}}) {
+        GLuint nombre = modOpenGL::SubirTexturaRGBA(rgba.data(), 4, 4, borde);
+        ASSERT_NE(nombre, 0u);
+        GLint s = 0, t = 0, ancho = 0;
+        glBindTexture(GL_TEXTURE_2D, nombre);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &t);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &ancho);
+        EXPECT_EQ(s, esperado);
+        EXPECT_EQ(t, GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(ancho, 4);
+        glDeleteTextures(1, &nombre);
+    }
+    GLint maximo = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximo);
+    const std::vector<std::uint8_t> ancha(static_cast<std::size_t>(maximo + 1) * 4, 200);
+    EXPECT_EQ(modOpenGL::SubirTexturaRGBA(ancha.data(), maximo + 1, 1), 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(SuperficieGL, UnContextoNuevoOlvidaLasTexturas) {
