@@ -28,6 +28,8 @@ EstadoContextoGL ContextoGL;
 
 namespace {
 
+TexturasAjenas* gAjenas = nullptr;
+
 constexpr float GRIS = 0.5f;                 // clear colour where no tile is drawn
 
 // Text textures by (size, weight, text); their colour is given when drawn.
@@ -52,10 +54,7 @@ void BorrarTexturas(const std::vector<std::uint32_t>& nombres) {
 void OlvidarTexturas() {
     ContextoGL.TexturasTiles.Vaciar();
     gTextos.Vaciar();
-    ContextoGL.TexturaTierra = 0;
-    ContextoGL.TexturaLuna = 0;
-    ContextoGL.TexturaSol = 0;
-    ContextoGL.TexturaViaLactea = 0;
+    if (gAjenas != nullptr) gAjenas->OlvidarTexturas();
 }
 
 void EstadoInicialGL() {
@@ -203,6 +202,8 @@ TexturaGL CrearTexturaTexto(const QString& texto, std::int32_t tamano, bool negr
 
 }  // namespace
 
+void EstablecerTexturasAjenas(TexturasAjenas* ajenas) { gAjenas = ajenas; }
+
 // ---- uploads --------------------------------------------------------------------------
 
 std::uint32_t SubirTexturaRGBA(const std::uint8_t* rgba, int ancho, int alto, BordeS borde) {
@@ -299,7 +300,7 @@ void DestruirContextoGL() {
     LiberarTexturasTiles();
     if (ActivarContextoGL()) {
         BorrarTexturas(gTextos.Vaciar());
-        if (ContextoGL.TexturaTierra != 0) BorrarTexturas({ContextoGL.TexturaTierra});
+        if (gAjenas != nullptr) gAjenas->BorrarTexturas();
         ContextoGL.Superficie->doneCurrent();
     }
     OlvidarTexturas();

@@ -5,8 +5,9 @@
 // Every GL call of the map surface happens here, with the surface's context current. While the
 // context is not ready every entry point that would issue GL commands does nothing (returning 0
 // or false). When Qt destroys the context (the surface is reparented, moves to another screen,
-// or goes), the texture table and every texture name of ContextoGL are forgotten, never reused;
-// CrearContextoGL on the new context starts afresh.
+// or goes), the texture table and every texture name of ContextoGL are forgotten, never reused,
+// and so are those of the module that keeps textures of its own on this context (the globe's,
+// TexturasAjenas); CrearContextoGL on the new context starts afresh.
 //
 // Life of a tile texture: ObtenerTexturaTile(path) decodes the file (at most 512 pixels a side)
 // and uploads it -> the table keeps it under the path, most recently used first -> every lookup
@@ -73,21 +74,31 @@ struct EstadoContextoGL {
     QPointer<SuperficieMapa> Superficie; // the map picture carrying the context
     bool ContextoListo = false;          // context created; GL entry points work
     TablaTexturas TexturasTiles;         // tile textures (base maps and light pollution)
-    std::uint32_t TexturaTierra = 0;     // globe textures, 0 none (created by the globe)
-    std::uint32_t TexturaLuna = 0;
-    std::uint32_t TexturaSol = 0;
-    std::uint32_t TexturaViaLactea = 0;
     bool SinSwap = false;                // the repaint draws without presenting the frame
 };
 
 extern EstadoContextoGL ContextoGL;
+
+// Texture names another module keeps on the map surface's context (the globe's images, in
+// views3d/): OlvidarTexturas when the context went or was replaced (the names went with it),
+// BorrarTexturas when the map surface lets its context go (the context current: delete them,
+// then forget them).
+class TexturasAjenas {
+public:
+    virtual ~TexturasAjenas() = default;
+    virtual void OlvidarTexturas() = 0;
+    virtual void BorrarTexturas() = 0;
+};
+
+// The module that keeps textures of its own on this context (nullptr: none); it registers itself.
+void EstablecerTexturasAjenas(TexturasAjenas* ajenas);
 
 // ---- context and frames ---------------------------------------------------------------
 
 // Takes the context of the map surface (it exists once the surface has been shown); true when
 // ready, at once when it already is. Failures set UltimoErrorGL.
 bool CrearContextoGL(SuperficieMapa* superficie);
-// Deletes the tile and Earth textures and lets the context go.
+// Deletes the tile and text textures and those of TexturasAjenas, and lets the context go.
 void DestruirContextoGL();
 bool GLListo();
 // Makes the map surface's context current (for the globe's own GL work); false without one.

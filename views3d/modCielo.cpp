@@ -5,6 +5,7 @@
 #include "platform/Color.h"
 #include "services/modI18n.h"
 #include "views3d/modGlobo.h"
+#include "views3d/modGloboTexturas.h"
 
 #include <GL/gl.h>
 
@@ -502,7 +503,7 @@ void DibujarViaLacteaTextura() {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glColor3f(1, 1, 1);
-    glBindTexture(GL_TEXTURE_2D, modOpenGL::ContextoGL.TexturaViaLactea);
+    glBindTexture(GL_TEXTURE_2D, Texturas.TexturaViaLactea);
     glPushMatrix();
     glRotatef(-a, 0, 1, 0);
     for (int r = 0; r < 32; ++r) {
@@ -532,7 +533,7 @@ void MezclarViaLacteaConFondo(std::vector<std::uint8_t>& rgba) {
 }
 
 void DibujarViaLactea() {
-    if (modOpenGL::ContextoGL.TexturaViaLactea != 0) {
+    if (Texturas.TexturaViaLactea != 0) {
         DibujarViaLacteaTextura();
         return;
     }

@@ -1,5 +1,6 @@
 #include "views3d/modGlobo.h"
 
+#include "views3d/modGloboTexturas.h"
 #include "views3d/modSombraEclipse.h"
 
 #include "engine/modAstro.h"
@@ -105,7 +106,7 @@ void EstablecerCapasGlobo(const std::array<bool, NUM_CAPAS_GLOBO>& capas, double
     gEscena.AnguloCielo = anguloCielo;
 }
 
-bool GloboTieneTextura() { return modOpenGL::ContextoGL.TexturaTierra != 0; }
+bool GloboTieneTextura() { return Texturas.TexturaTierra != 0; }
 
 // ---------------------------------------------------------------- geometry
 
@@ -175,7 +176,8 @@ void PrepararEscenaGlobo(double jd, const EstadoGlobo& g, bool tieneObs, double 
 
 void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int32_t alto, float distancia) {
     auto& gl = modOpenGL::ContextoGL;
-    if (!modOpenGL::GLListo() || gl.TexturaTierra == 0) return;
+    const TexturasGlobo& tex = Texturas;
+    if (!modOpenGL::GLListo() || tex.TexturaTierra == 0) return;
     if (!modOpenGL::ActivarContextoGL()) {
         gl.UltimoErrorGL = QStringLiteral("wglMakeCurrent fallo en DibujarGloboGL");
         return;
@@ -211,7 +213,7 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
 
     // The Earth.
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gl.TexturaTierra);
+    glBindTexture(GL_TEXTURE_2D, tex.TexturaTierra);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1, 1, 1, 1);
     Esfera({}, 1.0f, 24, 48, true, [](const Vector3f& n) {
@@ -237,7 +239,7 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
         glEnable(GL_CULL_FACE);
     }
     if (e.SolVisible) {
-        if (gl.TexturaSol != 0) {
+        if (tex.TexturaSol != 0) {
             DibujarSolTexturado();
         } else {
             const Vector3f c = Escalar(e.DirSol, DISTANCIA_SOL);
@@ -252,7 +254,7 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
         const Vector3f c = Escalar(e.PosObjetivo, ALTURA_MARCADOR);
         DibujarEsferaMarcador(c.x, c.y, c.z, RADIO_MARCADOR, 0.2f, 0.8f, 1);
     }
-    if (e.LunaVisible && gl.TexturaLuna != 0) DibujarLuna3D();
+    if (e.LunaVisible && tex.TexturaLuna != 0) DibujarLuna3D();
 
     glDisable(GL_CULL_FACE);  // the map's own drawing winds either way
     glColor4f(1, 1, 1, 1);
@@ -281,7 +283,7 @@ void DibujarGloboGL(float inclinacion, float giro, std::int32_t ancho, std::int3
 void DibujarLuna3D() {
     const EscenaGlobo& e = gEscena;
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, modOpenGL::ContextoGL.TexturaLuna);
+    glBindTexture(GL_TEXTURE_2D, Texturas.TexturaLuna);
     const Vector3f sol = e.DirSol;
     Esfera(Escalar(e.DirLuna, e.DistanciaLuna), e.RadioLuna, 18, 36, true, [&sol](const Vector3f& n) {
         const float k = std::max(0.06f, Punto(n, sol));
@@ -292,7 +294,7 @@ void DibujarLuna3D() {
 
 void DibujarSolTexturado() {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, modOpenGL::ContextoGL.TexturaSol);
+    glBindTexture(GL_TEXTURE_2D, Texturas.TexturaSol);
     glColor4f(1, 1, 1, 1);
     Esfera(Escalar(gEscena.DirSol, DISTANCIA_SOL), RADIO_SOL, 18, 36, true, [](const Vector3f&) {});
 }

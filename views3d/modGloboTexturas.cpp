@@ -18,7 +18,25 @@
 
 namespace modGlobo {
 
+TexturasGlobo Texturas;
+
 namespace {
+
+// The globe's textures as modOpenGL sees them: told when the map surface's context goes.
+class TexturasDelGlobo : public modOpenGL::TexturasAjenas {
+public:
+    void OlvidarTexturas() override { Texturas = {}; }
+    void BorrarTexturas() override {
+        for (const std::uint32_t t :
+             {Texturas.TexturaTierra, Texturas.TexturaLuna, Texturas.TexturaSol, Texturas.TexturaViaLactea}) {
+            const GLuint nombre = t;
+            if (nombre != 0) glDeleteTextures(1, &nombre);
+        }
+        Texturas = {};
+    }
+} gTexturasDelGlobo;
+
+void Registrar() { modOpenGL::EstablecerTexturasAjenas(&gTexturasDelGlobo); }
 
 constexpr char ETIQUETA[4] = {'R', 'G', 'B', 'A'};
 
@@ -37,6 +55,7 @@ bool Inicializar(std::uint32_t& textura, QString& origen, const char* prefijo, c
     auto& gl = modOpenGL::ContextoGL;
     if (!modOpenGL::GLListo()) return false;
     if (textura != 0) return true;
+    Registrar();
     if (!modOpenGL::ActivarContextoGL()) {
         gl.UltimoErrorGL = QString::fromLatin1(prefijo) + ruta;
         return false;
@@ -150,19 +169,19 @@ std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar) {
 }
 
 bool InicializarGlobo(const QString& ruta) {
-    return Inicializar(modOpenGL::ContextoGL.TexturaTierra, gOrigenes.tierra, "InicializarGlobo fallo: ", ruta);
+    return Inicializar(Texturas.TexturaTierra, gOrigenes.tierra, "InicializarGlobo fallo: ", ruta);
 }
 
 bool InicializarLuna(const QString& ruta) {
-    return Inicializar(modOpenGL::ContextoGL.TexturaLuna, gOrigenes.luna, "InicializarLuna fallo: ", ruta);
+    return Inicializar(Texturas.TexturaLuna, gOrigenes.luna, "InicializarLuna fallo: ", ruta);
 }
 
 bool InicializarSol(const QString& ruta) {
-    return Inicializar(modOpenGL::ContextoGL.TexturaSol, gOrigenes.sol, "InicializarSol fallo: ", ruta);
+    return Inicializar(Texturas.TexturaSol, gOrigenes.sol, "InicializarSol fallo: ", ruta);
 }
 
 bool InicializarViaLactea(const QString& ruta) {
-    return Inicializar(modOpenGL::ContextoGL.TexturaViaLactea, gOrigenes.viaLactea, "InicializarViaLactea fallo: ",
+    return Inicializar(Texturas.TexturaViaLactea, gOrigenes.viaLactea, "InicializarViaLactea fallo: ",
                        ruta, MezclarViaLacteaConFondo);
 }
 
@@ -173,22 +192,23 @@ void RecargarGlobo(const QString& ruta) {
         gl.UltimoErrorGL = QStringLiteral("wglMakeCurrent fallo en RecargarGlobo");
         return;
     }
-    if (gl.TexturaTierra != 0) {
-        const GLuint nombre = gl.TexturaTierra;
+    if (Texturas.TexturaTierra != 0) {
+        const GLuint nombre = Texturas.TexturaTierra;
         glDeleteTextures(1, &nombre);
-        gl.TexturaTierra = 0;
+        Texturas.TexturaTierra = 0;
     }
     gOrigenes.tierra.clear();
     if (ruta.isEmpty()) return;
-    gl.TexturaTierra = CargarTexturaGlobo(ruta);
-    if (gl.TexturaTierra == 0)
+    Registrar();
+    Texturas.TexturaTierra = CargarTexturaGlobo(ruta);
+    if (Texturas.TexturaTierra == 0)
         gl.UltimoErrorGL = QStringLiteral("RecargarGlobo fallo: ") + ruta;
     else
         gOrigenes.tierra = ruta;
 }
 
 void ReponerTexturasGlobo() {
-    auto& gl = modOpenGL::ContextoGL;
+    const TexturasGlobo& gl = Texturas;
     const bool falta = (gl.TexturaTierra == 0 && !gOrigenes.tierra.isEmpty()) ||
                        (gl.TexturaLuna == 0 && !gOrigenes.luna.isEmpty()) ||
                        (gl.TexturaSol == 0 && !gOrigenes.sol.isEmpty()) ||

@@ -3,9 +3,11 @@
 // Life of a globe texture: Inicializar* (start-up, map surface's context ready) -> the loader
 // reads the cache file "recursos/cache_globo_<name>_<bytes>_8192x4096.raw", or decodes the
 // image (scaled to fit 8192 x 4096) and writes that cache atomically -> uploads it (checked
-// against the largest texture the driver takes) -> its name lives in modOpenGL::ContextoGL.
-// RecargarGlobo replaces the Earth texture. When Qt recreates the map surface's context every
-// name is forgotten there; ReponerTexturasGlobo loads again each image that was loaded before.
+// against the largest texture the driver takes) -> its name lives in Texturas, on the map
+// surface's context. RecargarGlobo replaces the Earth texture. The record is registered with
+// modOpenGL (TexturasAjenas) at the first load: when Qt recreates the map surface's context every
+// name is forgotten, and when the map surface lets its context go they are deleted;
+// ReponerTexturasGlobo loads again each image that was loaded before.
 //
 // Cache file, little-endian: width (int32), height (int32), "RGBA", then width x height x 4
 // bytes, rows from the top. Valid only with that tag, sizes within 1 and the limits the file
@@ -23,6 +25,18 @@ namespace modGlobo {
 inline constexpr int MAX_ANCHO_TEXTURA_GLOBO = 8192;  // pixels
 inline constexpr int MAX_ALTO_TEXTURA_GLOBO = 4096;   // pixels
 inline constexpr std::int64_t CABECERA_CACHE_RAW = 12;  // bytes
+
+// ---------------------------------------------------------------- records
+
+// The names of the globe's textures on the map surface's context, 0 none.
+struct TexturasGlobo {
+    std::uint32_t TexturaTierra = 0;
+    std::uint32_t TexturaLuna = 0;
+    std::uint32_t TexturaSol = 0;
+    std::uint32_t TexturaViaLactea = 0;
+};
+
+extern TexturasGlobo Texturas;
 
 // ---------------------------------------------------------------- cache file
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QOpenGLContext>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -261,9 +262,23 @@ TEST_F(SuperficieGL, LaSubidaDeTexturasAjustaORepiteYNoDaNombreSinImagen) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Textures another module keeps on the map surface's context (the globe's), as modOpenGL tells
+// them what happened to the context; registered for one test.
+struct TexturasAjenasPrueba : modOpenGL::TexturasAjenas {
+    TexturasAjenasPrueba() { modOpenGL::EstablecerTexturasAjenas(this); }
+    ~TexturasAjenasPrueba() override { modOpenGL::EstablecerTexturasAjenas(nullptr); }
+    void OlvidarTexturas() override { ++olvidadas; }
+    void BorrarTexturas() override {
+        ++borradas;
+        conContexto = QOpenGLContext::currentContext() != nullptr;
+    }
+    int olvidadas = 0, borradas = 0;
+    bool conContexto = false;
+};
+
 TEST_F(SuperficieGL, UnContextoNuevoOlvidaLasTexturas) {
     ASSERT_NE(Textura(5, 1, 1, ayuda::PngSolido(256, 256, Qt::red)), 0u);
-    modOpenGL::ContextoGL.TexturaTierra = 77;
+    TexturasAjenasPrueba ajenas;
     // Moving the surface to another window gives it a new context.
     QWidget otra;
     auto* l = new QVBoxLayout(&otra);
@@ -272,7 +287,8 @@ TEST_F(SuperficieGL, UnContextoNuevoOlvidaLasTexturas) {
     otra.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(modOpenGL::ContextoGL.TexturasTiles.Tamano(), 0u);
-    EXPECT_EQ(modOpenGL::ContextoGL.TexturaTierra, 0u);
+    EXPECT_GE(ajenas.olvidadas, 1);
+    EXPECT_EQ(ajenas.borradas, 0);
     EXPECT_TRUE(modOpenGL::GLListo());
     EXPECT_NE(Textura(5, 1, 2, ayuda::PngSolido(256, 256, Qt::green)), 0u);
     // Back home for the other tests.
@@ -306,8 +322,12 @@ TEST_F(SuperficieGL, UnMarcoNuevoPideElCuadroYNoProgramaOtroPintado) {
 TEST_F(SuperficieGL, SinContextoListoNadaLlegaAlCuadro) {
     modOpenGL::RellenarRect2D(0, 0, ancho_, alto_, ColorRGB(0, 160, 0));
     ASSERT_TRUE(Parecido(Cuadro().pixel(ancho_ / 2, alto_ / 2), qRgb(0, 160, 0)));
-    // The module lets the context go: every entry point now draws nothing and loads nothing.
+    // The module lets the context go: every entry point now draws nothing and loads nothing, and
+    // the textures another module keeps on it are deleted while it is still current.
+    TexturasAjenasPrueba ajenas;
     modOpenGL::DestruirContextoGL();
+    EXPECT_EQ(ajenas.borradas, 1);
+    EXPECT_TRUE(ajenas.conContexto);
     EXPECT_FALSE(modOpenGL::GLListo());
     EXPECT_FALSE(modOpenGL::PrepararViewport(ancho_, alto_));
     const QString ruta = modHTTP::RutaTileCache(5, 3, 3);

@@ -99,9 +99,9 @@ protected:
         ASSERT_TRUE(modGlobo::InicializarViaLactea(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
     }
     static void OlvidarViaLactea() {
-        GLuint textura = modOpenGL::ContextoGL.TexturaViaLactea;
+        GLuint textura = modGlobo::Texturas.TexturaViaLactea;
         glDeleteTextures(1, &textura);
-        modOpenGL::ContextoGL.TexturaViaLactea = 0;
+        modGlobo::Texturas.TexturaViaLactea = 0;
     }
 
     QTemporaryDir dir_;
@@ -309,7 +309,7 @@ TEST_F(GloboGL, UnaCacheMayorQueElLimiteSeRechazaYSeRehace) {
     f.close();
     modGlobo::RecargarGlobo(IMAGEN_TIERRA);
     ASSERT_TRUE(modGlobo::GloboTieneTextura());
-    glBindTexture(GL_TEXTURE_2D, modOpenGL::ContextoGL.TexturaTierra);
+    glBindTexture(GL_TEXTURE_2D, modGlobo::Texturas.TexturaTierra);
     GLint ancho = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &ancho);
     EXPECT_EQ(ancho, tierra_.width());
@@ -380,7 +380,7 @@ TEST_F(GloboGL, UnContextoNuevoRecargaLasTexturas) {
     otra.show();
     QCoreApplication::processEvents();
     superficie_->grabFramebuffer();  // makes sure the new context exists
-    EXPECT_EQ(modOpenGL::ContextoGL.TexturaTierra, 0u);
+    EXPECT_EQ(modGlobo::Texturas.TexturaTierra, 0u);
     ASSERT_TRUE(modOpenGL::GLListo());
 
     modGlobo::ReponerTexturasGlobo();
