@@ -1,6 +1,7 @@
 // frmMain: the pointer on the map picture, the click and inertia timers, the wheel hook, and
-// the zoom, globe/map, centre and base-map controls. The gestures themselves are RatonMapa's;
-// RatonMain turns picMap's mouse events into its calls and answers what it asks of the window.
+// the zoom, globe/map, centre and base-map controls. The gestures themselves are RatonMapa's,
+// the globe's own steps GestosGlobo's; RatonMain turns picMap's mouse events into the pointer
+// control's calls, answers what it asks of the window and hands it the globe.
 #include "app/frmMain.h"
 
 #include "services/modI18n.h"
@@ -10,7 +11,7 @@
 #include "map/modHTTP.h"
 #include "map/modMap.h"
 #include "map/modOpenGL.h"
-#include "views3d/modGlobo.h"
+#include "views3d/GestosGlobo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,7 @@
 
 class RatonMain : public QObject, public RatonMapa::VentanaRaton {
 public:
-    explicit RatonMain(frmMain& v) : QObject(&v), v_(v), control(*this, v.Globo) {
+    explicit RatonMain(frmMain& v) : QObject(&v), v_(v), globo(v.Globo, v.Vista), control(*this, globo) {
         tmrClick = new QTimer(this);
         tmrClick->setObjectName(QStringLiteral("tmrClick"));
         connect(tmrClick, &QTimer::timeout, this, [this] { control.tmrClick_Timer(); });
@@ -63,7 +64,6 @@ public:
     // ---- RatonMapa::VentanaRaton
     bool Ocupado() const override { return v_.Ocupado; }
     bool Cerrando() const override { return v_.Cerrando; }
-    bool GloboDisponible() const override { return modGlobo::GloboTieneTextura(); }
     int Zoom() const override { return v_.Vista.Zoom; }
     std::int32_t AnchoPx() const override { return v_.Vista.AnchoPx; }
     std::int32_t AltoPx() const override { return v_.Vista.AltoPx; }
@@ -126,18 +126,6 @@ public:
     void EscribirCoordObjetivo(const QString& texto) override {
         if (v_.lblTgtCoord) v_.lblTgtCoord->setText(texto);
     }
-    int IndiceControlGloboEn(float x, float y) override { return modGlobo::IndiceControlGloboEn(x, y); }
-    int BuscarEstrellaEn(float x, float y) override {
-        const modGlobo::EstadoGlobo& g = v_.Globo;
-        return modGlobo::BuscarEstrellaEn(x, y, v_.Vista.AnchoPx, v_.Vista.AltoPx, g.GloboInclinacion, g.GloboGiro,
-                                          g.GloboDistancia);
-    }
-    int BuscarConstelacionEn(float x, float y) override {
-        const modGlobo::EstadoGlobo& g = v_.Globo;
-        return modGlobo::BuscarConstelacionEn(x, y, v_.Vista.AnchoPx, v_.Vista.AltoPx, g.GloboInclinacion,
-                                              g.GloboGiro, g.GloboDistancia);
-    }
-    void OlvidarHoverCielo() override { modGlobo::OlvidarHover(); }
     int TiempoDobleClic() const override { return QApplication::doubleClickInterval(); }
     void ArmarClic(int intervaloMs) override {
         tmrClick->setInterval(intervaloMs);
@@ -160,7 +148,8 @@ public:
 
     QTimer* tmrClick = nullptr;
     frmMain& v_;
-    RatonMapa::ControlRaton<modGlobo::EstadoGlobo> control;
+    GestosGlobo::ControlGlobo globo;
+    RatonMapa::ControlRaton control;
 
 private:
     static int Boton(Qt::MouseButton b) {

@@ -9,12 +9,6 @@ int IntervaloClic(int tiempoDobleClicMs) { return tiempoDobleClicMs / 4 + 20; }
 
 std::int32_t PixelDe(float v) { return RedondearAEntero(v); }
 
-float EnvolverInclinacion(float inclinacion) {
-    if (inclinacion > 180) inclinacion -= 360;
-    if (inclinacion < -180) inclinacion += 360;
-    return inclinacion;
-}
-
 QString TextoCoordenadas(double lat, double lon) {
     return FormatoNumero(lat, u"0.0000") + QStringLiteral(", ") + FormatoNumero(lon, u"0.0000");
 }
@@ -36,6 +30,12 @@ CambioGloboMapa CalcularCambioGloboMapa(int zoom, int zoomGuardado) {
         c.claveTitulo = QStringLiteral("main.btn.mapa");
     }
     return c;
+}
+
+void ControlRaton::PuntoDe(std::int32_t x, std::int32_t y, double& lon, double& lat, double* lonMapa) const {
+    v_.PixelALatLon(x, y, lon, lat);
+    if (lonMapa != nullptr) *lonMapa = lon;
+    lon = GeometriaMapa::NormalizarLongitud(lon);
 }
 
 }  // namespace RatonMapa

@@ -4,25 +4,24 @@
 // the click timer (so that a double click can zoom instead), a left press on a marker drags the
 // observer or the target (the observer wins, and both win over Shift), Shift with a left click
 // places the observer at once, and a right click places and shows the target. On the globe a
-// left drag turns it (0.4 degrees per pixel) with inertia after the release, clicks on the
-// layer panel switch layers, and hovering picks stars and constellations; the labels follow
-// what is under the pointer when the sky or the camera moves (Repicar, at every globe frame) and
-// go when the pointer leaves the picture. The wheel and a
-// double click zoom about a point on the map, the zoom buttons about its centre; on the globe
-// they move the camera.
+// left drag turns it with inertia after the release, clicks on the layer panel switch layers,
+// and hovering picks stars and constellations (the globe's own steps: views3d/GestosGlobo); the
+// labels follow what is under the pointer when the sky or the camera moves (Repicar, at every
+// globe frame) and go when the pointer leaves the picture. The wheel and a double click zoom
+// about a point on the map, the zoom buttons about its centre; on the globe they move the camera.
 //
 // Life of a press on the map:
 //   ModoArrastre 0 --left press--> 1 (empty map), 2 (observer marker) or 3 (target marker)
 //   1: moves of 4 px or more pan (PanMovido); release: a pan ends, or a click arms tmrClick
 //   tmrClick fires -> observer placed; a double click disarms it and zooms instead
 //   every release -> ModoArrastre 0
-// Globe drag: GloboArrastrando from a left press off the panel to the release; tmrInercia
-// runs after a release whose last step exceeded 0.1 degree, decays by 0.88 per tick and stops
-// below 0.05 degree.
+// Globe drag: from a left press off the panel to the release; tmrInercia runs while the globe
+// says it coasts (GloboRaton::Soltar, then PasoInercia at every tick).
 //
-// ControlRaton works on the globe record of the main window (any record with the EstadoGlobo
-// fields and Capa / EstablecerCapa) and asks everything else of a VentanaRaton: the view, the
-// observer and target, the refreshes, the timers. Tests drive it with a fake window and clock.
+// ControlRaton asks the globe's own gestures and picking of a GloboRaton (views3d/GestosGlobo
+// implements it on the main window's globe record) and everything else of a VentanaRaton: the
+// view, the observer and target, the refreshes, the timers. Tests drive it with a fake window
+// and clock.
 #pragma once
 
 #include "map/GeometriaMapa.h"
@@ -41,14 +40,7 @@ inline constexpr int BOTON_CENTRAL = 4;
 inline constexpr int TECLA_SHIFT = 1;
 
 inline constexpr int UMBRAL_PAN = 4;                   // pixels on either axis
-inline constexpr float GRADOS_POR_PIXEL = 0.4f;        // globe drag
-inline constexpr float DECAIMIENTO_INERCIA = 0.88f;    // per tick
-inline constexpr float PARADA_INERCIA = 0.05f;         // degrees per tick: stops below on both axes
-inline constexpr float ARRANQUE_INERCIA = 0.1f;        // degrees per tick: starts above on either axis
-inline constexpr int INTERVALO_INERCIA_MS = 16;
-inline constexpr float PASO_CAMARA = 0.22f;            // Earth radii per zoom step
-inline constexpr float DISTANCIA_MINIMA = 1.35f;       // Earth radii
-inline constexpr float DISTANCIA_MAXIMA = 5.0f;
+inline constexpr int INTERVALO_INERCIA_MS = 16;        // the globe's inertia timer
 
 enum ModoArrastre : std::int16_t { NADA = 0, MAPA = 1, OBSERVADOR = 2, OBJETIVO = 3 };
 
@@ -76,6 +68,27 @@ struct CambioGloboMapa {
     QString claveTitulo;
 };
 
+// What the gestures need of the globe: its camera's turns, inertia and zoom, its layer panel,
+// and the labels of the star and the constellation under the pointer.
+class GloboRaton {
+public:
+    virtual ~GloboRaton() = default;
+
+    virtual bool Disponible() const = 0;  // the globe has its Earth texture: zoom 1 shows it
+    // A press on the layer panel flips the switch under (x, y): true when there was one.
+    virtual bool PulsarPanel(float x, float y) = 0;
+    // ---- the camera (picture pixels)
+    virtual void EmpezarArrastre(std::int32_t x, std::int32_t y) = 0;  // the globe stops and follows
+    virtual bool Arrastrando() const = 0;
+    virtual void Arrastrar(std::int32_t x, std::int32_t y) = 0;  // one drag step to the pointer
+    virtual bool Soltar() = 0;       // the end of a drag: true when the inertia starts
+    virtual bool PasoInercia() = 0;  // one inertia tick: true when the globe moved, false when it stopped
+    virtual void Acercar(int pasos) = 0;  // zoom steps, positive nearer
+    // ---- the labels
+    virtual bool Picar(float x, float y) = 0;  // the star and constellation there: true when either changed
+    virtual bool Olvidar() = 0;                // no label: true when there was one
+};
+
 // What the gestures need of the main window.
 class VentanaRaton {
 public:
@@ -84,7 +97,6 @@ public:
     // ---- what is shown
     virtual bool Ocupado() const = 0;         // a full refresh runs
     virtual bool Cerrando() const = 0;        // the exit has begun
-    virtual bool GloboDisponible() const = 0; // the globe has its Earth texture
     virtual int Zoom() const = 0;
     virtual std::int32_t AnchoPx() const = 0;
     virtual std::int32_t AltoPx() const = 0;
@@ -120,12 +132,6 @@ public:
     virtual void EscribirCoordObservador(const QString& texto) = 0;
     virtual void EscribirCoordObjetivo(const QString& texto) = 0;
 
-    // ---- the globe's picking (layer panel, stars, constellations; -1 for none)
-    virtual int IndiceControlGloboEn(float x, float y) = 0;
-    virtual int BuscarEstrellaEn(float x, float y) = 0;
-    virtual int BuscarConstelacionEn(float x, float y) = 0;
-    virtual void OlvidarHoverCielo() = 0;  // no star and no constellation labelled
-
     // ---- timers and pointer
     virtual int TiempoDobleClic() const = 0;        // milliseconds
     virtual void ArmarClic(int intervaloMs) = 0;    // tmrClick on with that interval
@@ -144,9 +150,6 @@ int IntervaloClic(int tiempoDobleClicMs);
 // A pointer coordinate rounded to the nearest pixel (halves to even, saturated).
 std::int32_t PixelDe(float v);
 
-// A tilt brought back within -180..180 after a step.
-float EnvolverInclinacion(float inclinacion);
-
 // "lat, lon" with four decimals each (system separator).
 QString TextoCoordenadas(double lat, double lon);
 
@@ -156,73 +159,11 @@ QString TextoCursor(double lat, double lon);
 // The globe/map button from the zoom shown and the saved map zoom.
 CambioGloboMapa CalcularCambioGloboMapa(int zoom, int zoomGuardado);
 
-// ---- globe steps (any record with the EstadoGlobo fields) -----------------------------
-
-// One drag step to the pointer (x, y): tilt by 0.4 dy, spin by 0.4 dx (reversed while the
-// globe is upside down), velocities set to the step.
-// Turns the globe by a tilt and a spin step (degrees): the spin goes the other way while the
-// new tilt leaves the globe upside down; the tilt is brought back within -180..180.
-template <class Globo>
-void GirarGlobo(Globo& g, float inclinacion, float giro) {
-    g.GloboInclinacion += inclinacion;
-    const float sentido = std::abs(g.GloboInclinacion) > 90 ? -1.0f : 1.0f;
-    g.GloboGiro += sentido * giro;
-    g.GloboInclinacion = EnvolverInclinacion(g.GloboInclinacion);
-}
-
-template <class Globo>
-void ArrastrarGlobo(Globo& g, std::int32_t x, std::int32_t y) {
-    const float giro = GRADOS_POR_PIXEL * static_cast<float>(x - g.GloboUltimoX);
-    const float inclinacion = GRADOS_POR_PIXEL * static_cast<float>(y - g.GloboUltimoY);
-    g.GloboVelInclinacion = inclinacion;
-    g.GloboVelGiro = giro;
-    GirarGlobo(g, inclinacion, giro);
-    g.GloboUltimoX = x;
-    g.GloboUltimoY = y;
-}
-
-// End of a drag: true when the inertia starts (either velocity above 0.1), else both
-// velocities are cleared.
-template <class Globo>
-bool SoltarGlobo(Globo& g) {
-    g.GloboArrastrando = false;
-    if (std::abs(g.GloboVelInclinacion) <= ARRANQUE_INERCIA && std::abs(g.GloboVelGiro) <= ARRANQUE_INERCIA) {
-        g.GloboVelInclinacion = 0;
-        g.GloboVelGiro = 0;
-        return false;
-    }
-    return true;
-}
-
-// One inertia tick: true when the globe moved (repaint), false when it stopped.
-template <class Globo>
-bool PasoInercia(Globo& g) {
-    g.GloboVelInclinacion *= DECAIMIENTO_INERCIA;
-    g.GloboVelGiro *= DECAIMIENTO_INERCIA;
-    if (std::abs(g.GloboVelInclinacion) < PARADA_INERCIA && std::abs(g.GloboVelGiro) < PARADA_INERCIA) {
-        g.GloboVelInclinacion = 0;
-        g.GloboVelGiro = 0;
-        return false;
-    }
-    GirarGlobo(g, g.GloboVelInclinacion, g.GloboVelGiro);
-    return true;
-}
-
-// The camera distance after pasos zoom steps (positive nearer), within 1.35..5.0.
-template <class Globo>
-void AcercarCamaraGlobo(Globo& g, int pasos) {
-    float d = g.GloboDistancia - static_cast<float>(pasos) * PASO_CAMARA;
-    if (d < DISTANCIA_MINIMA) d = DISTANCIA_MINIMA;
-    if (d > DISTANCIA_MAXIMA) d = DISTANCIA_MAXIMA;
-    g.GloboDistancia = d;
-}
-
 // ---- the state machine ----------------------------------------------------------------
 
-template <class Globo>
 class ControlRaton {
 public:
-    ControlRaton(VentanaRaton& ventana, Globo& globo) : v_(ventana), g_(globo) {}
+    ControlRaton(VentanaRaton& ventana, GloboRaton& globo) : v_(ventana), g_(globo) {}
 
     const EstadoRaton& Estado() const { return e_; }
 
@@ -233,17 +174,11 @@ public:
         e_.PuntoMouseDownX = x;
         e_.PuntoMouseDownY = y;
         if (EsGlobo()) {
-            const int k = v_.IndiceControlGloboEn(X, Y);
-            if (k >= 0) {
-                g_.EstablecerCapa(k, !g_.Capa(k));
+            if (g_.PulsarPanel(X, Y)) {
                 v_.RefrescarTodo();
             } else if (boton == BOTON_IZQUIERDO) {
                 v_.DetenerInercia();
-                g_.GloboVelInclinacion = 0;
-                g_.GloboVelGiro = 0;
-                g_.GloboUltimoX = x;
-                g_.GloboUltimoY = y;
-                g_.GloboArrastrando = true;
+                g_.EmpezarArrastre(x, y);
             }
             return;
         }
@@ -275,8 +210,8 @@ public:
         const std::int32_t x = PixelDe(X), y = PixelDe(Y);
         Puntero(X, Y);
         if (EsGlobo()) {
-            if (g_.GloboArrastrando && (boton & BOTON_IZQUIERDO)) {
-                ArrastrarGlobo(g_, x, y);
+            if (g_.Arrastrando() && (boton & BOTON_IZQUIERDO)) {
+                g_.Arrastrar(x, y);
                 v_.RedibujarMapa();
             } else {
                 Sobrevolar(X, Y);
@@ -318,7 +253,7 @@ public:
 
     void MouseUp(int /*boton*/, int /*shift*/, float X, float Y) {
         if (EsGlobo()) {
-            if (SoltarGlobo(g_)) v_.IniciarInercia();
+            if (g_.Soltar()) v_.IniciarInercia();
             return;
         }
         switch (e_.ModoArrastre) {
@@ -350,7 +285,7 @@ public:
     // The pointer left the picture: the labels under it go.
     void MouseLeave() {
         e_.PunteroDentro = false;
-        if (EsGlobo() && Olvidar()) v_.RedibujarMapa();
+        if (EsGlobo() && g_.Olvidar()) v_.RedibujarMapa();
     }
 
     // The sky or the camera moved (an hour, a zoom step, a turn, a new size) under a pointer
@@ -359,8 +294,8 @@ public:
     // either changed. The globe's frame calls it before it draws the labels.
     bool Repicar() {
         if (!EsGlobo()) return false;
-        if (!e_.PunteroDentro) return Olvidar();
-        return Picar(e_.PunteroX, e_.PunteroY);
+        if (!e_.PunteroDentro) return g_.Olvidar();
+        return g_.Picar(e_.PunteroX, e_.PunteroY);
     }
 
     void DblClick() {
@@ -379,13 +314,13 @@ public:
     }
 
     void tmrInercia_Timer() {
-        if (PasoInercia(g_)) {
+        if (g_.PasoInercia()) {
             // The sky moved under a still pointer: pick again so that a label follows its star.
             std::int32_t x = 0, y = 0;
             if (!e_.PunteroDentro)
-                Olvidar();
+                g_.Olvidar();
             else if (v_.PunteroEnMapa(x, y))
-                Picar(static_cast<float>(x), static_cast<float>(y));
+                g_.Picar(static_cast<float>(x), static_cast<float>(y));
             v_.RedibujarMapa();
         } else {
             v_.DetenerInercia();
@@ -427,12 +362,12 @@ public:
     }
 
     void ZoomGlobo(int pasos) {
-        AcercarCamaraGlobo(g_, pasos);
+        g_.Acercar(pasos);
         v_.RefrescarTodo();
     }
 
 private:
-    bool EsGlobo() const { return v_.GloboDisponible() && v_.Zoom() <= 1; }
+    bool EsGlobo() const { return g_.Disponible() && v_.Zoom() <= 1; }
 
     // The point under a pixel; the longitude on the world copy within -180..180, and in lonMapa
     // (when given) as the pixel's own copy of the world has it.
@@ -449,7 +384,7 @@ private:
     }
 
     void Sobrevolar(float X, float Y) {
-        if (Picar(X, Y)) v_.RedibujarMapa();
+        if (g_.Picar(X, Y)) v_.RedibujarMapa();
     }
 
     void Puntero(float X, float Y) {
@@ -458,36 +393,9 @@ private:
         e_.PunteroY = Y;
     }
 
-    // No label: true when there was one.
-    bool Olvidar() {
-        v_.OlvidarHoverCielo();
-        if (g_.UltimaEstrellaHover == -1 && g_.UltimaConstelHover == -1) return false;
-        g_.UltimaEstrellaHover = -1;
-        g_.UltimaConstelHover = -1;
-        return true;
-    }
-
-    // The star and constellation under the pointer; true when either changed.
-    bool Picar(float X, float Y) {
-        int estrella = -1, constelacion = -1;
-        if (g_.CapaEstrellas && g_.CapaInfoEstrellas) estrella = v_.BuscarEstrellaEn(X, Y);
-        if (g_.CapaConstelaciones && g_.CapaInfoConstel) constelacion = v_.BuscarConstelacionEn(X, Y);
-        if (estrella == g_.UltimaEstrellaHover && constelacion == g_.UltimaConstelHover) return false;
-        g_.UltimaEstrellaHover = estrella;
-        g_.UltimaConstelHover = constelacion;
-        return true;
-    }
-
     VentanaRaton& v_;
-    Globo& g_;
+    GloboRaton& g_;
     EstadoRaton e_;
 };
-
-template <class Globo>
-void ControlRaton<Globo>::PuntoDe(std::int32_t x, std::int32_t y, double& lon, double& lat, double* lonMapa) const {
-    v_.PixelALatLon(x, y, lon, lat);
-    if (lonMapa != nullptr) *lonMapa = lon;
-    lon = GeometriaMapa::NormalizarLongitud(lon);
-}
 
 }  // namespace RatonMapa

@@ -2,6 +2,7 @@
 // whose marker lies over the azimuth lines, the eclipse shadow and the scale bar. Without a
 // ready context the whole frame leaves the surface as it was.
 #include "apoyo_gl.h"
+#include "apoyo_raton.h"
 #include "ayuda_tiles.h"
 #include "map/RatonMapa.h"
 #include "map/RepintadoMapa.h"
@@ -28,18 +29,6 @@ bool Parecido(QRgb a, QRgb b, int tolerancia = 6) {
 
 QRgb Rgb(ColorVB c) { return qRgb(RojoDe(c), VerdeDe(c), AzulDe(c)); }
 
-// The globe fields the mouse code touches.
-struct GloboMinimo {
-    float GloboInclinacion = 0, GloboGiro = 0, GloboDistancia = 2.5f;
-    bool CapaEstrellas = false, CapaInfoEstrellas = false, CapaConstelaciones = false, CapaInfoConstel = false;
-    int GloboUltimoX = 0, GloboUltimoY = 0;
-    bool GloboArrastrando = false;
-    float GloboVelInclinacion = 0, GloboVelGiro = 0;
-    int UltimaEstrellaHover = -1, UltimaConstelHover = -1;
-    bool Capa(int) const { return false; }
-    void EstablecerCapa(int, bool) {}
-};
-
 // A map window reduced to its view, its observer and the repaint.
 class MapaDePrueba : public RatonMapa::VentanaRaton {
 public:
@@ -48,7 +37,6 @@ public:
 
     bool Ocupado() const override { return false; }
     bool Cerrando() const override { return false; }
-    bool GloboDisponible() const override { return false; }
     int Zoom() const override { return e.vista.Zoom; }
     std::int32_t AnchoPx() const override { return e.vista.AnchoPx; }
     std::int32_t AltoPx() const override { return e.vista.AltoPx; }
@@ -86,10 +74,6 @@ public:
     void EscribirCursor(const QString&) override {}
     void EscribirCoordObservador(const QString&) override {}
     void EscribirCoordObjetivo(const QString&) override {}
-    int IndiceControlGloboEn(float, float) override { return -1; }
-    int BuscarEstrellaEn(float, float) override { return -1; }
-    void OlvidarHoverCielo() override {}
-    int BuscarConstelacionEn(float, float) override { return -1; }
     int TiempoDobleClic() const override { return 400; }
     void ArmarClic(int ms) override { clicArmado = ms; }
     void DesarmarClic() override { clicArmado.reset(); }
@@ -127,14 +111,14 @@ protected:
 
     QTemporaryDir dir_;
     MapaDePrueba mapa_;
-    GloboMinimo globo_;
+    GloboAusente globo_;
 };
 
 TEST_F(RepintadoGL, AClickPlacesTheObserverWhoseMarkerLiesOverItsSunriseLine) {
     auto& a = mapa_.e.astro;
     a.SolOrtoAz = 60;  // only the sunrise line: every other direction is absent
     mapa_.e.opciones.terminadorActivo = true;  // the night shading lies under the lines and the marker
-    RatonMapa::ControlRaton<GloboMinimo> raton(mapa_, globo_);
+    RatonMapa::ControlRaton raton(mapa_, globo_);
     raton.MouseDown(RatonMapa::BOTON_IZQUIERDO, 0, 200, 150);
     raton.MouseUp(RatonMapa::BOTON_IZQUIERDO, 0, 200, 150);
     ASSERT_TRUE(mapa_.clicArmado);
@@ -195,7 +179,7 @@ TEST_F(RepintadoGL, OnAPictureWiderThanTheWorldTheMarkerIsWhereTheUserClicked) {
     v.CentroLon = 0;
     ASSERT_GT(v.AnchoPx, 512);
     mapa_.e.astro.SolOrtoAz = 90;  // one line, eastwards from the observer
-    RatonMapa::ControlRaton<GloboMinimo> raton(mapa_, globo_);
+    RatonMapa::ControlRaton raton(mapa_, globo_);
     const int cy = v.AltoPx / 2;
     const int clic = v.AnchoPx / 2 + 280;  // more than half a world right of the centre
     raton.MouseDown(RatonMapa::BOTON_IZQUIERDO, RatonMapa::TECLA_SHIFT, clic, cy);
