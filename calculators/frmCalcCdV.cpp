@@ -2,6 +2,7 @@
 
 #include "calculators/AspectoCalculadora.h"
 #include "calculators/modCalcCdV.h"
+#include "engine/modAstro.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 #include "services/modGrafico.h"
@@ -19,7 +20,7 @@ namespace A = AspectoCalculadora;
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 constexpr int ANCHO_ESQUEMA = 328;  // pixels
 constexpr int ALTO_ESQUEMA = 152;
 

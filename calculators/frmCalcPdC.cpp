@@ -74,7 +74,7 @@ void frmCalcPdC::CrearControles() {
 void frmCalcPdC::Form_Load() {
     modGrafico::ModernizarFuentes(this);
     cargando = true;
-    for (const P::SensorPdC& s : P::Sensores()) cmbSensor->addItem(QString::fromUtf8(s.nombre));
+    for (const modCamara::Sensor& s : P::Sensores()) cmbSensor->addItem(QString::fromUtf8(s.nombre));
     cmbSensor->setCurrentIndex(0);
     cargando = false;
     CalcularProfundidadCampo();

@@ -1,6 +1,7 @@
 #include "calculators/frmCalcSombra.h"
 
 #include "calculators/AspectoCalculadora.h"
+#include "engine/modAstro.h"
 #include "engine/modAstroEstado.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
@@ -20,7 +21,7 @@ namespace S = modCalcSombra;
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const ColorVB SOMBRA = ColorRGB(20, 28, 20);
 const ColorVB AMARILLO = ColorRGB(255, 224, 64);
 const ColorVB BLANCO = ColorRGB(255, 255, 255);

@@ -4,10 +4,8 @@
 
 namespace modGeo {
 
-// Twice the mean Earth radius of 6371.0088 km.
-inline constexpr double DIAMETRO_TIERRA_KM = 12742.0176;
-
-// Great-circle (haversine) distance from point 1 to point 2, km; identical points give 0.
+// Great-circle (haversine) distance from point 1 to point 2 on the sphere of the mean Earth
+// radius (modAstro::RADIO_TIERRA_MEDIO_KM), km; identical points give 0.
 double DistanciaKm(double lat1, double lon1, double lat2, double lon2);
 
 // Initial great-circle bearing from point 1 to point 2, degrees in [0, 360) from north through

@@ -1,5 +1,6 @@
 #include "planners/frmBuscarSolLunaAzimut.h"
 
+#include "engine/modAstro.h"
 #include "planners/PanelResultados.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
@@ -25,7 +26,7 @@ namespace BrujulaCielo {
 
 namespace {
 
-constexpr double GRAD_A_RAD = 0.017453292519943278;
+using modAstro::GRAD_A_RAD;
 constexpr ColorVB COLOR_ANILLO = ColorRGB(120, 125, 140);
 constexpr ColorVB COLOR_ANILLO_INTERIOR = ColorRGB(72, 76, 90);
 constexpr ColorVB COLOR_SOL = ColorRGB(255, 200, 60);

@@ -24,7 +24,7 @@ using modI18n::T;
 namespace RuedaFases {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 }
 
 QStringList NombresMeses() {

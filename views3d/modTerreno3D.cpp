@@ -1,12 +1,14 @@
 #include "views3d/modTerreno3D.h"
 
+#include "engine/modAstro.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace modTerreno3D {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 constexpr double METROS_POR_GRADO = 111320;
 }  // namespace
 

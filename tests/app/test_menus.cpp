@@ -2,6 +2,7 @@
 // language switch through every loaded window and the settings file, the base-map list kept
 // across it, the settings dialog and the About box run from the menu, the tool notifications,
 // the elevation angle to the target and the field-of-view refresh.
+#include "engine/modAstro.h"
 #include "services/HerramientasMenu.h"
 #include "services/HerramientasNotificadas.h"
 #include "app/frmAcercaDe.h"
@@ -323,7 +324,7 @@ TEST(AnguloElevacion, CasosDelTerreno) {
     // refraction hides 10000² / 14680000 = 6.812 m, the eye stands 1.7 m up, so flat ground
     // lies atan(-8.512 / 10000) = -0.04877° down; a summit 500 m high atan(491.488 / 10000) =
     // 2.81375° up; from a 500 m summit, flat ground lies atan(-508.512 / 10000) = -2.91105°.
-    const double lat10km = 10.0 / 6371.0 * 180 / M_PI;  // the engine's Earth radius
+    const double lat10km = 10.0 / modAstro::RADIO_TIERRA_MEDIO_KM * modAstro::RAD_A_GRAD;
     struct Caso {
         double tgtLat, hObs, hTgt, esperado;
     };
@@ -331,7 +332,7 @@ TEST(AnguloElevacion, CasosDelTerreno) {
         {lat10km, 0, 0, -0.04877},
         {lat10km, 0, 500, 2.81375},
         {lat10km, 500, 0, -2.91105},
-        {0.5 / 6371000.0 * 180 / M_PI, 0, 0, 0.0},  // half a metre away: 0
+        {0.5e-3 / modAstro::RADIO_TIERRA_MEDIO_KM * modAstro::RAD_A_GRAD, 0, 0, 0.0},  // half a metre away: 0
     };
     for (const Caso& c : casos)
         EXPECT_NEAR(HerramientasMenu::AnguloElevacion(0, 0, c.tgtLat, 0, c.hObs, c.hTgt), c.esperado, 5e-5)

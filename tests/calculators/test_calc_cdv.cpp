@@ -3,6 +3,7 @@
 #include "calculators/frmCalcCdV.h"
 #include "calculators/modCalcCdV.h"
 #include "apoyo_calculadoras.h"
+#include "engine/modAstro.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -94,12 +95,12 @@ TEST(EsquemaCdV, ConoAnchoSeAcortaYConservaSuAngulo) {
     const ConoCdV c = Cono(p, ang);
     EXPECT_NEAR(c.s, p.m, 1e-9);
     EXPECT_LT(c.L, p.L0);
-    EXPECT_NEAR(std::atan(c.s / c.L) * 2 * 180 / M_PI, ang, 1e-4);
+    EXPECT_NEAR(std::atan(c.s / c.L) * 2 * modAstro::RAD_A_GRAD, ang, 1e-4);
 
     // A narrow angle keeps the full axis.
     const ConoCdV n = Cono(p, 39.6);
     EXPECT_DOUBLE_EQ(n.L, 94);
-    EXPECT_NEAR(n.s, std::tan(19.8 * M_PI / 180) * 94, 1e-4);
+    EXPECT_NEAR(n.s, std::tan(19.8 * modAstro::GRAD_A_RAD) * 94, 1e-4);
 }
 
 TEST(EsquemaCdV, SuperficiesDemasiadoPequenas) {
