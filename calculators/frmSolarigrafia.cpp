@@ -1,6 +1,7 @@
 #include "calculators/frmSolarigrafia.h"
 
 #include "platform/PictureBox.h"
+#include "services/AspectoOscuro.h"
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -19,18 +20,12 @@ using modI18n::T;
 
 namespace {
 
-const QColor FONDO(64, 64, 64);
-const QColor TEXTO(224, 224, 224);
-const QColor NOTA(192, 192, 192);
+using AspectoOscuro::Colorear;
+using AspectoOscuro::NOTA;
+using AspectoOscuro::TEXTO;
 
 constexpr int ANCHO_PREVIEW = 560, ALTO_PREVIEW = 280;    // pixels; 2:1 like the default material
 constexpr int ANCHO_INDICADOR = 104, ALTO_INDICADOR = 60;  // pixels
-
-void Colorear(QWidget* w, QPalette::ColorRole rol, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(rol, c);
-    w->setPalette(p);
-}
 
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const char* texto) {
     auto* l = new QLabel(QString::fromUtf8(texto), padre);
@@ -82,8 +77,7 @@ frmSolarigrafia::frmSolarigrafia(QWidget* propietario) : QWidget(propietario, Qt
 
 void frmSolarigrafia::CrearControles() {
     setWindowTitle(QStringLiteral("Previsualizador de solarigrafia"));
-    setAutoFillBackground(true);
-    Colorear(this, QPalette::Window, FONDO);
+    AspectoOscuro::AplicarFondo(this);
     Colorear(this, QPalette::WindowText, TEXTO);
 
     const modSolarigrafia::EntradasPreview defecto;

@@ -6,12 +6,12 @@
 #include "planners/PanelResultados.h"
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
+#include "services/CursorEspera.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -116,12 +116,14 @@ void frmEventos::cmdCalcular_Click() {
     panel->lstResultados->clear();
     panel->lblEstado->setText(QStringLiteral("Calculando..."));
     panel->lblEstado->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString texto = EventosAnio::EventosCelestes(BusquedaAzimut::TomarContexto(principal_), *anio);
-    anioCal = *anio;
-    textoEventos = texto;
-    DibujarCalendario();
-    QApplication::restoreOverrideCursor();
+    QString texto;
+    {
+        const CursorEspera espera;
+        texto = EventosAnio::EventosCelestes(BusquedaAzimut::TomarContexto(principal_), *anio);
+        anioCal = *anio;
+        textoEventos = texto;
+        DibujarCalendario();
+    }
     const int n = panel->MostrarTexto(texto);
     panel->lblEstado->setText(QString::number(n) + QStringLiteral(" evento(s)"));
 }

@@ -7,12 +7,12 @@
 #include "planners/TextoResultados.h"
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
+#include "services/CursorEspera.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -203,8 +202,7 @@ void frmMejorVL::cmdCalcular_Click() {
     lblEstado->repaint();
     QString texto;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const CursorEspera espera;
         const BusquedaAzimut::ContextoBusqueda c = BusquedaAzimut::TomarContexto(principal_);
         diasAnio = NochesViaLactea::DiasDelAnio(*anio);
         calidad.assign(static_cast<std::size_t>(diasAnio), 0);

@@ -2,6 +2,7 @@
 
 #include "map/SuperficieMapa.h"
 #include "platform/Rutas.h"
+#include "services/AspectoOscuro.h"
 #include "services/modGDIPlus.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -42,8 +43,7 @@ frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     // Only the window's own labels are light: the message boxes and the file dialog it owns keep
     // their own colours.
-    setStyleSheet(QStringLiteral("QWidget#frmFotoEsfera { background-color: rgb(64,64,64); } "
-                                 "QWidget#frmFotoEsfera > QLabel { color: rgb(224,224,224); background: transparent; }"));
+    setStyleSheet(AspectoOscuro::HojaEstilo(objectName()));
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);
         gl_->EstablecerPintar([this](int W, int H) { modFotoEsfera::DibujarEsfera(camara_, texId_, W, H); });
