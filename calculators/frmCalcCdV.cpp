@@ -5,6 +5,7 @@
 #include "engine/modAstro.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 
@@ -27,7 +28,7 @@ constexpr int ALTO_ESQUEMA = 152;
 }  // namespace
 
 frmCalcCdV::frmCalcCdV(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcCdV"));
+    setObjectName(NombresHerramientas::CALC_CDV);
     CrearControles();
     Form_Load();
 }

@@ -3,6 +3,7 @@
 #include "calculators/AspectoCalculadora.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 
 #include <QComboBox>
@@ -16,7 +17,7 @@ namespace A = AspectoCalculadora;
 namespace P = modCalcPdC;
 
 frmCalcPdC::frmCalcPdC(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcPdC"));
+    setObjectName(NombresHerramientas::CALC_PDC);
     CrearControles();
     Form_Load();
 }

@@ -5,6 +5,7 @@
 #include "engine/modAstroEstado.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 
@@ -30,7 +31,7 @@ const ColorVB ROTULO = ColorRGB(218, 218, 218);
 }  // namespace
 
 frmCalcSombra::frmCalcSombra(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcSombra"));
+    setObjectName(NombresHerramientas::CALC_SOMBRA);
     CrearControles();
     Form_Load();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/PictureBox.h"
 #include "services/AspectoOscuro.h"
+#include "services/NombresHerramientas.h"
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -68,7 +69,7 @@ QGroupBox* Marco(QWidget* padre, const char* nombre, const char* titulo) {
 }  // namespace
 
 frmSolarigrafia::frmSolarigrafia(QWidget* propietario) : QWidget(propietario, Qt::Window) {
-    setObjectName(QStringLiteral("frmSolarigrafia"));
+    setObjectName(NombresHerramientas::SOLARIGRAFIA);
     setAttribute(Qt::WA_DeleteOnClose);
     RegistroVentanas::Registrar(this);
     CrearControles();

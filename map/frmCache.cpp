@@ -1,6 +1,7 @@
 #include "map/frmCache.h"
 
 #include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "map/modHTTP.h"
@@ -155,7 +156,7 @@ QString TextoResultado(std::int32_t nArchivos, double bytes) {
 // ---- the dialog -----------------------------------------------------------------------
 
 frmCache::frmCache(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmCache"));
+    setObjectName(NombresHerramientas::CACHE);
     RegistroVentanas::Registrar(this);
     pregunta_ = [this](const QString& texto, const QString& titulo) {
         return QMessageBox::question(this, titulo, texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

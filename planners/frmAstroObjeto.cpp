@@ -7,6 +7,7 @@
 #include "platform/PictureBox.h"
 #include "services/AspectoOscuro.h"
 #include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -83,7 +84,7 @@ double Numero(const QLineEdit* c) { return LeerNumeroCaja(c->text()).valor; }
 frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmAstroObjeto"));
+    setObjectName(NombresHerramientas::ASTRO_OBJETO);
     setWindowTitle(QStringLiteral("Sol / Luna tras un objeto real"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

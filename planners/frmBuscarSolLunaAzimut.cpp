@@ -4,6 +4,7 @@
 #include "planners/PanelResultados.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -92,7 +93,7 @@ QString CabeceraResultados() {
 frmBuscarSolLunaAzimut::frmBuscarSolLunaAzimut(ServiciosMain& principal, QWidget* propietario)
     : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmBuscarSolLunaAzimut"));
+    setObjectName(NombresHerramientas::BUSCAR);
     setWindowTitle(QStringLiteral("Buscar Sol / Luna en azimut"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

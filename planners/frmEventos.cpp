@@ -7,6 +7,7 @@
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
 #include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -26,7 +27,7 @@ using modI18n::T;
 
 frmEventos::frmEventos(ServiciosMain& principal, QWidget* propietario) : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmEventos"));
+    setObjectName(NombresHerramientas::EVENTOS);
     setWindowTitle(QStringLiteral("Eventos celestes del año"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

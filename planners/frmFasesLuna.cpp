@@ -5,6 +5,7 @@
 #include "planners/PanelResultados.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -85,7 +86,7 @@ double JDMediodiaLocal(int anio, int mes, int dia, double tz) {
 frmFasesLuna::frmFasesLuna(ServiciosMain& principal, QWidget* propietario)
     : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmFasesLuna"));
+    setObjectName(NombresHerramientas::FASES);
     setWindowTitle(QStringLiteral("Fases de la Luna del mes"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

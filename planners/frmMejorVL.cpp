@@ -8,6 +8,7 @@
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
 #include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -109,7 +110,7 @@ QString Cabecera() {
 
 frmMejorVL::frmMejorVL(ServiciosMain& principal, QWidget* propietario) : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmMejorVL"));
+    setObjectName(NombresHerramientas::MEJOR_VL);
     setWindowTitle(QStringLiteral("Mejores noches de Vía Láctea"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

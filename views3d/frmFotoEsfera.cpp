@@ -3,6 +3,7 @@
 #include "map/SuperficieMapa.h"
 #include "platform/Rutas.h"
 #include "services/AspectoOscuro.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGDIPlus.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -39,7 +40,7 @@ void frmFotoEsfera::EstablecerDialogo(FuncionDialogo f) { dialogo_ = std::move(f
 frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Fotoesfera"));
-    setObjectName(QStringLiteral("frmFotoEsfera"));
+    setObjectName(NombresHerramientas::FOTO_ESFERA);
     setAttribute(Qt::WA_StyledBackground);
     // Only the window's own labels are light: the message boxes and the file dialog it owns keep
     // their own colours.

@@ -4,6 +4,7 @@
 #include "map/modDEM.h"
 #include "services/AspectoOscuro.h"
 #include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 #include "views3d/Avisos3D.h"
@@ -43,7 +44,7 @@ void frmVista3D::EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, Fu
 
 frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmVista3D"));
+    setObjectName(NombresHerramientas::VISTA3D);
     setWindowTitle(QStringLiteral("Vista 3D del horizonte real"));
     // Only the window's own label and check box are light: the message boxes it owns keep their
     // own colours.
