@@ -4,6 +4,7 @@
 #include "calculators/modCalcCdV.h"
 #include "apoyo_calculadoras.h"
 #include "engine/modAstro.h"
+#include "map/modCamara.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +86,20 @@ TEST(CalculoCdV, MedidasDePreset) {
     EXPECT_EQ(TextoMedidaSensor(36), "36,");  // the reading rule takes it as 36
     EXPECT_EQ(Sensores()[4].nombre, std::string("1\" (13.2 x 8.8)"));
     EXPECT_EQ(Sensores()[SENSOR_PERSONALIZADO].nombre, std::string("Personalizado"));
+}
+
+// "APS-C Nikon/Sony (23.5 x 15.6)": the sizes a preset's text states are the program's table's.
+TEST(CalculoCdV, LosTextosDePresetDicenLasMedidasDeLaTabla) {
+    const QRegularExpression medidas(QStringLiteral(R"(\(([\d.]+) x ([\d.]+)\)$)"));
+    int conMedidas = 0;
+    for (const Sensor& s : Sensores()) {
+        const QRegularExpressionMatch m = medidas.match(QString::fromUtf8(s.nombre));
+        if (!m.hasMatch()) continue;  // the custom entry
+        ++conMedidas;
+        EXPECT_DOUBLE_EQ(m.captured(1).toDouble(), s.anchoMm) << s.nombre;
+        EXPECT_DOUBLE_EQ(m.captured(2).toDouble(), s.altoMm) << s.nombre;
+    }
+    EXPECT_EQ(conMedidas, modCamara::NUM_FORMATOS);
 }
 
 TEST(EsquemaCdV, ConoAnchoSeAcortaYConservaSuAngulo) {
