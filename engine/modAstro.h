@@ -35,8 +35,8 @@ inline constexpr double RAD_A_GRAD = 57.29577951308238;
 // the mean one R1 of the IUGG (Moritz, Geodetic Reference System 1980) for great-circle distances
 // on a sphere. The Moon's mean radius (IAU Working Group on Cartographic Coordinates) gives its
 // angular size in the planners and the eclipse shadow; the topocentric semidiameter keeps its own
-// ratio to the Earth's radius, 0.272384 (1737.3 km), on which the worked examples of the day
-// record rest (1737.4 km would move the semidiameter by 1.6e-5 degree).
+// ratio to the equatorial radius, 0.272384 (1737.3 km), which the worked example of the Moon seen
+// from Madrid holds to 5e-6 degree (1737.4 km would move it by 1.6e-5 degree).
 inline constexpr double RADIO_TIERRA_ECUATORIAL_KM = 6378.14;
 inline constexpr double RADIO_TIERRA_MEDIO_KM = 6371.0088;
 inline constexpr double RADIO_LUNA_KM = 1737.4;
