@@ -25,7 +25,7 @@ public:
 }  // namespace
 
 void PrepararVentana(QWidget* ventana) {
-    AspectoOscuro::AplicarFondo(ventana);
+    EstiloOscuro::AplicarFondo(ventana);
     QFont f(QStringLiteral("Verdana"));
     f.setPointSizeF(8.25);
     ventana->setFont(f);
@@ -34,7 +34,7 @@ void PrepararVentana(QWidget* ventana) {
 QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita) {
     QLabel* l = new EtiquetaAnchoMinimo(QStringLiteral("--"), padre);
     l->setObjectName(QString::fromLatin1(nombre));
-    AspectoOscuro::Colorear(l, QPalette::WindowText, TEXTO);
+    EstiloOscuro::Colorear(l, QPalette::WindowText, TEXTO);
     l->setMinimumWidth(150);
     if (negrita) {
         QFont f(QStringLiteral("Verdana"));
@@ -48,7 +48,7 @@ QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita) {
 QGroupBox* Marco(QWidget* padre, const char* nombre, const QString& titulo) {
     auto* g = new QGroupBox(titulo, padre);
     g->setObjectName(QString::fromLatin1(nombre));
-    AspectoOscuro::Colorear(g, QPalette::WindowText, TEXTO);
+    EstiloOscuro::Colorear(g, QPalette::WindowText, TEXTO);
     return g;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Color.h"
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 
 #include <QColor>
 #include <QString>
@@ -22,15 +22,15 @@ class PictureBox;
 
 namespace AspectoCalculadora {
 
-using AspectoOscuro::FONDO;
-using AspectoOscuro::NOTA;
-using AspectoOscuro::TEXTO;
+using EstiloOscuro::FONDO;
+using EstiloOscuro::NOTA;
+using EstiloOscuro::TEXTO;
 
 // Dark background and Verdana 8.25 points for the window and what it holds.
 void PrepararVentana(QWidget* ventana);
 
 // Controls with their object names; labels and frame titles in the window's light grey.
-using AspectoOscuro::Etiqueta;
+using EstiloOscuro::Etiqueta;
 // A result label starting at "--" that never widens its window, however long its text grows
 // (bold: Verdana 9.75 points).
 QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita = false);

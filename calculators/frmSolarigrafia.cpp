@@ -1,7 +1,7 @@
 #include "calculators/frmSolarigrafia.h"
 
 #include "platform/PictureBox.h"
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 #include "services/NombresHerramientas.h"
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
@@ -21,9 +21,9 @@ using modI18n::T;
 
 namespace {
 
-using AspectoOscuro::Colorear;
-using AspectoOscuro::NOTA;
-using AspectoOscuro::TEXTO;
+using EstiloOscuro::Colorear;
+using EstiloOscuro::NOTA;
+using EstiloOscuro::TEXTO;
 
 constexpr int ANCHO_PREVIEW = 560, ALTO_PREVIEW = 280;    // pixels; 2:1 like the default material
 constexpr int ANCHO_INDICADOR = 104, ALTO_INDICADOR = 60;  // pixels
@@ -78,7 +78,7 @@ frmSolarigrafia::frmSolarigrafia(QWidget* propietario) : QWidget(propietario, Qt
 
 void frmSolarigrafia::CrearControles() {
     setWindowTitle(QStringLiteral("Previsualizador de solarigrafia"));
-    AspectoOscuro::AplicarFondo(this);
+    EstiloOscuro::AplicarFondo(this);
     Colorear(this, QPalette::WindowText, TEXTO);
 
     const modSolarigrafia::EntradasPreview defecto;

@@ -1,7 +1,7 @@
 #include "map/frmCdV.h"
 #include "engine/modAstro.h"
 
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "platform/Intentar.h"
@@ -48,8 +48,8 @@ QString TextoPreview(double hFOVdeg, const QLocale& locale) {
 
 namespace {
 
-using AspectoOscuro::Colorear;
-using AspectoOscuro::Etiqueta;
+using EstiloOscuro::Colorear;
+using EstiloOscuro::Etiqueta;
 
 QComboBox* Lista(QWidget* padre, const char* nombre) {
     auto* c = new QComboBox(padre);
@@ -68,7 +68,7 @@ frmCdV::frmCdV(QWidget* propietario, Retrollamadas r) : QDialog(propietario), r_
 }
 
 void frmCdV::CrearControles() {
-    AspectoOscuro::AplicarFondo(this);
+    EstiloOscuro::AplicarFondo(this);
 
     HScrollFocal = new QScrollBar(Qt::Horizontal, this);
     HScrollFocal->setObjectName(QStringLiteral("HScrollFocal"));
@@ -79,8 +79,8 @@ void frmCdV::CrearControles() {
     txtFocal->setObjectName(QStringLiteral("txtFocal"));
     chkOrient = new QCheckBox(QStringLiteral("Vertical"), this);
     chkOrient->setObjectName(QStringLiteral("chkOrient"));
-    Colorear(chkOrient, QPalette::WindowText, AspectoOscuro::TEXTO);
-    Colorear(chkOrient, QPalette::Window, AspectoOscuro::FONDO);
+    Colorear(chkOrient, QPalette::WindowText, EstiloOscuro::TEXTO);
+    Colorear(chkOrient, QPalette::Window, EstiloOscuro::FONDO);
     cmbApuntar = Lista(this, "cmbApuntar");
     txtAzManual = new QLineEdit(QStringLiteral("0"), this);
     txtAzManual->setObjectName(QStringLiteral("txtAzManual"));

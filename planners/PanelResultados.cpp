@@ -12,7 +12,7 @@
 namespace EstiloPlanners {
 
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, bool nota) {
-    return AspectoOscuro::Etiqueta(padre, nombre, texto, nota ? AspectoOscuro::NOTA : AspectoOscuro::TEXTO);
+    return EstiloOscuro::Etiqueta(padre, nombre, texto, nota ? EstiloOscuro::NOTA : EstiloOscuro::TEXTO);
 }
 
 void FuenteFija(QWidget* w) {

@@ -7,7 +7,7 @@
 // count. A double click on a line moves the main window to that line's date and time.
 #pragma once
 
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,7 +21,7 @@ class ServiciosMain;
 namespace EstiloPlanners {
 
 // The windows' dark background.
-using AspectoOscuro::AplicarFondo;
+using EstiloOscuro::AplicarFondo;
 // A label in the caption colour, or the note colour.
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, bool nota = false);
 // The fixed-pitch font of result lists and their headers.

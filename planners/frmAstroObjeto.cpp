@@ -5,7 +5,7 @@
 #include "platform/Intentar.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 #include "services/CursorEspera.h"
 #include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
@@ -138,7 +138,7 @@ frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     txtIlumMin = Caja(frOpc, "txtIlumMin", QStringLiteral("0"), 50);
     for (QWidget* w : {static_cast<QWidget*>(optVertical), static_cast<QWidget*>(optHorizontal),
                        static_cast<QWidget*>(chkLlena)})
-        AspectoOscuro::Colorear(w, QPalette::WindowText, AspectoOscuro::TEXTO);
+        EstiloOscuro::Colorear(w, QPalette::WindowText, EstiloOscuro::TEXTO);
     auto* gOpc = new QGridLayout(frOpc);
     gOpc->addWidget(lblAstro, 0, 0);
     gOpc->addWidget(cmbAstro, 0, 1);

@@ -2,7 +2,7 @@
 
 #include "map/SuperficieMapa.h"
 #include "platform/Rutas.h"
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 #include "services/NombresHerramientas.h"
 #include "services/modGDIPlus.h"
 #include "services/modGrafico.h"
@@ -44,7 +44,7 @@ frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     // Only the window's own labels are light: the message boxes and the file dialog it owns keep
     // their own colours.
-    setStyleSheet(AspectoOscuro::HojaEstilo(objectName()));
+    setStyleSheet(EstiloOscuro::HojaEstilo(objectName()));
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);
         gl_->EstablecerPintar([this](int W, int H) { modFotoEsfera::DibujarEsfera(camara_, texId_, W, H); });

@@ -2,7 +2,7 @@
 
 #include "map/SuperficieMapa.h"
 #include "map/modDEM.h"
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 #include "services/CursorEspera.h"
 #include "services/NombresHerramientas.h"
 #include "services/modI18n.h"
@@ -48,7 +48,7 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Vista 3D del horizonte real"));
     // Only the window's own label and check box are light: the message boxes it owns keep their
     // own colours.
-    setStyleSheet(AspectoOscuro::HojaEstilo(objectName()));
+    setStyleSheet(EstiloOscuro::HojaEstilo(objectName()));
     setAttribute(Qt::WA_StyledBackground);
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);

@@ -1,9 +1,9 @@
-#include "services/AspectoOscuro.h"
+#include "services/EstiloOscuro.h"
 
 #include <QLabel>
 #include <QWidget>
 
-namespace AspectoOscuro {
+namespace EstiloOscuro {
 
 void Colorear(QWidget* w, QPalette::ColorRole rol, const QColor& color) {
     QPalette p = w->palette();
@@ -33,4 +33,4 @@ QString HojaEstilo(const QString& nombre) {
         .arg(nombre, rgb(FONDO), rgb(TEXTO));
 }
 
-}  // namespace AspectoOscuro
+}  // namespace EstiloOscuro

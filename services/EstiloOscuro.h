@@ -11,7 +11,7 @@
 class QLabel;
 class QWidget;
 
-namespace AspectoOscuro {
+namespace EstiloOscuro {
 
 inline const QColor FONDO(64, 64, 64);
 inline const QColor TEXTO(224, 224, 224);
@@ -30,4 +30,4 @@ QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const
 // transparent background) and check boxes it holds directly.
 QString HojaEstilo(const QString& nombre);
 
-}  // namespace AspectoOscuro
+}  // namespace EstiloOscuro
