@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <set>
 
@@ -47,6 +48,11 @@ TEST_F(NombresTabla, CadaEntradaAbreLaVentanaDeSuNombre) {
             return new QDialog(p);
         });
     }
+    // The stand-ins go (the panorama viewer's has no owner to take it) and the real windows return.
+    const auto restaurar = qScopeGuard([&] {
+        for (const auto& [accion, nombre] : entradas) delete RegistroVentanas::Buscar(nombre);
+        Cableado::RegistrarVentanasHerramienta(v);
+    });
     v.EstablecerEjecucionModal([](QDialog&) { return 0; });
     v.ActualizarMenusHerramientas();
     for (const auto& [accion, nombre] : entradas) {
@@ -56,9 +62,6 @@ TEST_F(NombresTabla, CadaEntradaAbreLaVentanaDeSuNombre) {
         EXPECT_EQ(construidas.join(u' ').toStdString(), nombre.toString().toStdString())
             << accion->objectName().toStdString();
     }
-    // The stand-ins go (the panorama viewer's has no owner to take it) and the real windows return.
-    for (const auto& [accion, nombre] : entradas) delete RegistroVentanas::Buscar(nombre);
-    Cableado::RegistrarVentanasHerramienta(v);
 }
 
 }  // namespace
