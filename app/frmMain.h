@@ -34,10 +34,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <span>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -169,6 +172,8 @@ public:
     QWidget* InstanciaHerramienta(const QString& nombre);
     // Enables each tool entry whose window exists in this build.
     void ActualizarMenusHerramientas();
+    // Each tool entry of the menus with the name of the window it opens.
+    std::vector<std::pair<QAction*, QStringView>> EntradasHerramientas() const;
     // How a modal dialog is run (exec() by default; tests drive the dialog instead).
     using FuncionModal = std::function<int(QDialog& dialogo)>;
     void EstablecerEjecucionModal(FuncionModal f);
@@ -432,7 +437,7 @@ private:
 
     // frmMain_Menus.cpp
     void CrearMenus();
-    void AbrirHerramienta(const QString& nombre, bool modal);
+    void AbrirHerramienta(QStringView nombre, bool modal);
     int EjecutarModal(QDialog& dialogo);
     FuncionModal ejecutarModal_;
 

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "services/modI18n.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosVista3D.h"
 #include "platform/Intentar.h"
 
@@ -134,7 +135,7 @@ void frmMain::hsbHour_Scroll() {
 }
 
 void frmMain::NotificarHoraVista3D() {
-    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(u"frmVista3D");
+    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(NombresHerramientas::VISTA3D);
     if (!v) return;
     Intentar([&] { v->ActualizarHora(hsbHour->value() / 60.0); });
 }

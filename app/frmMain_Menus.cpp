@@ -4,6 +4,7 @@
 
 #include "app/AyudaManual.h"
 #include "services/HerramientasMenu.h"
+#include "services/NombresHerramientas.h"
 #include "app/frmAcercaDe.h"
 #include "app/frmConfig.h"
 #include "services/modConfig.h"
@@ -30,19 +31,7 @@ using modI18n::T;
 
 namespace {
 
-const QString VENTANA_CALC_SOMBRA = QStringLiteral("frmCalcSombra");
-const QString VENTANA_CALC_CDV = QStringLiteral("frmCalcCdV");
-const QString VENTANA_CALC_PDC = QStringLiteral("frmCalcPdC");
-const QString VENTANA_BUSCAR = QStringLiteral("frmBuscarSolLunaAzimut");
-const QString VENTANA_EVENTOS = QStringLiteral("frmEventos");
-const QString VENTANA_MEJOR_VL = QStringLiteral("frmMejorVL");
-const QString VENTANA_FASES = QStringLiteral("frmFasesLuna");
-const QString VENTANA_ASTRO_SUJETO = QStringLiteral("frmCalcAstroSujeto");
-const QString VENTANA_ASTRO_OBJETO = QStringLiteral("frmAstroObjeto");
-const QString VENTANA_SOLARIGRAFIA = QStringLiteral("frmSolarigrafia");
-const QString VENTANA_VISTA3D = QStringLiteral("frmVista3D");
-const QString VENTANA_FOTO_ESFERA = QStringLiteral("frmFotoEsfera");
-const QString VENTANA_CACHE = QStringLiteral("frmCache");
+namespace N = NombresHerramientas;
 
 QAction* NuevaEntrada(QMenu* menu, const char* nombre, const QString& texto) {
     QAction* a = menu->addAction(texto);
@@ -121,18 +110,19 @@ void frmMain::CrearMenus() {
     ActualizarMenusHerramientas();
 }
 
+std::vector<std::pair<QAction*, QStringView>> frmMain::EntradasHerramientas() const {
+    return {{mnuHerrSombra, N::CALC_SOMBRA},       {mnuHerrCdV, N::CALC_CDV},
+            {mnuHerrPdC, N::CALC_PDC},             {mnuHerrBuscar, N::BUSCAR},
+            {mnuHerrEventos, N::EVENTOS},          {mnuHerrMejorVL, N::MEJOR_VL},
+            {mnuHerrFases, N::FASES},              {mnuHerrAstroSujeto, N::ASTRO_SUJETO},
+            {mnuHerrAstroObjeto, N::ASTRO_OBJETO}, {mnuHerrSolarigrafia, N::SOLARIGRAFIA},
+            {mnuHerrVista3D, N::VISTA3D},          {mnuFotoEsfera, N::FOTO_ESFERA},
+            {mnuCache, N::CACHE}};
+}
+
 void frmMain::ActualizarMenusHerramientas() {
-    const std::pair<QAction*, const QString*> entradas[] = {
-        {mnuHerrSombra, &VENTANA_CALC_SOMBRA},     {mnuHerrCdV, &VENTANA_CALC_CDV},
-        {mnuHerrPdC, &VENTANA_CALC_PDC},           {mnuHerrBuscar, &VENTANA_BUSCAR},
-        {mnuHerrEventos, &VENTANA_EVENTOS},        {mnuHerrMejorVL, &VENTANA_MEJOR_VL},
-        {mnuHerrFases, &VENTANA_FASES},            {mnuHerrAstroSujeto, &VENTANA_ASTRO_SUJETO},
-        {mnuHerrAstroObjeto, &VENTANA_ASTRO_OBJETO}, {mnuHerrSolarigrafia, &VENTANA_SOLARIGRAFIA},
-        {mnuHerrVista3D, &VENTANA_VISTA3D},        {mnuFotoEsfera, &VENTANA_FOTO_ESFERA},
-        {mnuCache, &VENTANA_CACHE},
-    };
-    for (const auto& [accion, nombre] : entradas)
-        if (accion) accion->setEnabled(bool(HerramientasMenu::FabricaDe(*nombre)));
+    for (const auto& [accion, nombre] : EntradasHerramientas())
+        if (accion) accion->setEnabled(bool(HerramientasMenu::FabricaDe(nombre)));
 }
 
 // ---------------------------------------------------------------- tool windows
@@ -142,7 +132,7 @@ QWidget* frmMain::InstanciaHerramienta(const QString& nombre) {
     const HerramientasMenu::Fabrica fabrica = HerramientasMenu::FabricaDe(nombre);
     if (!fabrica) return nullptr;
     // The panorama viewer has no owner; every other tool window stays above the main window.
-    QWidget* w = fabrica(nombre == VENTANA_FOTO_ESFERA ? nullptr : this);
+    QWidget* w = fabrica(nombre == N::FOTO_ESFERA ? nullptr : this);
     if (!w) return nullptr;
     w->setObjectName(nombre);
     RegistroVentanas::Registrar(w);
@@ -160,8 +150,8 @@ int frmMain::EjecutarModal(QDialog& dialogo) {
     return r;
 }
 
-void frmMain::AbrirHerramienta(const QString& nombre, bool modal) {
-    QWidget* w = InstanciaHerramienta(nombre);
+void frmMain::AbrirHerramienta(QStringView nombre, bool modal) {
+    QWidget* w = InstanciaHerramienta(nombre.toString());
     if (!w) return;
     auto* d = qobject_cast<QDialog*>(w);
     if (modal && d) {
@@ -173,21 +163,21 @@ void frmMain::AbrirHerramienta(const QString& nombre, bool modal) {
     w->activateWindow();
 }
 
-void frmMain::mnuHerrSombra_Click() { AbrirHerramienta(VENTANA_CALC_SOMBRA, false); }
-void frmMain::mnuHerrCdV_Click() { AbrirHerramienta(VENTANA_CALC_CDV, true); }
-void frmMain::mnuHerrPdC_Click() { AbrirHerramienta(VENTANA_CALC_PDC, true); }
-void frmMain::mnuHerrBuscar_Click() { AbrirHerramienta(VENTANA_BUSCAR, false); }
-void frmMain::mnuHerrEventos_Click() { AbrirHerramienta(VENTANA_EVENTOS, false); }
-void frmMain::mnuHerrMejorVL_Click() { AbrirHerramienta(VENTANA_MEJOR_VL, false); }
-void frmMain::mnuHerrFases_Click() { AbrirHerramienta(VENTANA_FASES, false); }
-void frmMain::mnuHerrAstroSujeto_Click() { AbrirHerramienta(VENTANA_ASTRO_SUJETO, false); }
-void frmMain::mnuHerrAstroObjeto_Click() { AbrirHerramienta(VENTANA_ASTRO_OBJETO, false); }
-void frmMain::mnuFotoEsfera_Click() { AbrirHerramienta(VENTANA_FOTO_ESFERA, false); }
+void frmMain::mnuHerrSombra_Click() { AbrirHerramienta(N::CALC_SOMBRA, false); }
+void frmMain::mnuHerrCdV_Click() { AbrirHerramienta(N::CALC_CDV, true); }
+void frmMain::mnuHerrPdC_Click() { AbrirHerramienta(N::CALC_PDC, true); }
+void frmMain::mnuHerrBuscar_Click() { AbrirHerramienta(N::BUSCAR, false); }
+void frmMain::mnuHerrEventos_Click() { AbrirHerramienta(N::EVENTOS, false); }
+void frmMain::mnuHerrMejorVL_Click() { AbrirHerramienta(N::MEJOR_VL, false); }
+void frmMain::mnuHerrFases_Click() { AbrirHerramienta(N::FASES, false); }
+void frmMain::mnuHerrAstroSujeto_Click() { AbrirHerramienta(N::ASTRO_SUJETO, false); }
+void frmMain::mnuHerrAstroObjeto_Click() { AbrirHerramienta(N::ASTRO_OBJETO, false); }
+void frmMain::mnuFotoEsfera_Click() { AbrirHerramienta(N::FOTO_ESFERA, false); }
 
 void frmMain::mnuHerrSolarigrafia_Click() {
     const double tz = HusoControles();
     const InstantePrograma::FechaLeida f = FechaControles();
-    QWidget* w = InstanciaHerramienta(VENTANA_SOLARIGRAFIA);
+    QWidget* w = InstanciaHerramienta(N::SOLARIGRAFIA.toString());
     if (!w) return;
     if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
     if (auto* s = dynamic_cast<HerramientasMenu::PrefijableSolarigrafia*>(w)) {
@@ -203,7 +193,7 @@ void frmMain::mnuHerrSolarigrafia_Click() {
 }
 
 void frmMain::mnuHerrVista3D_Click() {
-    if (!HerramientasMenu::FabricaDe(VENTANA_VISTA3D) && !Vista3DAbierta()) return;
+    if (!HerramientasMenu::FabricaDe(N::VISTA3D) && !Vista3DAbierta()) return;
     if (!TieneObs_) {
         QMessageBox::information(this, T(QStringLiteral("msg.titulo_v3d")), T(QStringLiteral("msg.no_observador")));
         return;
@@ -216,7 +206,7 @@ void frmMain::mnuHerrVista3D_Click() {
         yaw = modGeo::RumboInicial(obsLat_, obsLon_, TgtLat_, TgtLon_);
         pitch = AnguloElevacionObjetivo();
     }
-    if (auto* v = dynamic_cast<MostrableVista3D*>(InstanciaHerramienta(VENTANA_VISTA3D)))
+    if (auto* v = dynamic_cast<MostrableVista3D*>(InstanciaHerramienta(N::VISTA3D.toString())))
         v->mostrar(obsLat_, obsLon_, yaw, pitch, f.anio.value_or(0), f.mes.value_or(0), f.dia.value_or(0),
                    std::isfinite(tz) ? tz : 0, h);
 }
@@ -234,7 +224,7 @@ void frmMain::mnuConfigGeneral_Click() {
 }
 
 void frmMain::mnuCache_Click() {
-    auto* d = qobject_cast<frmCache*>(InstanciaHerramienta(VENTANA_CACHE));
+    auto* d = qobject_cast<frmCache*>(InstanciaHerramienta(N::CACHE.toString()));
     if (!d) return;
     EjecutarModal(*d);
     if (d->HuboLimpieza) {
@@ -299,10 +289,10 @@ double frmMain::AnguloElevacionObjetivo() const {
     }
 }
 
-bool frmMain::Vista3DAbierta() const { return RegistroVentanas::Buscar(VENTANA_VISTA3D) != nullptr; }
+bool frmMain::Vista3DAbierta() const { return RegistroVentanas::Buscar(N::VISTA3D) != nullptr; }
 
 void frmMain::SincronizarFechaVista3D() {
-    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(VENTANA_VISTA3D);
+    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(N::VISTA3D);
     if (!v) return;
     const InstantePrograma::FechaLeida f = FechaControles();
     const double tz = HusoControles();
@@ -312,7 +302,7 @@ void frmMain::SincronizarFechaVista3D() {
 }
 
 void frmMain::SincronizarVista3D(bool completo) {
-    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(VENTANA_VISTA3D);
+    auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(N::VISTA3D);
     if (!v || !TieneObs_) return;
     double yaw = SIN_ANGULO_VISTA3D, pitch = SIN_ANGULO_VISTA3D;
     if (TieneTgt_) {

@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "services/HerramientasNotificadas.h"
+#include "services/NombresHerramientas.h"
 #include "engine/modAstroEstado.h"
 #include "map/modDEM.h"
 #include "platform/EstadoVectorial.h"
@@ -100,12 +101,12 @@ void frmMain::EscribirTextosLugar(const PanelInfo::TextosLugar& t) {
 
 void frmMain::NotificarCalcSombra() {
     Intentar([] {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(u"frmCalcSombra")) w->ActualizarDesdeSol();
+        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(NombresHerramientas::CALC_SOMBRA)) w->ActualizarDesdeSol();
     });
 }
 
 void frmMain::NotificarAstroObjeto() {
     Intentar([] {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(u"frmAstroObjeto")) w->RefrescarDesdeMapa();
+        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(NombresHerramientas::ASTRO_OBJETO)) w->RefrescarDesdeMapa();
     });
 }

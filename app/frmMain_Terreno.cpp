@@ -9,8 +9,8 @@
 #include "map/modCapaLP.h"
 #include "map/modDEM.h"
 #include "map/modMap.h"
+#include "services/CursorEspera.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,9 +50,8 @@ void frmMain::PrepararHorizonteDEM() {
         if (modDEM::HorizonteVigente(obsLat_, obsLon_)) return;
         if (modDEM::ExisteArchivoHorizonte(obsLat_, obsLon_)) {
             // A file that turns out invalid is replaced here, the tiles fetched without the window.
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const CursorEspera espera;
             modDEM::CalcularHorizonte(obsLat_, obsLon_, modDEM::ALTURA_OJO_M);
-            QApplication::restoreOverrideCursor();
             return;
         }
         frmDEMProgreso dlg(this);

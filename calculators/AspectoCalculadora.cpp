@@ -14,12 +14,6 @@ namespace AspectoCalculadora {
 
 namespace {
 
-void ColorTexto(QWidget* w, const QColor& color) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    w->setPalette(p);
-}
-
 // A label that asks its layout for its minimum width only: a longer text never widens the
 // window, and the window (of a fixed size) still makes room for that minimum.
 class EtiquetaAnchoMinimo : public QLabel {
@@ -31,26 +25,16 @@ public:
 }  // namespace
 
 void PrepararVentana(QWidget* ventana) {
-    ventana->setAutoFillBackground(true);
-    QPalette p = ventana->palette();
-    p.setColor(QPalette::Window, FONDO);
-    ventana->setPalette(p);
+    EstiloOscuro::AplicarFondo(ventana);
     QFont f(QStringLiteral("Verdana"));
     f.setPointSizeF(8.25);
     ventana->setFont(f);
 }
 
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const QColor& color) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    ColorTexto(l, color);
-    return l;
-}
-
 QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita) {
     QLabel* l = new EtiquetaAnchoMinimo(QStringLiteral("--"), padre);
     l->setObjectName(QString::fromLatin1(nombre));
-    ColorTexto(l, TEXTO);
+    EstiloOscuro::Colorear(l, QPalette::WindowText, TEXTO);
     l->setMinimumWidth(150);
     if (negrita) {
         QFont f(QStringLiteral("Verdana"));
@@ -64,7 +48,7 @@ QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita) {
 QGroupBox* Marco(QWidget* padre, const char* nombre, const QString& titulo) {
     auto* g = new QGroupBox(titulo, padre);
     g->setObjectName(QString::fromLatin1(nombre));
-    ColorTexto(g, TEXTO);
+    EstiloOscuro::Colorear(g, QPalette::WindowText, TEXTO);
     return g;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Color.h"
+#include "services/EstiloOscuro.h"
 
 #include <QColor>
 #include <QString>
@@ -21,15 +22,15 @@ class PictureBox;
 
 namespace AspectoCalculadora {
 
-inline const QColor FONDO(64, 64, 64);
-inline const QColor TEXTO(224, 224, 224);
-inline const QColor NOTA(192, 192, 192);
+using EstiloOscuro::FONDO;
+using EstiloOscuro::NOTA;
+using EstiloOscuro::TEXTO;
 
 // Dark background and Verdana 8.25 points for the window and what it holds.
 void PrepararVentana(QWidget* ventana);
 
 // Controls with their object names; labels and frame titles in the window's light grey.
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const QColor& color = TEXTO);
+using EstiloOscuro::Etiqueta;
 // A result label starting at "--" that never widens its window, however long its text grows
 // (bold: Verdana 9.75 points).
 QLabel* EtiquetaValor(QWidget* padre, const char* nombre, bool negrita = false);

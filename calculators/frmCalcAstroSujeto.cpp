@@ -3,6 +3,7 @@
 #include "calculators/AspectoCalculadora.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 
@@ -25,7 +26,7 @@ int Canal(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
 frmCalcAstroSujeto::frmCalcAstroSujeto(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcAstroSujeto"));
+    setObjectName(NombresHerramientas::ASTRO_SUJETO);
     CrearControles();
     Form_Load();
 }

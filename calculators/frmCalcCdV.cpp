@@ -2,8 +2,10 @@
 
 #include "calculators/AspectoCalculadora.h"
 #include "calculators/modCalcCdV.h"
+#include "engine/modAstro.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 
@@ -19,14 +21,14 @@ namespace A = AspectoCalculadora;
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 constexpr int ANCHO_ESQUEMA = 328;  // pixels
 constexpr int ALTO_ESQUEMA = 152;
 
 }  // namespace
 
 frmCalcCdV::frmCalcCdV(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcCdV"));
+    setObjectName(NombresHerramientas::CALC_CDV);
     CrearControles();
     Form_Load();
 }

@@ -3,6 +3,7 @@
 #include "calculators/AspectoCalculadora.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 
 #include <QComboBox>
@@ -16,7 +17,7 @@ namespace A = AspectoCalculadora;
 namespace P = modCalcPdC;
 
 frmCalcPdC::frmCalcPdC(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcPdC"));
+    setObjectName(NombresHerramientas::CALC_PDC);
     CrearControles();
     Form_Load();
 }
@@ -74,7 +75,7 @@ void frmCalcPdC::CrearControles() {
 void frmCalcPdC::Form_Load() {
     modGrafico::ModernizarFuentes(this);
     cargando = true;
-    for (const P::SensorPdC& s : P::Sensores()) cmbSensor->addItem(QString::fromUtf8(s.nombre));
+    for (const modCamara::Sensor& s : P::Sensores()) cmbSensor->addItem(QString::fromUtf8(s.nombre));
     cmbSensor->setCurrentIndex(0);
     cargando = false;
     CalcularProfundidadCampo();

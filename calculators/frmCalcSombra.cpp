@@ -1,9 +1,11 @@
 #include "calculators/frmCalcSombra.h"
 
 #include "calculators/AspectoCalculadora.h"
+#include "engine/modAstro.h"
 #include "engine/modAstroEstado.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 
@@ -20,7 +22,7 @@ namespace S = modCalcSombra;
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const ColorVB SOMBRA = ColorRGB(20, 28, 20);
 const ColorVB AMARILLO = ColorRGB(255, 224, 64);
 const ColorVB BLANCO = ColorRGB(255, 255, 255);
@@ -29,7 +31,7 @@ const ColorVB ROTULO = ColorRGB(218, 218, 218);
 }  // namespace
 
 frmCalcSombra::frmCalcSombra(QWidget* propietario) : QDialog(propietario) {
-    setObjectName(QStringLiteral("frmCalcSombra"));
+    setObjectName(NombresHerramientas::CALC_SOMBRA);
     CrearControles();
     Form_Load();
 }

@@ -1,6 +1,8 @@
 #include "calculators/frmSolarigrafia.h"
 
 #include "platform/PictureBox.h"
+#include "services/EstiloOscuro.h"
+#include "services/NombresHerramientas.h"
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -19,18 +21,12 @@ using modI18n::T;
 
 namespace {
 
-const QColor FONDO(64, 64, 64);
-const QColor TEXTO(224, 224, 224);
-const QColor NOTA(192, 192, 192);
+using EstiloOscuro::Colorear;
+using EstiloOscuro::NOTA;
+using EstiloOscuro::TEXTO;
 
 constexpr int ANCHO_PREVIEW = 560, ALTO_PREVIEW = 280;    // pixels; 2:1 like the default material
 constexpr int ANCHO_INDICADOR = 104, ALTO_INDICADOR = 60;  // pixels
-
-void Colorear(QWidget* w, QPalette::ColorRole rol, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(rol, c);
-    w->setPalette(p);
-}
 
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const char* texto) {
     auto* l = new QLabel(QString::fromUtf8(texto), padre);
@@ -73,7 +69,7 @@ QGroupBox* Marco(QWidget* padre, const char* nombre, const char* titulo) {
 }  // namespace
 
 frmSolarigrafia::frmSolarigrafia(QWidget* propietario) : QWidget(propietario, Qt::Window) {
-    setObjectName(QStringLiteral("frmSolarigrafia"));
+    setObjectName(NombresHerramientas::SOLARIGRAFIA);
     setAttribute(Qt::WA_DeleteOnClose);
     RegistroVentanas::Registrar(this);
     CrearControles();
@@ -82,8 +78,7 @@ frmSolarigrafia::frmSolarigrafia(QWidget* propietario) : QWidget(propietario, Qt
 
 void frmSolarigrafia::CrearControles() {
     setWindowTitle(QStringLiteral("Previsualizador de solarigrafia"));
-    setAutoFillBackground(true);
-    Colorear(this, QPalette::Window, FONDO);
+    EstiloOscuro::AplicarFondo(this);
     Colorear(this, QPalette::WindowText, TEXTO);
 
     const modSolarigrafia::EntradasPreview defecto;

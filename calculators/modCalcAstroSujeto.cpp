@@ -1,5 +1,7 @@
 #include "calculators/modCalcAstroSujeto.h"
 
+#include "engine/modAstro.h"
+#include "map/modCamara.h"
 #include "platform/Numeros.h"
 
 #include <cmath>
@@ -8,7 +10,7 @@ namespace modCalcAstroSujeto {
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const QString GUIONES = QStringLiteral("--");
 
 bool Positivo(double v) { return std::isfinite(v) && v > 0; }
@@ -29,7 +31,7 @@ ResultadoAstroSujeto Calcular(double alturaM, double distanciaM, int indiceAstro
     const int i = indiceAstro >= 0 && indiceAstro < NUM_ASTROS ? indiceAstro : 0;
     r.diamAstroGrados = Astros()[static_cast<std::size_t>(i)].diametroGrados;
     if (!Positivo(alturaM) || !Positivo(distanciaM)) return r;
-    const double ang = 2 * std::atan(alturaM / 2 / distanciaM) * 180 / PI;
+    const double ang = modCamara::AnguloVision(alturaM, distanciaM);
     const double q = r.diamAstroGrados / ang;
     const double e = (alturaM / 2) / std::tan(r.diamAstroGrados / 2 * PI / 180);
     // A subject so small or far that its angle vanishes gives no ratio.

@@ -1,5 +1,7 @@
 #include "calculators/modCalcCdV.h"
 
+#include "engine/modAstro.h"
+#include "map/modCamara.h"
 #include "platform/Numeros.h"
 
 #include <algorithm>
@@ -9,23 +11,26 @@ namespace modCalcCdV {
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const QString GUIONES = QStringLiteral("--");
 
 bool Positivo(double v) { return std::isfinite(v) && v > 0; }
 
-double Angulo(double medidaMm, double focalMm) { return 2 * std::atan((medidaMm / 2) / focalMm) * 180 / PI; }
+// A preset: the list's name for one of the program's formats.
+constexpr Sensor Preset(const char* nombre, modCamara::Formato f) {
+    return {nombre, modCamara::SENSORES[f].anchoMm, modCamara::SENSORES[f].altoMm};
+}
 
 }  // namespace
 
 const std::array<Sensor, NUM_SENSORES>& Sensores() {
-    static const std::array<Sensor, NUM_SENSORES> tabla{{
-        {"Full Frame (36 x 24)", 36, 24},
-        {"APS-C Canon (22.3 x 14.9)", 22.3, 14.9},
-        {"APS-C Nikon/Sony (23.5 x 15.6)", 23.5, 15.6},
-        {"Micro 4/3 (17.3 x 13)", 17.3, 13},
-        {"1\" (13.2 x 8.8)", 13.2, 8.8},
-        {"Formato medio (44 x 33)", 44, 33},
+    static constexpr std::array<Sensor, NUM_SENSORES> tabla{{
+        Preset("Full Frame (36 x 24)", modCamara::FULL_FRAME),
+        Preset("APS-C Canon (22.3 x 14.9)", modCamara::APSC_CANON),
+        Preset("APS-C Nikon/Sony (23.5 x 15.6)", modCamara::APSC_NIKON_SONY),
+        Preset("Micro 4/3 (17.3 x 13)", modCamara::MICRO_CUATRO_TERCIOS),
+        Preset("1\" (13.2 x 8.8)", modCamara::UNA_PULGADA),
+        Preset("Formato medio (44 x 33)", modCamara::FORMATO_MEDIO),
         {"Personalizado", 0, 0},
     }};
     return tabla;
@@ -35,9 +40,9 @@ ResultadoCdV CalcularCampoVision(double focalMm, double anchoMm, double altoMm) 
     ResultadoCdV r;
     if (!Positivo(focalMm) || !Positivo(anchoMm) || !Positivo(altoMm)) return r;
     const double diagonal = std::hypot(anchoMm, altoMm);
-    r.angH = Angulo(anchoMm, focalMm);
-    r.angV = Angulo(altoMm, focalMm);
-    r.angD = Angulo(diagonal, focalMm);
+    r.angH = modCamara::AnguloVision(anchoMm, focalMm);
+    r.angV = modCamara::AnguloVision(altoMm, focalMm);
+    r.angD = modCamara::AnguloVision(diagonal, focalMm);
     r.cobAnchoM = 200 * std::tan(r.angH / 2 * PI / 180);
     r.cobAltoM = 200 * std::tan(r.angV / 2 * PI / 180);
     r.valido = std::isfinite(r.angH) && std::isfinite(r.angV) && std::isfinite(r.angD) &&

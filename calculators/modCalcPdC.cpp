@@ -16,18 +16,6 @@ bool Positivo(double v) { return std::isfinite(v) && v > 0; }
 
 }  // namespace
 
-const std::array<SensorPdC, NUM_SENSORES>& Sensores() {
-    static const std::array<SensorPdC, NUM_SENSORES> tabla{{
-        {"Full Frame", 0.030},
-        {"APS-C Canon", 0.018},
-        {"APS-C Nikon/Sony", 0.019},
-        {"Micro 4/3", 0.015},
-        {"1 pulgada", 0.011},
-        {"Formato medio", 0.037},
-    }};
-    return tabla;
-}
-
 ResultadoPdC CalcularProfundidadCampo(double focalMm, double numeroF, double distanciaM, double cocMm) {
     ResultadoPdC r;
     if (!Positivo(focalMm) || !Positivo(numeroF) || !Positivo(distanciaM) || !Positivo(cocMm)) return r;

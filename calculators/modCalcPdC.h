@@ -3,6 +3,8 @@
 // for one metre more, their texts, and where the schematic places each distance.
 #pragma once
 
+#include "map/modCamara.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -11,14 +13,11 @@ namespace modCalcPdC {
 
 // ---- constants ------------------------------------------------------------------------
 
-inline constexpr int NUM_SENSORES = 6;
+inline constexpr int NUM_SENSORES = modCamara::NUM_FORMATOS;
 inline constexpr int LADO_MINIMO = 60;  // pixels: a smaller schematic stays clear
 
-struct SensorPdC {
-    const char* nombre;
-    double cocMm;  // circle of confusion, mm
-};
-const std::array<SensorPdC, NUM_SENSORES>& Sensores();
+// The presets: every format of the program under its own name, with its circle of confusion.
+inline constexpr const std::array<modCamara::Sensor, NUM_SENSORES>& Sensores() { return modCamara::SENSORES; }
 
 // ---- calculation ----------------------------------------------------------------------
 

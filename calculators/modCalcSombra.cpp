@@ -1,5 +1,6 @@
 #include "calculators/modCalcSombra.h"
 
+#include "engine/modAstro.h"
 #include "platform/Numeros.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace modCalcSombra {
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const QString GUIONES = QStringLiteral("--");
 const QString INFINITO = QStringLiteral("infinito");
 

@@ -2,6 +2,7 @@
 
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
+#include "map/modCamara.h"
 #include "platform/EstadoVectorial.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
@@ -91,10 +92,11 @@ ColorVB ColorDia(int i, int n) {
 }
 
 std::pair<QString, QString> TextosCampoVision(int proyeccion, double distMm, double anchoMm, double altoMm) {
+    // A curved film spreads the width along an arc: its angle is the arc's length over the radius.
     const double horizontal =
-        proyeccion == PROY_PLANA ? 2 * std::atan((anchoMm / 2) / distMm) : anchoMm / distMm;
-    const double vertical = 2 * std::atan((altoMm / 2) / distMm);
-    const auto texto = [](double rad) { return FormatoComaDecimal(rad * RAD_A_GRAD, u"0.0") + QChar(0x00B0); };
+        proyeccion == PROY_PLANA ? modCamara::AnguloVision(anchoMm, distMm) : anchoMm / distMm * RAD_A_GRAD;
+    const double vertical = modCamara::AnguloVision(altoMm, distMm);
+    const auto texto = [](double grados) { return FormatoComaDecimal(grados, u"0.0") + QChar(0x00B0); };
     return {texto(horizontal), texto(vertical)};
 }
 

@@ -30,6 +30,20 @@ inline constexpr double DOS_PI = 6.28318530717958;
 inline constexpr double GRAD_A_RAD = 0.017453292519943278;
 inline constexpr double RAD_A_GRAD = 57.29577951308238;
 
+// Radii and distances, km. The Earth has two radii on purpose: the equatorial one of the IAU 1976
+// system (Meeus, Astronomical Algorithms, ch. 11) for parallaxes and the eclipse geometry, and
+// the mean one R1 of the IUGG (Moritz, Geodetic Reference System 1980) for great-circle distances
+// on a sphere. The Moon's mean radius (IAU Working Group on Cartographic Coordinates) gives its
+// angular size in the planners and the eclipse shadow; the topocentric semidiameter keeps its own
+// ratio to the equatorial radius, 0.272384 (1737.3 km), which the worked example of the Moon seen
+// from Madrid holds to 5e-6 degree (1737.4 km would move it by 1.6e-5 degree).
+inline constexpr double RADIO_TIERRA_ECUATORIAL_KM = 6378.14;
+inline constexpr double RADIO_TIERRA_MEDIO_KM = 6371.0088;
+inline constexpr double RADIO_LUNA_KM = 1737.4;
+inline constexpr double RADIO_LUNA_EN_RADIOS_TIERRA = 0.272384;  // of RADIO_TIERRA_ECUATORIAL_KM
+inline constexpr double RADIO_SOL_KM = 696000.0;  // Allen, Astrophysical Quantities
+inline constexpr double UA_KM = 149597870.7;      // astronomical unit (IAU 2012, Resolution B2)
+
 inline constexpr double JD_J2000 = 2451545.0;          // Julian day of J2000.0 (2000-01-01 12:00)
 inline constexpr double DIAS_SIGLO_JULIANO = 36525.0;  // days per Julian century
 
@@ -202,8 +216,28 @@ DatosDia CalcularDia(int anio, int mes, int dia, double hora, double tz, double 
 void BuscarOrtoTransitoOcaso(double jd0, double lat, double lon, double umbral, int cuerpo,
                              double& orto, double& transito, double& ocaso, bool usarHorizonte);
 
+// Halvings of a crossing's bracket: a two-minute bracket ends about 0.1 ms wide.
+inline constexpr int MITADES_CRUCE = 20;
+
+// The zero of f between t1 and t2, which bracket a sign change (f1 is f(t1)), by MITADES_CRUCE
+// halvings: the middle of the last bracket. Every scan of the program refines its crossings so.
+template <class Diferencia>
+double Biseccion(Diferencia f, double t1, double t2, double f1) {
+    for (int k = 0; k < MITADES_CRUCE; ++k) {
+        const double tm = (t1 + t2) / 2;
+        const double fm = f(tm);
+        if (f1 * fm <= 0) {
+            t2 = tm;
+        } else {
+            t1 = tm;
+            f1 = fm;
+        }
+    }
+    return (t1 + t2) / 2;
+}
+
 // The crossing of umbral between the local-day fractions t1 and t2 (which bracket it), refined by
-// twenty halvings; a local-day fraction.
+// Biseccion; a local-day fraction.
 double RefinarCruceAltura(double jd0, double t1, double t2, double umbral, double lat, double lon,
                           int cuerpo, bool usarHorizonte);
 

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int CUERPO_SOL = 0;
 constexpr int CUERPO_LUNA = -1;
-constexpr int HALVINGS_CRUCE = 20;    // a two-minute bracket ends about 0.1 ms wide
 constexpr int PASOS_CULMINACION = 32;  // ternary steps of the transit search
 constexpr int N_MUESTRAS = MUESTRAS_DIA + 1;
 
@@ -38,22 +37,6 @@ constexpr double UMBRAL_HORA_DORADA = 6.0;
 constexpr double UMBRAL_HORA_AZUL = -4.0;
 
 double TiempoMuestra(int i) { return static_cast<double>(i) / MUESTRAS_DIA; }
-
-// The crossing of f's zero between t1 and t2 by twenty halvings; f1 is f(t1).
-template <class Diferencia>
-double Biseccion(Diferencia f, double t1, double t2, double f1) {
-    for (int k = 0; k < HALVINGS_CRUCE; ++k) {
-        const double tm = (t1 + t2) / 2;
-        const double fm = f(tm);
-        if (f1 * fm <= 0) {
-            t2 = tm;
-        } else {
-            t1 = tm;
-            f1 = fm;
-        }
-    }
-    return (t1 + t2) / 2;
-}
 
 // The maximum of g near the sample time tmax, by a ternary search on one step either side.
 template <class Altura>
@@ -272,7 +255,7 @@ LunaDelDia LunaDelDiaDesde(double jd0) {
     return LunaDelDia([jd0](double t, double (&p)[3]) {
         double v[3], distKm;
         VectorLuna(jd0 + t, v, distKm);
-        const double r = distKm / RADIO_TIERRA_KM;
+        const double r = distKm / RADIO_TIERRA_ECUATORIAL_KM;
         for (int k = 0; k < 3; ++k) p[k] = r * v[k];
     });
 }

@@ -57,8 +57,7 @@ double OblicuidadLunaRad(double T);
 // Geocentric equatorial unit vector of the Moon (x towards the equinox) and its distance, km.
 void VectorLuna(double jd, double v[3], double& distKm);
 
-// Earth equatorial radius used for the Moon's parallax, km, and the polar-to-equatorial axis ratio.
-inline constexpr double RADIO_TIERRA_KM = 6378.14;
+// The polar-to-equatorial axis ratio of the Earth (IAU 1976, Meeus ch. 11).
 inline constexpr double RAZON_EJES_TIERRA = 0.99664719;
 
 // Greenwich mean sidereal time in degrees, not wrapped (Meeus 12.4).
@@ -131,8 +130,8 @@ using LunaDelDia = InterpolanteDia<NODOS_DIA_LUNA, 3>;
 // The Sun's equatorial unit vector, as PosicionSol places it, over the local day from jd0.
 SolDelDia SolDelDiaDesde(double jd0);
 
-// The Moon's geocentric equatorial position in Earth radii (RADIO_TIERRA_KM), as PosicionLuna
-// places it, over the local day from jd0.
+// The Moon's geocentric equatorial position in equatorial Earth radii, as PosicionLuna places
+// it, over the local day from jd0.
 LunaDelDia LunaDelDiaDesde(double jd0);
 
 }  // namespace modAstro::interno

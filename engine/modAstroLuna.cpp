@@ -15,9 +15,7 @@ using interno::Giro;
 
 namespace {
 
-constexpr double UA_KM = 149597870.7;                 // astronomical unit, km
-constexpr double OBLICUIDAD_FASE_RAD = 0.4090928;     // fixed obliquity of the phase's longitudes
-constexpr double RADIO_LUNA_EN_RADIOS_TIERRA = 0.272384;
+constexpr double OBLICUIDAD_FASE_RAD = 0.4090928;  // fixed obliquity of the phase's longitudes
 
 // ---------------------------------------------------------------- the series as products of turns
 //
@@ -336,7 +334,7 @@ void PosicionLunaTopocentrica(double jd, double lat, double lon, double gmst,
                               double& ra, double& dec, double& semidiametro) {
     double alfa, delta, distKm;
     PosicionLuna(jd, alfa, delta, distKm);
-    const double r = distKm / interno::RADIO_TIERRA_KM;
+    const double r = distKm / RADIO_TIERRA_ECUATORIAL_KM;
     const double x = r * std::cos(delta) * std::cos(alfa);
     const double y = r * std::cos(delta) * std::sin(alfa);
     const double z = r * std::sin(delta);

@@ -20,7 +20,7 @@ double DistanciaKm(double lat1, double lon1, double lat2, double lon2) {
     const double sl = std::sin(dl / 2);
     // Rounding can push a just above 1 for antipodal points; 1 - a must not go negative.
     const double a = std::clamp(sf * sf + std::cos(f1) * std::cos(f2) * sl * sl, 0.0, 1.0);
-    return DIAMETRO_TIERRA_KM * modAstro::Atan2(std::sqrt(a), std::sqrt(1.0 - a));
+    return 2 * modAstro::RADIO_TIERRA_MEDIO_KM * modAstro::Atan2(std::sqrt(a), std::sqrt(1.0 - a));
 }
 
 double RumboInicial(double lat1, double lon1, double lat2, double lon2) {

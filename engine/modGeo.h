@@ -7,9 +7,6 @@ namespace modGeo {
 
 // ---- constants ------------------------------------------------------------------------
 
-// Twice the mean Earth radius of 6371.0088 km.
-inline constexpr double DIAMETRO_TIERRA_KM = 12742.0176;
-
 // Effective Earth radii for the curvature drop: the Earth's radius enlarged by the refraction
 // that bends a near-horizontal line of sight down. Two are in use, each with worked values of
 // the program that depend on it:
@@ -23,7 +20,8 @@ inline constexpr double RADIO_TIERRA_EFECTIVO_087_M = 12742000 / (2 * 0.87);  //
 
 inline constexpr double ALTURA_OJO_ELEVACION_M = 1.7;  // eye above the ground of AnguloElevacion, m
 
-// Great-circle (haversine) distance from point 1 to point 2, km; identical points give 0.
+// Great-circle (haversine) distance from point 1 to point 2 on the sphere of the mean Earth
+// radius (modAstro::RADIO_TIERRA_MEDIO_KM), km; identical points give 0.
 double DistanciaKm(double lat1, double lon1, double lat2, double lon2);
 
 // Initial great-circle bearing from point 1 to point 2, degrees in [0, 360) from north through

@@ -1,11 +1,12 @@
 #include "map/frmCache.h"
 
+#include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "map/modHTTP.h"
 #include "platform/Numeros.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -155,7 +156,7 @@ QString TextoResultado(std::int32_t nArchivos, double bytes) {
 // ---- the dialog -----------------------------------------------------------------------
 
 frmCache::frmCache(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmCache"));
+    setObjectName(NombresHerramientas::CACHE);
     RegistroVentanas::Registrar(this);
     pregunta_ = [this](const QString& texto, const QString& titulo) {
         return QMessageBox::question(this, titulo, texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -296,9 +297,10 @@ void frmCache::cmdLimpiar_Click() {
     }
     std::int32_t n = 0;
     double bytes = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    modHTTP::LimpiarCache(lista, soloAnteriores, corte, n, bytes);
-    QApplication::restoreOverrideCursor();
+    {
+        const CursorEspera espera;
+        modHTTP::LimpiarCache(lista, soloAnteriores, corte, n, bytes);
+    }
     lblResultado->setText(LimpiezaCache::TextoResultado(n, bytes));
     HuboLimpieza = n >= 1;
 }
@@ -310,9 +312,10 @@ void frmCache::cmdBorrarPerfiles_Click() {
     if (pregunta_(texto, T(QStringLiteral("cache.msg.borrar_titulo"))) != QMessageBox::Yes) return;
     std::int32_t n = 0;
     double bytes = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, QDateTime::currentDateTime(), n, bytes);
-    QApplication::restoreOverrideCursor();
+    {
+        const CursorEspera espera;
+        modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, QDateTime::currentDateTime(), n, bytes);
+    }
     lblResultado->setText(modI18n::TF(QStringLiteral("cache.msg.borrados_n"), n, LimpiezaCache::TextoMegabytes(bytes)));
     HuboLimpieza = HuboLimpieza || n > 0;
 }

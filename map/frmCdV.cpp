@@ -1,6 +1,7 @@
 #include "map/frmCdV.h"
 #include "engine/modAstro.h"
 
+#include "services/EstiloOscuro.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "platform/Intentar.h"
@@ -47,17 +48,8 @@ QString TextoPreview(double hFOVdeg, const QLocale& locale) {
 
 namespace {
 
-const QColor GRIS_CLARO(224, 224, 224);
-const QColor FONDO(64, 64, 64);
-
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, GRIS_CLARO);
-    l->setPalette(p);
-    return l;
-}
+using EstiloOscuro::Colorear;
+using EstiloOscuro::Etiqueta;
 
 QComboBox* Lista(QWidget* padre, const char* nombre) {
     auto* c = new QComboBox(padre);
@@ -76,10 +68,7 @@ frmCdV::frmCdV(QWidget* propietario, Retrollamadas r) : QDialog(propietario), r_
 }
 
 void frmCdV::CrearControles() {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, FONDO);
-    setPalette(pal);
+    EstiloOscuro::AplicarFondo(this);
 
     HScrollFocal = new QScrollBar(Qt::Horizontal, this);
     HScrollFocal->setObjectName(QStringLiteral("HScrollFocal"));
@@ -90,10 +79,8 @@ void frmCdV::CrearControles() {
     txtFocal->setObjectName(QStringLiteral("txtFocal"));
     chkOrient = new QCheckBox(QStringLiteral("Vertical"), this);
     chkOrient->setObjectName(QStringLiteral("chkOrient"));
-    QPalette pc = chkOrient->palette();
-    pc.setColor(QPalette::WindowText, GRIS_CLARO);
-    pc.setColor(QPalette::Window, FONDO);
-    chkOrient->setPalette(pc);
+    Colorear(chkOrient, QPalette::WindowText, EstiloOscuro::TEXTO);
+    Colorear(chkOrient, QPalette::Window, EstiloOscuro::FONDO);
     cmbApuntar = Lista(this, "cmbApuntar");
     txtAzManual = new QLineEdit(QStringLiteral("0"), this);
     txtAzManual->setObjectName(QStringLiteral("txtAzManual"));
@@ -112,9 +99,7 @@ void frmCdV::CrearControles() {
     QFont negrita = lblFOVInfo->font();
     negrita.setBold(true);
     lblFOVInfo->setFont(negrita);
-    QPalette pi = lblFOVInfo->palette();
-    pi.setColor(QPalette::WindowText, QColor(128, 213, 255));
-    lblFOVInfo->setPalette(pi);
+    Colorear(lblFOVInfo, QPalette::WindowText, QColor(128, 213, 255));
 
     auto* g = new QGridLayout(this);
     g->addWidget(lblSensor, 0, 0);

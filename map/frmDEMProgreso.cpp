@@ -1,8 +1,7 @@
 #include "map/frmDEMProgreso.h"
 
 #include "map/modHTTP.h"
-
-#include <QApplication>
+#include "services/CursorEspera.h"
 
 frmDEMProgreso::frmDEMProgreso(QWidget* owner)
     : DialogoProgreso(QStringLiteral("frmDEMProgreso"), QStringLiteral("demprogreso.titulo"),
@@ -22,7 +21,6 @@ void frmDEMProgreso::DescargarHorizonteReal() {
     // Stopped by the user or by the program's exit: no profile from a zone cut short.
     if (Detenido() || modHTTP::DescargasDetenidas()) return;
     Avanzar(QStringLiteral("Calculando el perfil del horizonte..."), 1.0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CursorEspera espera;
     modDEM::CalcularHorizonte(LatObs, LonObs, modDEM::ALTURA_OJO_M, &fallidos_);
-    QApplication::restoreOverrideCursor();
 }

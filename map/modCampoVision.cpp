@@ -3,6 +3,7 @@
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
 #include "map/GeometriaMapa.h"
+#include "map/modCamara.h"
 #include "map/modMap.h"
 #include "map/modOpenGL.h"
 #include "platform/Numeros.h"
@@ -13,8 +14,6 @@
 namespace modCampoVision {
 
 namespace {
-
-constexpr double GRADOS_A_RAD = 0.017453292519943278;
 
 // Distances of the radius list, km, by index (index 0 is "to the map's edge").
 constexpr std::array<double, 7> RADIOS_KM = {0, 1, 2, 5, 10, 50, 100};
@@ -31,14 +30,10 @@ double TextoADoble(QStringView texto) {
 }
 
 Sensor DimensionesSensor(int indice) {
-    switch (indice) {
-        case 0: return {36, 24};
-        case 1: return {22.3, 14.9};
-        case 2: return {23.5, 15.6};
-        case 3: return {17.3, 13.0};
-        case 4: return {13.2, 8.8};
-        default: return {36, 24};
-    }
+    // The options window lists the program's first five formats.
+    const bool listado = indice >= modCamara::FULL_FRAME && indice <= modCamara::UNA_PULGADA;
+    const modCamara::Sensor& s = modCamara::SENSORES[static_cast<std::size_t>(listado ? indice : modCamara::FULL_FRAME)];
+    return {s.anchoMm, s.altoMm};
 }
 
 CampoVision CalcularFOV(const AjustesCdV& a) {
@@ -46,7 +41,7 @@ CampoVision CalcularFOV(const AjustesCdV& a) {
     if (f <= 0) return {};
     Sensor s = DimensionesSensor(a.sensor);
     if (a.vertical) std::swap(s.ancho, s.alto);
-    return {2 * std::atan(s.ancho / (2 * f)) * modAstro::RAD_A_GRAD, 2 * std::atan(s.alto / (2 * f)) * modAstro::RAD_A_GRAD};
+    return {modCamara::AnguloVision(s.ancho, f), modCamara::AnguloVision(s.alto, f)};
 }
 
 QString TextoFOV(const CampoVision& fov, bool recortado, const QLocale& locale) {
@@ -61,9 +56,9 @@ QString TextoFOV(const CampoVision& fov, bool recortado, const QLocale& locale) 
 QString TextoTooltipCdV(const QString& textoApuntar) { return QStringLiteral("Apuntar a: ") + textoApuntar; }
 
 double RumboObservadorObjetivo(const ContextoApuntado& c) {
-    const double f1 = c.obsLat * GRADOS_A_RAD;
-    const double f2 = c.tgtLat * GRADOS_A_RAD;
-    const double dl = (c.tgtLon - c.obsLon) * GRADOS_A_RAD;
+    const double f1 = c.obsLat * modAstro::GRAD_A_RAD;
+    const double f2 = c.tgtLat * modAstro::GRAD_A_RAD;
+    const double dl = (c.tgtLon - c.obsLon) * modAstro::GRAD_A_RAD;
     const double y = std::sin(dl) * std::cos(f2);
     const double x = std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dl);
     double r = modAstro::Atan2(y, x) * modAstro::RAD_A_GRAD;
@@ -100,7 +95,7 @@ std::optional<Direccion> DireccionApuntado(const AjustesCdV& a, const ContextoAp
 }
 
 double RadioPixelesObservador(const VistaMapa& vista, double obsLat, double obsLon, double km) {
-    double c = std::cos(obsLat * GRADOS_A_RAD);
+    double c = std::cos(obsLat * modAstro::GRAD_A_RAD);
     if (c < COS_LATITUD_MINIMO) c = COS_LATITUD_MINIMO;
     const double dLat = km / KM_POR_GRADO;
     const double dLon = km / (c * KM_POR_GRADO);
@@ -120,16 +115,16 @@ double RadioContorno(const AjustesCdV& a, const VistaMapa& vista, double obsLat,
 Contorno ContornoCampoVision(PuntoPx origen, double radioPx, CampoVision fov, Direccion aim) {
     const double hFOV = std::min(fov.h, FOV_MAXIMO_DIBUJO);
     const double vFOV = std::min(fov.v, FOV_MAXIMO_DIBUJO);
-    const double A = aim.az * GRADOS_A_RAD;
-    const double E = aim.alt * GRADOS_A_RAD;
+    const double A = aim.az * modAstro::GRAD_A_RAD;
+    const double E = aim.alt * modAstro::GRAD_A_RAD;
 
     // Camera frame, horizontal components (east, north) only.
     const double Fe = std::sin(A) * std::cos(E), Fn = std::cos(A) * std::cos(E);
     const double Re = std::cos(A), Rn = -std::sin(A);
     const double Ue = -std::sin(A) * std::sin(E), Un = -std::cos(A) * std::sin(E);
 
-    const double hH = hFOV / 2 * GRADOS_A_RAD;
-    double hV = vFOV / 2 * GRADOS_A_RAD;
+    const double hH = hFOV / 2 * modAstro::GRAD_A_RAD;
+    double hV = vFOV / 2 * modAstro::GRAD_A_RAD;
     bool recortado = false;
     if (E + hV > ALTURA_LIMITE_RAD) {
         hV = std::max(ALTURA_LIMITE_RAD - E, SEMIANGULO_V_MINIMO);

@@ -10,9 +10,10 @@
 
 namespace AlineacionObjeto {
 
-namespace {
+using modAstro::GRAD_A_RAD;
+using modAstro::RAD_A_GRAD;
 
-constexpr double RAD = 0.0174532925199433;
+namespace {
 
 // A date box: the leading number up to a comma, halves to even; 0 when unreadable or huge.
 int LeerCaja(const QString& texto) {
@@ -34,7 +35,7 @@ bool Cruza(double dPrev, double d) {
 
 double Refraccion(double h) {
     if (!std::isfinite(h) || h < -1) return 0;
-    const double r = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * RAD) / 60;
+    const double r = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * GRAD_A_RAD) / 60;
     return std::isfinite(r) ? std::max(r, 0.0) : 0;
 }
 
@@ -67,7 +68,7 @@ void PosicionAparente(const Fuente& f, double jd, double& alt, double& az) {
 
 double DiametroLunaDeDistancia(double distKm) {
     if (!(distKm >= 1000)) distKm = DISTANCIA_LUNA_MEDIA_KM;
-    return 2 * std::atan(RADIO_LUNA_KM / distKm) * GRADOS;
+    return modCamara::AnguloVision(2 * modAstro::RADIO_LUNA_KM, distKm);
 }
 
 double DiametroAstro(bool luna, double jd) {
@@ -125,9 +126,9 @@ void Recalcular(const Entradas& e, Geometria& g) {
     const double az = modGeo::RumboInicial(e.obsLat, e.obsLon, e.objLat, e.objLon);
     const double ojo = e.obsAlt + e.obsCam;
     const double caida = modGeo::CaidaCurvaturaM(g.distM, modGeo::RADIO_TIERRA_EFECTIVO_087_M);
-    const double base = std::atan((e.objAlt - ojo - caida) / g.distM) * GRADOS;
-    const double cima = std::atan((e.objAlt - ojo + e.objH - caida) / g.distM) * GRADOS;
-    const double semi = std::atan(e.objW / 2 / g.distM) * GRADOS;
+    const double base = std::atan((e.objAlt - ojo - caida) / g.distM) * RAD_A_GRAD;
+    const double cima = std::atan((e.objAlt - ojo + e.objH - caida) / g.distM) * RAD_A_GRAD;
+    const double semi = std::atan(e.objW / 2 / g.distM) * RAD_A_GRAD;
     if (!std::isfinite(az) || !std::isfinite(base) || !std::isfinite(cima) || !std::isfinite(semi)) return;
     g.azObj = az;
     g.elevBase = base;
@@ -165,19 +166,7 @@ double RefinarCruce(const Fuente& f, const Fecha& fecha, double tz, double azObj
         f.en(JDMinuto(fecha, t, tz), a, az);
         return Normalizar180(az - azObj);
     };
-    double d0 = offset(t0);
-    double tm = (t0 + t1) / 2;
-    for (int k = 0; k < 20; ++k) {
-        tm = (t0 + t1) / 2;
-        const double dm = offset(tm);
-        if (d0 * dm <= 0) {
-            t1 = tm;
-        } else {
-            t0 = tm;
-            d0 = dm;
-        }
-    }
-    tm = (t0 + t1) / 2;
+    const double tm = modAstro::Biseccion(offset, t0, t1, offset(t0));
     double az;
     PosicionAparente(f, JDMinuto(fecha, tm, tz), alt, az);
     return tm;
@@ -418,7 +407,7 @@ ColorVB ColorDiscoSol(double a) { return a < 6 ? ColorRGB(255, 184, 92) : ColorR
 
 Campo CampoVision(double anchoMm, double altoMm, double focalMm, bool vertical) {
     if (vertical) std::swap(anchoMm, altoMm);
-    return {2 * std::atan(anchoMm / (2 * focalMm)) * GRADOS, 2 * std::atan(altoMm / (2 * focalMm)) * GRADOS};
+    return {modCamara::AnguloVision(anchoMm, focalMm), modCamara::AnguloVision(altoMm, focalMm)};
 }
 
 double PasoEscala(double p) {

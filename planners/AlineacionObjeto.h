@@ -10,6 +10,7 @@
 // the offset it proposed (as the azimuth search does); a typed offset is used for every date.
 #pragma once
 
+#include "map/modCamara.h"
 #include "planners/BusquedaAzimut.h"
 #include "platform/Color.h"
 
@@ -29,9 +30,7 @@ namespace AlineacionObjeto {
 
 inline constexpr double DISTANCIA_MIN_M = 1;      // closer than this, no geometry
 inline constexpr double DIAMETRO_SOL = 0.533;     // degrees
-inline constexpr double RADIO_LUNA_KM = 1737.4;
 inline constexpr double DISTANCIA_LUNA_MEDIA_KM = 384400;
-inline constexpr double GRADOS = 57.2957795130823;
 inline constexpr int MINUTOS_DIA = 1440;
 inline constexpr int PASO_RANGO_MIN = 8;          // range scan: one sample every 8 minutes
 inline constexpr double LIMITE_SALTO = 90;        // both offsets of a crossing stay below this
@@ -46,15 +45,19 @@ inline const QString CABECERA_SOL = QStringLiteral("Fecha       Hora   Altitud  
 inline const QString CABECERA_LUNA = QStringLiteral("Fecha       Hora   Altitud    Ilum    Resultado");
 inline const QString LIMITE_LISTA = QStringLiteral("  [LIMITE: lista llena, acorta el rango de dias]");
 
+// The window's sensor list: its own names for five of the program's formats.
 struct Sensor {
     const char* nombre;
     double anchoMm, altoMm;
 };
-inline constexpr std::array<Sensor, 5> SENSORES{{{"Full Frame", 36, 24},
-                                                 {"APS-C", 23.5, 15.6},
-                                                 {"Micro 4/3", 17.3, 13},
-                                                 {"1 pulgada", 13.2, 8.8},
-                                                 {"Formato medio", 44, 33}}};
+constexpr Sensor SensorDe(const char* nombre, modCamara::Formato f) {
+    return {nombre, modCamara::SENSORES[f].anchoMm, modCamara::SENSORES[f].altoMm};
+}
+inline constexpr std::array<Sensor, 5> SENSORES{{SensorDe("Full Frame", modCamara::FULL_FRAME),
+                                                 SensorDe("APS-C", modCamara::APSC_NIKON_SONY),
+                                                 SensorDe("Micro 4/3", modCamara::MICRO_CUATRO_TERCIOS),
+                                                 SensorDe("1 pulgada", modCamara::UNA_PULGADA),
+                                                 SensorDe("Formato medio", modCamara::FORMATO_MEDIO)}};
 
 // ---------------------------------------------------------------- records
 

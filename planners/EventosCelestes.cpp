@@ -16,8 +16,10 @@ using TextoResultados::NormalizarPi;
 
 namespace {
 
-constexpr double GRADOS_POR_RADIAN = 57.2957795130823;
-constexpr double PI = 3.14159265358979;
+using modAstro::RAD_A_GRAD;
+using modAstro::RADIO_LUNA_KM;
+using modAstro::RADIO_TIERRA_ECUATORIAL_KM;
+using modAstro::PI;
 
 struct Lluvia {
     const char* nombre;
@@ -89,11 +91,11 @@ bool EclipseSolGeocentrico(double jdNew) {
         double raS, decS, R, gmst, raM, decM, D;
         modAstro::PosicionSol(jd, raS, decS, R, gmst);
         modAstro::PosicionLuna(jd, raM, decM, D);
-        const double sep = std::hypot(std::cos(decS) * NormalizarPi(raM - raS), decM - decS) * GRADOS_POR_RADIAN;
+        const double sep = std::hypot(std::cos(decS) * NormalizarPi(raM - raS), decM - decS) * RAD_A_GRAD;
         if (sep < menor) {
             menor = sep;
-            limite = std::asin(RADIO_TIERRA_KM / D) * GRADOS_POR_RADIAN - PARALAJE_SOL + SEMIDIAMETRO_SOL_1UA / R +
-                     RADIO_LUNA_KM / D * GRADOS_POR_RADIAN;
+            limite = std::asin(RADIO_TIERRA_ECUATORIAL_KM / D) * RAD_A_GRAD - PARALAJE_SOL + SEMIDIAMETRO_SOL_1UA / R +
+                     RADIO_LUNA_KM / D * RAD_A_GRAD;
         }
     });
     return menor < limite;
@@ -113,7 +115,7 @@ QString CircunstanciasEclipseSol(const ContextoBusqueda& c, double jdNew, const 
         double raM, decM, sM;
         modAstro::PosicionLunaTopocentrica(jd, c.lat, c.lon, gmst, raM, decM, sM);
         const double sS = SEMIDIAMETRO_SOL_1UA / R;
-        const double sep = std::hypot(std::cos(decS) * NormalizarPi(raM - raS), decM - decS) * GRADOS_POR_RADIAN;
+        const double sep = std::hypot(std::cos(decS) * NormalizarPi(raM - raS), decM - decS) * RAD_A_GRAD;
         if (sep < sS + sM) {
             if (primero == 0) primero = jd;
             ultimo = jd;
@@ -141,9 +143,9 @@ QString CircunstanciasEclipseLuna(const ContextoBusqueda& c, double jdFull, cons
         modAstro::PosicionSol(jd, raS, decS, R, gmst);
         modAstro::PosicionLuna(jd, raM, decM, D);
         const double sep =
-            std::hypot(std::cos(decS) * NormalizarPi(raM - raS - PI), decM + decS) * GRADOS_POR_RADIAN;
-        const double p = RADIO_TIERRA_KM / D * GRADOS_POR_RADIAN;
-        const double sM = RADIO_LUNA_KM / D * GRADOS_POR_RADIAN;
+            std::hypot(std::cos(decS) * NormalizarPi(raM - raS - PI), decM + decS) * RAD_A_GRAD;
+        const double p = RADIO_TIERRA_ECUATORIAL_KM / D * RAD_A_GRAD;
+        const double sM = RADIO_LUNA_KM / D * RAD_A_GRAD;
         const double sS = SEMIDIAMETRO_SOL_1UA / R;
         const double u = AUMENTO_SOMBRA * (p + PARALAJE_SOL - sS);
         const double P = AUMENTO_SOMBRA * (p + PARALAJE_SOL + sS);

@@ -35,8 +35,6 @@ inline constexpr double VENTANA_SOL_H = 3.5;         // scans around the phase, 
 inline constexpr double VENTANA_LUNA_H = 3.7;
 inline constexpr double SEMIDIAMETRO_SOL_1UA = 0.26656;  // degrees
 inline constexpr double ALTURA_SOL_MIN = -0.3;           // degrees
-inline constexpr double RADIO_TIERRA_KM = 6378.14;
-inline constexpr double RADIO_LUNA_KM = 1737.4;
 inline constexpr double PARALAJE_SOL = 0.00244;          // degrees
 inline constexpr double AUMENTO_SOMBRA = 1.02;
 

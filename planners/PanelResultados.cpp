@@ -1,9 +1,9 @@
 #include "planners/PanelResultados.h"
 
 #include "planners/TextoResultados.h"
+#include "services/CursorEspera.h"
 #include "services/ServiciosMain.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QListWidget>
@@ -11,21 +11,8 @@
 
 namespace EstiloPlanners {
 
-void AplicarFondo(QWidget* ventana) {
-    ventana->setAutoFillBackground(true);
-    QPalette p = ventana->palette();
-    p.setColor(QPalette::Window, QColor(64, 64, 64));
-    ventana->setPalette(p);
-}
-
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, bool nota) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setAutoFillBackground(false);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, nota ? QColor(192, 192, 192) : QColor(224, 224, 224));
-    l->setPalette(p);
-    return l;
+    return EstiloOscuro::Etiqueta(padre, nombre, texto, nota ? EstiloOscuro::NOTA : EstiloOscuro::TEXTO);
 }
 
 void FuenteFija(QWidget* w) {
@@ -36,16 +23,6 @@ void FuenteFija(QWidget* w) {
 }
 
 }  // namespace EstiloPlanners
-
-namespace {
-
-// The hourglass for the life of a search.
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 PanelResultados::PanelResultados(ServiciosMain& principal, QWidget* padre) : QWidget(padre), principal_(principal) {
     lblCabecera = EstiloPlanners::Etiqueta(this, "lblCabecera", QString());
@@ -68,7 +45,7 @@ void PanelResultados::Buscar(const std::function<QString()>& servicio, const std
     lblEstado->repaint();
     QString texto;
     {
-        CursorEspera espera;
+        const CursorEspera espera;
         texto = servicio();
         if (antesDeListar) antesDeListar();
     }

@@ -7,6 +7,8 @@
 // count. A double click on a line moves the main window to that line's date and time.
 #pragma once
 
+#include "services/EstiloOscuro.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,9 +20,9 @@ class ServiciosMain;
 
 namespace EstiloPlanners {
 
-// The windows' background RGB(64,64,64), labels RGB(224,224,224), notes RGB(192,192,192).
-void AplicarFondo(QWidget* ventana);
-// A label with a transparent background in the caption colour, or the note colour.
+// The windows' dark background.
+using EstiloOscuro::AplicarFondo;
+// A label in the caption colour, or the note colour.
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, bool nota = false);
 // The fixed-pitch font of result lists and their headers.
 void FuenteFija(QWidget* w);

@@ -1,5 +1,6 @@
 #include "planners/TextoResultados.h"
 
+#include "engine/modAstro.h"
 #include "platform/Numeros.h"
 
 #include <QDate>
@@ -8,9 +9,6 @@
 namespace TextoResultados {
 
 namespace {
-
-constexpr double PI_TEXTO = 3.14159265358979;
-constexpr double DOS_PI_TEXTO = 6.28318530717959;
 
 // Julian day numbers (noon) of 1 January of year 1 and 31 December 9999: the dates a list shows.
 constexpr double JDN_MIN = 1721426;
@@ -107,7 +105,7 @@ QString RumboCardinal(double az) {
     return QString::fromLatin1(RUMBOS[i]);
 }
 
-double NormalizarPi(double x) { return PlegarEnVuelta(x, PI_TEXTO, DOS_PI_TEXTO); }
+double NormalizarPi(double x) { return PlegarEnVuelta(x, modAstro::PI, modAstro::DOS_PI); }
 
 QString HoraLocalTexto(double jd, double tz) {
     const std::optional<FechaHora> f = FechaHoraLocal(jd, tz);

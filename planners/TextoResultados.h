@@ -81,7 +81,7 @@ double Normalizar360(double grados);
 // a non-finite azimuth.
 QString RumboCardinal(double az);
 
-// x in radians brought into [-pi, pi] (pi = 3.14159265358979): above pi it goes to (-pi, pi],
+// x in radians brought into [-pi, pi] (pi = modAstro::PI): above pi it goes to (-pi, pi],
 // below -pi to [-pi, pi). NaN for a non-finite argument.
 double NormalizarPi(double x);
 

@@ -5,13 +5,15 @@
 #include "platform/Intentar.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/CursorEspera.h"
 #include "services/DiscoLunar.h"
+#include "services/EstiloOscuro.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,12 +43,6 @@ namespace {
 constexpr double LIMITE_PX = 100000;
 bool Cerca(double v) { return std::isfinite(v) && std::fabs(v) < LIMITE_PX; }
 bool Cerca(double x, double y) { return Cerca(x) && Cerca(y); }
-
-// The hourglass for the life of a scan.
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 QLineEdit* Caja(QWidget* padre, const char* nombre, const QString& texto, int ancho = 90) {
     auto* c = new QLineEdit(texto, padre);
@@ -89,7 +85,7 @@ double Numero(const QLineEdit* c) { return LeerNumeroCaja(c->text()).valor; }
 frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmAstroObjeto"));
+    setObjectName(NombresHerramientas::ASTRO_OBJETO);
     setWindowTitle(QStringLiteral("Sol / Luna tras un objeto real"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);
@@ -142,11 +138,8 @@ frmAstroObjeto::frmAstroObjeto(ServiciosMain& principal, QWidget* propietario)
     chkLlena->setObjectName(QStringLiteral("chkLlena"));
     txtIlumMin = Caja(frOpc, "txtIlumMin", QStringLiteral("0"), 50);
     for (QWidget* w : {static_cast<QWidget*>(optVertical), static_cast<QWidget*>(optHorizontal),
-                       static_cast<QWidget*>(chkLlena)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, QColor(224, 224, 224));
-        w->setPalette(p);
-    }
+                       static_cast<QWidget*>(chkLlena)})
+        EstiloOscuro::Colorear(w, QPalette::WindowText, EstiloOscuro::TEXTO);
     auto* gOpc = new QGridLayout(frOpc);
     gOpc->addWidget(lblAstro, 0, 0);
     gOpc->addWidget(cmbAstro, 0, 1);
@@ -420,7 +413,7 @@ void frmAstroObjeto::cmdRango_Click() {
     lstAlin->clear();
     tabla = {};
     {
-        CursorEspera espera;
+        const CursorEspera espera;
         lblEstado->setText(QStringLiteral("Escaneando..."));
         lblEstado->repaint();
         tabla = AO::EscanearRango(

@@ -1,8 +1,10 @@
 #include "planners/frmBuscarSolLunaAzimut.h"
 
+#include "engine/modAstro.h"
 #include "planners/PanelResultados.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -25,7 +27,7 @@ namespace BrujulaCielo {
 
 namespace {
 
-constexpr double GRAD_A_RAD = 0.017453292519943278;
+using modAstro::GRAD_A_RAD;
 constexpr ColorVB COLOR_ANILLO = ColorRGB(120, 125, 140);
 constexpr ColorVB COLOR_ANILLO_INTERIOR = ColorRGB(72, 76, 90);
 constexpr ColorVB COLOR_SOL = ColorRGB(255, 200, 60);
@@ -91,7 +93,7 @@ QString CabeceraResultados() {
 frmBuscarSolLunaAzimut::frmBuscarSolLunaAzimut(ServiciosMain& principal, QWidget* propietario)
     : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmBuscarSolLunaAzimut"));
+    setObjectName(NombresHerramientas::BUSCAR);
     setWindowTitle(QStringLiteral("Buscar Sol / Luna en azimut"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

@@ -6,13 +6,14 @@
 #include "planners/PanelResultados.h"
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
+#include "services/CursorEspera.h"
 #include "services/DiscoLunar.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ using modI18n::T;
 
 frmEventos::frmEventos(ServiciosMain& principal, QWidget* propietario) : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmEventos"));
+    setObjectName(NombresHerramientas::EVENTOS);
     setWindowTitle(QStringLiteral("Eventos celestes del año"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);
@@ -117,12 +118,14 @@ void frmEventos::cmdCalcular_Click() {
     panel->lstResultados->clear();
     panel->lblEstado->setText(QStringLiteral("Calculando..."));
     panel->lblEstado->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString texto = EventosAnio::EventosCelestes(BusquedaAzimut::TomarContexto(principal_), *anio);
-    anioCal = *anio;
-    textoEventos = texto;
-    DibujarCalendario();
-    QApplication::restoreOverrideCursor();
+    QString texto;
+    {
+        const CursorEspera espera;
+        texto = EventosAnio::EventosCelestes(BusquedaAzimut::TomarContexto(principal_), *anio);
+        anioCal = *anio;
+        textoEventos = texto;
+        DibujarCalendario();
+    }
     const int n = panel->MostrarTexto(texto);
     panel->lblEstado->setText(QString::number(n) + QStringLiteral(" evento(s)"));
 }

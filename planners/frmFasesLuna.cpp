@@ -6,6 +6,7 @@
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 #include "services/DiscoLunar.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -25,7 +26,7 @@ using modI18n::T;
 namespace RuedaFases {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 }
 
 QStringList NombresMeses() {
@@ -86,7 +87,7 @@ double JDMediodiaLocal(int anio, int mes, int dia, double tz) {
 frmFasesLuna::frmFasesLuna(ServiciosMain& principal, QWidget* propietario)
     : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmFasesLuna"));
+    setObjectName(NombresHerramientas::FASES);
     setWindowTitle(QStringLiteral("Fases de la Luna del mes"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);

@@ -7,12 +7,13 @@
 #include "planners/TextoResultados.h"
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
+#include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,7 @@ QString Cabecera() {
 
 frmMejorVL::frmMejorVL(ServiciosMain& principal, QWidget* propietario) : QDialog(propietario), principal_(principal) {
     using EstiloPlanners::Etiqueta;
-    setObjectName(QStringLiteral("frmMejorVL"));
+    setObjectName(NombresHerramientas::MEJOR_VL);
     setWindowTitle(QStringLiteral("Mejores noches de Vía Láctea"));
     setModal(false);
     EstiloPlanners::AplicarFondo(this);
@@ -203,8 +203,7 @@ void frmMejorVL::cmdCalcular_Click() {
     lblEstado->repaint();
     QString texto;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const CursorEspera espera;
         const BusquedaAzimut::ContextoBusqueda c = BusquedaAzimut::TomarContexto(principal_);
         diasAnio = NochesViaLactea::DiasDelAnio(*anio);
         calidad.assign(static_cast<std::size_t>(diasAnio), 0);

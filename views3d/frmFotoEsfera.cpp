@@ -2,6 +2,8 @@
 
 #include "map/SuperficieMapa.h"
 #include "platform/Rutas.h"
+#include "services/EstiloOscuro.h"
+#include "services/NombresHerramientas.h"
 #include "services/modGDIPlus.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -38,12 +40,11 @@ void frmFotoEsfera::EstablecerDialogo(FuncionDialogo f) { dialogo_ = std::move(f
 frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Fotoesfera"));
-    setObjectName(QStringLiteral("frmFotoEsfera"));
+    setObjectName(NombresHerramientas::FOTO_ESFERA);
     setAttribute(Qt::WA_StyledBackground);
     // Only the window's own labels are light: the message boxes and the file dialog it owns keep
     // their own colours.
-    setStyleSheet(QStringLiteral("QWidget#frmFotoEsfera { background-color: rgb(64,64,64); } "
-                                 "QWidget#frmFotoEsfera > QLabel { color: rgb(224,224,224); background: transparent; }"));
+    setStyleSheet(EstiloOscuro::HojaEstilo(objectName()));
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);
         gl_->EstablecerPintar([this](int W, int H) { modFotoEsfera::DibujarEsfera(camara_, texId_, W, H); });

@@ -2,13 +2,15 @@
 
 #include "map/SuperficieMapa.h"
 #include "map/modDEM.h"
+#include "services/EstiloOscuro.h"
+#include "services/CursorEspera.h"
+#include "services/NombresHerramientas.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
 #include "views3d/Avisos3D.h"
 #include "views3d/SuperficieGL3D.h"
 #include "views3d/modDibujo3D.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -33,13 +35,6 @@ int Descargar(double lat, double lon, double radio) {
     return descargaTerreno_ ? descargaTerreno_(lat, lon, radio) : modDEM::DescargarTilesDEMZona(lat, lon, radio);
 }
 
-// The hourglass for the whole screen while it lives.
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 void frmVista3D::EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, FuncionDescarga descarga) {
@@ -49,13 +44,11 @@ void frmVista3D::EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, Fu
 
 frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmVista3D"));
+    setObjectName(NombresHerramientas::VISTA3D);
     setWindowTitle(QStringLiteral("Vista 3D del horizonte real"));
     // Only the window's own label and check box are light: the message boxes it owns keep their
     // own colours.
-    setStyleSheet(QStringLiteral("QWidget#frmVista3D { background-color: rgb(64,64,64); } "
-                                 "QWidget#frmVista3D > QLabel { color: rgb(224,224,224); background: transparent; } "
-                                 "QWidget#frmVista3D > QCheckBox { color: rgb(224,224,224); }"));
+    setStyleSheet(EstiloOscuro::HojaEstilo(objectName()));
     setAttribute(Qt::WA_StyledBackground);
     if (SuperficieMapa::OpenGLDisponible()) {
         gl_ = new SuperficieGL3D(this);
@@ -174,7 +167,7 @@ void frmVista3D::PrepararTerreno() {
     construyendo_ = true;
     QPointer<frmVista3D> vivo(this);
     const auto sigue = [&vivo] { return !vivo.isNull() && !vivo->cerrado_; };
-    CursorEspera cursor;
+    const CursorEspera cursor;
     for (;;) {
         const std::uint64_t generacion = generacionObservador_;
         const double lat = e_.ObsLat, lon = e_.ObsLon;

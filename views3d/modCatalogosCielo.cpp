@@ -1,5 +1,6 @@
 #include "views3d/modCatalogosCielo.h"
 
+#include "engine/modAstro.h"
 #include "platform/ArchivoRegular.h"
 
 #include <QtEndian>
@@ -12,7 +13,7 @@ namespace modGlobo {
 
 namespace {
 
-constexpr double GRADOS_A_RADIANES = 0.017453292519943278;
+using modAstro::GRAD_A_RAD;
 
 // Little-endian fields one after another; a read past the end clears ok.
 class Lector {
@@ -80,7 +81,7 @@ QString DesdeWindows1252(const QByteArray& bytes) {
 }
 
 void VectorCielo(double raGrados, double decGrados, float& x, float& y, float& z) {
-    const double a = raGrados * GRADOS_A_RADIANES, d = decGrados * GRADOS_A_RADIANES;
+    const double a = raGrados * GRAD_A_RAD, d = decGrados * GRAD_A_RAD;
     x = static_cast<float>(std::cos(d) * std::sin(a));
     y = static_cast<float>(std::sin(d));
     z = static_cast<float>(std::cos(d) * std::cos(a));

@@ -16,7 +16,7 @@ namespace modGlobo {
 
 namespace {
 
-constexpr double GRADOS_A_RADIANES = 0.017453292519943278;
+using modAstro::GRAD_A_RAD;
 
 struct EstadoCielo {
     bool EstrellasCargadas = false;
@@ -121,7 +121,7 @@ ProyeccionCielo::ProyeccionCielo(float radio, double anguloCielo, float inclinac
       aspecto_(alto > 0 ? static_cast<float>(ancho) / static_cast<float>(alto) : 1.0f),
       ancho_(static_cast<float>(ancho)),
       alto_(static_cast<float>(alto)) {
-    const float sg = static_cast<float>(giro * GRADOS_A_RADIANES), ti = static_cast<float>(inclinacion * GRADOS_A_RADIANES);
+    const float sg = static_cast<float>(giro * GRAD_A_RAD), ti = static_cast<float>(inclinacion * GRAD_A_RAD);
     cGiro_ = std::cos(sg);
     sGiro_ = std::sin(sg);
     cInclinacion_ = std::cos(ti);
@@ -476,7 +476,7 @@ void InicializarBandaViaLactea() {
         for (int j = 0; j < 3; ++j) {
             double ra = 0, dec = 0;
             modAstro::GalacticaAEcuatorial(l, -14.0 + 14.0 * j, ra, dec);
-            VectorCielo(ra / GRADOS_A_RADIANES, dec / GRADOS_A_RADIANES, gCielo.BandaX[k][j], gCielo.BandaY[k][j],
+            VectorCielo(ra / GRAD_A_RAD, dec / GRAD_A_RAD, gCielo.BandaX[k][j], gCielo.BandaY[k][j],
                         gCielo.BandaZ[k][j]);
         }
         const double d = l <= 180 ? l : 360 - l;
@@ -490,7 +490,7 @@ void InicializarMallaViaLactea() {
         for (int q = 0; q <= 64; ++q) {
             double ra = 0, dec = 0;
             modAstro::GalacticaAEcuatorial(180.0 - q * 360.0 / 64, 90.0 - r * 180.0 / 32, ra, dec);
-            VectorCielo(ra / GRADOS_A_RADIANES, dec / GRADOS_A_RADIANES, gCielo.MallaX[r][q], gCielo.MallaY[r][q],
+            VectorCielo(ra / GRAD_A_RAD, dec / GRAD_A_RAD, gCielo.MallaX[r][q], gCielo.MallaY[r][q],
                         gCielo.MallaZ[r][q]);
         }
     gCielo.MallaLista = true;
@@ -498,7 +498,7 @@ void InicializarMallaViaLactea() {
 
 void DibujarViaLacteaTextura() {
     if (!gCielo.MallaLista) InicializarMallaViaLactea();
-    const float a = static_cast<float>(Escena().AnguloCielo * 57.2957795130823);
+    const float a = static_cast<float>(Escena().AnguloCielo * modAstro::RAD_A_GRAD);
     // The texels carry the sky colour already (MezclarViaLacteaConFondo): no blending.
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);

@@ -1,5 +1,6 @@
 #include "views3d/modDibujo3D.h"
 
+#include "engine/modAstro.h"
 #include "map/modOpenGL.h"
 
 #include <GL/gl.h>
@@ -10,7 +11,7 @@ namespace modDibujo3D {
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 constexpr double ALTURA_CENITAL_M = 8000;  // the zenith camera above the observer's ground
 using modTrayectorias3D::AzAltAXYZ;
 using modTrayectorias3D::Punto3D;

@@ -1,5 +1,6 @@
 #include "views3d/modFotoEsfera.h"
 
+#include "engine/modAstro.h"
 #include "map/modOpenGL.h"
 #include "platform/Numeros.h"
 
@@ -13,7 +14,7 @@
 namespace modFotoEsfera {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 }
 
 int AcumuladorRueda::Sumar(int deltaY) {

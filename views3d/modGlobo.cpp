@@ -17,9 +17,9 @@ namespace modGlobo {
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979f;
-constexpr float DOS_PI_F = 6.28318530717958f;
-constexpr double GRADOS_A_RADIANES = 0.017453292519943278;
+constexpr float PI_F = static_cast<float>(modAstro::PI);
+constexpr float DOS_PI_F = static_cast<float>(modAstro::DOS_PI);
+using modAstro::GRAD_A_RAD;
 
 EscenaGlobo gEscena;
 
@@ -125,15 +125,15 @@ float FactorIluminacion(float nx, float ny, float nz) {
 
 void CentroVistaGlobo(float inclinacion, float giro, double& latGrados, double& lonGrados) {
     // The point facing the camera: Ry(-giro) Rx(-inclinacion) (0, 0, 1).
-    const double t = inclinacion * GRADOS_A_RADIANES, s = giro * GRADOS_A_RADIANES;
+    const double t = inclinacion * GRAD_A_RAD, s = giro * GRAD_A_RAD;
     const double x = -std::cos(t) * std::sin(s), y = std::sin(t), z = std::cos(t) * std::cos(s);
-    latGrados = std::asin(std::clamp(y, -1.0, 1.0)) / GRADOS_A_RADIANES;
-    lonGrados = (x == 0 && z == 0) ? 0.0 : std::atan2(x, z) / GRADOS_A_RADIANES;
+    latGrados = std::asin(std::clamp(y, -1.0, 1.0)) / GRAD_A_RAD;
+    lonGrados = (x == 0 && z == 0) ? 0.0 : std::atan2(x, z) / GRAD_A_RAD;
 }
 
 bool ProyectarPuntoGlobo(const Vector3f& p, float inclinacion, float giro, std::int32_t ancho, std::int32_t alto,
                          float distancia, float& x, float& y) {
-    const double t = inclinacion * GRADOS_A_RADIANES, s = giro * GRADOS_A_RADIANES;
+    const double t = inclinacion * GRAD_A_RAD, s = giro * GRAD_A_RAD;
     // Ry(giro), then Rx(inclinacion), then the camera distance.
     const double x1 = p.x * std::cos(s) + p.z * std::sin(s);
     const double z1 = -p.x * std::sin(s) + p.z * std::cos(s);
@@ -141,7 +141,7 @@ bool ProyectarPuntoGlobo(const Vector3f& p, float inclinacion, float giro, std::
     const double z2 = p.y * std::sin(t) + z1 * std::cos(t) - distancia;
     if (z2 >= 0) return false;
     const double aspecto = alto > 0 ? static_cast<double>(ancho) / alto : 1.0;
-    const double mitad = std::tan(CAMPO_VERTICAL / 2 * GRADOS_A_RADIANES);
+    const double mitad = std::tan(CAMPO_VERTICAL / 2 * GRAD_A_RAD);
     const double nx = x1 / -z2 / (mitad * aspecto), ny = y2 / -z2 / mitad;
     x = static_cast<float>((nx + 1) / 2 * ancho);
     y = static_cast<float>((1 - ny) / 2 * alto);
@@ -159,8 +159,8 @@ void PrepararEscenaGlobo(double jd, const EstadoGlobo& g, bool tieneObs, double 
     const Vector3f sol = DireccionGlobo(decS, raS - theta);
     EstablecerSolLuna3D(g.CapaLuna, luna.x, luna.y, luna.z, sol.x, sol.y, sol.z, DISTANCIA_LUNA, RADIO_LUNA);
     ActualizarSombraEclipseGlobo(jd, theta);
-    const Vector3f obs = tieneObs ? DireccionGlobo(obsLat * GRADOS_A_RADIANES, obsLon * GRADOS_A_RADIANES) : Vector3f{};
-    const Vector3f tgt = tieneTgt ? DireccionGlobo(tgtLat * GRADOS_A_RADIANES, tgtLon * GRADOS_A_RADIANES) : Vector3f{};
+    const Vector3f obs = tieneObs ? DireccionGlobo(obsLat * GRAD_A_RAD, obsLon * GRAD_A_RAD) : Vector3f{};
+    const Vector3f tgt = tieneTgt ? DireccionGlobo(tgtLat * GRAD_A_RAD, tgtLon * GRAD_A_RAD) : Vector3f{};
     EstablecerMarcadoresGlobo(g.CapaSol, g.CapaObservador && tieneObs, obs.x, obs.y, obs.z,
                               g.CapaObjetivo && tieneTgt, tgt.x, tgt.y, tgt.z);
     std::array<double, NUM_PLANETAS> ra{}, dec{};

@@ -9,6 +9,11 @@
 
 namespace modGlobo {
 
+using modAstro::RADIO_LUNA_KM;
+using modAstro::RADIO_SOL_KM;
+using modAstro::RADIO_TIERRA_ECUATORIAL_KM;
+using modAstro::UA_KM;
+
 namespace {
 
 SombraEclipse gSombra;
@@ -60,14 +65,14 @@ SombraEclipse CalcularSombraEclipse(double solRA, double solDec, double solDistU
     if (!(p < 0)) return s;  // the axis runs away from the Earth
     const double aS = std::atan(RADIO_SOL_KM / L);
     const double aM = std::atan(RADIO_LUNA_KM / lunaDistKm);
-    const double disc = p * p - (Punto(M, M) - RADIO_TIERRA_KM * RADIO_TIERRA_KM);
+    const double disc = p * p - (Punto(M, M) - RADIO_TIERRA_ECUATORIAL_KM * RADIO_TIERRA_ECUATORIAL_KM);
     if (!(disc >= -LIMITE_EJE_KM2)) return s;
     const bool toca = disc >= 0;
     const double t = toca ? -p - std::sqrt(disc) : -p;
     V3 P = M + t * u;
     const double largoP = Largo(P);
     if (!(largoP > 0)) return s;
-    P = (RADIO_TIERRA_KM / largoP) * P;
+    P = (RADIO_TIERRA_ECUATORIAL_KM / largoP) * P;
     const double dLuna = Largo(P - M);
     const double rPen = std::tan(aS + aM) * dLuna;
     double rUmb = 0;
@@ -76,12 +81,12 @@ SombraEclipse CalcularSombraEclipse(double solRA, double solDec, double solDistU
         rUmb = std::max(rUmb, UMBRA_MINIMA_KM);
         rUmb = std::min(rUmb, UMBRA_MAXIMA_PENUMBRA * rPen);
     }
-    const double lat = modAstro::ArcoSeno(P.z / RADIO_TIERRA_KM);
+    const double lat = modAstro::ArcoSeno(P.z / RADIO_TIERRA_ECUATORIAL_KM);
     const double lon = std::atan2(P.y, P.x) - theta;
     s.EclipseActivo = true;
     s.EjeSombra = DireccionGlobo(lat, lon);
-    s.RadioPenumbra = static_cast<float>(rPen / RADIO_TIERRA_KM);
-    s.RadioUmbra = static_cast<float>(rUmb / RADIO_TIERRA_KM);
+    s.RadioPenumbra = static_cast<float>(rPen / RADIO_TIERRA_ECUATORIAL_KM);
+    s.RadioUmbra = static_cast<float>(rUmb / RADIO_TIERRA_ECUATORIAL_KM);
     s.UmbraVisible = toca;
     s.EclipseTotal = aM >= aS;
     return s;
@@ -121,7 +126,7 @@ std::vector<VerticeCasquete> AnillosCasquete(const Vector3f& eje, float ang, flo
         const float th = ang * f, ct = std::cos(th), st = std::sin(th);
         const float alfa = difuso ? a * (1 - f) : a;
         for (int k = 0; k <= segmentos; ++k) {
-            const float phi = static_cast<float>(k) * 6.28318530717959f / static_cast<float>(segmentos);
+            const float phi = static_cast<float>(k) * static_cast<float>(modAstro::DOS_PI) / static_cast<float>(segmentos);
             const float cp = std::cos(phi), sp = std::sin(phi);
             const float x = d.x * ct + st * (t1.x * cp + t2.x * sp);
             const float y = d.y * ct + st * (t1.y * cp + t2.y * sp);

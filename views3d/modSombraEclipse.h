@@ -15,10 +15,6 @@
 
 namespace modGlobo {
 
-inline constexpr double UA_KM = 149597870.7;
-inline constexpr double RADIO_SOL_KM = 696000.0;
-inline constexpr double RADIO_LUNA_KM = 1737.4;
-inline constexpr double RADIO_TIERRA_KM = 6378.14;
 inline constexpr double LIMITE_EJE_KM2 = 144000000.0;  // the axis within about 13590 km of the centre
 inline constexpr double UMBRA_MINIMA_KM = 12.0;
 inline constexpr double UMBRA_MAXIMA_PENUMBRA = 0.18;  // of the penumbra's radius

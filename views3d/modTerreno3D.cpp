@@ -1,5 +1,6 @@
 #include "views3d/modTerreno3D.h"
 
+#include "engine/modAstro.h"
 #include "engine/modGeo.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 namespace modTerreno3D {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 constexpr double METROS_POR_GRADO = 111320;
 }  // namespace
 

@@ -9,7 +9,7 @@
 namespace modTrayectorias3D {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const QString GRADO = QString(QChar(0x00B0));
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "views3d/modVista3D.h"
 
+#include "engine/modAstro.h"
 #include "platform/Numeros.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 namespace modVista3D {
 
 namespace {
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 const QString GRADO = QString(QChar(0x00B0));
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "calculators/frmCalcCdV.h"
 #include "calculators/frmCalcPdC.h"
 #include "calculators/frmCalcSombra.h"
+#include "engine/modAstro.h"
 #include "engine/modAstroEstado.h"
 #include "platform/Numeros.h"
 #include "platform/RegistroVentanas.h"
@@ -95,7 +96,7 @@ TEST_F(Calculadoras, LaSombraSigueAlSolDeCadaRefresco) {
     EXPECT_NEAR(ValorNumero(s->txtAltSol->text()), alt19, 0.005);
     EXPECT_EQ(s->txtAltura->text(), "3");
     EXPECT_EQ(s->lblSombraVal->text(),
-              FormatoComaDecimal(3 / std::tan(ValorNumero(s->txtAltSol->text()) * M_PI / 180), u"0.00") + " m");
+              FormatoComaDecimal(3 / std::tan(ValorNumero(s->txtAltSol->text()) * modAstro::GRAD_A_RAD), u"0.00") + " m");
 }
 
 TEST_F(Calculadoras, CambioDeIdioma) {

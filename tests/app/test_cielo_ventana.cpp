@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double RAD = M_PI / 180;
+constexpr double RAD = modAstro::GRAD_A_RAD;
 constexpr double SIRIO_RA = 101.287, SIRIO_DEC = -16.716;  // degrees
 
 class CieloEnLaVentana : public PruebaVentanaConServidor {

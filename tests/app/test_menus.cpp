@@ -2,6 +2,7 @@
 // language switch through every loaded window and the settings file, the base-map list kept
 // across it, the settings dialog and the About box run from the menu, the tool notifications,
 // the elevation angle to the target and the field-of-view refresh.
+#include "engine/modAstro.h"
 #include "services/HerramientasMenu.h"
 #include "services/HerramientasNotificadas.h"
 #include "app/frmAcercaDe.h"

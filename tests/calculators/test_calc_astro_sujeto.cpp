@@ -3,6 +3,7 @@
 #include "calculators/frmCalcAstroSujeto.h"
 #include "calculators/modCalcAstroSujeto.h"
 #include "apoyo_calculadoras.h"
+#include "engine/modAstro.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,7 +46,7 @@ TEST(CalculoAstroSujeto, ValoresDeReferencia) {
         EXPECT_EQ(t.distanciaIgual, c.deq) << c.h << " " << c.d << " " << c.astro;
         EXPECT_EQ(Frase(r.angSujetoGrados, r.diamAstroGrados, QString::fromUtf8(Astros()[c.astro].nombre)), c.frase)
             << c.h << " " << c.d << " " << c.astro;
-        EXPECT_NEAR(r.angSujetoGrados, 2 * std::atan(c.h / 2 / c.d) * 180 / M_PI, 1e-12);
+        EXPECT_NEAR(r.angSujetoGrados, 2 * std::atan(c.h / 2 / c.d) * modAstro::RAD_A_GRAD, 1e-12);
     }
     // A ratio of exactly 1 speaks of the body.
     EXPECT_EQ(Frase(0.5, 0.5, "La Luna"), "La Luna se ve 1,0 x el sujeto");

@@ -3,6 +3,8 @@
 #include "calculators/frmCalcCdV.h"
 #include "calculators/modCalcCdV.h"
 #include "apoyo_calculadoras.h"
+#include "engine/modAstro.h"
+#include "map/modCamara.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +88,20 @@ TEST(CalculoCdV, MedidasDePreset) {
     EXPECT_EQ(Sensores()[SENSOR_PERSONALIZADO].nombre, std::string("Personalizado"));
 }
 
+// "APS-C Nikon/Sony (23.5 x 15.6)": the sizes a preset's text states are the program's table's.
+TEST(CalculoCdV, LosTextosDePresetDicenLasMedidasDeLaTabla) {
+    const QRegularExpression medidas(QStringLiteral(R"(\(([\d.]+) x ([\d.]+)\)$)"));
+    int conMedidas = 0;
+    for (const Sensor& s : Sensores()) {
+        const QRegularExpressionMatch m = medidas.match(QString::fromUtf8(s.nombre));
+        if (!m.hasMatch()) continue;  // the custom entry
+        ++conMedidas;
+        EXPECT_DOUBLE_EQ(m.captured(1).toDouble(), s.anchoMm) << s.nombre;
+        EXPECT_DOUBLE_EQ(m.captured(2).toDouble(), s.altoMm) << s.nombre;
+    }
+    EXPECT_EQ(conMedidas, modCamara::NUM_FORMATOS);
+}
+
 TEST(EsquemaCdV, ConoAnchoSeAcortaYConservaSuAngulo) {
     // 14 mm on full frame, left panel 164 × 152: tan(52.1°) · 94 exceeds the half spread of 66.
     const PanelCdV p = GeometriaPanel(0, 164, 152, false);
@@ -94,12 +111,12 @@ TEST(EsquemaCdV, ConoAnchoSeAcortaYConservaSuAngulo) {
     const ConoCdV c = Cono(p, ang);
     EXPECT_NEAR(c.s, p.m, 1e-9);
     EXPECT_LT(c.L, p.L0);
-    EXPECT_NEAR(std::atan(c.s / c.L) * 2 * 180 / M_PI, ang, 1e-4);
+    EXPECT_NEAR(std::atan(c.s / c.L) * 2 * modAstro::RAD_A_GRAD, ang, 1e-4);
 
     // A narrow angle keeps the full axis.
     const ConoCdV n = Cono(p, 39.6);
     EXPECT_DOUBLE_EQ(n.L, 94);
-    EXPECT_NEAR(n.s, std::tan(19.8 * M_PI / 180) * 94, 1e-4);
+    EXPECT_NEAR(n.s, std::tan(19.8 * modAstro::GRAD_A_RAD) * 94, 1e-4);
 }
 
 TEST(EsquemaCdV, SuperficiesDemasiadoPequenas) {

@@ -4,6 +4,7 @@
 #include "calculators/frmCalcSombra.h"
 #include "calculators/modCalcSombra.h"
 #include "apoyo_calculadoras.h"
+#include "engine/modAstro.h"
 #include "engine/modAstroEstado.h"
 #include "platform/Numeros.h"
 
@@ -34,7 +35,7 @@ TEST(CalculoSombra, LongitudYFactor) {
         EXPECT_EQ(r.estado, SOMBRA_FINITA) << c.a;
         EXPECT_EQ(r.textoSombra, c.sombra) << c.h << " " << c.a;
         EXPECT_EQ(r.textoFactor, c.factor) << c.h << " " << c.a;
-        EXPECT_NEAR(r.longitudSombra, c.h / std::tan(c.a * M_PI / 180), 1e-9);
+        EXPECT_NEAR(r.longitudSombra, c.h / std::tan(c.a * modAstro::GRAD_A_RAD), 1e-9);
     }
 }
 
@@ -84,7 +85,7 @@ TEST(EsquemaSombra, EscalaDeLaFiguraYLaSombra) {
         double a;        // degrees
         double hPx, shPx, xEnd;
     };
-    const auto k = [](double g) { return 1 / std::tan(g * M_PI / 180); };
+    const auto k = [](double g) { return 1 / std::tan(g * modAstro::GRAD_A_RAD); };
     const Caso casos[] = {
         {30, 142, 142 * k(30), 84 + 142 * k(30)},        // fits: full height
         {10, 444 / k(10), 444, 528},                      // too long: the shadow fills its room
@@ -105,7 +106,7 @@ TEST(EsquemaSombra, EscalaDeLaFiguraYLaSombra) {
     }
     // At 30°, 36 pixels from the top of the object along the light.
     const EscenaSombra e = Escena(544, 208, 30, 1.7 * k(30), 1.7);
-    EXPECT_NEAR(e.sol.x(), 84 - 36 * std::cos(M_PI / 6), 1e-5);
+    EXPECT_NEAR(e.sol.x(), 84 - 36 * std::cos(modAstro::PI / 6), 1e-5);
     EXPECT_NEAR(e.sol.y(), 40 - 18, 1e-5);
 }
 

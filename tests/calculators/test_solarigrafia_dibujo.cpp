@@ -1,6 +1,7 @@
 // The solargraphy window's drawings: the elevation and roll gauges and the empty film, checked at
 // a few pixels (never against whole images).
 #include "calculators/modSolarigrafia.h"
+#include "engine/modAstro.h"
 #include "platform/PictureBox.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(IndicadoresSolarigrafia, AngleTexts) {
 }
 
 TEST(IndicadoresSolarigrafia, RotatePoint) {
-    const auto [x, y] = RotarPunto(16, -10, M_PI / 2);
+    const auto [x, y] = RotarPunto(16, -10, modAstro::PI / 2);
     EXPECT_NEAR(x, 10, 1e-6);
     EXPECT_NEAR(y, 16, 1e-6);
     const auto [x0, y0] = RotarPunto(16, -10, 0);
@@ -68,7 +69,7 @@ TEST(IndicadoresSolarigrafia, ElevationLine) {
     EXPECT_TRUE(HayCerca(*p, 20, yLinea - 20, AMARILLO));
 
     DibujarIndicadorElevacion(*p, -30);  // down towards the ground
-    EXPECT_TRUE(HayCerca(*p, 20 + 20 * std::cos(M_PI / 6), yLinea + 20 * std::sin(M_PI / 6), AMARILLO));
+    EXPECT_TRUE(HayCerca(*p, 20 + 20 * std::cos(modAstro::PI / 6), yLinea + 20 * std::sin(modAstro::PI / 6), AMARILLO));
 }
 
 TEST(IndicadoresSolarigrafia, RollFrame) {

@@ -1,4 +1,5 @@
 // The committed star file recursos/estrellas.dat: the Bright Star Catalogue with names.
+#include "engine/modAstro.h"
 #include "ficheros_cielo.h"
 
 #include <QFileInfo>
@@ -65,7 +66,7 @@ TEST(Estrellas, BrightStarsCarryTheirProperNamesAndPositions) {
         double ra = 0, dec = 0;
         RaDec(c.EstrellaX[j], c.EstrellaY[j], c.EstrellaZ[j], ra, dec);
         // Near the pole a right ascension is a short arc: compare on the sky.
-        EXPECT_NEAR((ra - k.ra) * std::cos(dec / 57.29577951308232), 0, 0.011) << k.nombre;
+        EXPECT_NEAR((ra - k.ra) * std::cos(dec * modAstro::GRAD_A_RAD), 0, 0.011) << k.nombre;
         EXPECT_NEAR(dec, k.dec, 0.011) << k.nombre;
         EXPECT_NEAR(c.EstrellaMag[j], k.mag, 0.001) << k.nombre;
     }

@@ -62,7 +62,7 @@ ErroresDia ErroresEn(double jd0) {
         PosicionLuna(jd, ra, dec, distKm);
         luna.En(t, p);
         e.lunaDireccion = std::max(e.lunaDireccion, AnguloEntre(ra, dec, p));
-        e.lunaDistanciaKm = std::max(e.lunaDistanciaKm, std::fabs(Norma(p) * interno::RADIO_TIERRA_KM - distKm));
+        e.lunaDistanciaKm = std::max(e.lunaDistanciaKm, std::fabs(Norma(p) * RADIO_TIERRA_ECUATORIAL_KM - distKm));
     }
     return e;
 }

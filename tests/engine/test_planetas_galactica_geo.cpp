@@ -116,7 +116,7 @@ TEST(AnguloElevacion, CasosDelTerreno) {
     // refraction hides 10000² / 14680000 = 6.812 m, the eye stands 1.7 m up, so flat ground
     // lies atan(-8.512 / 10000) = -0.04877° down; a summit 500 m high atan(491.488 / 10000) =
     // 2.81375° up; from a 500 m summit, flat ground lies atan(-508.512 / 10000) = -2.91105°.
-    const double lat10km = 10.0 / 6371.0 * 180 / M_PI;  // the engine's Earth radius
+    const double lat10km = 10.0 / modAstro::RADIO_TIERRA_MEDIO_KM * modAstro::RAD_A_GRAD;
     struct Caso {
         double tgtLat, hObs, hTgt, esperado;
     };
@@ -124,7 +124,7 @@ TEST(AnguloElevacion, CasosDelTerreno) {
         {lat10km, 0, 0, -0.04877},
         {lat10km, 0, 500, 2.81375},
         {lat10km, 500, 0, -2.91105},
-        {0.5 / 6371000.0 * 180 / M_PI, 0, 0, 0.0},  // half a metre away: 0
+        {0.5e-3 / modAstro::RADIO_TIERRA_MEDIO_KM * modAstro::RAD_A_GRAD, 0, 0, 0.0},  // half a metre away: 0
     };
     for (const Caso& c : casos)
         EXPECT_NEAR(modGeo::AnguloElevacion(0, 0, c.tgtLat, 0, c.hObs, c.hTgt), c.esperado, 5e-5)

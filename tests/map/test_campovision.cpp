@@ -1,5 +1,6 @@
 // The field-of-view footprint: angles of view and their text, the aim, the radius in pixels,
 // the outline with the altitude clipping, the options window's sketch and its controls.
+#include "engine/modAstro.h"
 #include "map/frmCdV.h"
 #include "map/modCampoVision.h"
 #include "map/modMap.h"
@@ -35,7 +36,7 @@ double Normalizar(double grados) {
 
 // Azimuth of an outline sample seen from the origin, degrees in [0, 360).
 double AzimutDe(const Contorno& c, int k) {
-    return Normalizar(std::atan2(c.puntos[k].x - c.origen.x, -(c.puntos[k].y - c.origen.y)) * 180 / M_PI);
+    return Normalizar(std::atan2(c.puntos[k].x - c.origen.x, -(c.puntos[k].y - c.origen.y)) * modAstro::RAD_A_GRAD);
 }
 
 VistaMapa Vista(double lat, double lon, int zoom, int ancho = 800, int alto = 600) {
@@ -265,9 +266,9 @@ TEST(CampoVisionPreview, GeometriaDelEsquema) {
     // 0.2° is drawn as a 1° wedge reaching the top margin; above 176° the wedge stops at 176°.
     const std::optional<PreviewCdV::Geometria> fino = PreviewCdV::CalcularGeometria(190, 265, 0.2);
     ASSERT_TRUE(fino);
-    EXPECT_NEAR(fino->semiangulo, 0.5 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(fino->semiangulo, 0.5 * modAstro::GRAD_A_RAD, 1e-12);
     EXPECT_EQ(fino->dy, 227);
-    EXPECT_NEAR(PreviewCdV::CalcularGeometria(190, 265, 179)->semiangulo, 88 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(PreviewCdV::CalcularGeometria(190, 265, 179)->semiangulo, 88 * modAstro::GRAD_A_RAD, 1e-12);
 
     EXPECT_FALSE(PreviewCdV::CalcularGeometria(19, 265, 50));
     EXPECT_FALSE(PreviewCdV::CalcularGeometria(190, 19, 50));

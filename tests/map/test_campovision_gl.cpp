@@ -1,6 +1,7 @@
 // The field-of-view footprint drawn by the map repaint on a real OpenGL surface (xvfb-run with
 // Mesa): yellow radial lines towards the frame's lower corners, nothing behind the camera.
 #include "apoyo_gl.h"
+#include "engine/modAstro.h"
 #include "map/RepintadoMapa.h"
 #include "map/modCampoVision.h"
 #include "map/modHTTP.h"
@@ -63,9 +64,9 @@ TEST_F(CampoVisionGL, ElContornoApuntaAlEsteYNadaDetras) {
     const QImage img = superficie_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 
     const double ox = contorno->origen.x, oy = contorno->origen.y, r = contorno->radioPx;
-    const double hH = std::atan(36.0 / 48.0) * 180 / M_PI;  // half of 73.7°
+    const double hH = std::atan(36.0 / 48.0) * modAstro::RAD_A_GRAD;  // half of 73.7°
     auto punto = [&](double az, double d) {
-        const double a = az * M_PI / 180;
+        const double a = az * modAstro::GRAD_A_RAD;
         return QPoint(int(std::lround(ox + d * std::sin(a))), int(std::lround(oy - d * std::cos(a))));
     };
     for (double az : {90 - hH, 90 + hH}) {  // the two radial lines, halfway out

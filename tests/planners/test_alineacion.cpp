@@ -25,9 +25,9 @@ namespace AO = AlineacionObjeto;
 
 namespace {
 
-constexpr double PI = 3.14159265358979;
+using modAstro::PI;
 // Degrees of latitude for a northward distance in metres on the engine's mean Earth.
-double GradosNorte(double m) { return m / 6371008.8 * 180 / PI; }
+double GradosNorte(double m) { return m / (1000 * modAstro::RADIO_TIERRA_MEDIO_KM) * modAstro::RAD_A_GRAD; }
 
 // A body whose geometric position is a plain function of the UT Julian day.
 AO::Fuente FuenteSintetica(std::function<void(double, double&, double&)> pos) {

@@ -263,7 +263,7 @@ TEST(NochesViaLacteaReferencia, AlturaDelCentroGalactico) {
         suma2 += dAlt * dAlt;
         if (std::fabs(n.jdB - r.jd) < 1e-5 && r.b < 80) {  // same moment, azimuth well defined
             ++acimuts;
-            const double dAz = std::fabs(TextoResultados::DiferenciaAzimut(n.azB, r.az)) * std::cos(r.b * 0.0174533);
+            const double dAz = std::fabs(TextoResultados::DiferenciaAzimut(n.azB, r.az)) * std::cos(r.b * modAstro::GRAD_A_RAD);
             EXPECT_LT(dAz, 0.6) << r.lugar << " night " << r.indice << ": az " << n.azB << " vs " << r.az;
             peorAz = std::max(peorAz, dAz);
         }

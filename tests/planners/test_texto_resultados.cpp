@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/modAstro.h"
 #include "planners/TextoResultados.h"
 
 using namespace TextoResultados;
 
 namespace {
 
-constexpr double PI_TEXTO = 3.14159265358979;
-constexpr double DOS_PI_TEXTO = 6.28318530717959;
+using modAstro::DOS_PI;
+using modAstro::PI;
 
 TEST(DiferenciaAzimut, Tabla) {
     struct Caso { double a, b, esperado; };
@@ -49,15 +50,25 @@ TEST(RumboCardinal, Tabla) {
 }
 
 TEST(NormalizarPi, Tabla) {
-    EXPECT_NEAR(NormalizarPi(4), 4 - DOS_PI_TEXTO, 1e-14);
-    EXPECT_NEAR(NormalizarPi(-4), -4 + DOS_PI_TEXTO, 1e-14);
-    EXPECT_EQ(NormalizarPi(PI_TEXTO), PI_TEXTO);
-    EXPECT_EQ(NormalizarPi(-PI_TEXTO), -PI_TEXTO);
+    EXPECT_NEAR(NormalizarPi(4), 4 - DOS_PI, 1e-14);
+    EXPECT_NEAR(NormalizarPi(-4), -4 + DOS_PI, 1e-14);
+    EXPECT_EQ(NormalizarPi(PI), PI);
+    EXPECT_EQ(NormalizarPi(-PI), -PI);
     EXPECT_EQ(NormalizarPi(1), 1);
-    EXPECT_NEAR(NormalizarPi(3 * DOS_PI_TEXTO + 0.5), 0.5, 1e-12);
+    EXPECT_NEAR(NormalizarPi(3 * DOS_PI + 0.5), 0.5, 1e-12);
     const double enorme = NormalizarPi(1e18);
-    EXPECT_LE(std::fabs(enorme), PI_TEXTO);
+    EXPECT_LE(std::fabs(enorme), PI);
     EXPECT_TRUE(std::isnan(NormalizarPi(-std::numeric_limits<double>::infinity())));
+}
+
+// The turn is twice the half-turn: just beyond either end an angle lands just inside the other,
+// never beyond it.
+TEST(NormalizarPi, JustoFueraDeUnExtremoCaeDentroDelOtro) {
+    const double encima = std::nextafter(PI, 4.0), debajo = std::nextafter(-PI, -4.0);
+    EXPECT_GT(NormalizarPi(encima), -PI);
+    EXPECT_LT(NormalizarPi(encima), -PI + 1e-14);
+    EXPECT_LE(NormalizarPi(debajo), PI);
+    EXPECT_GT(NormalizarPi(debajo), PI - 1e-14);
 }
 
 TEST(HoraLocalTexto, Tabla) {

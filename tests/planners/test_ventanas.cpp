@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/modAstro.h"
 #include "planners/PanelResultados.h"
 #include "planners/frmBuscarSolLunaAzimut.h"
 #include "planners/frmFasesLuna.h"
@@ -92,10 +93,10 @@ TEST(RuedaFases, Geometria) {
     ASSERT_TRUE(g);
     EXPECT_FLOAT_EQ(g->R, 164);
     EXPECT_FLOAT_EQ(g->r, 17);
-    EXPECT_NEAR(RuedaFases::GeometriaDe(420, 400, 31)->r, 0.84 * 3.14159265358979 * 164 / 31, 1e-4);
+    EXPECT_NEAR(RuedaFases::GeometriaDe(420, 400, 31)->r, 0.84 * modAstro::PI * 164 / 31, 1e-4);
     const auto p = RuedaFases::GeometriaDe(150, 150, 31);
     ASSERT_TRUE(p);
-    EXPECT_NEAR(p->r, 0.84 * 3.14159265358979 * 39 / 31, 1e-4);
+    EXPECT_NEAR(p->r, 0.84 * modAstro::PI * 39 / 31, 1e-4);
     const QPointF uno = RuedaFases::CentroDia(*g, 1);
     EXPECT_NEAR(uno.x(), 210, 1e-4);
     EXPECT_NEAR(uno.y(), 200 - 164, 1e-4);

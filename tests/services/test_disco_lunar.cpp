@@ -1,4 +1,5 @@
 // The Moon-phase disc: lit spans per row, the panel geometry, and pixels drawn on a picture.
+#include "engine/modAstro.h"
 #include "services/DiscoLunar.h"
 #include "platform/PictureBox.h"
 
@@ -55,7 +56,7 @@ TEST(DiscoLunarTramos, CrecienteFino) {
     EXPECT_LT(tramos.back().y, 70);
     const auto central = TramoCentral(0.05);
     ASSERT_TRUE(central);
-    const double k = std::cos((1 - 2 * 0.05) * 3.14159265358979);
+    const double k = std::cos((1 - 2 * 0.05) * modAstro::PI);
     EXPECT_NEAR(central->x2 - central->x1, 20 * (1 + k), 1e-3);
 }
 

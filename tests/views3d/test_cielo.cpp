@@ -1,5 +1,6 @@
 // The globe's sky without a window: the star and constellation files, the sky projection, the
 // Earth's occlusion, picking, the layer panel's rows and the hover labels' placement.
+#include "engine/modAstro.h"
 #include "views3d/modCatalogosCielo.h"
 #include "views3d/modCielo.h"
 #include "map/modOpenGL.h"
@@ -83,7 +84,7 @@ TEST(FicheroEstrellas, LargosDeNombreSinNombreYLimites) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(c.EstrellaNombre[static_cast<std::size_t>(i)].isEmpty()) << i;
     EXPECT_EQ(c.EstrellaNombre[3], QString(299, u'n'));
     EXPECT_EQ(c.EstrellaNombre[4], QStringLiteral("\u00e9t\u20ac"));
-    EXPECT_NEAR(c.EstrellaX[4], std::sin(40 * M_PI / 180), 1e-6);  // records stayed in step
+    EXPECT_NEAR(c.EstrellaX[4], std::sin(40 * modAstro::GRAD_A_RAD), 1e-6);  // records stayed in step
 }
 
 TEST(FicheroEstrellas, FicherosRechazadosDejanElCatalogoComoEstaba) {
@@ -141,10 +142,10 @@ TEST(FicheroConstelaciones, ElEjemploConUnSegmento) {
     ASSERT_EQ(c.NumSegmentos(), 1);
     EXPECT_EQ(c.ConstelNombre[0], QStringLiteral("A"));
     EXPECT_NEAR(c.SegZ1[0], 1, 1e-6);
-    EXPECT_NEAR(c.SegX2[0], std::sin(10 * M_PI / 180), 1e-6);
+    EXPECT_NEAR(c.SegX2[0], std::sin(10 * modAstro::GRAD_A_RAD), 1e-6);
     // The name at the middle of the line: right ascension 5 degrees.
-    EXPECT_NEAR(c.EtiquetaX[0], std::sin(5 * M_PI / 180), 1e-6);
-    EXPECT_NEAR(c.EtiquetaZ[0], std::cos(5 * M_PI / 180), 1e-6);
+    EXPECT_NEAR(c.EtiquetaX[0], std::sin(5 * modAstro::GRAD_A_RAD), 1e-6);
+    EXPECT_NEAR(c.EtiquetaZ[0], std::cos(5 * modAstro::GRAD_A_RAD), 1e-6);
 }
 
 TEST(FicheroConstelaciones, EtiquetasNombresVaciosYFigurasSinLineas) {
@@ -158,7 +159,7 @@ TEST(FicheroConstelaciones, EtiquetasNombresVaciosYFigurasSinLineas) {
     EXPECT_TRUE(c.ConstelNombre[0].isEmpty());
     EXPECT_EQ(c.ConstelNombre[2], QStringLiteral("\u00e9"));
     EXPECT_EQ(c.EtiquetaX[0] + c.EtiquetaY[0] + c.EtiquetaZ[0], 0.0f);  // no lines
-    EXPECT_NEAR(c.EtiquetaY[1], std::sin(15 * M_PI / 180), 1e-6);
+    EXPECT_NEAR(c.EtiquetaY[1], std::sin(15 * modAstro::GRAD_A_RAD), 1e-6);
     EXPECT_EQ(std::abs(c.EtiquetaX[2]) + std::abs(c.EtiquetaY[2]) + std::abs(c.EtiquetaZ[2]), 0.0f);
 }
 
@@ -292,7 +293,7 @@ TEST(ProyeccionCielo, IgualQueLaMatrizDeLaEscena) {
         m.translate(0, 0, -k.dist);
         m.rotate(k.tilt, 1, 0, 0);
         m.rotate(k.spin, 0, 1, 0);
-        m.rotate(static_cast<float>(-k.angulo * 180 / M_PI), 0, 1, 0);
+        m.rotate(static_cast<float>(-k.angulo * modAstro::RAD_A_GRAD), 0, 1, 0);
         const QVector4D c = m * QVector4D(7 * k.x, 7 * k.y, 7 * k.z, 1);
         const PuntoCielo p = ProyectarCielo(k.x, k.y, k.z, 7, k.angulo, k.tilt, k.spin, k.dist, W, H);
         ASSERT_EQ(p.delante, c.w() > 0.1f);

@@ -11,7 +11,7 @@ namespace {
 
 using modGlobo::Vector3f;
 
-constexpr double RAD = 3.14159265358979323846 / 180.0;
+constexpr double RAD = modAstro::GRAD_A_RAD;
 
 TEST(GloboMarco, DireccionesDeLugares) {
     struct Caso {

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double RAD = 3.14159265358979323846 / 180.0;
+constexpr double RAD = modAstro::GRAD_A_RAD;
 constexpr int ANCHO = 600, ALTO = 400;
 const QString IMAGEN_TIERRA = QStringLiteral(VELMORA_SOURCE_DIR "/recursos/mundo_texturas/mundo_200401.jpg");
 

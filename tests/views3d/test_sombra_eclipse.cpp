@@ -11,7 +11,11 @@ using namespace modGlobo;
 
 namespace {
 
-constexpr double GRADOS = 180.0 / M_PI;
+using modAstro::RADIO_LUNA_KM;
+using modAstro::RADIO_SOL_KM;
+using modAstro::UA_KM;
+constexpr double RADIO_TIERRA_KM = modAstro::RADIO_TIERRA_ECUATORIAL_KM;
+constexpr double GRADOS = modAstro::RAD_A_GRAD;
 
 double AngSol(double distLunaKm) { return std::atan(RADIO_SOL_KM / (UA_KM - distLunaKm)); }
 double AngLuna(double distLunaKm) { return std::atan(RADIO_LUNA_KM / distLunaKm); }
@@ -48,7 +52,7 @@ TEST(SombraEclipse, AnularTotalSoloPenumbraEInactiva) {
 
     EXPECT_FALSE(Alineados(384400, 14000).EclipseActivo);
     // The Moon beyond the Earth (a full moon): the axis runs away from it.
-    EXPECT_FALSE(CalcularSombraEclipse(0, 0, 1, M_PI, 0, 384400, 0).EclipseActivo);
+    EXPECT_FALSE(CalcularSombraEclipse(0, 0, 1, modAstro::PI, 0, 384400, 0).EclipseActivo);
 }
 
 TEST(SombraEclipse, UmbraLimitadaEntreDoceKmYSuPenumbra) {

@@ -1,4 +1,5 @@
 // The terrain mesh of the 3D view, built from height functions of known shape.
+#include "engine/modAstro.h"
 #include "views3d/modTerreno3D.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ MallaTerreno Construir(const FuncionAltura& f, double lat = LAT, double lon = LO
 
 // Metres north and east of the observer for a point.
 double Norte(double lat) { return (lat - LAT) * M_POR_GRADO; }
-double Este(double lon) { return (lon - LON) * M_POR_GRADO * std::cos(LAT * M_PI / 180); }
+double Este(double lon) { return (lon - LON) * M_POR_GRADO * std::cos(LAT * modAstro::GRAD_A_RAD); }
 
 }  // namespace
 
@@ -69,7 +70,7 @@ TEST(Terreno3D, NormalDeUnPlanoInclinadoYSuSombra) {
     // keeps only the shade, so compare the shade with the light (azimuth 135, altitude 35).
     const double largo = std::sqrt(0.04 + 1 + 0.01);
     const double nx = -0.2 / largo, ny = 1 / largo, nz = 0.1 / largo;
-    const double a = 135 * M_PI / 180, h = 35 * M_PI / 180;
+    const double a = 135 * modAstro::GRAD_A_RAD, h = 35 * modAstro::GRAD_A_RAD;
     const double s = nx * std::sin(a) * std::cos(h) + ny * std::sin(h) + nz * -std::cos(a) * std::cos(h);
     // Curvature bends the plane slightly: inner vertices near the observer.
     const int k = Indice(61, 61);
@@ -105,7 +106,7 @@ TEST(Terreno3D, ClasesDeColorPorAltura) {
     // The observer on the sea gets sea-blue vertices (the light straight on a flat sea gives
     // the shade sin 35 degrees).
     const MallaTerreno m = Construir([](double, double) { return -5.0; });
-    EXPECT_NEAR(m.Colores[3 * Indice(60, 60) + 2], 0.55 * std::sin(35 * M_PI / 180), 1e-5);
+    EXPECT_NEAR(m.Colores[3 * Indice(60, 60) + 2], 0.55 * std::sin(35 * modAstro::GRAD_A_RAD), 1e-5);
 }
 
 TEST(Terreno3D, TriangulosDeCadaCelda) {

@@ -139,7 +139,7 @@ TEST(Trayectorias3D, PuntosDelCieloEInterpolacion) {
     EXPECT_FLOAT_EQ(norte.z, -30000);
     EXPECT_NEAR(norte.x, 0, 1e-3);
     const Punto3D este = AzAltAXYZ(90, 30);
-    EXPECT_NEAR(este.x, 30000 * std::cos(30 * M_PI / 180), 0.01);
+    EXPECT_NEAR(este.x, 30000 * std::cos(30 * modAstro::GRAD_A_RAD), 0.01);
     EXPECT_NEAR(este.y, 15000, 0.01);
     EXPECT_DOUBLE_EQ(InterpolarAngulo(359, 1, 0.5), 360);
     EXPECT_DOUBLE_EQ(InterpolarAngulo(1, 359, 0.5), 0);

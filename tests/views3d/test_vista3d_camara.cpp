@@ -1,5 +1,6 @@
 // The 3D horizon view without a window: the main window's calls and their keep value, the
 // camera's drag and wheel, the camera text, the projection of scene points and the hover text.
+#include "engine/modAstro.h"
 #include "views3d/modVista3D.h"
 
 #include <QLocale>
@@ -148,7 +149,7 @@ Mat4 Producto(const Mat4& a, const Mat4& b) {
 }
 
 Mat4 Rotacion(double grados, double x, double y, double z) {
-    const double a = grados * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double a = grados * modAstro::GRAD_A_RAD, c = std::cos(a), s = std::sin(a);
     return {x * x * (1 - c) + c,     y * x * (1 - c) + z * s, x * z * (1 - c) - y * s, 0,
             x * y * (1 - c) - z * s, y * y * (1 - c) + c,     y * z * (1 - c) + x * s, 0,
             x * z * (1 - c) + y * s, y * z * (1 - c) - x * s, z * z * (1 - c) + c,     0,
@@ -164,7 +165,7 @@ Mat4 Frustum(double l, double r, double b, double t, double n, double f) {
 
 // Where the fixed-function pipeline puts a point with the view's camera: the reference.
 bool Referencia(const Camara3D& c, double x, double y, double z, int W, int H, double& sx, double& sy) {
-    const double t = std::tan(c.Fov / 2.0 * M_PI / 180), a = double(W) / H;
+    const double t = std::tan(c.Fov / 2.0 * modAstro::GRAD_A_RAD), a = double(W) / H;
     const Mat4 mv = Producto(Producto(Rotacion(-c.Pitch, 1, 0, 0), Rotacion(c.Yaw, 0, 1, 0)), Traslacion(0, -1.7, 0));
     const Mat4 m = Producto(Frustum(-t * a, t * a, -t, t, 1, 100000), mv);
     const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];

@@ -1,6 +1,7 @@
 // The 3D horizon view as drawn and as a window: depth order of distant terrain, the compass
 // rose, the ridge of the test server hiding the Sun's path, and the terrain build's life
 // (one build at a time, a new observer during a build, closing during a build).
+#include "engine/modAstro.h"
 #include "views3d/frmVista3D.h"
 
 #include "apoyo_gl3d.h"
@@ -101,7 +102,7 @@ TEST_F(ConOpenGL, CostaLlanaYMarSinManchasDesdeArribaNiAlNivelDelOjo) {
     // terrain lie under the square by the Earth's curve, a step or less. Neither may show
     // through the other: the ground in its colour, the sea in the square's.
     const auto costa = [](double, double lon) {  // sea from 1.5 km west, flat ground at 2 m
-        return (lon - LON) * 111320 * std::cos(LAT * M_PI / 180) < -1500 ? 0.0 : 2.0;
+        return (lon - LON) * 111320 * std::cos(LAT * modAstro::GRAD_A_RAD) < -1500 ? 0.0 : 2.0;
     };
     modTerreno3D::MallaTerreno tierra, mar;
     ASSERT_TRUE(modTerreno3D::ConstruirTerreno(LAT, LON, costa, tierra));
@@ -122,7 +123,7 @@ TEST_F(ConOpenGL, CostaLlanaYMarSinManchasDesdeArribaNiAlNivelDelOjo) {
     EstadoVista3D cenital;
     cenital.Camara.Cenital = true;
     const auto pixelCenital = [&](const Punto& p) {
-        const double t = std::tan(cenital.Camara.Fov / 2 * M_PI / 180), lejos = 8000 - p.y;
+        const double t = std::tan(cenital.Camara.Fov / 2 * modAstro::GRAD_A_RAD), lejos = 8000 - p.y;
         return QPoint(int((p.x / (lejos * t * W / H) + 1) / 2 * W), int((1 + p.z / (lejos * t)) / 2 * H));
     };
     // At eye level on the shore, looking west and down at the water.
