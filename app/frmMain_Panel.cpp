@@ -5,7 +5,6 @@
 #include "engine/modAstroEstado.h"
 #include "map/modDEM.h"
 #include "platform/EstadoVectorial.h"
-#include "platform/Intentar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -99,13 +98,9 @@ void frmMain::EscribirTextosLugar(const PanelInfo::TextosLugar& t) {
 // ---------------------------------------------------------------- tool notifications
 
 void frmMain::NotificarCalcSombra() {
-    Intentar([] {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(u"frmCalcSombra")) w->ActualizarDesdeSol();
-    });
+    if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(u"frmCalcSombra")) w->ActualizarDesdeSol();
 }
 
 void frmMain::NotificarAstroObjeto() {
-    Intentar([] {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(u"frmAstroObjeto")) w->RefrescarDesdeMapa();
-    });
+    if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(u"frmAstroObjeto")) w->RefrescarDesdeMapa();
 }

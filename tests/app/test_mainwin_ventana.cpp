@@ -10,8 +10,10 @@
 #include "engine/modAstro.h"
 #include "map/modHTTP.h"
 #include "platform/IniFile.h"
+#include "platform/Intentar.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
+#include "tests/support/apoyo_avisos.h"
 
 #include <gtest/gtest.h>
 
@@ -327,11 +329,17 @@ TEST_F(VentanaPrincipal, RefrescoDentroDeOtroSeDescarta) {
 
 TEST_F(VentanaPrincipal, OcupadoSeLiberaTrasUnFallo) {
     frmMain& v = Iniciar();
+    OlvidarFallosAvisados();
+    CapturaAvisos avisos;
     v.EstablecerDibujoMapa([] { throw std::runtime_error("surface lost"); });
     v.setWindowTitle("x");
     v.RefrescarTodo();
     EXPECT_FALSE(v.Ocupado);
     EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));  // the steps after the failure ran
+    // The log says which step failed and why, once for a failure that comes back.
+    v.RefrescarTodo();
+    EXPECT_EQ(avisos.Contar("RedibujarMapa: surface lost"), 1) << avisos.Avisos().join('\n').toStdString();
+    OlvidarFallosAvisados();
     v.EstablecerDibujoMapa({});
     v.ReiniciarContadores();
     v.RefrescarTodo();
