@@ -163,7 +163,7 @@ TEST_F(CacheLP, VentanaDeProgresoRecorreTodoElRectangulo) {
     frmProgresoLP dlg;
     dlg.EstablecerRango(r);
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-    EXPECT_EQ(dlg.windowTitle(), modI18n::T("progresolp.titulo"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Contaminación lumínica"));
     EXPECT_EQ(dlg.lblEstado->text(), "Contaminacion luminica:  12 / 18 tiles");
     // Columns 3 and 0 appear twice in each row but are asked for once; (3, 1) is on disk.
     EXPECT_EQ(servidor.Rutas().size(), 8 - 1);
