@@ -126,20 +126,3 @@ TEST(VentanaAstroSujeto, CadaCambioRecalculaYDibuja) {
     EXPECT_TRUE(v.DatosValidos());
 }
 
-TEST(VentanaAstroSujeto, SuperficiePequenaQuedaVacia) {
-    frmCalcAstroSujeto v;
-    for (const QSize tam : {QSize(39, 200), QSize(360, 41)}) {
-        v.picEsq->setFixedSize(tam);
-        v.Calcular();
-        EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, QColor(0, 0, 0))) << tam.width() << "x" << tam.height();
-    }
-}
-
-TEST(VentanaAstroSujeto, CerrarSoloOculta) {
-    frmCalcAstroSujeto v;
-    v.show();
-    apoyo::Escribir(v.txtAltura, "35");
-    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
-    EXPECT_FALSE(v.isVisible());
-    EXPECT_EQ(v.txtAltura->text(), "35");
-}

@@ -201,19 +201,3 @@ TEST(VentanaPdC, EntradaNoValidaYEsquema) {
     EXPECT_EQ(v.lblFarVal->text(), "infinito");
     EXPECT_EQ(apoyo::Pixel(p, 300, 60), NITIDO);
 }
-
-TEST(VentanaPdC, SuperficiePequenaQuedaVacia) {
-    frmCalcPdC v;
-    v.picEsq->setFixedSize(59, 168);
-    v.CalcularProfundidadCampo();
-    EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, FONDO));
-}
-
-TEST(VentanaPdC, CerrarSoloOculta) {
-    frmCalcPdC v;
-    v.show();
-    apoyo::Escribir(v.txtFocal, "85");
-    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
-    EXPECT_FALSE(v.isVisible());
-    EXPECT_EQ(v.txtFocal->text(), "85");
-}

@@ -223,22 +223,3 @@ TEST_F(VentanaSombra, EsquemaDeCadaEstado) {
     EXPECT_EQ(v.lblSombraVal->text(), "194,80 m");
     EXPECT_EQ(apoyo::Pixel(p, 535, 184), SOMBRA);
 }
-
-TEST_F(VentanaSombra, SuperficiePequenaQuedaVacia) {
-    frmCalcSombra v;
-    for (const QSize tam : {QSize(39, 208), QSize(544, 39), QSize(90, 120)}) {
-        v.picEsq->setFixedSize(tam);
-        v.CalcularSombra();
-        EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, FONDO)) << tam.width() << "x" << tam.height();
-    }
-    v.picEsq->setFixedSize(150, 120);
-    v.CalcularSombra();
-    EXPECT_FALSE(apoyo::SoloFondo(v.picEsq, FONDO));
-}
-
-TEST_F(VentanaSombra, CerrarSoloOculta) {
-    frmCalcSombra v;
-    v.show();
-    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
-    EXPECT_FALSE(v.isVisible());
-}

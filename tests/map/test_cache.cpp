@@ -4,6 +4,7 @@
 #include "map/frmCache.h"
 #include "map/modHTTP.h"
 #include "platform/Numeros.h"
+#include "tests/support/apoyo_ventanas.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,10 +227,10 @@ TEST_F(DialogoCache, ErroresDeEntrada) {
 }
 
 TEST_F(DialogoCache, CerrarSoloOculta) {
+    apoyo::ComprobarCierreSoloOculta(
+        *dlg_, [this] { dlg_->lstCache->item(1)->setSelected(false); },
+        [this] { return !dlg_->lstCache->item(1)->isSelected(); });
     dlg_->show();
-    dlg_->lstCache->item(1)->setSelected(false);
-    dlg_->close();
-    EXPECT_FALSE(dlg_->isVisible());
     dlg_->cmdCerrar_Click();
     EXPECT_FALSE(dlg_->isVisible());
     EXPECT_FALSE(dlg_->lstCache->item(1)->isSelected());  // the choices persist

@@ -3,6 +3,7 @@
 // and the new moons near a node whose discs never meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -318,8 +319,21 @@ TEST(EventosCelestes, LargeOffsetsListTheLocalYear) {
             const bool presente = m && std::abs(m->jd - l.jd) < 2 * MIN;
             if (anioLocal == 2026) EXPECT_TRUE(presente) << tz << " " << l.texto.toStdString() << " " << l.jd;
         }
-        // The first local day is covered: the first timed events fall early in January.
-        EXPECT_EQ(local.front().texto.isEmpty(), false);
+        // The year starts at local midnight of 1 January: the first timed line is the earliest
+        // event of the universal-time lists that falls in the local year, and it comes early in
+        // January (the Moon changes phase at least every 7.4 days).
+        const Linea* primeroUT = nullptr;
+        for (const Linea& l : ut)
+            if (l.conHora && AnioDe(l.jd + tz / 24) == 2026 && (!primeroUT || l.jd < primeroUT->jd)) primeroUT = &l;
+        const auto primeroLocal = std::find_if(local.begin(), local.end(), [](const Linea& l) { return l.conHora; });
+        ASSERT_NE(primeroUT, nullptr) << tz;
+        ASSERT_NE(primeroLocal, local.end()) << tz;
+        EXPECT_NEAR(primeroLocal->jd, primeroUT->jd, 2 * MIN) << tz << " " << primeroLocal->texto.toStdString();
+        EXPECT_EQ(primeroLocal->texto.left(8), primeroUT->texto.left(8)) << tz;
+        const std::optional<FechaHora> f = TextoResultados::FechaHoraLocal(primeroLocal->jd, tz);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->mes, 1) << tz;
+        EXPECT_LE(f->dia, 8) << tz;
     }
 }
 
