@@ -99,6 +99,28 @@ protected:
         ASSERT_TRUE(imagen.save(ruta));
         ASSERT_TRUE(modGlobo::InicializarViaLactea(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
     }
+    // A star catalogue of unnamed stars (right ascension, declination in degrees, magnitude) in the
+    // program's file format, loaded as the globe's after whatever an earlier test loaded.
+    struct Estrella {
+        float ra, dec, mag;
+    };
+    void CargarEstrellas(std::initializer_list<Estrella> lista) {
+        const QString ruta = dir_.path() + "/estrellas.dat";
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const auto i32 = [&f](qint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto f32 = [&f](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        i32(static_cast<qint32>(lista.size()));
+        for (const Estrella& e : lista) {
+            f32(e.ra);
+            f32(e.dec);
+            f32(e.mag);
+            f.write("\0\0", 2);  // no name
+        }
+        f.close();
+        modGlobo::OlvidarCatalogosCielo();
+        ASSERT_TRUE(modGlobo::InicializarEstrellas(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    }
     // Only the given layers of the globe on, for the scene of jd_.
     void SoloCapas(std::initializer_list<int> capas) {
         for (int i = 0; i < modGlobo::NUM_CAPAS_GLOBO; ++i) g_.EstablecerCapa(i, false);
@@ -247,23 +269,9 @@ TEST_F(GloboGL, LaViaLacteaLlenaElCieloYNoTapaLaTierra) {
 // Over a bright Milky Way a faint star, a darker grey than the sky there, leaves the sky as it
 // is instead of punching a dark speck into it; a bright one still shines above it.
 TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
-    const QString estrellas = dir_.path() + "/estrellas.dat";
     // Two stars on the celestial equator: magnitude 6 at right ascension 90, -1 at 92.
-    QFile f(estrellas);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const auto i32 = [&f](qint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto f32 = [&f](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    i32(2);
-    for (const float mag : {6.0f, -1.0f}) {
-        f32(mag > 0 ? 90 : 92);
-        f32(0);
-        f32(mag);
-        f.write("\0\0", 2);  // no name
-    }
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(CargarEstrellas({{90, 0, 6}, {92, 0, -1}}));
     ASSERT_NO_FATAL_FAILURE(CargarViaLacteaGris(200));
-    modGlobo::OlvidarCatalogosCielo();  // whatever an earlier test of the run loaded
-    ASSERT_TRUE(modGlobo::InicializarEstrellas(estrellas)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
     g_.EstablecerCapa(modGlobo::CAPA_VIA_LACTEA, true);
     double lat = 0, lon = 0;
     EscenaSolsticio(lat, lon);
@@ -349,19 +357,7 @@ TEST_F(GloboGL, LosPlanetasDondeLosPoneElMotorYNoTrasLaTierra) {
     double ra = 0, dec = 0;
     modAstro::PosicionPlaneta(jd_, 4, ra, dec);  // Jupiter
     const QRgb jupiter = qRgb(255, 220, 165);
-    const QString estrellas = dir_.path() + "/estrellas.dat";
-    QFile f(estrellas);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const auto i32 = [&f](qint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto f32 = [&f](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    i32(1);
-    f32(static_cast<float>(ra));
-    f32(static_cast<float>(dec));
-    f32(-1);
-    f.write("\0\0", 2);
-    f.close();
-    modGlobo::OlvidarCatalogosCielo();
-    ASSERT_TRUE(modGlobo::InicializarEstrellas(estrellas));
+    ASSERT_NO_FATAL_FAILURE(CargarEstrellas({{static_cast<float>(ra), static_cast<float>(dec), -1}}));
 
     float tilt = 0, spin = 0;
     modGlobo::PuntoCielo p;
