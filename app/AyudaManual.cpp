@@ -37,12 +37,9 @@ void EstablecerAbridor(Abridor abridor) { AbridorActual() = std::move(abridor); 
 bool AbrirManual(const QString& codigo, QString* rutaAbierta) {
     const QString ruta = RutaManual(codigo, CarpetaPrograma());
     if (rutaAbierta) *rutaAbierta = ruta;
-    try {
-        if (const Abridor& a = AbridorActual()) return a(ruta);
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
-    } catch (...) {
-        return false;
-    }
+    // A handler that cannot be started answers false; the caller tells the user.
+    if (const Abridor& a = AbridorActual()) return a(ruta);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
 }
 
 }  // namespace AyudaManual

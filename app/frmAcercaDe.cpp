@@ -2,7 +2,6 @@
 
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
-#include "platform/Intentar.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -88,7 +87,7 @@ void frmAcercaDe::Form_Load(const TextosPrograma& t) {
 }
 
 void frmAcercaDe::Retraducir() {
-    Intentar([this] { setWindowTitle(modI18n::T(QStringLiteral("acercade.titulo"))); });
+    setWindowTitle(modI18n::T(QStringLiteral("acercade.titulo")));
 }
 
 void frmAcercaDe::paintEvent(QPaintEvent*) {

@@ -170,23 +170,23 @@ void frmConfig::Form_Load() {
 }
 
 void frmConfig::Retraducir() {
-    Intentar([&] { setWindowTitle(T(QStringLiteral("config.titulo"))); });
-    Intentar([&] { frameVarios->setTitle(T(QStringLiteral("config.fr.varios"))); });
-    Intentar([&] { chkMostrarInfoConsejos->setText(T(QStringLiteral("config.chk.consejos"))); });
-    Intentar([&] { frColores->setTitle(T(QStringLiteral("config.fr.colores"))); });
-    Intentar([&] { cmdRestaurar->setText(T(QStringLiteral("config.btn.restaurar"))); });
-    Intentar([&] { cmdPickSol->setText(T(QStringLiteral("config.btn.cambiar"))); });
-    Intentar([&] { cmdPickLuna->setText(T(QStringLiteral("config.btn.cambiar"))); });
-    Intentar([&] { lblColorSol->setText(T(QStringLiteral("config.lbl.color_sol"))); });
-    Intentar([&] { lblColorLuna->setText(T(QStringLiteral("config.lbl.color_luna"))); });
-    Intentar([&] { frGlobo->setTitle(T(QStringLiteral("config.fr.globo"))); });
-    Intentar([&] { lblTexLabel->setText(T(QStringLiteral("config.lbl.textura"))); });
-    Intentar([&] { lblGloboInfo->setText(T(QStringLiteral("config.lbl.globo_info"))); });
-    Intentar([&] { frTransicion->setTitle(T(QStringLiteral("config.fr.transicion"))); });
-    Intentar([&] { lblTransLabel->setText(T(QStringLiteral("config.lbl.efecto"))); });
-    Intentar([&] { cmdAceptar->setText(T(QStringLiteral("config.btn.aceptar"))); });
-    Intentar([&] { cmdCancelar->setText(T(QStringLiteral("config.btn.cancelar"))); });
-    Intentar([&] { CargarEfectosTransicion(); });
+    setWindowTitle(T(QStringLiteral("config.titulo")));
+    frameVarios->setTitle(T(QStringLiteral("config.fr.varios")));
+    chkMostrarInfoConsejos->setText(T(QStringLiteral("config.chk.consejos")));
+    frColores->setTitle(T(QStringLiteral("config.fr.colores")));
+    cmdRestaurar->setText(T(QStringLiteral("config.btn.restaurar")));
+    cmdPickSol->setText(T(QStringLiteral("config.btn.cambiar")));
+    cmdPickLuna->setText(T(QStringLiteral("config.btn.cambiar")));
+    lblColorSol->setText(T(QStringLiteral("config.lbl.color_sol")));
+    lblColorLuna->setText(T(QStringLiteral("config.lbl.color_luna")));
+    frGlobo->setTitle(T(QStringLiteral("config.fr.globo")));
+    lblTexLabel->setText(T(QStringLiteral("config.lbl.textura")));
+    lblGloboInfo->setText(T(QStringLiteral("config.lbl.globo_info")));
+    frTransicion->setTitle(T(QStringLiteral("config.fr.transicion")));
+    lblTransLabel->setText(T(QStringLiteral("config.lbl.efecto")));
+    cmdAceptar->setText(T(QStringLiteral("config.btn.aceptar")));
+    cmdCancelar->setText(T(QStringLiteral("config.btn.cancelar")));
+    CargarEfectosTransicion();
 }
 
 void frmConfig::PrepararApertura() {
@@ -248,7 +248,9 @@ void frmConfig::cmdRestaurar_Click() {
 
 void frmConfig::cmdAceptar_Click() {
     modConfig::TipoConfiguracion& c = modConfig::Configuracion;
-    try {
+    // The chosen picture is decoded again for the globe: a file that fails there is said in the
+    // log and the other settings are still accepted.
+    Intentar("frmConfig::cmdAceptar_Click: globe texture", [&] {
         const std::optional<QString> ruta =
             ConfigDialogo::TexturaAlAceptar(texturas_, indiceTexturaInicial_, cmbGloboTextura->currentIndex(),
                                             ConfigDialogo::CarpetaTexturas(), TexturaInicial);
@@ -256,8 +258,7 @@ void frmConfig::cmdAceptar_Click() {
             c.TexturaGlobo = *ruta;
             if (recargar_) recargar_(*ruta);
         }
-    } catch (...) {
-    }
+    });
     c.Transicion = std::max(cmbTransicion->currentIndex(), 0);
     c.InfoConsejos = chkMostrarInfoConsejos->isChecked();
     modConfig::GuardarConfig();

@@ -403,7 +403,7 @@ void frmMain::Form_Load() {
 
 bool frmMain::eventFilter(QObject* obj, QEvent* e) {
     if (obj == centralWidget() && e->type() == QEvent::Resize) {
-        Intentar([this] { Form_Resize(); });
+        Form_Resize();
     } else if (obj == txtTZ && e->type() == QEvent::FocusOut) {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         // A question box taking the focus must not ask the question again.
@@ -420,14 +420,14 @@ void frmMain::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange &&
         (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
         !isMinimized())
-        Intentar([this] { Form_Resize(); });
+        Form_Resize();
 }
 
 void frmMain::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
     // The window manager's frame is known once it has taken the window, and another screen
     // has another height: the panel scrolls only when the screen is really too low for it.
-    if (modPantalla::AreaCliente(this) != areaMinimo_) Intentar([this] { AjustarTamanoMinimo(); });
+    if (modPantalla::AreaCliente(this) != areaMinimo_) AjustarTamanoMinimo();
 }
 
 void frmMain::AjustarTamanoMinimo() {
@@ -484,10 +484,12 @@ void frmMain::RefrescarTodo() {
     if (Cerrando || Ocupado || !mostrada_) return;
     Ocupado = true;
     ++contadores_.completos;
-    Intentar([this] { ActualizarPanelInfo(false); });
-    Intentar([this] { RedibujarMapa(); });
-    if (Vista.Zoom > 1) Intentar([this] { RefrescarTeselas(); });
-    Intentar([this] { ActualizarTitulo(QString()); });
+    ActualizarPanelInfo(false);
+    // The map's redraw reads the globe's pictures and the tiles from disk and the network: a
+    // failure there leaves the map as it is and the title still follows.
+    Intentar("frmMain::RefrescarTodo: RedibujarMapa", [this] { RedibujarMapa(); });
+    if (Vista.Zoom > 1) Intentar("frmMain::RefrescarTodo: RefrescarTeselas", [this] { RefrescarTeselas(); });
+    ActualizarTitulo(QString());
     Ocupado = false;
     ReanudarSalidaPendiente();
 }
@@ -605,25 +607,23 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 void frmMain::Form_QueryUnload() {
     Cerrando = true;
-    Intentar([this] { QuitarRatonMapa(); });
-    Intentar([this] { tmrInercia->stop(); });
-    Intentar([this] { tmrAnimDia->stop(); });
+    QuitarRatonMapa();
+    tmrInercia->stop();
+    tmrAnimDia->stop();
     // Unload every other window, the last loaded first.
     const QList<QWidget*> ventanas = RegistroVentanas::Ventanas();
     for (auto it = ventanas.crbegin(); it != ventanas.crend(); ++it) {
         QPointer<QWidget> v = *it;
         if (!v || v == this) continue;
-        Intentar([&v] {
-            v->hide();
-            delete v.data();
-        });
+        v->hide();
+        delete v.data();
     }
 }
 
 void frmMain::Form_Unload() {
     Cerrando = true;
     descargada_ = true;
-    Intentar([this] { tmrInercia->stop(); });
+    tmrInercia->stop();
     modConfig::TipoConfiguracion& cfg = modConfig::Configuracion;
     cfg.ObservadorLat = obsLat_;
     cfg.ObservadorLon = obsLon_;
@@ -631,7 +631,9 @@ void frmMain::Form_Unload() {
     cfg.ObjetivoLat = TgtLat_;
     cfg.ObjetivoLon = TgtLon_;
     cfg.TieneObjetivo = false;  // the target is never kept from one run to the next
-    Intentar([] { modConfig::GuardarConfig(); });
-    Intentar([this] { LiberarServiciosMapa(); });
-    Intentar([] { modGDIPlus::CerrarGDIPlus(); });
+    modConfig::GuardarConfig();  // a file it cannot write is told to the user once
+    // The map's services (network replies, the OpenGL driver) can fail on the way out: the
+    // failure is said in the log and the window closes all the same.
+    Intentar("frmMain::Form_Unload: LiberarServiciosMapa", [this] { LiberarServiciosMapa(); });
+    modGDIPlus::CerrarGDIPlus();
 }

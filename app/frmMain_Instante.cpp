@@ -5,7 +5,6 @@
 #include "services/modI18n.h"
 #include "services/NombresHerramientas.h"
 #include "services/ServiciosVista3D.h"
-#include "platform/Intentar.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -137,7 +136,7 @@ void frmMain::hsbHour_Scroll() {
 void frmMain::NotificarHoraVista3D() {
     auto* v = RegistroVentanas::BuscarComo<ServiciosVista3D>(NombresHerramientas::VISTA3D);
     if (!v) return;
-    Intentar([&] { v->ActualizarHora(hsbHour->value() / 60.0); });
+    v->ActualizarHora(hsbHour->value() / 60.0);
 }
 
 // ---------------------------------------------------------------- now, go to a moment
@@ -159,10 +158,10 @@ void frmMain::cmdAhora_Click() {
 }
 
 void frmMain::IrAFechaHora(int yy, int mm, int dd, int hh, int mn) {
-    Intentar([&] { txtYear->setText(QString::number(yy)); });
-    Intentar([&] { txtMonth->setText(QString::number(mm)); });
-    Intentar([&] { txtDay->setText(QString::number(dd)); });
-    Intentar([&] { hsbHour->setValue(InstantePrograma::MinutosDeHora(hh, mn)); });
+    txtYear->setText(QString::number(yy));
+    txtMonth->setText(QString::number(mm));
+    txtDay->setText(QString::number(dd));
+    hsbHour->setValue(InstantePrograma::MinutosDeHora(hh, mn));
     RefrescarTodo();
     SincronizarFechaVista3D();
 }

@@ -256,9 +256,7 @@ void frmMain::CambiarIdioma(const QString& codigo) {
     Retraducir();
     for (const QPointer<QWidget> w : RegistroVentanas::Ventanas()) {
         if (!w || w == this || w->objectName() == u"frmMain") continue;
-        Intentar([&w] {
-            if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
-        });
+        if (VentanaTraducible* t = RegistroVentanas::ComoTraducible(w)) t->Retraducir();
     }
     modConfig::GuardarConfig();
     RedibujarMapa();
@@ -280,13 +278,9 @@ void frmMain::AbrirManualAyuda() {
 
 double frmMain::AnguloElevacionObjetivo() const {
     if (!TieneObs_ || !TieneTgt_) return 0;
-    try {
-        return modGeo::AnguloElevacion(obsLat_, obsLon_, TgtLat_, TgtLon_,
-                                       HerramientasMenu::AlturaSiCargada(obsLat_, obsLon_),
-                                       HerramientasMenu::AlturaSiCargada(TgtLat_, TgtLon_));
-    } catch (...) {
-        return 0;
-    }
+    return modGeo::AnguloElevacion(obsLat_, obsLon_, TgtLat_, TgtLon_,
+                                    HerramientasMenu::AlturaSiCargada(obsLat_, obsLon_),
+                                    HerramientasMenu::AlturaSiCargada(TgtLat_, TgtLon_));
 }
 
 bool frmMain::Vista3DAbierta() const { return RegistroVentanas::Buscar(N::VISTA3D) != nullptr; }
@@ -298,7 +292,7 @@ void frmMain::SincronizarFechaVista3D() {
     const double tz = HusoControles();
     if (!f.Representable() || !std::isfinite(tz)) return;
     if (!FechaParaVista3D(*f.anio, *f.mes, *f.dia)) return;
-    Intentar([&] { v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0); });
+    v->ActualizarFecha(*f.anio, *f.mes, *f.dia, tz, hsbHour->value() / 60.0);
 }
 
 void frmMain::SincronizarVista3D(bool completo) {
@@ -309,13 +303,13 @@ void frmMain::SincronizarVista3D(bool completo) {
         yaw = modGeo::RumboInicial(obsLat_, obsLon_, TgtLat_, TgtLon_);
         pitch = AnguloElevacionObjetivo();
     }
-    try {
-        if (completo) {
-            v->ActualizarObservador(obsLat_, obsLon_, yaw, pitch);
-            SincronizarFechaVista3D();
-        } else if (yaw > UMBRAL_ANGULO_VISTA3D) {
-            v->ActualizarYaw(yaw, pitch);
-        }
-    } catch (...) {
+    if (!completo) {
+        if (yaw > UMBRAL_ANGULO_VISTA3D) v->ActualizarYaw(yaw, pitch);
+        return;
     }
+    // A new observer builds the view's terrain from the elevation tiles (disk and network): a
+    // failure there is said in the log and the date still reaches the view.
+    Intentar("frmMain::SincronizarVista3D: ActualizarObservador",
+             [&] { v->ActualizarObservador(obsLat_, obsLon_, yaw, pitch); });
+    SincronizarFechaVista3D();
 }

@@ -6,7 +6,6 @@
 #include "engine/modAstroEstado.h"
 #include "map/modDEM.h"
 #include "platform/EstadoVectorial.h"
-#include "platform/Intentar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -100,13 +99,9 @@ void frmMain::EscribirTextosLugar(const PanelInfo::TextosLugar& t) {
 // ---------------------------------------------------------------- tool notifications
 
 void frmMain::NotificarCalcSombra() {
-    Intentar([] {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(NombresHerramientas::CALC_SOMBRA)) w->ActualizarDesdeSol();
-    });
+    if (auto* w = RegistroVentanas::BuscarComo<ReceptorSol>(NombresHerramientas::CALC_SOMBRA)) w->ActualizarDesdeSol();
 }
 
 void frmMain::NotificarAstroObjeto() {
-    Intentar([] {
-        if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(NombresHerramientas::ASTRO_OBJETO)) w->RefrescarDesdeMapa();
-    });
+    if (auto* w = RegistroVentanas::BuscarComo<ReceptorMapa>(NombresHerramientas::ASTRO_OBJETO)) w->RefrescarDesdeMapa();
 }

@@ -1,11 +1,9 @@
 // frmMain: the re-translation of the main window, at start-up and after a language change.
-// Every assignment stands alone: a control that is missing or refuses its text is skipped and
-// the next one runs.
+// Every assignment stands alone: a control that is missing is skipped and the next one runs.
 #include "app/frmMain.h"
 
 #include "app/PanelInfo.h"
 #include "services/modI18n.h"
-#include "platform/Intentar.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,40 +17,32 @@ using modI18n::T;
 namespace {
 
 void PonerTexto(QAction* a, const char* clave) {
-    Intentar([&] {
-        if (a) a->setText(T(QString::fromLatin1(clave)));
-    });
+    if (a) a->setText(T(QString::fromLatin1(clave)));
 }
 
 void PonerTexto(QMenu* m, const char* clave) {
-    Intentar([&] {
-        if (m) m->menuAction()->setText(T(QString::fromLatin1(clave)));
-    });
+    if (m) m->menuAction()->setText(T(QString::fromLatin1(clave)));
 }
 
 // Labels and buttons of the window found by name, so that the controls of every part of the
 // window are translated whichever part creates them.
 void PonerTextoControl(QWidget* ventana, const char* nombre, const QString& texto) {
-    Intentar([&] {
-        QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre));
-        if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(texto);
-        else if (auto* b = qobject_cast<QAbstractButton*>(w))
-            b->setText(texto);
-    });
+    QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre));
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(texto);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(texto);
 }
 
 void PonerTooltipControl(QWidget* ventana, const char* nombre, const QString& texto) {
-    Intentar([&] {
-        if (QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre))) w->setToolTip(texto);
-    });
+    if (QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre))) w->setToolTip(texto);
 }
 
 }  // namespace
 
 void frmMain::Retraducir() {
     // 1. Caption.
-    Intentar([this] { ActualizarTitulo(QString()); });
+    ActualizarTitulo(QString());
 
     // 2. Menus. "&General..." and "Campo de &visión" keep their captions in every language.
     PonerTexto(mnuHerr, "menu.herramientas");
@@ -80,17 +70,13 @@ void frmMain::Retraducir() {
     PonerTexto(mnuAyudaUso, "menu.ayuda.usar");
 
     // 3. The check mark of the current language.
-    Intentar([this] {
-        const QString idioma = modI18n::IdiomaActual();
-        if (mnuIdES) mnuIdES->setChecked(idioma == u"es");
-        if (mnuIdEN) mnuIdEN->setChecked(idioma == u"en");
-        if (mnuIdFR) mnuIdFR->setChecked(idioma == u"fr");
-    });
+    const QString idioma = modI18n::IdiomaActual();
+    if (mnuIdES) mnuIdES->setChecked(idioma == u"es");
+    if (mnuIdEN) mnuIdEN->setChecked(idioma == u"en");
+    if (mnuIdFR) mnuIdFR->setChecked(idioma == u"fr");
 
     // 4. Base-map list, rebuilt quietly; the selection then runs its handler exactly once.
-    Intentar([this] {
-        auto* lista = findChild<QComboBox*>(QStringLiteral("cmbProvider"));
-        if (!lista) return;
+    if (auto* lista = findChild<QComboBox*>(QStringLiteral("cmbProvider"))) {
         const int recordado = lista->currentIndex();
         lista->blockSignals(true);
         lista->clear();
@@ -99,7 +85,7 @@ void frmMain::Retraducir() {
         lista->setCurrentIndex(-1);
         lista->blockSignals(false);
         lista->setCurrentIndex(recordado >= 0 && recordado <= 2 ? recordado : 0);
-    });
+    }
 
     // 5. Captions and the two tooltips.
     const std::pair<const char*, const char*> textos[] = {
@@ -129,29 +115,25 @@ void frmMain::Retraducir() {
         {"cmdAhora", "main.btn.ahora"},
     };
     for (const auto& [nombre, clave] : textos2) PonerTextoControl(this, nombre, T(QString::fromLatin1(clave)));
-    Intentar([this] {
-        const bool animando = tmrAnimDia && tmrAnimDia->isActive();
-        PonerTextoControl(this, "cmdAnimDia", T(animando ? QStringLiteral("main.btn.parar") : QStringLiteral("main.btn.play")));
-    });
+    const bool animando = tmrAnimDia && tmrAnimDia->isActive();
+    PonerTextoControl(this, "cmdAnimDia", T(animando ? QStringLiteral("main.btn.parar") : QStringLiteral("main.btn.play")));
     PonerTooltipControl(this, "cmdAnimDia", T(QStringLiteral("main.tip.anim_dia")));
     PonerTextoControl(this, "lblVelocidad", T(QStringLiteral("main.lbl.velocidad")));
-    Intentar([this] { ActualizarEtiquetaVelocidad(); });
+    ActualizarEtiquetaVelocidad();
     PonerTextoControl(this, "cmdGoto", T(QStringLiteral("main.btn.goto")));
     PonerTextoControl(this, "cmdGloboMapa",
                       T(Vista.Zoom > 1 ? QStringLiteral("main.btn.globo_mapa") : QStringLiteral("main.btn.mapa")));
 
     // 6. Placeholders of the panel's value labels.
-    Intentar([this] {
-        const PanelInfo::TextosMarcadores m = PanelInfo::TextosDeMarcadores();
-        EscribirTextosLugar(m.lugar);
-        lblHour->setText(m.Hour);
-        lblCursor->setText(m.Cursor);
-        EscribirTextosDia(m.dia);
-    });
+    const PanelInfo::TextosMarcadores m = PanelInfo::TextosDeMarcadores();
+    EscribirTextosLugar(m.lugar);
+    lblHour->setText(m.Hour);
+    lblCursor->setText(m.Cursor);
+    EscribirTextosDia(m.dia);
 
     // 7. With an observer the panel shows its values in the new language at once.
-    if (TieneObs_) Intentar([this] { ActualizarPanelInfo(false); });
+    if (TieneObs_) ActualizarPanelInfo(false);
 
     // 8. The texts' sizes decide how small the window may get.
-    Intentar([this] { AjustarTamanoMinimo(); });
+    AjustarTamanoMinimo();
 }

@@ -9,6 +9,7 @@
 #include "map/modCapaLP.h"
 #include "map/modDEM.h"
 #include "map/modMap.h"
+#include "platform/Intentar.h"
 #include "services/CursorEspera.h"
 
 #include <QCheckBox>
@@ -46,7 +47,10 @@ void frmMain::chkHorizonteReal_Click() {
 }
 
 void frmMain::PrepararHorizonteDEM() {
-    try {
+    // The profile is read from its file or built from elevation tiles fetched from the network: a
+    // failure is said in the log and the panel is refreshed all the same, with whatever profile is
+    // loaded.
+    Intentar("frmMain::PrepararHorizonteDEM", [this] {
         if (modDEM::HorizonteVigente(obsLat_, obsLon_)) return;
         if (modDEM::ExisteArchivoHorizonte(obsLat_, obsLon_)) {
             // A file that turns out invalid is replaced here, the tiles fetched without the window.
@@ -62,9 +66,7 @@ void frmMain::PrepararHorizonteDEM() {
             statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.horizonte_detenido")));
             chkHorizonteReal->setChecked(false);  // its handler refreshes the panel
         }
-    } catch (...) {
-        // The panel is refreshed all the same, with whatever profile is loaded.
-    }
+    });
 }
 
 // ---- light-pollution layer ------------------------------------------------------------
@@ -80,7 +82,8 @@ void frmMain::CargarCapaLP() {
     if (!CapaLPActiva || CapaLPOcupada) return;
     CapaLPOcupada = true;
     bool detenida = false;
-    try {
+    // Tiles that could not be had are simply missing from the layer; a failure is said in the log.
+    Intentar("frmMain::CargarCapaLP", [this, &detenida] {
         const bool cargada = modCapaLP::CargarCapaLP(Vista, [this, &detenida](const modCapaLP::RangoLP& rango) {
             frmProgresoLP dlg(this);
             dlg.EstablecerRango(rango);
@@ -91,9 +94,7 @@ void frmMain::CargarCapaLP() {
             modMap::PrecargarTexturasVisibles(Vista);
             RedibujarMapa();
         }
-    } catch (...) {
-        // Tiles that could not be had are simply missing from the layer.
-    }
+    });
     CapaLPOcupada = false;
     if (detenida && !Cerrando && chkCapaLP) {
         statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.capalp_detenida")));

@@ -22,8 +22,9 @@ public:
         const int delta = static_cast<QWheelEvent*>(evento)->angleDelta().y();
         const int muescas = acumulador_.Sumar(delta);
         for (int i = 0; i < std::abs(muescas); ++i) {
-            // A failure of the window's handler leaves the wheel working: ignored.
-            Intentar([&] {
+            // The map's zoom loads tiles and pictures: a failure there is said in the log and
+            // the wheel keeps working.
+            Intentar("modRueda: the map's wheel handler", [&] {
                 if (funcion_) funcion_(muescas > 0 ? DELTA_MUESCA : -DELTA_MUESCA);
             });
         }

@@ -114,13 +114,10 @@ void TextoCentrado(PictureBox& p, double y, const QString& texto, ColorVB color)
 
 void PonerTexto(QWidget* control, const QString& texto) {
     if (!control) return;
-    try {
-        if (auto* l = qobject_cast<QLabel*>(control)) l->setText(texto);
-        else if (auto* g = qobject_cast<QGroupBox*>(control)) g->setTitle(texto);
-        else if (auto* b = qobject_cast<QAbstractButton*>(control)) b->setText(texto);
-        else control->setWindowTitle(texto);
-    } catch (...) {
-    }
+    if (auto* l = qobject_cast<QLabel*>(control)) l->setText(texto);
+    else if (auto* g = qobject_cast<QGroupBox*>(control)) g->setTitle(texto);
+    else if (auto* b = qobject_cast<QAbstractButton*>(control)) b->setText(texto);
+    else control->setWindowTitle(texto);
 }
 
 void CerrarOcultando(QWidget* ventana, QCloseEvent* e) {

@@ -119,64 +119,61 @@ void frmCalcAstroSujeto::Disco(double x, double y, double radio, ColorVB color) 
 }
 
 void frmCalcAstroSujeto::DibujarEsquema() {
-    try {
-        PictureBox& p = *picEsq;
-        p.Cls();
-        const double W = p.ScaleWidth(), H = p.ScaleHeight();
-        if (W < M::LADO_MINIMO || H < M::LADO_MINIMO) {
-            p.update();
-            return;
-        }
-        if (!datosValidos) {
-            A::TextoCentrado(p, H / 2, QStringLiteral("Introduce datos válidos"), ColorRGB(160, 144, 144));
-            p.update();
-            return;
-        }
-        const std::optional<M::EscenaAstro> e = M::Escena(W, H, angSujeto, diamAstro);
-        if (!e) {
-            p.update();
-            return;
-        }
-        const double yh = e->yHorizonte;
-        for (double y = 0; y <= yh; y += 1) {
-            const double t = y / yh;
-            p.Line(0, y, W, y, ColorRGB(Canal(8 + 30 * t), Canal(12 + 34 * t), Canal(26 + 50 * t)));
-        }
-        p.FilledBox(0, yh, W, H, ColorRGB(18, 20, 16));
-        p.Line(0, yh, W, yh, ColorRGB(70, 78, 70));
-
-        const double c = e->c, r = e->r, yc = e->yc;
-        p.SetFillStyle(PictureBox::EstiloRelleno::Solido);
-        if (!esSol) {
-            Disco(c, yc, r, ColorRGB(226, 227, 233));
-            if (r > 6) {
-                const ColorVB mancha = ColorRGB(196, 198, 207);
-                Disco(c - 0.32 * r, yc - 0.26 * r, 0.22 * r, mancha);
-                Disco(c + 0.34 * r, yc + 0.12 * r, 0.16 * r, mancha);
-                Disco(c + 0.04 * r, yc + 0.42 * r, 0.13 * r, mancha);
-            }
-        } else {
-            for (int k = 5; k >= 1; --k) {
-                const double a = (5 - k) * 0.1 + 0.16;
-                Disco(c, yc, (1 + 0.16 * k) * r, ColorRGB(Canal(255 * a), Canal(220 * a), Canal(110 * a)));
-            }
-            Disco(c, yc, r, ColorRGB(255, 244, 200));
-        }
-        p.SetFillStyle(PictureBox::EstiloRelleno::Transparente);
-
-        const double hPx = e->hPx;
-        const double wTop = std::max(0.15 * hPx, 1.5), wBase = std::max(0.3 * hPx, 3.0);
-        const double yTop = yh - hPx;
-        for (double y = yTop; y <= yh; y += 1) {
-            const double t = (y - yTop) / hPx;
-            const double mitad = ((wBase - wTop) * t + wTop) / 2;
-            p.Line(c - mitad, y, c + mitad, y, ColorRGB(13, 14, 19));
-        }
-
-        A::TextoCentrado(p, 4, M::Frase(angSujeto, diamAstro, nombreAstro), ColorRGB(240, 240, 240));
+    PictureBox& p = *picEsq;
+    p.Cls();
+    const double W = p.ScaleWidth(), H = p.ScaleHeight();
+    if (W < M::LADO_MINIMO || H < M::LADO_MINIMO) {
         p.update();
-    } catch (...) {
+        return;
     }
+    if (!datosValidos) {
+        A::TextoCentrado(p, H / 2, QStringLiteral("Introduce datos válidos"), ColorRGB(160, 144, 144));
+        p.update();
+        return;
+    }
+    const std::optional<M::EscenaAstro> e = M::Escena(W, H, angSujeto, diamAstro);
+    if (!e) {
+        p.update();
+        return;
+    }
+    const double yh = e->yHorizonte;
+    for (double y = 0; y <= yh; y += 1) {
+        const double t = y / yh;
+        p.Line(0, y, W, y, ColorRGB(Canal(8 + 30 * t), Canal(12 + 34 * t), Canal(26 + 50 * t)));
+    }
+    p.FilledBox(0, yh, W, H, ColorRGB(18, 20, 16));
+    p.Line(0, yh, W, yh, ColorRGB(70, 78, 70));
+
+    const double c = e->c, r = e->r, yc = e->yc;
+    p.SetFillStyle(PictureBox::EstiloRelleno::Solido);
+    if (!esSol) {
+        Disco(c, yc, r, ColorRGB(226, 227, 233));
+        if (r > 6) {
+            const ColorVB mancha = ColorRGB(196, 198, 207);
+            Disco(c - 0.32 * r, yc - 0.26 * r, 0.22 * r, mancha);
+            Disco(c + 0.34 * r, yc + 0.12 * r, 0.16 * r, mancha);
+            Disco(c + 0.04 * r, yc + 0.42 * r, 0.13 * r, mancha);
+        }
+    } else {
+        for (int k = 5; k >= 1; --k) {
+            const double a = (5 - k) * 0.1 + 0.16;
+            Disco(c, yc, (1 + 0.16 * k) * r, ColorRGB(Canal(255 * a), Canal(220 * a), Canal(110 * a)));
+        }
+        Disco(c, yc, r, ColorRGB(255, 244, 200));
+    }
+    p.SetFillStyle(PictureBox::EstiloRelleno::Transparente);
+
+    const double hPx = e->hPx;
+    const double wTop = std::max(0.15 * hPx, 1.5), wBase = std::max(0.3 * hPx, 3.0);
+    const double yTop = yh - hPx;
+    for (double y = yTop; y <= yh; y += 1) {
+        const double t = (y - yTop) / hPx;
+        const double mitad = ((wBase - wTop) * t + wTop) / 2;
+        p.Line(c - mitad, y, c + mitad, y, ColorRGB(13, 14, 19));
+    }
+
+    A::TextoCentrado(p, 4, M::Frase(angSujeto, diamAstro, nombreAstro), ColorRGB(240, 240, 240));
+    p.update();
 }
 
 void frmCalcAstroSujeto::closeEvent(QCloseEvent* e) { A::CerrarOcultando(this, e); }

@@ -134,18 +134,15 @@ void frmCalcCdV::CalcularCampoVision() {
 }
 
 void frmCalcCdV::DibujarEsquemaCdV() {
-    try {
-        PictureBox& p = *picEsquema;
-        p.Cls();
-        const int w = p.ScaleWidth(), h = p.ScaleHeight();
-        if (modCalcCdV::EsquemaDibujable(w, h)) {
-            DibujarPanelAngulo(0, w / 2.0, h, angH, QStringLiteral("Horizontal (planta)"), false);
-            DibujarPanelAngulo(w / 2.0, w / 2.0, h, angV, QStringLiteral("Vertical (perfil)"), true);
-            p.Line(w / 2.0, 4, w / 2.0, h - 4, ColorRGB(80, 80, 80));
-        }
-        p.update();
-    } catch (...) {
+    PictureBox& p = *picEsquema;
+    p.Cls();
+    const int w = p.ScaleWidth(), h = p.ScaleHeight();
+    if (modCalcCdV::EsquemaDibujable(w, h)) {
+        DibujarPanelAngulo(0, w / 2.0, h, angH, QStringLiteral("Horizontal (planta)"), false);
+        DibujarPanelAngulo(w / 2.0, w / 2.0, h, angV, QStringLiteral("Vertical (perfil)"), true);
+        p.Line(w / 2.0, 4, w / 2.0, h - 4, ColorRGB(80, 80, 80));
     }
+    p.update();
 }
 
 void frmCalcCdV::DibujarPanelAngulo(double x0, double w, double h, double angulo, const QString& titulo,

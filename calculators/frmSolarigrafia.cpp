@@ -191,22 +191,13 @@ void frmSolarigrafia::Form_Load() {
 }
 
 void frmSolarigrafia::Retraducir() {
-    // A failing control is skipped; the others still get their texts.
+    // A missing control is skipped; the others still get their texts.
     const auto poner = [](auto* control, const QString& texto) {
-        try {
-            if (control) control->setText(texto);
-        } catch (...) {
-        }
+        if (control) control->setText(texto);
     };
-    try {
-        setWindowTitle(T("solarigrafia.titulo"));
-    } catch (...) {
-    }
+    setWindowTitle(T("solarigrafia.titulo"));
     const auto titulo = [](QGroupBox* marco, const QString& texto) {
-        try {
-            if (marco) marco->setTitle(texto);
-        } catch (...) {
-        }
+        if (marco) marco->setTitle(texto);
     };
     titulo(frLugar, T("solarigrafia.fr.lugar"));
     titulo(frFechas, T("solarigrafia.fr.fechas"));

@@ -1,6 +1,7 @@
 #include "map/DialogoProgreso.h"
 
 #include "services/modI18n.h"
+#include "platform/Intentar.h"
 #include "platform/PictureBox.h"
 
 #include <QCloseEvent>
@@ -86,11 +87,9 @@ void DialogoProgreso::closeEvent(QCloseEvent* e) {
 
 void DialogoProgreso::EjecutarTrabajo() {
     repaint();
-    try {
-        Trabajo();
-    } catch (...) {
-        // A failure ends the job; the window still closes and the caller goes on.
-    }
+    // The jobs download and read tiles: a failure ends the job and is said in the log; the window
+    // still closes and the caller goes on.
+    Intentar("DialogoProgreso::EjecutarTrabajo", [this] { Trabajo(); });
     terminado_ = true;
     accept();
 }

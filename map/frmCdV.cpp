@@ -4,7 +4,6 @@
 #include "services/EstiloOscuro.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
-#include "platform/Intentar.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 
@@ -169,11 +168,9 @@ void frmCdV::Form_Load() {
 
 void frmCdV::Retraducir() {
     auto poner = [](auto* control, const char* clave) {
-        Intentar([&] {
-            if (control) control->setText(T(QString::fromLatin1(clave)));
-        });
+        if (control) control->setText(T(QString::fromLatin1(clave)));
     };
-    Intentar([this] { setWindowTitle(T(QStringLiteral("cdv.titulo"))); });
+    setWindowTitle(T(QStringLiteral("cdv.titulo")));
     poner(cmdCerrar, "cdv.btn.cerrar");
     poner(chkOrient, "cdv.chk.vertical");
     poner(lblSensor, "cdv.lbl.sensor");

@@ -5,6 +5,7 @@
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
 #include "platform/ArchivoRegular.h"
+#include "platform/Intentar.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +175,9 @@ bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const Conjunto
         if (faltan == 0 && corruptos == 0) GuardarHorizonte(lat, lon, alturaOjoM);
         LiberarTilesDEM();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Out of memory for the zone's tiles, or a tile that cannot be handled.
+        AvisarFalloUnaVez("modDEM::CalcularHorizonte", e.what());
         LiberarTilesDEM();
         return false;
     }

@@ -127,7 +127,8 @@ std::int32_t ProcesarDescargas() {
             LiberarSlotDescarga(i);
         } else if (r->isFinished()) {
             bool guardado = false;
-            Intentar([&] {
+            // A body from the network, written to the cache folder.
+            Intentar("modDescargas::ProcesarDescargas: saving a tile", [&] {
                 if (const std::optional<QByteArray> cuerpo = modHTTP::CuerpoCompleto(r))
                     guardado = GuardarOMostrar(c.SlotDestino[i], *cuerpo);
             });
@@ -264,27 +265,27 @@ void tmrDescargas_Timer(BombaDescargas& bomba) {
     const std::int32_t guardados = ProcesarDescargas();
     if (gCacheNoEscribible && !gAvisoCacheDado && bomba.AvisarCacheNoEscribible) {
         gAvisoCacheDado = true;
-        Intentar([&] { bomba.AvisarCacheNoEscribible(); });
+        bomba.AvisarCacheNoEscribible();
     }
     bool libre = false;
     bool* ocupado = bomba.Ocupado != nullptr ? bomba.Ocupado : &libre;
     if (guardados >= 1 && !*ocupado) {
         *ocupado = true;
-        Intentar([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
-        Intentar([&] {
+        // Decoding the saved tiles and redrawing with them (the redraw reads the globe's pictures
+        // too) can fail on a file; the title follows all the same.
+        Intentar("modDescargas: decoding the saved tiles", [&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
+        Intentar("modDescargas: redraw with the saved tiles", [&] {
             if (bomba.RedibujarMapa) bomba.RedibujarMapa();
         });
-        Intentar([&] {
-            if (bomba.ActualizarTitulo) bomba.ActualizarTitulo();
-        });
+        if (bomba.ActualizarTitulo) bomba.ActualizarTitulo();
         *ocupado = false;
     }
     if (!HayDescargasPendientes()) {
         apagar();
         QuitarReloj();
         // Tiles saved while a refresh held Ocupado were not turned into textures above.
-        Intentar([&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
-        Intentar([&] {
+        Intentar("modDescargas: decoding the saved tiles", [&] { modMap::PrecargarTexturasVisibles(*bomba.vista); });
+        Intentar("modDescargas: redraw with the saved tiles", [&] {
             if (bomba.RedibujarMapa) bomba.RedibujarMapa();
         });
     }

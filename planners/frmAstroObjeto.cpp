@@ -1,8 +1,8 @@
 #include "planners/frmAstroObjeto.h"
 
 #include "engine/modAstro.h"
+#include "planners/EsquemaObjeto.h"
 #include "planners/PanelResultados.h"
-#include "platform/Intentar.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 #include "services/CursorEspera.h"
@@ -38,11 +38,6 @@ namespace AO = AlineacionObjeto;
 
 namespace {
 
-// A coordinate the picture can take: finite and not absurdly far outside it (a huge scale
-// would otherwise overflow the drawing calls).
-constexpr double LIMITE_PX = 100000;
-bool Cerca(double v) { return std::isfinite(v) && std::fabs(v) < LIMITE_PX; }
-bool Cerca(double x, double y) { return Cerca(x) && Cerca(y); }
 
 QLineEdit* Caja(QWidget* padre, const char* nombre, const QString& texto, int ancho = 90) {
     auto* c = new QLineEdit(texto, padre);
@@ -328,20 +323,18 @@ void frmAstroObjeto::Retraducir() {
         {texto(cmdCerrar), "astroobjeto.btn.cerrar"},
         {texto(lblCabecera), "astroobjeto.lbl.cabecera"},
     };
-    for (const Clave& c : claves) Intentar([&] { c.poner(T(QString::fromLatin1(c.clave))); });
+    for (const Clave& c : claves) c.poner(T(QString::fromLatin1(c.clave)));
 }
 
 void frmAstroObjeto::CopiarDesdeMain() {
-    Intentar([&] {
-        if (principal_.TieneObs()) {
-            txtObsLat->setText(AO::TextoCoordenada(principal_.obsLat()));
-            txtObsLon->setText(AO::TextoCoordenada(principal_.obsLon()));
-        }
-        if (principal_.TieneTgt()) {
-            txtObjLat->setText(AO::TextoCoordenada(principal_.TgtLat()));
-            txtObjLon->setText(AO::TextoCoordenada(principal_.TgtLon()));
-        }
-    });
+    if (principal_.TieneObs()) {
+        txtObsLat->setText(AO::TextoCoordenada(principal_.obsLat()));
+        txtObsLon->setText(AO::TextoCoordenada(principal_.obsLon()));
+    }
+    if (principal_.TieneTgt()) {
+        txtObjLat->setText(AO::TextoCoordenada(principal_.TgtLat()));
+        txtObjLon->setText(AO::TextoCoordenada(principal_.TgtLon()));
+    }
 }
 
 void frmAstroObjeto::RefrescarDesdeMapa() {
@@ -472,244 +465,18 @@ bool frmAstroObjeto::eventFilter(QObject* objeto, QEvent* e) {
 // ---------------------------------------------------------------- the sketch
 
 void frmAstroObjeto::DibujarEsquema() {
-    PictureBox& pic = *picEsq;
-    pic.Cls();
-    const int W = pic.ScaleWidth(), H = pic.ScaleHeight();
-    if (W < 30 || H < 30) {
-        pic.update();
-        return;
-    }
-    const double s = std::clamp(H / 24.0, 8.0, 14.0);
-    pic.SetFontSize(s);
-    if (!geo.valida) {
-        pic.SetForeColor(ColorRGB(160, 144, 144));
-        pic.DrawText(6, H / 2.0 - 6, QStringLiteral("Introduce observador y objeto"));
-        pic.update();
-        return;
-    }
-
-    // The body.
-    double a = 0, d = 0, D = 0;
-    bool esSol = true;
-    const double lat = Numero(txtObsLat), lon = Numero(txtObsLon);
-    const AO::Fuente fuente = AO::FuenteCuerpo(lat, lon, sim.cuerpo != 0);
-    if (sim.valida) {
-        D = sim.diam;
-        esSol = sim.esSol;
-        if (sim.jd > 0) {
-            double az;
-            AO::PosicionAparente(fuente, sim.jd, a, az);
-            d = AO::Normalizar180(az - geo.azObj);
-        } else {
-            a = sim.alt;
-            d = sim.difAz;
-        }
-    } else {
+    EsquemaObjeto::Escena e;
+    e.geo = geo;
+    e.sim = sim;
+    e.fuente = AO::FuenteCuerpo(Numero(txtObsLat), Numero(txtObsLon), sim.cuerpo != 0);
+    e.luna = EsLuna();
+    if (!sim.valida) {
         const AO::Fecha f = AO::FechaDeMain(principal_);
-        D = AO::DiametroAstro(EsLuna(), modAstro::DiaJuliano(f.anio, f.mes, f.dia, 0.5));
-        d = 2 * geo.semiAncho + D;
-        a = (geo.elevBase + geo.elevCima) / 2;
-        esSol = !EsLuna();
+        e.diametro = AO::DiametroAstro(e.luna, modAstro::DiaJuliano(f.anio, f.mes, f.dia, 0.5));
     }
+    e.focal = Numero(txtFocal);
     const int iSensor = std::max(0, cmbSensor->currentIndex());
-    const AO::Sensor sensor = iSensor < static_cast<int>(AO::SENSORES.size()) ? AO::SENSORES[iSensor] : AO::Sensor{"", 0, 0};
-    const std::optional<AO::Disposicion> disp = AO::Disponer(W, H, geo, d, a, D, Numero(txtFocal), sensor.anchoMm,
-                                                             sensor.altoMm, optVertical->isChecked());
-    if (!disp) {
-        pic.update();
-        return;
-    }
-    const AO::Disposicion& o = *disp;
-    const double Y0 = o.Y(0);
-    const double bx = o.X(d), by = o.Y(a);
-    const double rho = std::max(D / 2 * o.p, 1.2);
-    const bool cuerpoVisible = Cerca(bx, by) && Cerca(rho);
-
-    // Sky.
-    Intentar([&] {
-        const AO::Colores c = AO::ColoresCielo(a, esSol);
-        const double Yb = std::min(Y0, static_cast<double>(H));
-        if (!(Yb > 0.5)) return;
-        for (int y = 0; y <= Yb; ++y) {
-            const double t = y / Yb;
-            pic.Line(0, y, W, y,
-                     ColorRGB(static_cast<int>(std::lround(c.r1 + (c.r2 - c.r1) * t)),
-                              static_cast<int>(std::lround(c.g1 + (c.g2 - c.g1) * t)),
-                              static_cast<int>(std::lround(c.b1 + (c.b2 - c.b1) * t))));
-        }
-    });
-
-    // Track, 20 minutes either side.
-    Intentar([&] {
-        if (!sim.valida || !(sim.jd > 0)) return;
-        double px = 0, py = 0;
-        bool hay = false;
-        for (int m = -20; m <= 20; m += 2) {
-            double al, az;
-            AO::PosicionAparente(fuente, sim.jd + m / 1440.0, al, az);
-            const double x = o.X(AO::Normalizar180(az - geo.azObj)), y = o.Y(al);
-            const bool cerca = Cerca(x, y);
-            if (hay && cerca) pic.Line(px, py, x, y, ColorRGB(140, 160, 220));
-            px = x;
-            py = y;
-            hay = cerca;
-        }
-    });
-
-    // The body.
-    Intentar([&] {
-        if (!cuerpoVisible) return;
-        pic.SetFillStyle(PictureBox::EstiloRelleno::Solido);
-        if (!esSol) {
-            pic.SetFillColor(ColorRGB(70, 76, 96));
-            pic.Circle(bx, by, 1.55 * rho, ColorRGB(70, 76, 96));
-            // Its own colours and halo, the illuminated fraction of the instant, rows clipped to the
-            // picture; the terminator is the phase disc's.
-            const bool conFase = sim.valida && sim.ilum >= 0;
-            const double k = conFase ? sim.ilum : 1, f = conFase ? sim.fase : 0.5;
-            const double c = 1 - 2 * k;
-            // One line per row, only the rows inside the picture.
-            const int y0 = static_cast<int>(std::max(std::ceil(by - rho), 0.0));
-            const int y1 = static_cast<int>(std::min(by + rho, static_cast<double>(H)));
-            for (int yi = y0; yi <= y1; ++yi) {
-                const double dy = yi - by;
-                if (rho * rho < dy * dy) continue;
-                const double w = std::sqrt(rho * rho - dy * dy);
-                pic.Line(std::max(bx - w, -1.0), yi, std::min(bx + w, W + 1.0), yi, ColorRGB(52, 56, 72));
-                const auto [a1, a2] = DiscoLunar::TramoIluminado(w, -c, f <= 0.5);
-                const double x1 = bx + a1, x2 = bx + a2;
-                if (x1 + 0.5 < x2) pic.Line(std::max(x1, -1.0), yi, std::min(x2, W + 1.0), yi, ColorRGB(232, 232, 236));
-            }
-        } else {
-            for (int i = 5; i >= 1; --i) {
-                const double t = 0.13 + 0.12 * (5 - i);
-                const ColorVB col = ColorRGB(static_cast<int>(std::lround(255 * t)), static_cast<int>(std::lround(222 * t)),
-                                             static_cast<int>(std::lround(130 * t)));
-                pic.SetFillColor(col);
-                pic.Circle(bx, by, (1 + 0.5 * i) * rho, col);
-            }
-            const ColorVB disco = AO::ColorDiscoSol(a);
-            pic.SetFillColor(disco);
-            pic.Circle(bx, by, rho, disco);
-        }
-    });
-    pic.SetFillStyle(PictureBox::EstiloRelleno::Transparente);
-
-    // Ground.
-    Intentar([&] {
-        if (!(Y0 < H) || !Cerca(Y0)) return;
-        pic.FilledBox(0, std::max(Y0, -1.0), W, H, ColorRGB(22, 20, 16));
-        if (Y0 >= 0) pic.Line(0, Y0, W, Y0, ColorRGB(60, 66, 60));
-    });
-
-    // The object.
-    Intentar([&] {
-        double xl = o.X(-geo.semiAncho), xr = o.X(geo.semiAncho);
-        const double yt = o.Y(geo.elevCima), yb = o.Y(geo.elevBase);
-        if (!Cerca(xl, xr) || !Cerca(yt, yb)) return;
-        if (xr - xl < 2) {
-            const double m = (xl + xr) / 2;
-            xl = m - 1;
-            xr = m + 1;
-        }
-        if (yb < Y0 && Cerca(Y0)) {
-            pic.SetFillStyle(PictureBox::EstiloRelleno::DiagonalDescendente);
-            pic.SetFillColor(ColorRGB(74, 68, 52));
-            pic.Box(xl, yb, xr, Y0, ColorRGB(122, 110, 84));
-            pic.SetFillStyle(PictureBox::EstiloRelleno::Transparente);
-        }
-        pic.FilledBox(xl, yt, xr, yb, ColorRGB(9, 8, 12));
-    });
-
-    // Frame.
-    const double fx1 = o.fx0 + o.fw, fy1 = o.fy0 + o.fh;
-    Intentar([&] {
-        if (o.camara) {
-            for (int y = 0; y <= H; y += 2) {
-                if (y < o.fy0 || y >= fy1) {
-                    pic.Line(0, y, W, y, ColorRGB(6, 6, 10));
-                } else {
-                    if (o.fx0 > 0) pic.Line(0, y, o.fx0, y, ColorRGB(6, 6, 10));
-                    if (fx1 < W) pic.Line(fx1, y, W, y, ColorRGB(6, 6, 10));
-                }
-            }
-            pic.Box(o.fx0, o.fy0, fx1 - 1, fy1 - 1, ColorRGB(18, 18, 22));
-            pic.Box(o.fx0 + 1, o.fy0 + 1, fx1 - 2, fy1 - 2, ColorRGB(240, 240, 246));
-            const double c = 0.09 * std::min(o.fw, o.fh);
-            const ColorVB am = ColorRGB(255, 220, 90);
-            pic.SetDrawWidth(2);
-            pic.Line(o.fx0, o.fy0, o.fx0 + c, o.fy0, am);
-            pic.Line(o.fx0, o.fy0, o.fx0, o.fy0 + c, am);
-            pic.Line(fx1, o.fy0, fx1 - c, o.fy0, am);
-            pic.Line(fx1, o.fy0, fx1, o.fy0 + c, am);
-            pic.Line(o.fx0, fy1, o.fx0 + c, fy1, am);
-            pic.Line(o.fx0, fy1, o.fx0, fy1 - c, am);
-            pic.Line(fx1, fy1, fx1 - c, fy1, am);
-            pic.Line(fx1, fy1, fx1, fy1 - c, am);
-            pic.SetDrawWidth(1);
-        } else {
-            pic.Box(0, 0, W - 1, H - 1, ColorRGB(120, 120, 132));
-        }
-    });
-
-    // Scales.
-    Intentar([&] {
-        const double paso = AO::PasoEscala(o.p);
-        const double tx0 = o.camara ? o.fx0 : 0, ty0 = o.camara ? o.fy0 : 0;
-        const double tx1 = o.camara ? fx1 : W, ty1 = o.camara ? fy1 : H;
-        pic.SetFontSize(6);
-        const ColorVB col = ColorRGB(160, 160, 140);
-        pic.SetForeColor(col);
-        auto etiqueta = [](double v) { return ConComaDecimal(FormatoNumeroPunto(v, u"0.##")); };
-        const double yT = std::clamp(Y0, ty0 + 2, std::max(ty0 + 2, ty1 - 18));
-        for (int i = -25; i <= 25; ++i) {
-            const double v = (std::floor(o.xc / paso) + i) * paso;
-            const double x = o.X(v);
-            if (!(x >= tx0 + 2 && x <= tx1 - 2)) continue;
-            pic.Line(x, yT, x, yT + 5, col);
-            const QString t = etiqueta(v);
-            pic.DrawText(x - pic.TextWidth(t) / 2, yT + 6, t);
-        }
-        for (int i = -25; i <= 25; ++i) {
-            const double v = (std::floor(o.yc / paso) + i) * paso;
-            const double y = o.Y(v);
-            if (!(y >= ty0 + 2 && y <= ty1 - 2)) continue;
-            pic.Line(tx0, y, tx0 + 5, y, col);
-            const QString t = etiqueta(v);
-            pic.DrawText(tx0 + 7, y - pic.TextHeight(t) / 2, t);
-        }
-        pic.SetFontSize(s);
-    });
-    pic.SetFontSize(s);
-
-    // Top band.
-    Intentar([&] {
-        QString texto;
-        if (!sim.valida) {
-            texto = QStringLiteral("Calcula o elige una fila de la lista");
-        } else if (o.camara) {
-            const bool fuera = bx < o.fx0 || bx > fx1 || by < o.fy0 || by > fy1;
-            texto = AO::NombreAstroMay(EsLuna()) +
-                    (fuera ? QStringLiteral(" FUERA del encuadre") : QStringLiteral(" en el encuadre"));
-        } else {
-            texto = AO::TrasObjeto(geo, sim.difAz, sim.alt)
-                        ? AO::NombreAstroMay(EsLuna()) + QStringLiteral(" TRAS el objeto")
-                        : AO::NombreAstroMay(EsLuna()) + QStringLiteral(": ") + AO::TextoPosicion(geo, sim.alt);
-        }
-        const double h = pic.TextHeight(texto);
-        pic.FilledBox(0, 0, W, h + 4, ColorRGB(0, 0, 0));
-        pic.SetForeColor(ColorRGB(255, 255, 255));
-        pic.DrawText(6, 2, texto);
-    });
-
-    // Bottom band.
-    Intentar([&] {
-        if (!sim.valida || sim.trasIni < 0) return;
-        const QString texto = AO::TextoVentanaTras(sim.trasIni, sim.trasFin);
-        const double h = pic.TextHeight(texto);
-        pic.FilledBox(0, H - (h + 4), W, H, ColorRGB(0, 0, 0));
-        pic.SetForeColor(ColorRGB(120, 255, 140));
-        pic.DrawText(6, H - (h + 4) + 2, texto);
-    });
-    pic.update();
+    if (iSensor < static_cast<int>(AO::SENSORES.size())) e.sensor = AO::SENSORES[iSensor];
+    e.vertical = optVertical->isChecked();
+    EsquemaObjeto::Dibujar(*picEsq, e);
 }

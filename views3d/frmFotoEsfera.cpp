@@ -95,13 +95,10 @@ frmFotoEsfera::frmFotoEsfera(QWidget* parent) : QWidget(parent) {
 frmFotoEsfera::~frmFotoEsfera() { LiberarGL(); }
 
 void frmFotoEsfera::Retraducir() {
-    try {
-        setWindowTitle(T(QStringLiteral("fotoesfera.titulo")));
-        cmdAbrirImagen_->setText(T(QStringLiteral("fotoesfera.btn.abrir")));
-        lblTitulo_->setText(T(QStringLiteral("fotoesfera.lbl.titulo")));
-        lblZoomLabel_->setText(T(QStringLiteral("fotoesfera.lbl.zoom")));
-    } catch (...) {
-    }
+    setWindowTitle(T(QStringLiteral("fotoesfera.titulo")));
+    cmdAbrirImagen_->setText(T(QStringLiteral("fotoesfera.btn.abrir")));
+    lblTitulo_->setText(T(QStringLiteral("fotoesfera.lbl.titulo")));
+    lblZoomLabel_->setText(T(QStringLiteral("fotoesfera.lbl.zoom")));
 }
 
 bool frmFotoEsfera::InerciaActiva() const { return tmrInerciaE_->isActive(); }

@@ -78,12 +78,9 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
 frmVista3D::~frmVista3D() { cerrado_ = true; }
 
 void frmVista3D::Retraducir() {
-    try {
-        setWindowTitle(T(QStringLiteral("vista3d.titulo")));
-        chkCenital_->setText(T(QStringLiteral("vista3d.chk.cenital")));
-        lblEstado_->setText(T(QStringLiteral("vista3d.lbl.estado")));
-    } catch (...) {
-    }
+    setWindowTitle(T(QStringLiteral("vista3d.titulo")));
+    chkCenital_->setText(T(QStringLiteral("vista3d.chk.cenital")));
+    lblEstado_->setText(T(QStringLiteral("vista3d.lbl.estado")));
 }
 
 QString frmVista3D::TextoEstado() const { return lblEstado_->text(); }

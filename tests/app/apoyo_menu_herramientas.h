@@ -6,6 +6,7 @@
 #include "platform/Rutas.h"
 #include "services/modConfig.h"
 #include "services/modI18n.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,7 @@ class VentanaPrincipalConIdiomas : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta_.isValid());
-        QDir(carpeta_.path()).mkpath("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
+        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
         EstablecerCarpetaPrograma(carpeta_.path());
         modI18n::DescargarIdiomas();
         modConfig::EstablecerAviso([](const QString&) {});

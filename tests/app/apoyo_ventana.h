@@ -1,4 +1,5 @@
-// What the main-window map tests stand on: a temporary program folder, every tile server pointed
+// What the main-window map tests stand on: a temporary program folder with the language files
+// (none loaded until the window loads its own), every tile server pointed
 // at a test server on 127.0.0.1 that answers each tile with one plain colour, and no message box
 // left to block. The test makes its own window in ventana_.
 #pragma once
@@ -10,6 +11,7 @@
 #include "map/modHTTP.h"
 #include "platform/Rutas.h"
 #include "servidor_prueba.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include <QColor>
 #include <QDir>
@@ -25,7 +27,9 @@ protected:
     // Call from SetUp (under ASSERT_NO_FATAL_FAILURE when SetUp goes on after it).
     void PrepararEntorno(QColor colorTiles) {
         ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(apoyo::CopiarIdiomas(dir_.path()));
         EstablecerCarpetaPrograma(dir_.path());
+        modI18n::DescargarIdiomas();
         modHTTP::ServidoresTiles s;
         s.osm = s.topo = s.esri = s.lp = s.dem = servidor_.Base();
         modHTTP::FijarServidores(s);
@@ -34,20 +38,12 @@ protected:
         servidor_.ResponderPorDefecto(r);
         modConfig::EstablecerAviso([](const QString&) {});
     }
-    // The three language files in the program folder's "recursos", none of them loaded yet.
-    void CopiarIdiomas() {
-        QDir(dir_.path()).mkdir("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, dir_.path() + "/recursos/" + nombre);
-        }
-        modI18n::DescargarIdiomas();
-    }
     // The window goes first, while the servers and the folder it used are still set.
     void TearDown() override {
         ventana_.reset();
         modHTTP::FijarServidores(std::nullopt);
         modConfig::EstablecerAviso({});
+        modI18n::DescargarIdiomas();
         EstablecerCarpetaPrograma(QString());
     }
 

@@ -111,11 +111,11 @@ TEST_F(Calculadoras, CambioDeIdioma) {
     auto* p = qobject_cast<frmCalcPdC*>(RegistroVentanas::Buscar(u"frmCalcPdC"));
     auto* a = qobject_cast<frmCalcAstroSujeto*>(RegistroVentanas::Buscar(u"frmCalcAstroSujeto"));
     ASSERT_TRUE(s && c && p && a);
-    EXPECT_EQ(s->windowTitle(), modI18n::T("calcsombra.titulo"));
-    EXPECT_EQ(s->lblAltura->text(), modI18n::T("calcsombra.lbl.altura"));
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Shadow length calculator"));
+    EXPECT_EQ(s->lblAltura->text(), QStringLiteral("Object height (m):"));
     EXPECT_NE(s->lblAltura->text(), QString::fromUtf8("Altura del objeto (m):"));
-    EXPECT_EQ(c->lblFocal->text(), modI18n::T("calccdv.lbl.focal"));
-    EXPECT_EQ(a->lblDist->text(), modI18n::T("calcastrosujeto.lbl.dist"));
+    EXPECT_EQ(c->lblFocal->text(), QStringLiteral("Focal length (mm):"));
+    EXPECT_EQ(a->lblDist->text(), QStringLiteral("Distance to the subject (m):"));
     // The result words stay as the calculators write them.
     EXPECT_EQ(p->lblFocal->text(), "Distancia focal (mm):");
     EXPECT_EQ(a->windowTitle(), QString::fromUtf8("Sol / Luna detrás de un sujeto"));

@@ -36,8 +36,7 @@ protected:
         for (const char* f : {"mundo_texturas/mundo_200401.jpg", "estrellas.dat", "constelaciones.dat"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + f, recursos + "/" + f)) << f;
         if (qEnvironmentVariableIsSet("VELMORA_CAPTURA_CIELO"))  // the picture as the program shows it
-            for (const char* f : {"mundo_texturas/vialactea.jpg", "mundo_texturas/luna.jpg", "mundo_texturas/sol.jpg",
-                                  "lang_es.ini", "lang_en.ini", "lang_fr.ini"})
+            for (const char* f : {"mundo_texturas/vialactea.jpg", "mundo_texturas/luna.jpg", "mundo_texturas/sol.jpg"})
                 QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + f, recursos + "/" + f);
         ventana_ = std::make_unique<frmMain>();
         ventana_->EstablecerAviso([](const QString&, const QString&) {});

@@ -4,6 +4,7 @@
 #include "services/modConfig.h"
 #include "services/modI18n.h"
 #include "platform/Rutas.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ protected:
         QDir(carpeta_.path()).mkpath("recursos/mundo_texturas");
         for (const QString& n : IMAGENES) Crear("recursos/mundo_texturas/" + n);
         Crear("recursos/mundo_texturas/leeme.txt");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
+        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
         EstablecerCarpetaPrograma(carpeta_.path());
         modI18n::DescargarIdiomas();
         modI18n::CargarIdioma("es");
@@ -208,6 +206,6 @@ TEST_F(DialogoConfig, TransicionFueraDeRangoYConsejos) {
     modI18n::CargarIdioma("en");
     d.Retraducir();
     EXPECT_EQ(d.cmbTransicion->currentIndex(), 0);
-    EXPECT_EQ(d.cmbTransicion->itemText(1), modI18n::T("config.tr.1"));
-    EXPECT_EQ(d.windowTitle(), modI18n::T("config.titulo"));
+    EXPECT_EQ(d.cmbTransicion->itemText(1), QStringLiteral("Cross-fade"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Settings"));
 }

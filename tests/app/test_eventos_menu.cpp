@@ -41,8 +41,8 @@ TEST_F(VentanaEventosMenu, OpensFromTheMenuAndMovesTheMainWindow) {
     EXPECT_EQ(w->txtAno->text(), "2024");
 
     v.mnuIdFR_Click();
-    EXPECT_EQ(w->cmdCalcular->text(), modI18n::T("eventos.btn.calcular"));
-    EXPECT_EQ(w->windowTitle(), modI18n::T("eventos.titulo"));
+    EXPECT_EQ(w->cmdCalcular->text(), QStringLiteral("Calculer"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Événements célestes de l'année"));
 
     w->cmdCalcular->click();
     EXPECT_EQ(w->anioCal, 2024);

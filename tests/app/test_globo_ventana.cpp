@@ -71,7 +71,7 @@ TEST_F(GloboEnLaVentana, ElBotonVaAlGloboYVuelveAlZoomDelMapa) {
         EXPECT_EQ(v.ZoomMapaGuardado, 9);
         EXPECT_FLOAT_EQ(v.Globo.GloboInclinacion, static_cast<float>(v.obsLat()));
         EXPECT_FLOAT_EQ(v.Globo.GloboGiro, -static_cast<float>(v.obsLon()));
-        EXPECT_EQ(TextoBoton(v), modI18n::T(QStringLiteral("main.btn.mapa")));
+        EXPECT_EQ(TextoBoton(v), QStringLiteral("Mapa"));
         EXPECT_FALSE(modOpenGL::ContextoGL.SinSwap);
         // The Earth on a sphere: sky in the corners, the globe in the middle.
         const QImage globo = Cuadro(v);
@@ -85,7 +85,7 @@ TEST_F(GloboEnLaVentana, ElBotonVaAlGloboYVuelveAlZoomDelMapa) {
         EXPECT_FALSE(v.GloboVisible());
         EXPECT_DOUBLE_EQ(v.Vista.CentroLat, v.obsLat());
         EXPECT_DOUBLE_EQ(v.Vista.CentroLon, v.obsLon());
-        EXPECT_EQ(TextoBoton(v), modI18n::T(QStringLiteral("main.btn.globo_mapa")));
+        EXPECT_EQ(TextoBoton(v), QStringLiteral("Globo"));
         EXPECT_FALSE(modOpenGL::ContextoGL.SinSwap);
         EXPECT_FALSE(EsCielo(Cuadro(v).pixel(3, 3)));
         ventana_.reset();

@@ -7,6 +7,7 @@
 #include "map/modCapaLP.h"
 #include "platform/Rutas.h"
 #include "test_dem_apoyo.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,11 +33,7 @@ protected:
     void SetUp() override {
         CacheTemporal::SetUp();
         ASSERT_TRUE(programa_.isValid());
-        QDir(programa_.path()).mkdir("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, programa_.path() + "/recursos/" + nombre);
-        }
+        ASSERT_TRUE(apoyo::CopiarIdiomas(programa_.path()));
         EstablecerCarpetaPrograma(programa_.path());
         modI18n::DescargarIdiomas();
         modI18n::CargarIdioma("es");
@@ -174,7 +171,7 @@ TEST_F(TerrenoEnVentana, CerrarLaVentanaDeProgresoDetieneLaDescargaYDesmarcaLaCa
     EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);
     EXPECT_EQ(ventanas_, QStringList{"frmDEMProgreso"});
     EXPECT_FALSE(v_->chkHorizonteReal->isChecked());
-    EXPECT_EQ(v_->statusBar()->currentMessage(), modI18n::T("main.status.horizonte_detenido"));
+    EXPECT_EQ(v_->statusBar()->currentMessage(), QStringLiteral("Horizonte real: descarga del terreno detenida; no se ha calculado el perfil."));
     EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
     EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
 }

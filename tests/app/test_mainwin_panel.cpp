@@ -20,6 +20,10 @@ protected:
         modI18n::DescargarIdiomas();
         EstablecerCarpetaPrograma(QString());
     }
+    // The text the panel must show in the language of this run.
+    static QString En(const char* es, const char* en) {
+        return QString::fromUtf8(QByteArrayView(GetParam()) == "es" ? es : en);
+    }
 };
 
 // A day in which the Sun rises and sets but has no astronomical dusk, the Moon does not set
@@ -58,55 +62,61 @@ TEST_P(PanelTextos, HorasDelDia) {
     const TextosDia t = TextosDeDia(DiaDePrueba(), 2);
     const QString nunca = modI18n::T("main.dyn.dashes_time");
     EXPECT_EQ(nunca, "--:--");
-    EXPECT_EQ(t.SunRise, modI18n::TF("main.dyn.sun.rise", "06:00"));
-    EXPECT_EQ(t.SunTransit, modI18n::TF("main.dyn.sun.transit", "13:30"));
-    EXPECT_EQ(t.SunSet, modI18n::TF("main.dyn.sun.set", "21:00"));
-    EXPECT_EQ(t.Astro, modI18n::TF("main.dyn.crep_astro", "--:--", "--:--"));
-    EXPECT_EQ(t.Gold, modI18n::TF("main.dyn.hora_dorada", "07:00", "--:--"));
-    EXPECT_EQ(t.Blue, modI18n::TF("main.dyn.hora_azul", "05:45", "21:15"));
-    EXPECT_EQ(t.MoonRise, modI18n::TF("main.dyn.moon.rise", "00:00"));
-    EXPECT_EQ(t.MoonSet, modI18n::TF("main.dyn.moon.set", "--:--"));
+    EXPECT_EQ(t.SunRise, En("Salida: 06:00", "Sunrise: 06:00"));
+    EXPECT_EQ(t.SunTransit, En("Tránsito: 13:30", "Transit: 13:30"));
+    EXPECT_EQ(t.SunSet, En("Puesta: 21:00", "Sunset: 21:00"));
+    EXPECT_EQ(t.Astro, En("Crepúsculo astronómico: --:-- / --:--", "Astronomical twilight: --:-- / --:--"));
+    EXPECT_EQ(t.Gold, En("Hora dorada: 07:00 / --:--", "Golden hour: 07:00 / --:--"));
+    EXPECT_EQ(t.Blue, En("Hora azul: 05:45 / 21:15", "Blue hour: 05:45 / 21:15"));
+    EXPECT_EQ(t.MoonRise, En("Salida: 00:00", "Moonrise: 00:00"));
+    EXPECT_EQ(t.MoonSet, En("Puesta: --:--", "Moonset: --:--"));
     EXPECT_TRUE(t.SunRise.contains("06:00"));
 }
 
 TEST_P(PanelTextos, FaseDeLaLuna) {
     const TextosDia t = TextosDeDia(DiaDePrueba(), 2);
     // 0.996 of the cycle is a new Moon shown as 100 %.
-    EXPECT_EQ(t.MoonPhase,
-              modI18n::TF("main.dyn.moon.phase",
-                          modI18n::TF("main.dyn.moon.phase_val", modI18n::T("main.moon.phase.nueva"), "100")));
+    EXPECT_EQ(t.MoonPhase, En("Fase: Luna nueva (100 % del ciclo)", "Phase: New moon (100 % of the cycle)"));
     EXPECT_TRUE(t.MoonDist.contains("384")) << t.MoonDist.toStdString();
 }
 
 TEST_P(PanelTextos, NombresDeFaseEnSusLimites) {
     struct Caso {
         double f;
-        const char* clave;
+        const char *clave, *es, *en;
     } casos[] = {
-        {0.0, "nueva"},           {0.029, "nueva"},           {0.03, "creciente_joven"},
-        {0.22, "cuarto_creciente"}, {0.28, "gibosa_creciente"}, {0.47, "llena"},
-        {0.5, "llena"},           {0.53, "gibosa_menguante"}, {0.72, "cuarto_menguante"},
-        {0.78, "menguante_vieja"}, {0.97, "menguante_vieja"},  {0.971, "nueva"},
+        {0.0, "nueva", "Luna nueva", "New moon"},
+        {0.029, "nueva", "Luna nueva", "New moon"},
+        {0.03, "creciente_joven", "Creciente joven", "Waxing crescent"},
+        {0.22, "cuarto_creciente", "Cuarto creciente", "First quarter"},
+        {0.28, "gibosa_creciente", "Gibosa creciente", "Waxing gibbous"},
+        {0.47, "llena", "Luna llena", "Full moon"},
+        {0.5, "llena", "Luna llena", "Full moon"},
+        {0.53, "gibosa_menguante", "Gibosa menguante", "Waning gibbous"},
+        {0.72, "cuarto_menguante", "Cuarto menguante", "Last quarter"},
+        {0.78, "menguante_vieja", "Menguante vieja", "Waning crescent"},
+        {0.97, "menguante_vieja", "Menguante vieja", "Waning crescent"},
+        {0.971, "nueva", "Luna nueva", "New moon"},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(ClaveFaseLunar(c.f), c.clave) << c.f;
         const QString nombre = NombreFaseLunar(c.f);
-        EXPECT_EQ(nombre, modI18n::T(QStringLiteral("main.moon.phase.") + c.clave));
+        EXPECT_EQ(nombre, En(c.es, c.en)) << c.f;
         EXPECT_FALSE(nombre.startsWith('[')) << c.clave;
     }
 }
 
 TEST_P(PanelTextos, HoraLocal) {
-    EXPECT_EQ(TextoHoraLocal(1440), modI18n::TF("main.dyn.hora_local", "24:00"));
-    EXPECT_EQ(TextoHoraLocal(0), modI18n::TF("main.dyn.hora_local", "00:00"));
-    EXPECT_EQ(TextoHoraLocal(605), modI18n::TF("main.dyn.hora_local", "10:05"));
+    EXPECT_EQ(TextoHoraLocal(1440), En("Hora local: 24:00", "Local time: 24:00"));
+    EXPECT_EQ(TextoHoraLocal(0), En("Hora local: 00:00", "Local time: 00:00"));
+    EXPECT_EQ(TextoHoraLocal(605), En("Hora local: 10:05", "Local time: 10:05"));
 }
 
 TEST_P(PanelTextos, SinObjetivoGuiones) {
     const TextosLugar t = TextosDeLugar(40.4168, -3.7038, false, 48.85, 2.35);
     EXPECT_EQ(t.TgtCoord, "--, --");
-    EXPECT_EQ(t.Dist, modI18n::TF("main.dyn.distancia", "--"));
-    EXPECT_EQ(t.Bearing, modI18n::TF("main.dyn.bearing", "--"));
+    EXPECT_EQ(t.Dist, En("Distancia: --", "Distance: --"));
+    EXPECT_EQ(t.Bearing, En("Rumbo: --", "Bearing: --"));
     EXPECT_FALSE(t.Dist.contains("["));
 }
 
@@ -114,15 +124,17 @@ TEST_P(PanelTextos, ConObjetivoDistanciaYRumbo) {
     const TextosLugar t = TextosDeLugar(40.4168, -3.7038, true, 48.8566, 2.3522);
     EXPECT_TRUE(t.TgtCoord.startsWith("48")) << t.TgtCoord.toStdString();
     EXPECT_TRUE(t.Dist.contains("1")) << t.Dist.toStdString();
-    EXPECT_NE(t.Dist, modI18n::TF("main.dyn.distancia", "--"));
-    EXPECT_NE(t.Bearing, modI18n::TF("main.dyn.bearing", "--"));
+    EXPECT_TRUE(t.Dist.startsWith(En("Distancia: ", "Distance: "))) << t.Dist.toStdString();
+    EXPECT_TRUE(t.Bearing.startsWith(En("Rumbo: ", "Bearing: "))) << t.Bearing.toStdString();
+    EXPECT_NE(t.Dist, En("Distancia: --", "Distance: --"));
+    EXPECT_NE(t.Bearing, En("Rumbo: --", "Bearing: --"));
 }
 
 TEST_P(PanelTextos, MarcadoresDeLaTraduccion) {
     const TextosMarcadores m = TextosDeMarcadores();
-    EXPECT_EQ(m.Hour, modI18n::TF("main.dyn.hora_local", "12:00"));
-    EXPECT_EQ(m.dia.SunRise, modI18n::TF("main.dyn.sun.rise", "--:--"));
-    EXPECT_EQ(m.dia.Gold, modI18n::TF("main.dyn.hora_dorada", "--", "--"));
+    EXPECT_EQ(m.Hour, En("Hora local: 12:00", "Local time: 12:00"));
+    EXPECT_EQ(m.dia.SunRise, En("Salida: --:--", "Sunrise: --:--"));
+    EXPECT_EQ(m.dia.Gold, En("Hora dorada: -- / --", "Golden hour: -- / --"));
     EXPECT_EQ(m.lugar.ObsCoord, "--, --");
     for (const QString& s : {m.dia.SunAlt, m.dia.MoonDist, m.dia.Civil, m.lugar.Bearing, m.Cursor})
         EXPECT_FALSE(s.contains('[')) << s.toStdString();

@@ -10,8 +10,11 @@
 #include "engine/modAstro.h"
 #include "map/modHTTP.h"
 #include "platform/IniFile.h"
+#include "platform/Intentar.h"
 #include "platform/PictureBox.h"
 #include "platform/Rutas.h"
+#include "tests/support/apoyo_avisos.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +55,7 @@ protected:
         setenv("TZ", "Europe/Madrid", 1);
         tzset();
         ASSERT_TRUE(carpeta_.isValid());
-        QDir(carpeta_.path()).mkdir("recursos");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre,
-                        carpeta_.path() + "/recursos/" + nombre);
-        }
+        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
         EstablecerCarpetaPrograma(carpeta_.path());
         // The tile downloads of the map go to a closed port on this machine, never out.
         modHTTP::ServidoresTiles locales;
@@ -120,7 +118,7 @@ TEST_F(VentanaPrincipal, ArranqueMuestraElPanelDelObservadorPorDefecto) {
     EXPECT_DOUBLE_EQ(v.obsLat(), 40.4168);
     EXPECT_DOUBLE_EQ(v.obsLon(), -3.7038);
     EXPECT_FALSE(v.TieneTgt());
-    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Velmora Foto Quintel"));
     EXPECT_TRUE(avisos_.isEmpty());
 
     // The panel shows the engine's sunrise for the boxes' date, hour and offset.
@@ -133,7 +131,7 @@ TEST_F(VentanaPrincipal, ArranqueMuestraElPanelDelObservadorPorDefecto) {
                                                          v.hsbHour->value() / 60.0, tz,
                                                          40.4168, -3.7038, false);
     EXPECT_EQ(v.lblSunRise->text(),
-              modI18n::TF("main.dyn.sun.rise", QString::fromStdString(modAstro::FormatearHoraLocal(dia.SolOrto, tz))));
+              QStringLiteral("Salida: ") + QString::fromStdString(modAstro::FormatearHoraLocal(dia.SolOrto, tz)));
     EXPECT_EQ(v.lblTgtCoord->text(), "--, --");
     EXPECT_GE(v.Contadores().completos, 1);
     EXPECT_FALSE(v.Ocupado);
@@ -173,16 +171,16 @@ TEST_F(VentanaPrincipal, RetraducirCambiaTextosYRehaceElPanel) {
     modI18n::CargarIdioma("en");
     v.ReiniciarContadores();
     v.Retraducir();
-    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));
-    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.parar"));
-    EXPECT_EQ(v.cmdAhora->text(), modI18n::T("main.btn.ahora"));
-    EXPECT_EQ(v.lblTZ->text(), modI18n::T("main.lbl.tz"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Velmora Foto Quintel"));
+    EXPECT_EQ(v.cmdAnimDia->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(v.cmdAhora->text(), QStringLiteral("Now"));
+    EXPECT_EQ(v.lblTZ->text(), QStringLiteral("UTC offset (h):"));
     EXPECT_TRUE(v.lblSunRise->text().startsWith("Sunrise: "));
     EXPECT_FALSE(v.lblSunRise->text().contains("--:--")) << "values, not placeholders";
     // Once by the base-map list's handler (its full refresh), once by the re-translation itself.
     EXPECT_EQ(v.Contadores().panel, 2);
     v.cmdAnimDia->click();
-    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.play"));
+    EXPECT_EQ(v.cmdAnimDia->text(), QStringLiteral("Play"));
 }
 
 // ---------------------------------------------------------------- what each change runs
@@ -240,7 +238,7 @@ TEST_F(VentanaPrincipal, CaminosDeCadaCambio) {
     EXPECT_TRUE(preguntas_.isEmpty());
     EXPECT_EQ(v.txtTZ->text(), "3");
     EXPECT_DOUBLE_EQ(v.HusoControles(), 3);
-    EXPECT_EQ(v.statusBar()->currentMessage(), modI18n::T("main.status.tz_invalido"));
+    EXPECT_EQ(v.statusBar()->currentMessage(), QStringLiteral("Huso horario no válido: entre -24 y 24 horas"));
     comprobar("offset not a number", {0, 0, 0, 0});
 
     v.txtGoto->setText("48.8566, 2.3522");
@@ -273,7 +271,7 @@ TEST_F(VentanaPrincipal, AnimacionMueveSoloLaHora) {
     v.hsbAnimVel->setValue(5);
     EXPECT_EQ(v.lblVelocidadValor->text(), "05");
     v.cmdAnimDia->click();
-    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.parar"));
+    EXPECT_EQ(v.cmdAnimDia->text(), QStringLiteral("Parar"));
     v.ReiniciarContadores();
     QElapsedTimer t;
     t.start();
@@ -282,7 +280,7 @@ TEST_F(VentanaPrincipal, AnimacionMueveSoloLaHora) {
     EXPECT_EQ(v.txtDay->text(), diaAntes);
     EXPECT_GE(v.Contadores().repintados, 1);
     v.cmdAnimDia->click();
-    EXPECT_EQ(v.cmdAnimDia->text(), modI18n::T("main.btn.play"));
+    EXPECT_EQ(v.cmdAnimDia->text(), QStringLiteral("Play"));
 }
 
 TEST_F(VentanaPrincipal, BarraScrubYTarjetasMuevenLaHora) {
@@ -327,11 +325,17 @@ TEST_F(VentanaPrincipal, RefrescoDentroDeOtroSeDescarta) {
 
 TEST_F(VentanaPrincipal, OcupadoSeLiberaTrasUnFallo) {
     frmMain& v = Iniciar();
+    OlvidarFallosAvisados();
+    CapturaAvisos avisos;
     v.EstablecerDibujoMapa([] { throw std::runtime_error("surface lost"); });
     v.setWindowTitle("x");
     v.RefrescarTodo();
     EXPECT_FALSE(v.Ocupado);
-    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));  // the steps after the failure ran
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Velmora Foto Quintel"));  // the steps after the failure ran
+    // The log says which step failed and why, once for a failure that comes back.
+    v.RefrescarTodo();
+    EXPECT_EQ(avisos.Contar("RedibujarMapa: surface lost"), 1) << avisos.Avisos().join('\n').toStdString();
+    OlvidarFallosAvisados();
     v.EstablecerDibujoMapa({});
     v.ReiniciarContadores();
     v.RefrescarTodo();
@@ -391,7 +395,7 @@ TEST_F(VentanaPrincipal, ValidarCambioHusoPreguntaSoloConNumeroCompleto) {
     EXPECT_EQ(v.txtTZ->text(), "-");
     v.txtTZ->setText("-3");
     EXPECT_EQ(preguntas_.size(), 1);
-    EXPECT_EQ(preguntas_.front(), modI18n::T("msg.tz.confirmar.titulo"));
+    EXPECT_EQ(preguntas_.front(), QStringLiteral("Cambiar el huso horario"));
     EXPECT_EQ(v.txtTZ->text(), antes);  // No restores the accepted text
     EXPECT_EQ(v.TextoHusoAceptado, antes);
 
@@ -419,7 +423,7 @@ TEST_F(VentanaPrincipal, FechaFueraDeRangoNoCalculaElPanel) {
     EXPECT_EQ(v.lblSunRise->text(), salida);
     EXPECT_DOUBLE_EQ(v.ObtenerJDControles(), 2451545.0);
     v.hsbHour->setValue(1440);
-    EXPECT_EQ(v.lblHour->text(), modI18n::TF("main.dyn.hora_local", "24:00"));
+    EXPECT_EQ(v.lblHour->text(), QStringLiteral("Hora local: 24:00"));
     EXPECT_EQ(v.lblSunRise->text(), salida);
 }
 
@@ -493,7 +497,7 @@ TEST_F(VentanaPrincipal, MenuSalirPregunta) {
 
     respuesta_ = QMessageBox::Yes;
     v.mnuSalir_Click();
-    EXPECT_EQ(preguntas_.last(), modI18n::T("msg.salir.titulo"));
+    EXPECT_EQ(preguntas_.last(), QStringLiteral("Salir"));
     EXPECT_TRUE(v.Cerrando);
     EXPECT_FALSE(v.isVisible());
     EXPECT_TRUE(QFile::exists(RutaIni()));
@@ -608,7 +612,7 @@ TEST_F(VentanaPrincipal, OpcionesDelMapaConSuTitulo) {
     auto* titulo = v.findChild<QLabel*>("lblPanelTitulo");
     ASSERT_NE(titulo, nullptr);
     EXPECT_TRUE(titulo->isVisible());
-    EXPECT_EQ(titulo->text(), modI18n::T("main.lbl.panel.mapa"));
+    EXPECT_EQ(titulo->text(), QStringLiteral("Opciones del mapa"));
     auto* cdv = v.findChild<QWidget*>("chkCdV");
     ASSERT_NE(cdv, nullptr);
     const auto y = [&v](QWidget* w) { return w->mapTo(&v, QPoint(0, 0)).y(); };
@@ -689,7 +693,7 @@ TEST_F(VentanaPrincipal, AjustesIlegiblesArrancaConLosValoresPorDefecto) {
     EXPECT_DOUBLE_EQ(v.obsLat(), 40.4168);
     ASSERT_EQ(avisosConfig_.size(), 1);
     EXPECT_TRUE(avisosConfig_[0].contains(QDir::toNativeSeparators(RutaIni()))) << avisosConfig_[0].toStdString();
-    EXPECT_TRUE(avisosConfig_[0].contains(modI18n::T("msg.config.motivo.no_archivo")))
+    EXPECT_TRUE(avisosConfig_[0].contains(QStringLiteral("no es un archivo normal")))
         << avisosConfig_[0].toStdString();
     v.EstablecerObservador(43.25, -2.5);
     EXPECT_TRUE(v.close());

@@ -214,7 +214,7 @@ TEST_F(MapaEnLaVentana, SinCacheEscribibleElMapaSeVeYLaLineaDeEstadoLoDiceUnaVez
     frmMain& v = Iniciar();
     ASSERT_TRUE(v.GLListo);
     EsperarMientras([&] { return v.tmrDescargas->isActive(); });
-    EXPECT_EQ(v.statusBar()->currentMessage(), modI18n::T(QStringLiteral("main.status.cache_no_escribible")));
+    EXPECT_EQ(v.statusBar()->currentMessage(), QStringLiteral("No se puede escribir en la carpeta de la caché de teselas: los mapas descargados se ven, pero no se guardan."));
     int delTile = 0;
     modMap::RecorrerTilesVisibles(v.Vista, [&](const modMap::TileVisible& t) {
         EXPECT_FALSE(modHTTP::TileEnCache(v.Vista.Zoom, t.x, t.y));

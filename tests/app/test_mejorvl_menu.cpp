@@ -69,7 +69,7 @@ TEST_F(MenuMejorVL, AbreCalculaYMueveLaVentanaPrincipal) {
     EXPECT_EQ(w->lstNoches->count(), lineas.size());
 
     v.mnuIdEN->trigger();
-    EXPECT_EQ(w->windowTitle(), modI18n::T("mejorvl.titulo"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Best Milky Way nights"));
     EXPECT_EQ(w->cmdCalcular->text(), "Calculate");
 }
 

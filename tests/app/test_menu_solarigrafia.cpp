@@ -55,7 +55,7 @@ TEST_F(MenuSolarigrafia, OpensFilledFromTheMainWindow) {
     EXPECT_EQ(s->txtFechaIni->text(), "2025-08-31");
     EXPECT_EQ(s->txtFechaFin->text(), "2026-02-28");
     EXPECT_EQ(s->txtAzCam->text(), FormatoComaDecimal(modGeo::RumboInicial(43.6047, 1.4442, 43.6047, 2.4442), u"0.00"));
-    EXPECT_EQ(s->windowTitle(), modI18n::T("solarigrafia.titulo"));
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Previsualizador de solarigrafía"));
 
     // Opened again while open: the same window, filled again.
     v.txtYear->setText("2027");
@@ -91,7 +91,7 @@ TEST_F(MenuSolarigrafia, LanguageChangeRetranslatesTheOpenWindow) {
     s->txtElevCam->setText("33");
     ventana_->mnuIdEN->trigger();
     EXPECT_EQ(s->windowTitle(), "Solargraphy preview");
-    EXPECT_EQ(s->lblElevCam->text(), modI18n::T("solarigrafia.lbl.elev"));
+    EXPECT_EQ(s->lblElevCam->text(), QStringLiteral("Camera elevation (°):"));
     EXPECT_EQ(s->cmbProyeccion->currentIndex(), 0);
     EXPECT_EQ(s->cmbProyeccion->itemText(0), "Flat");
     EXPECT_EQ(s->txtElevCam->text(), "33");  // what was typed stays

@@ -15,6 +15,7 @@
 #include "map/modCampoVision.h"
 #include "platform/Rutas.h"
 #include "services/ServiciosVista3D.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta_.isValid());
         QDir(carpeta_.path()).mkpath("recursos/mundo_texturas");
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre, carpeta_.path() + "/recursos/" + nombre);
-        }
+        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
         for (const char* img : {"luna.jpg", "mundo_200401.jpg", "sol.jpg"}) {
             QFile f(carpeta_.path() + "/recursos/mundo_texturas/" + img);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -135,7 +133,7 @@ TEST_F(Menus, EntradasSinVentanaEstanDesactivadas) {
 
 TEST_F(Menus, CaptionsDeDisenoYFijos) {
     frmMain& v = Iniciar();  // Spanish
-    EXPECT_EQ(v.mnuHerr->title(), modI18n::T("menu.herramientas"));
+    EXPECT_EQ(v.mnuHerr->title(), QStringLiteral("&Herramientas"));
     EXPECT_EQ(v.mnuConfigGeneral->text(), "&General...");
     EXPECT_EQ(v.mnuCdV->text(), QString::fromUtf8("Campo de &visión"));
     EXPECT_EQ(v.cmdCampoVision->text(), "Conf.");
@@ -166,13 +164,13 @@ TEST_F(Menus, CambiarIdiomaTraduceTodoYSeGuarda) {
     v.mnuIdEN->trigger();
 
     EXPECT_EQ(modI18n::IdiomaActual(), "en");
-    EXPECT_EQ(v.windowTitle(), modI18n::T("app.titulo"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Velmora Foto Quintel"));
     EXPECT_EQ(v.mnuHerr->title(), "&Tools");
-    EXPECT_EQ(v.mnuHerrSombra->text(), modI18n::T("menu.herr.sombra"));
-    EXPECT_EQ(v.mnuAyudaUso->text(), modI18n::T("menu.ayuda.usar"));
-    EXPECT_EQ(v.lblYear->text(), modI18n::T("main.lbl.year"));
-    EXPECT_EQ(v.chkCdV->text(), modI18n::T("main.chk.cdv"));
-    EXPECT_EQ(v.cmdGoto->text(), modI18n::T("main.btn.goto"));
+    EXPECT_EQ(v.mnuHerrSombra->text(), QStringLiteral("&Shadow length..."));
+    EXPECT_EQ(v.mnuAyudaUso->text(), QStringLiteral("&How to use the program"));
+    EXPECT_EQ(v.lblYear->text(), QStringLiteral("Year:"));
+    EXPECT_EQ(v.chkCdV->text(), QStringLiteral("Field of view"));
+    EXPECT_EQ(v.cmdGoto->text(), QStringLiteral("Go"));
     EXPECT_TRUE(v.lblSunRise->text().startsWith("Sunrise"));
     EXPECT_FALSE(v.mnuIdES->isChecked());
     EXPECT_TRUE(v.mnuIdEN->isChecked());
@@ -180,13 +178,13 @@ TEST_F(Menus, CambiarIdiomaTraduceTodoYSeGuarda) {
     // Fixed captions stay.
     EXPECT_EQ(v.mnuConfigGeneral->text(), "&General...");
 
-    EXPECT_EQ(sombra->windowTitle(), modI18n::T("menu.herr.sombra"));
-    EXPECT_EQ(cdv->windowTitle(), modI18n::T("cdv.titulo"));
-    EXPECT_EQ(cdv->lblFocal->text(), modI18n::T("cdv.lbl.focal"));
+    EXPECT_EQ(sombra->windowTitle(), QStringLiteral("&Shadow length..."));
+    EXPECT_EQ(cdv->windowTitle(), QStringLiteral("Field of view"));
+    EXPECT_EQ(cdv->lblFocal->text(), QStringLiteral("Focal length (mm):"));
 
     EXPECT_EQ(proveedor->currentIndex(), 1);
     EXPECT_EQ(cambios, 1);
-    EXPECT_EQ(proveedor->itemText(2), modI18n::T("main.provider.esri"));
+    EXPECT_EQ(proveedor->itemText(2), QStringLiteral("Esri satellite"));
 
     EXPECT_EQ(LeerIni("Interfaz", "Idioma"), "en");
 
@@ -263,8 +261,8 @@ TEST_F(Menus, ConfiguracionEsUnaVentanaQueSigueTraduciendoseOculta) {
     EXPECT_EQ(c->parentWidget(), &v);
     c->cmbTransicion->setCurrentIndex(1);
     v.CambiarIdioma("en");
-    EXPECT_EQ(c->windowTitle(), modI18n::T("config.titulo"));
-    EXPECT_EQ(c->cmbTransicion->currentText(), modI18n::T("config.tr.1"));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(c->cmbTransicion->currentText(), QStringLiteral("Cross-fade"));
     v.mnuConfigGeneral->trigger();
     ASSERT_EQ(abiertos.size(), 2);
     EXPECT_EQ(abiertos[1], abiertos[0]);
@@ -282,7 +280,7 @@ TEST_F(Menus, AcercaDeMuestraNombreYVersion) {
     });
     v.mnuAcerca->trigger();
     ASSERT_EQ(vistos.size(), 4);
-    EXPECT_EQ(vistos[0], modI18n::T("acercade.titulo"));
+    EXPECT_EQ(vistos[0], QStringLiteral("Acerca de Velmora Foto Quintel"));
     EXPECT_EQ(vistos[1], v.NombrePrograma);
     EXPECT_EQ(vistos[2], "Vers. 1.05");
     EXPECT_EQ(vistos[3], v.Web);

@@ -102,7 +102,6 @@ protected:
         modPantalla::FijarAreaDisponible(GetParam().area, GetParam().marco);
         // Terrarium (130, 88, 0) is 600 m: the 3D view builds flat ground from the test server.
         ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(130, 88, 0)));
-        CopiarIdiomas();
         ventana_ = std::make_unique<frmMain>();
         ventana_->EstablecerAviso([](const QString&, const QString&) {});
         // A modal window is shown, laid out and handed back to the test.

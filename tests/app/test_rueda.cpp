@@ -1,5 +1,7 @@
 // The main window's wheel hook: whole notches from any deltas, zero ignored, one hook at most.
 #include "app/modRueda.h"
+#include "platform/Intentar.h"
+#include "tests/support/apoyo_avisos.h"
 
 #include <QApplication>
 #include <QWheelEvent>
@@ -92,7 +94,11 @@ TEST(RuedaMapa, AHookOnADestroyedWindowGivesWayToTheNextWindow) {
     modRueda::QuitarRuedaMapa();
 }
 
+// The zoom fails (a tile that cannot be read): the wheel keeps working and the log says what
+// failed, once however often the same failure comes back.
 TEST(RuedaMapa, AFailingHandlerLeavesTheWheelWorking) {
+    OlvidarFallosAvisados();
+    CapturaAvisos avisos;
     QWidget ventana;
     int llamadas = 0;
     modRueda::InstalarRuedaMapa(&ventana, [&](int) {
@@ -102,7 +108,11 @@ TEST(RuedaMapa, AFailingHandlerLeavesTheWheelWorking) {
     Girar(&ventana, 120);
     Girar(&ventana, 120);
     EXPECT_EQ(llamadas, 2);
+    ASSERT_EQ(avisos.Avisos().size(), 1) << avisos.Avisos().join('\n').toStdString();
+    EXPECT_TRUE(avisos.Avisos()[0].contains("wheel")) << avisos.Avisos()[0].toStdString();
+    EXPECT_TRUE(avisos.Avisos()[0].endsWith("zoom failed")) << avisos.Avisos()[0].toStdString();
     modRueda::QuitarRuedaMapa();
+    OlvidarFallosAvisados();
 }
 
 }  // namespace

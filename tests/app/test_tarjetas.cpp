@@ -230,9 +230,9 @@ TEST(TarjetasTextos, AbreviaturasSoloCuandoNoCabe) {
 TEST(TarjetasTextos, TraduccionDeLosNombres) {
     EstablecerCarpetaPrograma(QStringLiteral(VELMORA_SOURCE_DIR));
     modI18n::CargarIdioma(QStringLiteral("en"));
-    EXPECT_EQ(TraducirNombreEvento("Salida sol"), modI18n::T("main.card.salida_sol"));
+    EXPECT_EQ(TraducirNombreEvento("Salida sol"), QStringLiteral("Sunrise"));
     EXPECT_EQ(TraducirNombreEvento("Inicio nautico"), TraducirNombreEvento("Inicio náutico"));
-    EXPECT_EQ(TraducirNombreEvento("Tráns. luna"), modI18n::T("main.card.transito_luna"));
+    EXPECT_EQ(TraducirNombreEvento("Tráns. luna"), QStringLiteral("Moon transit"));
     EXPECT_EQ(TraducirNombreEvento("salida sol"), QStringLiteral("salida sol"));  // case counts
     EXPECT_EQ(TraducirNombreEvento("Otro"), QStringLiteral("Otro"));
     modI18n::CargarIdioma(QStringLiteral("es"));

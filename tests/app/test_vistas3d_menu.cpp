@@ -26,7 +26,6 @@ protected:
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
         // Terrarium (130, 88, 0) is 600 m.
         ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(130, 88, 0)));
-        CopiarIdiomas();
         modI18n::CargarIdioma("es");
         ventana_ = std::make_unique<frmMain>();
         ventana_->EstablecerAviso([](const QString&, const QString&) {});
@@ -84,8 +83,8 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     if (!capturas_.isEmpty()) esfera->grab().save(capturas_ + "/menu_fotoesfera.png");
 
     v.mnuIdEN->trigger();
-    EXPECT_EQ(vista->windowTitle(), modI18n::T("vista3d.titulo"));
-    EXPECT_EQ(esfera->cmdAbrirImagen()->text(), modI18n::T("fotoesfera.btn.abrir"));
+    EXPECT_EQ(vista->windowTitle(), QStringLiteral("3D view of the real horizon"));
+    EXPECT_EQ(esfera->cmdAbrirImagen()->text(), QStringLiteral("Open image..."));
     if (!capturas_.isEmpty()) {
         vista->resize(420, 260);  // a small screen
         QApplication::processEvents();

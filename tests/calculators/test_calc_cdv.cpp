@@ -205,21 +205,3 @@ TEST_F(VentanaCdV, AngulosCasiLlanosSinCono) {
     EXPECT_EQ(apoyo::Pixel(v.picEsquema, 164, 76), QColor(80, 80, 80));  // the divider stays
 }
 
-TEST_F(VentanaCdV, SuperficieSinSitioSoloSeBorra) {
-    for (const QSize tam : {QSize(19, 152), QSize(60, 152), QSize(328, 50)}) {
-        v.picEsquema->setFixedSize(tam);
-        v.CalcularCampoVision();
-        EXPECT_TRUE(apoyo::SoloFondo(v.picEsquema, QColor(20, 26, 32))) << tam.width() << "x" << tam.height();
-    }
-}
-
-TEST_F(VentanaCdV, CerrarSoloOculta) {
-    v.show();
-    apoyo::Escribir(v.txtFocal, "85");
-    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
-    EXPECT_FALSE(v.isVisible());
-    EXPECT_EQ(v.txtFocal->text(), "85");
-    v.show();
-    v.cmdCerrar->click();
-    EXPECT_FALSE(v.isVisible());
-}

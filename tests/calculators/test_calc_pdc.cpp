@@ -16,30 +16,27 @@
 
 using namespace modCalcPdC;
 
-namespace {
-
-// H = f² / (N c) + f; near = (H - f) d / (H + d - 2f); far = (H - f) d / (H - d), in mm.
-struct Referencia {
-    double H, cerca, lejos;
-};
-Referencia Formulas(double f, double N, double sM, double c) {
-    const double d = sM * 1000, H = f * f / (N * c) + f;
-    return {H / 1000, (H - f) * d / (H + d - 2 * f) / 1000, (H - f) * d / (H - d) / 1000};
-}
-
-}  // namespace
-
 TEST(CalculoPdC, ValoresDeReferencia) {
     struct Caso {
         double f, N, s, c;
         const char *hf, *cerca, *lejos, *total, *avance;
+        double hM, cercaM, lejosM;  // 0: the far limit is infinite
     };
+    // The thin-lens depth of field worked by hand in exact fractions (f focal length, N f-number,
+    // c circle of confusion, s focus distance, in mm): hyperfocal H = f² / (N c) + f, near limit
+    // (H - f) s / (H + s - 2f), far limit (H - f) s / (H - s). For 50 mm, f/5.6, 0.030 mm:
+    // H = 2500 / 0.168 + 50 = 313550/21 mm = 6271/420 m; focused at 5 m the near limit is
+    // 31250/8329 m and the far one 31250/4171 m.
     const Caso casos[] = {
-        {50, 5.6, 5, 0.030, "14,93 m", "3,75 m", "7,49 m", "3,74 m", "+0,53 m  (límite cercano)"},
-        {50, 5.6, 20, 0.030, "14,93 m", "8,54 m", "infinito", "infinito", "+0,18 m  (límite cercano)"},
-        {50, 8, 10, 0.030, "10,47 m", "5,11 m", "223,21 m", "218,10 m", "+0,25 m  (límite cercano)"},
+        {50, 5.6, 5, 0.030, "14,93 m", "3,75 m", "7,49 m", "3,74 m", "+0,53 m  (límite cercano)",
+         6271.0 / 420, 31250.0 / 8329, 31250.0 / 4171},
+        {50, 5.6, 20, 0.030, "14,93 m", "8,54 m", "infinito", "infinito", "+0,18 m  (límite cercano)",
+         6271.0 / 420, 125000.0 / 14629, 0},
+        {50, 8, 10, 0.030, "10,47 m", "5,11 m", "223,21 m", "218,10 m", "+0,25 m  (límite cercano)",
+         157.0 / 15, 3125.0 / 611, 3125.0 / 14},
         // The total comes from the unrounded limits: 3,44 - 2,66 would give 0,78.
-        {35, 2.8, 3, 0.019, "23,06 m", "2,66 m", "3,44 m", "0,79 m", "+0,75 m  (límite cercano)"},
+        {35, 2.8, 3, 0.019, "23,06 m", "2,66 m", "3,44 m", "0,79 m", "+0,75 m  (límite cercano)",
+         87633.0 / 3800, 262500.0 / 98767, 87500.0 / 25411},
     };
     for (const Caso& c : casos) {
         const ResultadoPdC r = CalcularProfundidadCampo(c.f, c.N, c.s, c.c);
@@ -50,11 +47,12 @@ TEST(CalculoPdC, ValoresDeReferencia) {
         EXPECT_EQ(t.lejano, c.lejos) << c.f << " " << c.s;
         EXPECT_EQ(t.total, c.total) << c.f << " " << c.s;
         EXPECT_EQ(t.avance, QString::fromUtf8(c.avance)) << c.f << " " << c.s;
-        const Referencia ref = Formulas(c.f, c.N, c.s, c.c);
-        EXPECT_NEAR(r.hiperfocalM, ref.H, 1e-9);
-        EXPECT_NEAR(r.cercanoM, ref.cerca, 1e-9);
+        EXPECT_NEAR(r.hiperfocalM, c.hM, 1e-9);
+        EXPECT_NEAR(r.cercanoM, c.cercaM, 1e-9);
+        EXPECT_EQ(r.lejanoInfinito, c.lejosM == 0);
         if (!r.lejanoInfinito) {
-            EXPECT_NEAR(r.lejanoM, ref.lejos, 1e-6);
+            EXPECT_NEAR(r.lejanoM, c.lejosM, 1e-6);
+            EXPECT_NEAR(r.totalM, c.lejosM - c.cercaM, 1e-6);
         }
     }
 }
@@ -200,20 +198,4 @@ TEST(VentanaPdC, EntradaNoValidaYEsquema) {
     apoyo::Escribir(v.txtDist, "20");  // the sharp zone reaches the end of the axis
     EXPECT_EQ(v.lblFarVal->text(), "infinito");
     EXPECT_EQ(apoyo::Pixel(p, 300, 60), NITIDO);
-}
-
-TEST(VentanaPdC, SuperficiePequenaQuedaVacia) {
-    frmCalcPdC v;
-    v.picEsq->setFixedSize(59, 168);
-    v.CalcularProfundidadCampo();
-    EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, FONDO));
-}
-
-TEST(VentanaPdC, CerrarSoloOculta) {
-    frmCalcPdC v;
-    v.show();
-    apoyo::Escribir(v.txtFocal, "85");
-    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
-    EXPECT_FALSE(v.isVisible());
-    EXPECT_EQ(v.txtFocal->text(), "85");
 }

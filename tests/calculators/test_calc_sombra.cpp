@@ -19,23 +19,30 @@
 
 using namespace modCalcSombra;
 
+// The cotangents of the altitudes, worked by hand: cot 30° = √3 = 1.7320508075689, cot 45° = 1,
+// cot 60° = 1/√3, and from the tables cot 10° = 5.6712818196177, cot 0.5° = 114.58865012931,
+// cot 89.9° = tan 0.1° = 0.0017453310242.
+constexpr double COT_30 = 1.7320508075689, COT_10 = 5.6712818196177, COT_05 = 114.58865012931,
+                 COT_899 = 0.0017453310242;
+
 TEST(CalculoSombra, LongitudYFactor) {
     struct Caso {
         double h, a;
         const char *sombra, *factor;
+        double largo;  // m: h cot(a)
     };
-    // L = h / tan(a), factor L / h = cot(a).
     const Caso casos[] = {
-        {1.70, 30, "2,94 m", "1,73 x"},   {1.70, 45, "1,70 m", "1,00 x"}, {1.70, 60, "0,98 m", "0,58 x"},
-        {1.70, 10, "9,64 m", "5,67 x"},   {1.70, 0.5, "194,80 m", "114,59 x"},
-        {10, 30, "17,32 m", "1,73 x"},    {1.70, 89.9, "0,00 m", "0,00 x"},
+        {1.70, 30, "2,94 m", "1,73 x", 1.70 * COT_30},       {1.70, 45, "1,70 m", "1,00 x", 1.70},
+        {1.70, 60, "0,98 m", "0,58 x", 1.70 / COT_30},       {1.70, 10, "9,64 m", "5,67 x", 1.70 * COT_10},
+        {1.70, 0.5, "194,80 m", "114,59 x", 1.70 * COT_05},  {10, 30, "17,32 m", "1,73 x", 10 * COT_30},
+        {1.70, 89.9, "0,00 m", "0,00 x", 1.70 * COT_899},
     };
     for (const Caso& c : casos) {
         const ResultadoSombra r = CalcularSombra(c.h, c.a);
         EXPECT_EQ(r.estado, SOMBRA_FINITA) << c.a;
         EXPECT_EQ(r.textoSombra, c.sombra) << c.h << " " << c.a;
         EXPECT_EQ(r.textoFactor, c.factor) << c.h << " " << c.a;
-        EXPECT_NEAR(r.longitudSombra, c.h / std::tan(c.a * modAstro::GRAD_A_RAD), 1e-9);
+        EXPECT_NEAR(r.longitudSombra, c.largo, 1e-9 * c.largo) << c.h << " " << c.a;
     }
 }
 
@@ -82,18 +89,17 @@ TEST(CalculoSombra, AltitudEscritaPorElPrograma) {
 TEST(EsquemaSombra, EscalaDeLaFiguraYLaSombra) {
     // 544 × 208: ground at 182, full figure height 142, room for 444 pixels of shadow.
     struct Caso {
-        double a;        // degrees
+        double a, cot;   // degrees, and the cotangent that sets the shadow's length
         double hPx, shPx, xEnd;
     };
-    const auto k = [](double g) { return 1 / std::tan(g * modAstro::GRAD_A_RAD); };
     const Caso casos[] = {
-        {30, 142, 142 * k(30), 84 + 142 * k(30)},        // fits: full height
-        {10, 444 / k(10), 444, 528},                      // too long: the shadow fills its room
-        {0.5, 30, 30 * k(0.5), 538},                      // the figure's minimum; the wedge stops at W - 6
-        {89.9, 142, 142 * k(89.9), 84 + 142 * k(89.9)},  // a fraction of a pixel of shadow
+        {30, COT_30, 142, 142 * COT_30, 84 + 142 * COT_30},      // fits: full height
+        {10, COT_10, 444 / COT_10, 444, 528},                    // too long: the shadow fills its room
+        {0.5, COT_05, 30, 30 * COT_05, 538},                     // the figure's minimum; the wedge stops at W - 6
+        {89.9, COT_899, 142, 142 * COT_899, 84 + 142 * COT_899},  // a fraction of a pixel of shadow
     };
     for (const Caso& c : casos) {
-        const double L = 1.7 * k(c.a);
+        const double L = 1.7 * c.cot;
         const EscenaSombra e = Escena(544, 208, c.a, L, 1.7);
         EXPECT_NEAR(e.hPx, c.hPx, 1e-6) << c.a;
         EXPECT_NEAR(e.shPx, c.shPx, 1e-6) << c.a;
@@ -104,9 +110,10 @@ TEST(EsquemaSombra, EscalaDeLaFiguraYLaSombra) {
         EXPECT_LT(e.sol.x(), 84) << c.a;
         EXPECT_LT(e.sol.y(), e.yTop) << c.a;
     }
-    // At 30°, 36 pixels from the top of the object along the light.
-    const EscenaSombra e = Escena(544, 208, 30, 1.7 * k(30), 1.7);
-    EXPECT_NEAR(e.sol.x(), 84 - 36 * std::cos(modAstro::PI / 6), 1e-5);
+    // At 30°, 36 pixels from the top of the object along the light: 36 cos 30° = 18√3 to the left,
+    // 36 sin 30° = 18 up.
+    const EscenaSombra e = Escena(544, 208, 30, 1.7 * COT_30, 1.7);
+    EXPECT_NEAR(e.sol.x(), 84 - 18 * COT_30, 1e-5);
     EXPECT_NEAR(e.sol.y(), 40 - 18, 1e-5);
 }
 
@@ -223,23 +230,4 @@ TEST_F(VentanaSombra, EsquemaDeCadaEstado) {
     apoyo::Escribir(v.txtAltSol, "0,5");  // the shadow runs out of the picture
     EXPECT_EQ(v.lblSombraVal->text(), "194,80 m");
     EXPECT_EQ(apoyo::Pixel(p, 535, 184), SOMBRA);
-}
-
-TEST_F(VentanaSombra, SuperficiePequenaQuedaVacia) {
-    frmCalcSombra v;
-    for (const QSize tam : {QSize(39, 208), QSize(544, 39), QSize(90, 120)}) {
-        v.picEsq->setFixedSize(tam);
-        v.CalcularSombra();
-        EXPECT_TRUE(apoyo::SoloFondo(v.picEsq, FONDO)) << tam.width() << "x" << tam.height();
-    }
-    v.picEsq->setFixedSize(150, 120);
-    v.CalcularSombra();
-    EXPECT_FALSE(apoyo::SoloFondo(v.picEsq, FONDO));
-}
-
-TEST_F(VentanaSombra, CerrarSoloOculta) {
-    frmCalcSombra v;
-    v.show();
-    EXPECT_FALSE(apoyo::CerrarConLaCaja(v));
-    EXPECT_FALSE(v.isVisible());
 }

@@ -3,10 +3,12 @@
 #include "calculators/modSolarigrafia.h"
 #include "engine/modAstro.h"
 #include "platform/PictureBox.h"
+#include "tests/support/apoyo_ventanas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace modSolarigrafia;
 
@@ -89,13 +91,19 @@ TEST(IndicadoresSolarigrafia, RollFrame) {
     EXPECT_TRUE(HayCerca(*p, cx + 20, cy, ColorRGB(60, 60, 60)));
 }
 
+// A surface without area keeps the one row or column of pixels it is given untouched.
 TEST(IndicadoresSolarigrafia, EmptySurfacesDrawNothing) {
-    for (auto [w, h] : {std::pair{0, 20}, std::pair{20, 0}}) {
-        auto p = Superficie(w, h);
-        DibujarIndicadorElevacion(*p, 10);
-        DibujarIndicadorGiro(*p, 10);
-        DibujarFondoPreview(*p);
-    }
+    const std::pair<const char*, std::function<void(PictureBox&)>> dibujos[] = {
+        {"elevation", [](PictureBox& p) { DibujarIndicadorElevacion(p, 10); }},
+        {"roll", [](PictureBox& p) { DibujarIndicadorGiro(p, 10); }},
+        {"film", [](PictureBox& p) { DibujarFondoPreview(p); }},
+    };
+    for (auto [w, h] : {std::pair{0, 20}, std::pair{20, 0}})
+        for (const auto& [nombre, dibujar] : dibujos) {
+            auto p = Superficie(w, h);
+            dibujar(*p);
+            EXPECT_TRUE(apoyo::SoloFondo(p.get(), AQColor(VACIO))) << nombre << " " << w << "x" << h;
+        }
 }
 
 TEST(FondoSolarigrafia, EmptyFilm) {

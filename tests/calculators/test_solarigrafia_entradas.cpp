@@ -195,8 +195,8 @@ TEST(ChequeosSolarigrafia, OrderOfTheChecks) {
 class MensajesSolarigrafia : public ConIdiomas {};
 
 TEST_F(MensajesSolarigrafia, RefusalTexts) {
-    EXPECT_EQ(TextoRechazo(Rechazo::Error), modI18n::T("solarigrafia.info.err"));
-    EXPECT_EQ(TextoRechazo(Rechazo::Rango), modI18n::TF("solarigrafia.info.range", "732"));
+    EXPECT_EQ(TextoRechazo(Rechazo::Error), QStringLiteral("Datos no válidos: revisa las fechas (aaaa-mm-dd, de 1900 a 2200, el fin no antes del inicio), que distancia, ancho y alto sean mayores que 0 y que el paso sea de al menos 1 minuto."));
+    EXPECT_EQ(TextoRechazo(Rechazo::Rango), QStringLiteral("Intervalo demasiado largo: como máximo 732 días."));
     EXPECT_TRUE(TextoRechazo(Rechazo::Rango).contains("732"));
     ASSERT_TRUE(modI18n::CargarIdioma("fr"));
     EXPECT_TRUE(TextoRechazo(Rechazo::Rango).startsWith(QString::fromUtf8("Période")));

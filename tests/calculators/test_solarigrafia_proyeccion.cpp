@@ -322,12 +322,11 @@ TEST_F(ResumenSolarigrafia, SummaryThenFieldOfView) {
     r.nDias = 3;
     r.diasVistos = 2;
     r.segmentos.resize(57);
-    const QString grado = QString(QChar(0x00B0));
-    EXPECT_EQ(TextoResumen(p, r), modI18n::TF("solarigrafia.info.summary", "3", "2", "57") + "    " +
-                                      modI18n::TF("solarigrafia.info.fov", "171,9" + grado, "73,7" + grado));
+    EXPECT_EQ(TextoResumen(p, r),
+              QStringLiteral("3 días, 2 con el Sol sobre el material, 57 segmentos.    Campo de visión: 171,9° × 73,7°"));
     p.proyeccion = PROY_PLANA;
     r = {};
     r.nDias = 31;
-    EXPECT_EQ(TextoResumen(p, r), modI18n::TF("solarigrafia.info.summary", "31", "0", "0") + "    " +
-                                      modI18n::TF("solarigrafia.info.fov", "112,6" + grado, "73,7" + grado));
+    EXPECT_EQ(TextoResumen(p, r),
+              QStringLiteral("31 días, 0 con el Sol sobre el material, 0 segmentos.    Campo de visión: 112,6° × 73,7°"));
 }

@@ -52,12 +52,12 @@ constexpr ColorVB PRIMER_DIA = ColorRGB(180, 90, 85);
 TEST_F(VentanaSolarigrafia, OpensWithTheSavedObserverAndToday) {
     frmSolarigrafia& v = *ventana_;
     EXPECT_EQ(v.objectName(), "frmSolarigrafia");
-    EXPECT_EQ(v.windowTitle(), modI18n::T("solarigrafia.titulo"));
-    EXPECT_EQ(v.lblElevCam->text(), modI18n::T("solarigrafia.lbl.elev"));
-    EXPECT_EQ(v.frCamara->title(), modI18n::T("solarigrafia.fr.camara"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Previsualizador de solarigrafía"));
+    EXPECT_EQ(v.lblElevCam->text(), QStringLiteral("Elevación de la cámara (°):"));
+    EXPECT_EQ(v.frCamara->title(), QStringLiteral("Cámara y material"));
     ASSERT_EQ(v.cmbProyeccion->count(), 2);
     EXPECT_EQ(v.cmbProyeccion->currentIndex(), 1);
-    EXPECT_EQ(v.cmbProyeccion->itemText(1), modI18n::T("solarigrafia.proy.cil"));
+    EXPECT_EQ(v.cmbProyeccion->itemText(1), QStringLiteral("Cilíndrica"));
 
     const QDate hoy = QDate::currentDate();
     EXPECT_EQ(v.txtLat->text(), "40,4168");
@@ -69,7 +69,7 @@ TEST_F(VentanaSolarigrafia, OpensWithTheSavedObserverAndToday) {
     const char* valores[] = {"10", "180", "15", "0", "40", "120", "60"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(cajas[i]->text(), valores[i]) << cajas[i]->objectName().toStdString();
 
-    EXPECT_EQ(v.lblResumen->text(), modI18n::T("solarigrafia.info.empty"));
+    EXPECT_EQ(v.lblResumen->text(), QStringLiteral("Introduce parámetros válidos y pulsa Previsualizar."));
     EXPECT_EQ(DeQColor(v.picPreview->Imagen().pixelColor(5, 5)), ColorRGB(24, 24, 24));  // the empty film
     EXPECT_GT(PixelesDeColor(*v.picElevCam, ColorRGB(255, 210, 90)), 20);                 // the gauges
     EXPECT_GT(PixelesDeColor(*v.picRollCam, ColorRGB(170, 170, 170)), 60);
@@ -89,7 +89,7 @@ TEST_F(VentanaSolarigrafia, PrefillFromTheMainWindow) {
     EXPECT_EQ(v.txtTZ->text(), "-3,75");
     EXPECT_EQ(v.txtFechaIni->text(), QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_EQ(v.txtAzCam->text(), "90,00");
-    EXPECT_EQ(v.lblResumen->text(), modI18n::T("solarigrafia.info.empty"));  // nothing previewed
+    EXPECT_EQ(v.lblResumen->text(), QStringLiteral("Introduce parámetros válidos y pulsa Previsualizar."));  // nothing previewed
 }
 
 TEST_F(VentanaSolarigrafia, PreviewDrawsTheDayAndItsSummary) {
@@ -97,23 +97,23 @@ TEST_F(VentanaSolarigrafia, PreviewDrawsTheDayAndItsSummary) {
     Rango("2026-12-21", "2026-12-21");
     v.cmdPrevisualizar->click();
     // One day, seen; the segment count is the engine's business (checked without the window).
-    const QString resumen = modI18n::TF("solarigrafia.info.summary", "1", "1", "@").section('@', 0, 0);
+    const QString resumen = QStringLiteral("1 días, 1 con el Sol sobre el material, ");
     EXPECT_TRUE(v.lblResumen->text().startsWith(resumen)) << v.lblResumen->text().toStdString();
     EXPECT_TRUE(v.lblResumen->text().endsWith(
-        modI18n::TF("solarigrafia.info.fov", QString::fromUtf8("171,9°"), QString::fromUtf8("73,7°"))));
+        QStringLiteral("Campo de visión: 171,9° × 73,7°")));
     EXPECT_GT(PixelesDeColor(*v.picPreview, PRIMER_DIA), 200);
 
     // A refused input leaves the empty film and says why.
     v.txtPasoMin->setText("0,0001");
     v.cmdPrevisualizar->click();
-    EXPECT_EQ(v.lblResumen->text(), modI18n::T("solarigrafia.info.err"));
+    EXPECT_EQ(v.lblResumen->text(), QStringLiteral("Datos no válidos: revisa las fechas (aaaa-mm-dd, de 1900 a 2200, el fin no antes del inicio), que distancia, ancho y alto sean mayores que 0 y que el paso sea de al menos 1 minuto."));
     EXPECT_EQ(PixelesDeColor(*v.picPreview, PRIMER_DIA), 0);
     EXPECT_EQ(v.txtPasoMin->text(), "0,0001");  // nothing typed is lost
 
     v.txtPasoMin->setText("10");
     Rango("2026-01-01", "2028-01-03");
     v.cmdPrevisualizar->click();
-    EXPECT_EQ(v.lblResumen->text(), modI18n::TF("solarigrafia.info.range", "732"));
+    EXPECT_EQ(v.lblResumen->text(), QStringLiteral("Intervalo demasiado largo: como máximo 732 días."));
 }
 
 TEST_F(VentanaSolarigrafia, GaugesFollowTheirBoxes) {
@@ -140,7 +140,7 @@ TEST_F(VentanaSolarigrafia, RetranslationKeepsTheProjection) {
     EXPECT_EQ(v.cmbProyeccion->count(), 2);
     EXPECT_EQ(v.cmbProyeccion->currentIndex(), 0);
     EXPECT_EQ(v.cmbProyeccion->itemText(0), "Plane");
-    EXPECT_EQ(v.lblHint->text(), modI18n::T("solarigrafia.info.hint"));
+    EXPECT_EQ(v.lblHint->text(), QStringLiteral("Ni horizon réel ni obstacles : seulement la géométrie du Soleil et la projection."));
 }
 
 TEST_F(VentanaSolarigrafia, ClosingUnloadsTheWindow) {

@@ -4,6 +4,7 @@
 #include "map/frmCache.h"
 #include "map/modHTTP.h"
 #include "platform/Numeros.h"
+#include "tests/support/apoyo_ventanas.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +171,7 @@ TEST_F(DialogoCache, AlCargar) {
     EXPECT_EQ(dlg_->lstCache->selectedItems().size(), 5);
     EXPECT_TRUE(dlg_->optFechaTodas->isChecked());
     EXPECT_EQ(dlg_->txtAno->text() + "/" + dlg_->txtMes->text() + "/" + dlg_->txtDia->text(), "2026/1/1");
-    EXPECT_EQ(dlg_->windowTitle(), modI18n::T("cache.titulo"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Limpiar la caché"));
     EXPECT_FALSE(dlg_->HuboLimpieza);
 }
 
@@ -189,8 +190,8 @@ TEST_F(DialogoCache, LimpiezasSeguidasYPerfiles) {
     respuesta_ = QMessageBox::No;
     dlg_->cmdBorrarPerfiles_Click();
     ASSERT_EQ(preguntas_.size(), 1);
-    EXPECT_EQ(preguntas_[0], modI18n::T("cache.msg.borrar_pregunta") + "\r\n" + modI18n::T("cache.msg.borrar_aviso") +
-                                 "|" + modI18n::T("cache.msg.borrar_titulo"));
+    EXPECT_EQ(preguntas_[0], QStringLiteral("¿Borrar todos los perfiles de horizonte guardados?") + "\r\n" + QStringLiteral("Se volverán a calcular, descargando el relieve, la próxima vez que actives el horizonte real.") +
+                                 "|" + QStringLiteral("Perfiles de horizonte"));
     EXPECT_TRUE(Existe("horizonte/h_1.0000_2.0000.dat"));
     EXPECT_EQ(dlg_->lblResultado->text(), antes);
     EXPECT_FALSE(dlg_->HuboLimpieza);
@@ -198,7 +199,7 @@ TEST_F(DialogoCache, LimpiezasSeguidasYPerfiles) {
     respuesta_ = QMessageBox::Yes;
     dlg_->cmdBorrarPerfiles_Click();
     EXPECT_FALSE(Existe("horizonte/h_1.0000_2.0000.dat"));
-    EXPECT_EQ(dlg_->lblResultado->text(), modI18n::TF("cache.msg.borrados_n", 1, LimpiezaCache::TextoMegabytes(100)));
+    EXPECT_EQ(dlg_->lblResultado->text(), QStringLiteral("Borrados 1 perfiles (") + LimpiezaCache::TextoMegabytes(100) + QStringLiteral(" MB)."));
     EXPECT_TRUE(dlg_->HuboLimpieza);
     dlg_->cmdBorrarPerfiles_Click();  // nothing left: can only set the flag
     EXPECT_TRUE(dlg_->HuboLimpieza);
@@ -226,10 +227,10 @@ TEST_F(DialogoCache, ErroresDeEntrada) {
 }
 
 TEST_F(DialogoCache, CerrarSoloOculta) {
+    apoyo::ComprobarCierreSoloOculta(
+        *dlg_, [this] { dlg_->lstCache->item(1)->setSelected(false); },
+        [this] { return !dlg_->lstCache->item(1)->isSelected(); });
     dlg_->show();
-    dlg_->lstCache->item(1)->setSelected(false);
-    dlg_->close();
-    EXPECT_FALSE(dlg_->isVisible());
     dlg_->cmdCerrar_Click();
     EXPECT_FALSE(dlg_->isVisible());
     EXPECT_FALSE(dlg_->lstCache->item(1)->isSelected());  // the choices persist

@@ -5,6 +5,7 @@
 #include "map/modCampoVision.h"
 #include "map/modMap.h"
 #include "platform/PictureBox.h"
+#include "tests/support/apoyo_ventanas.h"
 
 #include <gtest/gtest.h>
 
@@ -351,12 +352,8 @@ TEST_F(VentanaCdV, ApuntadoManualYObjetivo) {
 
 TEST_F(VentanaCdV, CerrarSoloOcultaYConservaLosAjustes) {
     frmCdV& v = *ventana_;
-    v.show();
-    v.txtFocal->setText("85");
-    v.close();
-    EXPECT_FALSE(v.isVisible());
-    v.show();
-    EXPECT_EQ(v.txtFocal->text(), "85");
+    apoyo::ComprobarCierreSoloOculta(
+        v, [&v] { v.txtFocal->setText("85"); }, [&v] { return v.txtFocal->text() == "85"; });
 }
 
 TEST_F(VentanaCdV, ElEsquemaSeDibujaEnLaImagen) {

@@ -8,6 +8,7 @@
 #include "map/modGeo.h"
 #include "services/modI18n.h"
 #include "map/modHTTP.h"
+#include "platform/Rutas.h"
 #include "servidor_prueba.h"
 
 #include <QLabel>
@@ -160,10 +161,15 @@ TEST_F(CacheLP, VentanaDeProgresoRecorreTodoElRectangulo) {
     EnDisco({2, 3, 1}, 200);
     // Columns -1..4 of rows -1..1 at zoom 2: 18 counted, rows 0 and 1 (12 tiles) visited.
     const RangoLP r{2, -1, -1, 4, 1, 4};
+    EstablecerCarpetaPrograma(QStringLiteral(VELMORA_SOURCE_DIR));
+    modI18n::DescargarIdiomas();
+    ASSERT_TRUE(modI18n::CargarIdioma("es"));
     frmProgresoLP dlg;
     dlg.EstablecerRango(r);
+    modI18n::DescargarIdiomas();
+    EstablecerCarpetaPrograma({});
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-    EXPECT_EQ(dlg.windowTitle(), modI18n::T("progresolp.titulo"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Contaminación lumínica"));
     EXPECT_EQ(dlg.lblEstado->text(), "Contaminacion luminica:  12 / 18 tiles");
     // Columns 3 and 0 appear twice in each row but are asked for once; (3, 1) is on disk.
     EXPECT_EQ(servidor.Rutas().size(), 8 - 1);

@@ -2,7 +2,9 @@
 #include "ayuda_tiles.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
+#include "platform/Intentar.h"
 #include "servidor_prueba.h"
+#include "tests/support/apoyo_avisos.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -306,6 +309,28 @@ TEST_F(BombaDeDescargas, OcupadoDejaLosTilesEnDisco) {
     EXPECT_EQ(titulos_, 0);    // no reload while another refresh runs
     EXPECT_EQ(repintados_, 1); // only the last repaint that removes the notice
     EXPECT_TRUE(modHTTP::TileEnCache(3, 4, 4));
+}
+
+// A redraw that fails with every saved tile (a picture that cannot be read): the pump goes on to
+// the end, gives Ocupado back, the title still follows, and the log says so once.
+TEST_F(BombaDeDescargas, UnRepintadoQueFallaSeDiceUnaVezYLaBombaSigue) {
+    OlvidarFallosAvisados();
+    CapturaAvisos avisos;
+    bomba_.RedibujarMapa = [this] {
+        ++repintados_;
+        throw std::runtime_error("textura ilegible");
+    };
+    ProgramarDescargas(bomba_, true);
+    EsperarBomba();
+    EXPECT_FALSE(tmr_.isActive());
+    EXPECT_FALSE(ocupado_);
+    EXPECT_GE(repintados_, 2);
+    EXPECT_GE(titulos_, 1);
+    for (int x = 3; x <= 5; ++x)
+        for (int y = 3; y <= 5; ++y) EXPECT_TRUE(modHTTP::TileEnCache(3, x, y)) << x << "," << y;
+    EXPECT_EQ(avisos.Contar("textura ilegible"), 1) << avisos.Avisos().join('\n').toStdString();
+    EXPECT_EQ(avisos.Contar("modDescargas"), 1);
+    OlvidarFallosAvisados();
 }
 
 TEST_F(BombaDeDescargas, ReprogramarNoRetrasaElTick) {

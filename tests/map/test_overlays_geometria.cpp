@@ -147,10 +147,10 @@ TEST(AvisoDescarga, CentredBoxAtLeast210Wide) {
 TEST(AvisoDescarga, SingularAndPluralSubtitle) {
     modI18n::CargarIdioma(QStringLiteral("es"));
     const TextosAviso uno = TextosAvisoDescarga(1);
-    EXPECT_EQ(uno.titulo, modI18n::T(QStringLiteral("descarga.aviso_0")));
-    EXPECT_EQ(uno.subtitulo, modI18n::T(QStringLiteral("descarga.aviso_1")));
+    EXPECT_EQ(uno.titulo, QStringLiteral("Descargando mapas..."));
+    EXPECT_EQ(uno.subtitulo, QStringLiteral("Queda 1 tesela"));
     const TextosAviso siete = TextosAvisoDescarga(7);
-    EXPECT_EQ(siete.subtitulo, modI18n::TF(QStringLiteral("descarga.aviso_n"), 7));
+    EXPECT_EQ(siete.subtitulo, QStringLiteral("Quedan 7 teselas"));
     EXPECT_TRUE(siete.subtitulo.contains(QStringLiteral("7")));
     EXPECT_TRUE(TextosAvisoDescarga(0).subtitulo.isEmpty());
 }

@@ -405,6 +405,14 @@ public:
     bool TieneTgt() const override { return tieneTgt; }
 };
 
+// How many pixels of the picture have the colour.
+int Contar(const QImage& img, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == color ? 1 : 0;
+    return n;
+}
+
 bool PictureVacia(const PictureBox& pic) {
     const QImage& img = pic.Imagen();
     const QRgb fondo = img.pixel(0, 0);
@@ -579,16 +587,34 @@ TEST(VentanaAlineacion, EsquemaPequenoOExtremo) {
     w.picEsq->resize(400, 300);
     w.DibujarEsquema();
     EXPECT_FALSE(PictureVacia(*w.picEsq));
-    // Huge focal lengths blow the scale up: the drawing still ends at once.
-    for (const char* f : {"1e12", "1e300", "1e999", "-5", "0"}) {
-        w.txtFocal->setText(f);
+    // Huge focal lengths blow the scale up: the drawing still ends at once, with the camera's
+    // frame (its yellow corners) around a body far outside it, which is not drawn; a focal that is
+    // no number leaves the picture empty; none at all shows the fitted view with its outline.
+    const QRgb esquina = qRgb(255, 220, 90), borde = qRgb(120, 120, 132), banda = qRgb(0, 0, 0);
+    const auto dibujar = [&w](const char* focal) -> const QImage& {
+        w.txtFocal->setText(focal);
         w.DibujarEsquema();
+        return w.picEsq->Imagen();
+    };
+    for (const bool luna : {false, true}) {
+        w.cmbAstro->setCurrentIndex(luna ? 1 : 0);
+        w.cmdDia_Click();
+        ASSERT_TRUE(w.sim.valida);
+        for (const char* f : {"1e12", "1e300"}) {
+            const QImage& img = dibujar(f);
+            EXPECT_GT(Contar(img, esquina), 20) << f << (luna ? " Moon" : " Sun");
+            const QRgb cuerpo = luna ? qRgb(232, 232, 236) : AQColor(AO::ColorDiscoSol(w.sim.alt)).rgb();
+            EXPECT_EQ(Contar(img, cuerpo), 0) << f;
+            EXPECT_EQ(img.pixel(img.width() - 3, 3), banda) << f;
+        }
+        dibujar("1e999");
+        EXPECT_TRUE(PictureVacia(*w.picEsq)) << (luna ? "Moon" : "Sun");
+        for (const char* f : {"-5", "0"}) {
+            const QImage& img = dibujar(f);
+            EXPECT_EQ(img.pixel(img.width() - 1, img.height() / 2), borde) << f;
+            EXPECT_EQ(Contar(img, esquina), 0) << f;
+        }
     }
-    w.cmbAstro->setCurrentIndex(1);
-    w.cmdDia_Click();
-    w.txtFocal->setText("1e12");
-    w.DibujarEsquema();
-    SUCCEED();
 }
 
 }  // namespace

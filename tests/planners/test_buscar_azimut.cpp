@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/modAstro.h"
 #include "planners/BusquedaAzimut.h"
+#include "apoyo_planificadores.h"
 #include "principal_falso.h"
 
 using namespace BusquedaAzimut;
+using namespace apoyo_planificadores;
 using TextoResultados::FechaHora;
 
 namespace {
@@ -31,13 +31,6 @@ ContextoBusqueda Madrid2026(double tz = 1) {
     c.anio = 2026, c.mes = 1, c.dia = 1;
     c.tz = tz;
     return c;
-}
-
-// The UT Julian day a line moves the main window to, with the offset of the line's date.
-double JDDeLinea(const QString& linea, const std::function<double(const FechaHora&)>& huso) {
-    const std::optional<FechaHora> f = TextoResultados::LeerLinea(linea);
-    if (!f) return std::nan("");
-    return modAstro::DiaJuliano(f->anio, f->mes, f->dia, (f->hora * 60 + f->minuto) / 1440.0) - huso(*f) / 24.0;
 }
 
 // A body whose azimuth turns at a steady rate: az = rate * (jd - jdRef) (mod 360), altitude fixed.
@@ -74,15 +67,10 @@ struct FuenteMuestras {
 struct FilaRef { std::string cuerpo; double az, jd, alt; };
 
 std::vector<FilaRef> LeerReferencia() {
-    std::ifstream f(std::string(VELMORA_TEST_DATA_DIR) + "/ref_azimut.csv");
     std::vector<FilaRef> filas;
-    std::string linea;
-    std::getline(f, linea);
-    while (std::getline(f, linea)) {
-        std::stringstream ss(linea);
-        std::string c[5];
-        for (auto& x : c) std::getline(ss, x, ',');
-        filas.push_back({c[0], std::stod(c[1]), std::stod(c[2]), std::stod(c[3])});
+    for (const std::vector<std::string>& c : LeerCsv("ref_azimut.csv")) {
+        if (c.size() < 4) continue;
+        filas.push_back({c[0], Numero(c[1]), Numero(c[2]), Numero(c[3])});
     }
     return filas;
 }
@@ -232,15 +220,6 @@ TEST(BuscarAzimut, LimiteDeLineas) {
 }
 
 // ---------------------------------------------------------------- offsets of the days
-
-// The European spring change of 2026 (29 March): the offset the main window proposes per date.
-double HusoEuropeo(int anio, int mes, int dia) {
-    const QDate d(anio, mes, dia);
-    QDate cambioMarzo(anio, 3, 31), cambioOctubre(anio, 10, 31);
-    while (cambioMarzo.dayOfWeek() != 7) cambioMarzo = cambioMarzo.addDays(-1);
-    while (cambioOctubre.dayOfWeek() != 7) cambioOctubre = cambioOctubre.addDays(-1);
-    return d >= cambioMarzo && d < cambioOctubre ? 2.0 : 1.0;
-}
 
 // While the offset box holds the proposed offset, every line is written in the offset of its own
 // date: moved there, the main window shows the Sun at the wanted azimuth.

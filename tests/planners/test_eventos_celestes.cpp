@@ -3,18 +3,19 @@
 // and the new moons near a node whose discs never meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/modAstro.h"
 #include "planners/EventosCelestes.h"
+#include "apoyo_planificadores.h"
 
 using namespace EventosAnio;
+using namespace apoyo_planificadores;
 using BusquedaAzimut::ContextoBusqueda;
 using TextoResultados::FechaHora;
 
@@ -32,20 +33,9 @@ struct Fila {
 const std::vector<Fila>& Referencia() {
     static const std::vector<Fila> filas = [] {
         std::vector<Fila> v;
-        std::ifstream f(std::string(VELMORA_TEST_DATA_DIR) + "/ref_eventos.csv");
-        std::string linea;
-        std::getline(f, linea);
-        while (std::getline(f, linea)) {
-            std::stringstream ss(linea);
-            Fila r;
-            std::string jd;
-            std::getline(ss, r.tipo, ',');
-            std::getline(ss, jd, ',');
-            std::getline(ss, r.a, ',');
-            std::getline(ss, r.b, ',');
-            std::getline(ss, r.c, ',');
-            r.jd = std::stod(jd);
-            v.push_back(r);
+        for (std::vector<std::string> c : LeerCsv("ref_eventos.csv")) {
+            c.resize(5);
+            v.push_back({c[0], Numero(c[1]), c[2], c[3], c[4]});
         }
         return v;
     }();
@@ -77,8 +67,7 @@ std::vector<Linea> Lineas(const QString& salida, const std::function<double(cons
         EXPECT_TRUE(f.has_value()) << l.toStdString();
         if (!f) continue;
         EXPECT_EQ(l.mid(16, 2), "  ");
-        v.push_back({modAstro::DiaJuliano(f->anio, f->mes, f->dia, (f->hora * 60 + f->minuto) / 1440.0) - huso(*f) / 24,
-                     l.mid(10, 6) != "      ", l.mid(18)});
+        v.push_back({JDDeLinea(l, huso), l.mid(10, 6) != "      ", l.mid(18)});
     }
     return v;
 }
@@ -146,9 +135,9 @@ TEST_P(AnioReferencia, PhasesSeasonsAndApsidesMatchTheEphemeris) {
             ASSERT_NE(l, nullptr);
             EXPECT_NEAR(l->jd, r.jd, 15 * MIN) << r.a << " " << r.jd;
             const double km = l->texto.mid(l->texto.indexOf("-  ") + 3).remove(',').remove(" km").toDouble();
-            EXPECT_NEAR(km, std::stod(r.b), 20) << r.a << " " << r.jd;
+            EXPECT_NEAR(km, Numero(r.b), 20) << r.a << " " << r.jd;
             maxApsideMin = std::max(maxApsideMin, std::abs(l->jd - r.jd) / MIN);
-            maxApsideKm = std::max(maxApsideKm, std::abs(km - std::stod(r.b)));
+            maxApsideKm = std::max(maxApsideKm, std::abs(km - Numero(r.b)));
         }
     }
     std::printf("%d: solstices within %.1f min, apsides within %.1f min and %.1f km\n", anio, maxSolsticio,
@@ -178,8 +167,8 @@ TEST_P(AnioReferencia, EclipsesArePresentWithTheirKindAndContacts) {
             ASSERT_TRUE(l->texto.startsWith("Luna llena  Eclipse de Luna " + tipo)) << l->texto.toStdString();
             if (r.a != "penumbral") {
                 const auto [u0, u1] = Contactos(l->texto, r.jd);
-                EXPECT_NEAR(u0, std::stod(r.b), 4 * MIN) << l->texto.toStdString();
-                EXPECT_NEAR(u1, std::stod(r.c), 4 * MIN) << l->texto.toStdString();
+                EXPECT_NEAR(u0, Numero(r.b), 4 * MIN) << l->texto.toStdString();
+                EXPECT_NEAR(u1, Numero(r.c), 4 * MIN) << l->texto.toStdString();
             }
         }
     }
@@ -195,15 +184,15 @@ TEST(EclipseSol, LocalContactsAndMagnitudeMatchTheEphemeris) {
     for (const Fila& r : Referencia()) {
         if (r.tipo != "solar_local") continue;
         ++vistos;
-        const double lat = std::stod(r.c.substr(0, r.c.find(';'))), lon = std::stod(r.c.substr(r.c.find(';') + 1));
-        const double ini = r.jd, fin = std::stod(r.a);
+        const double lat = Numero(r.c.substr(0, r.c.find(';'))), lon = Numero(r.c.substr(r.c.find(';') + 1));
+        const double ini = r.jd, fin = Numero(r.a);
         const QString frase = CircunstanciasEclipseSol(Contexto(0, true, lat, lon), (ini + fin) / 2, kPunto);
         ASSERT_TRUE(frase.startsWith("Eclipse de Sol ")) << frase.toStdString();
         const auto [c0, c1] = Contactos(frase, (ini + fin) / 2);
         EXPECT_NEAR(c0, ini, 5 * MIN) << frase.toStdString() << " " << lat;
         EXPECT_NEAR(c1, fin, 5 * MIN) << frase.toStdString() << " " << lat;
         const double mag = frase.mid(frase.indexOf("mag ") + 4, 4).toDouble();
-        EXPECT_NEAR(mag, std::stod(r.b), 0.02) << frase.toStdString() << " " << lat;
+        EXPECT_NEAR(mag, Numero(r.b), 0.02) << frase.toStdString() << " " << lat;
     }
     EXPECT_GE(vistos, 5);
 }
@@ -318,8 +307,21 @@ TEST(EventosCelestes, LargeOffsetsListTheLocalYear) {
             const bool presente = m && std::abs(m->jd - l.jd) < 2 * MIN;
             if (anioLocal == 2026) EXPECT_TRUE(presente) << tz << " " << l.texto.toStdString() << " " << l.jd;
         }
-        // The first local day is covered: the first timed events fall early in January.
-        EXPECT_EQ(local.front().texto.isEmpty(), false);
+        // The year starts at local midnight of 1 January: the first timed line is the earliest
+        // event of the universal-time lists that falls in the local year, and it comes early in
+        // January (the Moon changes phase at least every 7.4 days).
+        const Linea* primeroUT = nullptr;
+        for (const Linea& l : ut)
+            if (l.conHora && AnioDe(l.jd + tz / 24) == 2026 && (!primeroUT || l.jd < primeroUT->jd)) primeroUT = &l;
+        const auto primeroLocal = std::find_if(local.begin(), local.end(), [](const Linea& l) { return l.conHora; });
+        ASSERT_NE(primeroUT, nullptr) << tz;
+        ASSERT_NE(primeroLocal, local.end()) << tz;
+        EXPECT_NEAR(primeroLocal->jd, primeroUT->jd, 2 * MIN) << tz << " " << primeroLocal->texto.toStdString();
+        EXPECT_EQ(primeroLocal->texto.left(8), primeroUT->texto.left(8)) << tz;
+        const std::optional<FechaHora> f = TextoResultados::FechaHoraLocal(primeroLocal->jd, tz);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->mes, 1) << tz;
+        EXPECT_LE(f->dia, 8) << tz;
     }
 }
 

@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/modAstro.h"
 #include "planners/NochesViaLactea.h"
 #include "planners/frmMejorVL.h"
+#include "apoyo_planificadores.h"
 
 using namespace NochesViaLactea;
+using namespace apoyo_planificadores;
 using BusquedaAzimut::ContextoBusqueda;
 using TextoResultados::FechaHora;
 
@@ -38,26 +38,10 @@ ContextoBusqueda Lugar(double lat, double lon, double tz) {
 }
 ContextoBusqueda Madrid(double tz = 1) { return Lugar(40.4168, -3.7038, tz); }
 
-// The European rule of 2026: summer time (+2) from the last Sunday of March to the last of October.
-double HusoEuropeo(int anio, int mes, int dia) {
-    const QDate d(anio, mes, dia);
-    QDate marzo(anio, 3, 31), octubre(anio, 10, 31);
-    while (marzo.dayOfWeek() != 7) marzo = marzo.addDays(-1);
-    while (octubre.dayOfWeek() != 7) octubre = octubre.addDays(-1);
-    return d >= marzo && d < octubre ? 2.0 : 1.0;
-}
-
 // The galactic centre's altitude and azimuth (degrees) at a UT Julian day, from the engine's
 // horizontal conversion of the fixed position.
 void AltAzCentro(const ContextoBusqueda& c, double jd, double& alt, double& az) {
     modAstro::EcuatorialAHorizontal(RA_CENTRO, DEC_CENTRO, modAstro::TiempoSidereoGreenwich(jd), c.lat, c.lon, az, alt);
-}
-
-// The UT Julian day a line moves the main window to when that date takes the offset tz.
-double JDDeLinea(const QString& linea, double tz) {
-    const std::optional<FechaHora> f = TextoResultados::LeerLinea(linea);
-    if (!f) return std::nan("");
-    return modAstro::DiaJuliano(f->anio, f->mes, f->dia, (f->hora * 60 + f->minuto) / 1440.0) - tz / 24.0;
 }
 
 int NivelDePalabra(const QString& palabra) {
@@ -229,16 +213,11 @@ struct FilaRef {
 };
 
 std::vector<FilaRef> LeerReferencia() {
-    std::ifstream f(std::string(VELMORA_TEST_DATA_DIR) + "/ref_vialactea.csv");
     std::vector<FilaRef> filas;
-    std::string linea;
-    std::getline(f, linea);
-    while (std::getline(f, linea)) {
-        std::stringstream ss(linea);
-        std::string c[10];
-        for (auto& x : c) std::getline(ss, x, ',');
-        filas.push_back({c[0], std::stod(c[1]), std::stod(c[2]), std::stod(c[3]), std::stoi(c[4]), c[5] == "1",
-                         std::stod(c[6]), std::stod(c[7]), std::stod(c[8]), std::stod(c[9])});
+    for (const std::vector<std::string>& c : LeerCsv("ref_vialactea.csv")) {
+        if (c.size() < 10) continue;
+        filas.push_back({c[0], Numero(c[1]), Numero(c[2]), Numero(c[3]), static_cast<int>(Numero(c[4])), c[5] == "1",
+                         Numero(c[6]), Numero(c[7]), Numero(c[8]), Numero(c[9])});
     }
     return filas;
 }

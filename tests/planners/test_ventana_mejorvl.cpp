@@ -203,12 +203,24 @@ protected:
 TEST_F(VentanaMejorVLIdiomas, RetraducirYCabeceras) {
     PrincipalFalso p;
     frmMejorVL w(p);
-    for (const char* idioma : {"es", "en", "fr"}) {
+    struct Textos {
+        const char* idioma;
+        QString titulo, calcular, franja;
+    };
+    const Textos textos[] = {
+        {"es", QStringLiteral("Mejores noches de Vía Láctea"), QStringLiteral("Calcular"),
+         QStringLiteral("Calidad de la Vía Láctea noche a noche  (clic en la franja para ir a esa fecha):")},
+        {"en", QStringLiteral("Best Milky Way nights"), QStringLiteral("Calculate"),
+         QStringLiteral("Milky Way quality night by night  (click the band to go to that date):")},
+        {"fr", QStringLiteral("Meilleures nuits pour la Voie lactée"), QStringLiteral("Calculer"),
+         QStringLiteral("Qualité de la Voie lactée nuit après nuit  (cliquez sur la bande pour aller à cette date) :")},
+    };
+    for (const auto& [idioma, titulo, calcular, franja] : textos) {
         ASSERT_TRUE(modI18n::CargarIdioma(idioma)) << idioma;
         w.Retraducir();
-        EXPECT_EQ(w.windowTitle(), modI18n::T("mejorvl.titulo")) << idioma;
-        EXPECT_EQ(w.cmdCalcular->text(), modI18n::T("mejorvl.btn.calcular")) << idioma;
-        EXPECT_EQ(w.lblFranja->text(), modI18n::T("mejorvl.lbl.franja")) << idioma;
+        EXPECT_EQ(w.windowTitle(), titulo) << idioma;
+        EXPECT_EQ(w.cmdCalcular->text(), calcular) << idioma;
+        EXPECT_EQ(w.lblFranja->text(), franja) << idioma;
         const QString cabecera = w.lblCabecera->text();
         for (int columna : {19, 31, 43, 59}) {
             EXPECT_EQ(cabecera[columna - 1], u' ') << idioma << " column " << columna;

@@ -16,6 +16,7 @@
 #include "planners/frmFasesLuna.h"
 #include "platform/PictureBox.h"
 #include "apoyo_discos.h"
+#include "platform/Rutas.h"
 #include "principal_falso.h"
 #include "services/modI18n.h"
 
@@ -165,15 +166,20 @@ TEST(VentanaBuscar, ListaYDobleClicMueveLaVentanaPrincipal) {
     EXPECT_EQ(p.movimientos[0].minuto, linea.mid(14, 2).toInt());
 }
 
-// A number too large to hold is refused with a message; the list stays.
+// A number too large to hold is refused with a message in the program's language; the list stays.
 TEST(VentanaBuscar, AzimutNoFinitoSeRechaza) {
+    EstablecerCarpetaPrograma(QStringLiteral(VELMORA_SOURCE_DIR));
+    modI18n::DescargarIdiomas();
+    ASSERT_TRUE(modI18n::CargarIdioma("es"));
     PrincipalFalso p;
     frmBuscarSolLunaAzimut w(p);
     w.txtAzimut->setText("1e999");
     w.cmdBuscar->click();
     EXPECT_EQ(w.panel->lstResultados->count(), 0);
-    EXPECT_EQ(w.panel->lblEstado->text(), modI18n::T("buscarsollunaazimut.msg.az_invalido"));
+    EXPECT_EQ(w.panel->lblEstado->text(), QStringLiteral("Azimut no válido: escribe un número de grados, por ejemplo 90."));
     EXPECT_EQ(w.txtAzimut->text(), "1e999");
+    modI18n::DescargarIdiomas();
+    EstablecerCarpetaPrograma({});
 }
 
 // The compass: rings, and the path of the Sun above the horizon in its colour; a picture too

@@ -265,7 +265,7 @@ TEST_F(Config, FailedSaveTellsTheUserOnceWithTheFileName) {
         if (conIdioma) {
             EXPECT_FALSE(avisos_[0].startsWith(u'[')) << avisos_[0].toStdString();
             // Why, from the language file too: none of the system's English text.
-            EXPECT_TRUE(avisos_[0].contains(modI18n::T("msg.config.motivo.no_escribible")))
+            EXPECT_TRUE(avisos_[0].contains(QStringLiteral("no se puede crear ni escribir el archivo en su carpeta")))
                 << avisos_[0].toStdString();
             EXPECT_FALSE(avisos_[0].contains(QStringLiteral("writ"), Qt::CaseInsensitive))
                 << avisos_[0].toStdString();
@@ -321,7 +321,7 @@ TEST_F(Config, NamedPipeRunsOnDefaultsAndIsNotReplaced) {
     AvisarSiNoSeLeyo();
     ASSERT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
-    EXPECT_TRUE(avisos_[0].contains(modI18n::T("msg.config.motivo.no_archivo"))) << avisos_[0].toStdString();
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("ce n'est pas un fichier ordinaire"))) << avisos_[0].toStdString();
     EXPECT_FALSE(avisos_[0].contains("regular")) << "the system's English stays out";
 
     Configuracion.ObservadorLat = 10;

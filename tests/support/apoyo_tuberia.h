@@ -17,7 +17,12 @@
 
 namespace apoyo_tuberia {
 
-inline bool CrearTuberia(const QString& ruta) { return ::mkfifo(QFile::encodeName(ruta).constData(), 0600) == 0; }
+// A named pipe at ruta, in place of the file a fixture may have put there.
+inline bool CrearTuberia(const QString& ruta) {
+    const QByteArray nombre = QFile::encodeName(ruta);
+    ::unlink(nombre.constData());
+    return ::mkfifo(nombre.constData(), 0600) == 0;
+}
 
 // From another thread: once espera has passed, a writer opens and closes each pipe again and
 // again until the watch ends (a reader waiting on one then reads its end). Intervino() tells

@@ -430,10 +430,12 @@ TEST(PicadoConstelaciones, LineaVisibleDevuelveSuConstelacionYElPuntero) {
     EXPECT_FLOAT_EQ(r.x, mx);
     EXPECT_FLOAT_EQ(r.y, my + 3);
     EXPECT_EQ(PicarConstelacion(c, 0, mx, my + 7, W, H, 0, 0, D).indice, -1);  // seven pixels: no
-    // The line with one end hidden is never picked, even over its visible part near B's end.
+    // The line with one end hidden is never picked, even over its visible part near B's end: the
+    // point lies some 3.5 pixels from that line and some 50 below B's, so nothing is picked.
     const PuntoCielo e = ProyectarCielo(c.SegX1[1], c.SegY1[1], c.SegZ1[1], 7, 0, 0, 0, D, W, H);
     const float qx = 0.2f * e.sx + 0.8f * b.sx, qy = 0.2f * e.sy + 0.8f * b.sy;
-    EXPECT_NE(PicarConstelacion(c, 0, qx + 5, qy, W, H, 0, 0, D).indice, 0);
+    ASSERT_GT(qy - b.sy, 40);
+    EXPECT_EQ(PicarConstelacion(c, 0, qx + 5, qy, W, H, 0, 0, D).indice, -1);
 }
 
 // ---------------------------------------------------------------- panel and labels

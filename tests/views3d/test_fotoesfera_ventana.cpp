@@ -8,6 +8,7 @@
 #include "services/modGDIPlus.h"
 #include "services/modI18n.h"
 #include "views3d/Avisos3D.h"
+#include "tests/support/apoyo_idiomas.h"
 
 #include "apoyo_imagenes.h"
 
@@ -34,12 +35,7 @@ protected:
         ASSERT_TRUE(programa_.isValid());
         ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
         QDir(programa_.path()).mkpath(QStringLiteral("imag/esferas"));
-        QDir(programa_.path()).mkdir(QStringLiteral("recursos"));
-        for (const char* idioma : {"es", "en", "fr"}) {
-            const QString nombre = QStringLiteral("lang_%1.ini").arg(idioma);
-            QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + nombre,
-                        programa_.path() + "/recursos/" + nombre);
-        }
+        ASSERT_TRUE(apoyo::CopiarIdiomas(programa_.path()));
         EstablecerCarpetaPrograma(programa_.path());
         modI18n::DescargarIdiomas();
         modI18n::CargarIdioma(QStringLiteral("es"));
@@ -103,7 +99,7 @@ TEST_F(VentanaFotoEsfera, ListaDeLaCarpetaJuntoAlPrograma) {
     Abrir();
     EXPECT_EQ(v_->lstImagenes()->count(), 1);
     EXPECT_EQ(v_->lstImagenes()->item(0)->text(), QStringLiteral("(sin imágenes)"));
-    EXPECT_EQ(v_->windowTitle(), modI18n::T(QStringLiteral("fotoesfera.titulo")));
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotoesfera"));
     Elegir(0);  // a notice line does nothing
     EXPECT_TRUE(mensajes_.isEmpty());
     delete v_.data();

@@ -92,11 +92,63 @@ protected:
     // A Milky Way image all of one grey, loaded as the globe's; OlvidarViaLactea lets it go again,
     // since the loader keeps its texture for good.
     void CargarViaLacteaGris(int gris) {
-        const QString ruta = dir_.path() + "/gris.png";
         QImage imagen(64, 32, QImage::Format_RGB32);
         imagen.fill(QColor(gris, gris, gris));
+        CargarViaLactea(imagen);
+    }
+    void CargarViaLactea(const QImage& imagen) {
+        const QString ruta = dir_.path() + "/vialactea.png";
         ASSERT_TRUE(imagen.save(ruta));
         ASSERT_TRUE(modGlobo::InicializarViaLactea(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    }
+    // A star catalogue of unnamed stars (right ascension, declination in degrees, magnitude) in the
+    // program's file format, loaded as the globe's after whatever an earlier test loaded.
+    struct Estrella {
+        float ra, dec, mag;
+    };
+    void CargarEstrellas(std::initializer_list<Estrella> lista) {
+        const QString ruta = dir_.path() + "/estrellas.dat";
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const auto i32 = [&f](qint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto f32 = [&f](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        i32(static_cast<qint32>(lista.size()));
+        for (const Estrella& e : lista) {
+            f32(e.ra);
+            f32(e.dec);
+            f32(e.mag);
+            f.write("\0\0", 2);  // no name
+        }
+        f.close();
+        modGlobo::OlvidarCatalogosCielo();
+        ASSERT_TRUE(modGlobo::InicializarEstrellas(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
+    }
+    // Only the given layers of the globe on, for the scene of jd_.
+    void SoloCapas(std::initializer_list<int> capas) {
+        for (int i = 0; i < modGlobo::NUM_CAPAS_GLOBO; ++i) g_.EstablecerCapa(i, false);
+        for (const int i : capas) g_.EstablecerCapa(i, true);
+        modGlobo::PrepararEscenaGlobo(jd_, g_, false, 0, 0, false, 0, 0);
+    }
+    // A camera (tilt 0, -30 or 30, the first spin that does it) that shows the sky direction of
+    // right ascension and declination (degrees) on a sphere of the given radius clear of the Earth,
+    // of the picture's edges and of the layer panels; false when none does.
+    bool CamaraQueMuestra(double raGrados, double decGrados, float radio, float& tilt, float& spin,
+                          modGlobo::PuntoCielo& p) const {
+        const float x = static_cast<float>(std::cos(decGrados * RAD) * std::sin(raGrados * RAD));
+        const float y = static_cast<float>(std::sin(decGrados * RAD));
+        const float z = static_cast<float>(std::cos(decGrados * RAD) * std::cos(raGrados * RAD));
+        for (const float t : {0.0f, -30.0f, 30.0f})
+            for (int s = 0; s < 360; ++s) {
+                p = modGlobo::ProyectarCielo(x, y, z, radio, modGlobo::Escena().AnguloCielo, t, static_cast<float>(s),
+                                             2.5f, ANCHO, ALTO);
+                if (p.delante && !modGlobo::PuntoOcultoPorTierra(p.x1, p.y2, p.z3, 2.5f) && p.sx > 40 &&
+                    p.sx < ANCHO - 100 && p.sy > 40 && p.sy < ALTO - 140) {
+                    tilt = t;
+                    spin = static_cast<float>(s);
+                    return true;
+                }
+            }
+        return false;
     }
     static void OlvidarViaLactea() {
         GLuint textura = modGlobo::Texturas.TexturaViaLactea;
@@ -219,23 +271,9 @@ TEST_F(GloboGL, LaViaLacteaLlenaElCieloYNoTapaLaTierra) {
 // Over a bright Milky Way a faint star, a darker grey than the sky there, leaves the sky as it
 // is instead of punching a dark speck into it; a bright one still shines above it.
 TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
-    const QString estrellas = dir_.path() + "/estrellas.dat";
     // Two stars on the celestial equator: magnitude 6 at right ascension 90, -1 at 92.
-    QFile f(estrellas);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const auto i32 = [&f](qint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto f32 = [&f](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    i32(2);
-    for (const float mag : {6.0f, -1.0f}) {
-        f32(mag > 0 ? 90 : 92);
-        f32(0);
-        f32(mag);
-        f.write("\0\0", 2);  // no name
-    }
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(CargarEstrellas({{90, 0, 6}, {92, 0, -1}}));
     ASSERT_NO_FATAL_FAILURE(CargarViaLacteaGris(200));
-    modGlobo::OlvidarCatalogosCielo();  // whatever an earlier test of the run loaded
-    ASSERT_TRUE(modGlobo::InicializarEstrellas(estrellas)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
     g_.EstablecerCapa(modGlobo::CAPA_VIA_LACTEA, true);
     double lat = 0, lon = 0;
     EscenaSolsticio(lat, lon);
@@ -274,6 +312,78 @@ TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
     const modGlobo::PuntoCielo debil = proyectar(0, tilt, spin), brillante = proyectar(1, tilt, spin);
     EXPECT_GE(extremos(debil).first, 189) << "a dark speck where the faint star is";  // the sky: 0.9 x 200 + 10
     EXPECT_GE(extremos(brillante).second, 232);  // 7.5 / 8.2 of white
+    modGlobo::OlvidarCatalogosCielo();
+}
+
+// The Milky Way image laid on the sky where it belongs: its centre is the galactic centre, a
+// quarter from its left edge galactic longitude 90. The directions are the IAU's (J2000): the
+// galactic centre at right ascension 266.405, declination -28.936; l 90, b 0 at 318.004, +48.330.
+TEST_F(GloboGL, LaViaLacteaEnSuSitioDelCielo) {
+    QImage imagen(256, 128, QImage::Format_RGB32);
+    imagen.fill(QColor(60, 60, 60));
+    const auto marca = [&imagen](double u, QColor color) {
+        for (int y = 58; y < 70; ++y)
+            for (int x = static_cast<int>(u * 256) - 6; x < static_cast<int>(u * 256) + 6; ++x)
+                imagen.setPixelColor(x, y, color);
+    };
+    marca(0.5, QColor(255, 0, 0));
+    marca(0.25, QColor(0, 0, 255));
+    ASSERT_NO_FATAL_FAILURE(CargarViaLactea(imagen));
+    double lat = 0, lon = 0;
+    EscenaSolsticio(lat, lon);
+    SoloCapas({modGlobo::CAPA_VIA_LACTEA});
+    struct Caso {
+        const char* que;
+        double ra, dec;
+        bool rojo;
+    } casos[] = {{"galactic centre", 266.405, -28.936, true}, {"l 90", 318.004, 48.330, false}};
+    for (const Caso& c : casos) {
+        float tilt = 0, spin = 0;
+        modGlobo::PuntoCielo p;
+        ASSERT_TRUE(CamaraQueMuestra(c.ra, c.dec, modGlobo::RADIO_VIA_LACTEA, tilt, spin, p)) << c.que;
+        const Rgb m = Media(Cuadro(tilt, spin, 2.5f), static_cast<int>(p.sx), static_cast<int>(p.sy), 1);
+        // The texel at nine tenths over the sky colour (10, 10, 31).
+        EXPECT_NEAR(c.rojo ? m.r : m.b, c.rojo ? 240 : 255, 6) << c.que;
+        EXPECT_NEAR(c.rojo ? m.b : m.r, c.rojo ? 31 : 10, 6) << c.que;
+        EXPECT_NEAR(m.g, 10, 6) << c.que;
+    }
+    OlvidarViaLactea();
+}
+
+// A planet is drawn where the engine puts it, on the same spot as a star of the same right
+// ascension and declination (stars go through the 3D scene, planets through the 2D pass), and not
+// at all when it stands behind the Earth.
+TEST_F(GloboGL, LosPlanetasDondeLosPoneElMotorYNoTrasLaTierra) {
+    double lat = 0, lon = 0;
+    EscenaSolsticio(lat, lon);
+    double ra = 0, dec = 0;
+    modAstro::PosicionPlaneta(jd_, 4, ra, dec);  // Jupiter
+    const QRgb jupiter = qRgb(255, 220, 165);
+    ASSERT_NO_FATAL_FAILURE(CargarEstrellas({{static_cast<float>(ra), static_cast<float>(dec), -1}}));
+
+    float tilt = 0, spin = 0;
+    modGlobo::PuntoCielo p;
+    ASSERT_TRUE(CamaraQueMuestra(ra, dec, modGlobo::RADIO_CIELO, tilt, spin, p));
+    SoloCapas({modGlobo::CAPA_ESTRELLAS});
+    const QImage conEstrella = Cuadro(tilt, spin, 2.5f);
+    int xs = 0, ys = 0, mayor = -1;
+    for (int y = static_cast<int>(p.sy) - 10; y <= static_cast<int>(p.sy) + 10; ++y)
+        for (int x = static_cast<int>(p.sx) - 10; x <= static_cast<int>(p.sx) + 10; ++x)
+            if (qRed(conEstrella.pixel(x, y)) > mayor) mayor = qRed(conEstrella.pixel(x, y)), xs = x, ys = y;
+    ASSERT_GT(mayor, 200) << "the reference star is not drawn";
+    SoloCapas({modGlobo::CAPA_PLANETAS});
+    const QImage conPlaneta = Cuadro(tilt, spin, 2.5f);
+    EXPECT_EQ(conPlaneta.pixel(xs, ys), jupiter) << xs << ", " << ys;
+    for (const auto [dx, dy] : {std::pair{-6, 0}, {0, -6}, {0, 6}})  // the square is 7 pixels wide
+        EXPECT_NE(conPlaneta.pixel(xs + dx, ys + dy), jupiter) << dx << ", " << dy;
+
+    // The camera over the point opposite the planet: it stands straight behind the Earth's centre.
+    const double lonPlaneta = ra - modGlobo::Escena().AnguloCielo / RAD;
+    const QImage detras = Cuadro(static_cast<float>(-dec), static_cast<float>(-(lonPlaneta + 180)), 2.5f);
+    int pintados = 0;
+    for (int y = ALTO / 2 - 12; y <= ALTO / 2 + 12; ++y)
+        for (int x = ANCHO / 2 - 12; x <= ANCHO / 2 + 60; ++x) pintados += detras.pixel(x, y) == jupiter;
+    EXPECT_EQ(pintados, 0) << "Jupiter drawn over the Earth";
     modGlobo::OlvidarCatalogosCielo();
 }
 

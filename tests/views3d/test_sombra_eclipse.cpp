@@ -18,7 +18,6 @@ constexpr double RADIO_TIERRA_KM = modAstro::RADIO_TIERRA_ECUATORIAL_KM;
 constexpr double GRADOS = modAstro::RAD_A_GRAD;
 
 double AngSol(double distLunaKm) { return std::atan(RADIO_SOL_KM / (UA_KM - distLunaKm)); }
-double AngLuna(double distLunaKm) { return std::atan(RADIO_LUNA_KM / distLunaKm); }
 
 // Sun at 1 AU and the Moon towards right ascension 0, both on the equator; the Moon pushed off
 // the Sun-Earth line by `fuera` km to the north.
@@ -33,14 +32,20 @@ TEST(SombraEclipse, AnularTotalSoloPenumbraEInactiva) {
     EXPECT_FALSE(anular.EclipseTotal);
     // The centre faces the Moon: latitude 0, longitude 0 at sidereal angle 0.
     EXPECT_NEAR(anular.EjeSombra.z, 1, 1e-6);
-    const double dLuna = 384400 - RADIO_TIERRA_KM;
-    EXPECT_NEAR(anular.RadioPenumbra * RADIO_TIERRA_KM, dLuna * (AngSol(384400) + AngLuna(384400)), 5);
-    EXPECT_NEAR(anular.RadioUmbra * RADIO_TIERRA_KM, dLuna * (AngSol(384400) - AngLuna(384400)), 1);
+    // Worked by hand (Sun 696000 km across 1 AU = 149597870.7 km, Moon 1737.4 km, Earth 6378.14 km):
+    // with the Moon 384400 km away the Sun subtends atan(696000 / 149213470.7) = 0.267252° and the
+    // Moon atan(1737.4 / 384400) = 0.258962°; the point below the Moon is 378021.86 km from it, so
+    // the penumbra's radius is 378021.86 tan 0.526214° = 3471.9 km and the umbra's (an annular
+    // eclipse: the Sun is the larger) 378021.86 tan 0.008290° = 54.7 km.
+    EXPECT_NEAR(anular.RadioPenumbra * RADIO_TIERRA_KM, 3471.9, 5);
+    EXPECT_NEAR(anular.RadioUmbra * RADIO_TIERRA_KM, 54.7, 1);
 
+    // At 356500 km the Moon subtends 0.279228° against the Sun's 0.267202°: a total eclipse, its
+    // umbra 350121.86 tan 0.012026° = 73.5 km in radius around the point below the Moon.
     const SombraEclipse total = Alineados(356500, 0);
     ASSERT_TRUE(total.EclipseActivo);
     EXPECT_TRUE(total.EclipseTotal);
-    EXPECT_NEAR(total.RadioUmbra * RADIO_TIERRA_KM, (356500 - RADIO_TIERRA_KM) * (AngLuna(356500) - AngSol(356500)), 1);
+    EXPECT_NEAR(total.RadioUmbra * RADIO_TIERRA_KM, 73.5, 1);
 
     const SombraEclipse rozando = Alineados(384400, 7000);
     ASSERT_TRUE(rozando.EclipseActivo);

@@ -46,7 +46,7 @@ TEST(Terreno3D, LlanoCentroEnCeroYEsquinasHundidasPorLaCurvatura) {
     // Row 120 lies north (-Z), column 120 east (+X).
     EXPECT_FLOAT_EQ(m.Z(Indice(120, 60)), -15000);
     EXPECT_FLOAT_EQ(m.X(Indice(60, 120)), 15000);
-    EXPECT_NEAR(m.Y(Indice(60, 120)), -15000.0 * 15000.0 / 14680000.0, 1e-3);
+    EXPECT_NEAR(m.Y(Indice(60, 120)), -15.3270, 1e-3);  // 15000^2 / 14,680,000 m
 }
 
 TEST(Terreno3D, LasAlturasSePidenEnLosPuntosDeLaRejilla) {
@@ -57,21 +57,22 @@ TEST(Terreno3D, LasAlturasSePidenEnLosPuntosDeLaRejilla) {
     });
     ASSERT_EQ(pedidos.size(), 1u + NUM_VERTICES);
     EXPECT_EQ(pedidos[0], std::make_pair(LAT, LON));  // the observer's ground first
-    // Vertex (i, j) = request 1 + i x 121 + j.
+    // Vertex (i, j) = request 1 + i x 121 + j. Row 100, column 20 lies 40 cells of 250 m north and
+    // 40 west: 10 km at 111,320 m per degree of latitude is 0.0898311175 degrees, and at
+    // 111,320 cos 40° = 85,276.0674 m per degree of longitude 0.1172661956 degrees.
     const auto [lat, lon] = pedidos[1 + Indice(100, 20)];
-    EXPECT_NEAR(Norte(lat), (100 - 60) * 250.0, 1e-6);
-    EXPECT_NEAR(Este(lon), (20 - 60) * 250.0, 1e-6);
+    EXPECT_NEAR(lat, 40.0898311175, 1e-9);
+    EXPECT_NEAR(lon, -3.1172661956, 1e-9);
 }
 
 TEST(Terreno3D, NormalDeUnPlanoInclinadoYSuSombra) {
     // A plane rising 0.2 m per metre eastwards and 0.1 m per metre northwards.
     const MallaTerreno m = Construir([](double lat, double lon) { return 1000 + 0.2 * Este(lon) + 0.1 * Norte(lat); });
-    // The plane's normal: (-0.2, 1, +0.1) in the scene frame (+Z south), normalised; the mesh
-    // keeps only the shade, so compare the shade with the light (azimuth 135, altitude 35).
-    const double largo = std::sqrt(0.04 + 1 + 0.01);
-    const double nx = -0.2 / largo, ny = 1 / largo, nz = 0.1 / largo;
-    const double a = 135 * modAstro::GRAD_A_RAD, h = 35 * modAstro::GRAD_A_RAD;
-    const double s = nx * std::sin(a) * std::cos(h) + ny * std::sin(h) + nz * -std::cos(a) * std::cos(h);
+    // Worked by hand: the plane's normal is (-0.2, 1, +0.1) / √1.05 in the scene frame (+X east,
+    // +Y up, +Z south); the light from azimuth 135, altitude 35 is (sin 135 cos 35, sin 35,
+    // -cos 135 cos 35) = (0.579228, 0.573576, 0.579228). The shade is their product:
+    // (-0.1158456 + 0.5735764 + 0.0579228) / 1.0246951 = 0.503226.
+    const double s = 0.503226;
     // Curvature bends the plane slightly: inner vertices near the observer.
     const int k = Indice(61, 61);
     const float v = static_cast<float>(m.AlturaSuelo) + m.Y(k);
@@ -106,7 +107,7 @@ TEST(Terreno3D, ClasesDeColorPorAltura) {
     // The observer on the sea gets sea-blue vertices (the light straight on a flat sea gives
     // the shade sin 35 degrees).
     const MallaTerreno m = Construir([](double, double) { return -5.0; });
-    EXPECT_NEAR(m.Colores[3 * Indice(60, 60) + 2], 0.55 * std::sin(35 * modAstro::GRAD_A_RAD), 1e-5);
+    EXPECT_NEAR(m.Colores[3 * Indice(60, 60) + 2], 0.315467, 1e-5);  // 0.55 sin 35° = 0.55 x 0.573576
 }
 
 TEST(Terreno3D, TriangulosDeCadaCelda) {

@@ -13,12 +13,38 @@ using modTrayectorias3D::TrayectoriasDia;
 
 namespace {
 
-// The texts use the system's decimal separator: '#' in an expected text stands for it.
-QString D(const char* texto) {
-    return QString::fromUtf8(texto).replace(QLatin1Char('#'), QLocale::system().decimalPoint());
+// The regional settings the run was started with (LC_ALL, else LC_NUMERIC, else LANG), as ctest
+// gives them to the ConLocale tests (CMakeLists.txt); C when none.
+QLocale RegionalDelEntorno() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QByteArray valor = qgetenv(variable);
+        if (valor.isEmpty()) continue;
+        const QByteArray nombre = valor.left(valor.indexOf('.'));
+        return nombre == "C" || nombre == "POSIX" ? QLocale::c() : QLocale(QString::fromLatin1(nombre));
+    }
+    return QLocale::c();
 }
 
-using ConLocale = ::testing::Test;
+// The texts use the system's separators: in an expected text '#' stands for the decimal separator
+// and '~' for the minus sign of the regional settings the run was started with.
+QString D(const char* texto) {
+    const QLocale regional = RegionalDelEntorno();
+    return QString::fromUtf8(texto)
+        .replace(QLatin1Char('#'), regional.decimalPoint())
+        .replace(QLatin1Char('~'), regional.negativeSign());
+}
+
+// Texts with decimals, run under each regional setting ./test.sh generates (ctest starts them with
+// LC_ALL set). The program must have taken those settings as the system's, or a run under Persian
+// settings would pass on the C locale's point.
+class ConLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QLocale::system().decimalPoint(), RegionalDelEntorno().decimalPoint())
+            << "system " << QLocale::system().name().toStdString() << ", environment "
+            << RegionalDelEntorno().name().toStdString();
+    }
+};
 
 EstadoVista3D ConCamara(float yaw, float pitch) {
     EstadoVista3D e;
@@ -129,9 +155,9 @@ TEST_F(ConLocale, TextoDeCamaraYTitulo) {
     Camara3D c;
     c.Yaw = -45.4f;
     c.Pitch = 3.6f;
-    EXPECT_EQ(TextoEstadoCamara(c), QStringLiteral("Mirando az -45°  inclinacion 4°  FOV 60°"));
+    EXPECT_EQ(TextoEstadoCamara(c), D("Mirando az ~45°  inclinacion 4°  FOV 60°"));
     EXPECT_EQ(TituloObservador(40.41678, -3.70379),
-              D("Vista 3D del horizonte  -  Observador 40#4168, -3#7038"));
+              D("Vista 3D del horizonte  -  Observador 40#4168, ~3#7038"));
 }
 
 // ---------------------------------------------------------------- projection
@@ -252,7 +278,7 @@ TEST_F(ConLocale, HoverEligeElMarcadorMasCercanoDentroDeVeinticincoPixeles) {
     const Proyeccion orto = PixelDe(c, 359.97, -0.833);
     ASSERT_TRUE(orto.visible);
     EXPECT_EQ(TextoHover(c, &t, 12, orto.sx + 24.9f, orto.sy, 800, 600),
-              D("Orto del Sol - 07:15  az=0#0°  alt=-0#8°"));
+              D("Orto del Sol - 07:15  az=0#0°  alt=~0#8°"));
     EXPECT_EQ(TextoHover(c, &t, 12, orto.sx, orto.sy + 25.0f, 800, 600), TextoEstadoCamara(c));
     EXPECT_EQ(TextoHover(c, nullptr, 12, orto.sx, orto.sy, 800, 600), TextoEstadoCamara(c));
 }
@@ -269,7 +295,7 @@ TEST_F(ConLocale, HoverConEmpateSeQuedaElEventoYElSolBajoElHorizonteCuenta) {
     ASSERT_TRUE(p.visible);
     EXPECT_TRUE(TextoHover(c, &t, 12, p.sx, p.sy, 800, 600).startsWith(QStringLiteral("Ocaso del Sol")));
     t.NumEventos = 0;
-    EXPECT_EQ(TextoHover(c, &t, 12, p.sx, p.sy, 800, 600), D("Sol ahora - az=350#0°  alt=-3#0°"));
+    EXPECT_EQ(TextoHover(c, &t, 12, p.sx, p.sy, 800, 600), D("Sol ahora - az=350#0°  alt=~3#0°"));
 }
 
 // ---------------------------------------------------------------- layout
