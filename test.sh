@@ -5,6 +5,6 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 ./tools/generate-locales.sh
 ./tools/check-floors.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON > build-configure.log || { cat build-configure.log; exit 1; }
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON -DVELMORA_WERROR=ON > build-configure.log || { cat build-configure.log; exit 1; }
 cmake --build build -j"$(nproc)"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -34,6 +34,10 @@ struct CasoZona {
     double horas;
 };
 
+void PrintTo(const CasoZona& c, std::ostream* os) {
+    *os << c.zona << " on " << c.anio << '-' << c.mes << '-' << c.dia;
+}
+
 class DesfaseTabla : public ::testing::TestWithParam<CasoZona> {};
 
 TEST_P(DesfaseTabla, DesfaseDeLaFecha) {
@@ -54,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(Zonas, DesfaseTabla, ::testing::Values(
     CasoZona{"America/St_Johns", 2024, 7, 15, -2.5},
     CasoZona{"Australia/Lord_Howe", 2024, 1, 15, 11},  // half-hour summer time
     CasoZona{"Australia/Lord_Howe", 2024, 7, 15, 10.5},
-    CasoZona{"UTC", 2024, 2, 29, 0}));
+    CasoZona{"UTC", 2024, 2, 29, 0}),
+    [](const auto& i) {  // Europe_Madrid_2024_7_15
+        std::string n = std::string(i.param.zona) + '_' + std::to_string(i.param.anio) + '_' +
+                        std::to_string(i.param.mes) + '_' + std::to_string(i.param.dia);
+        for (char& ch : n)
+            if (ch == '/') ch = '_';
+        return n;
+    });
 
 TEST(Desfase, HoraMediaLocalIgnoraSegundos) {
     // Madrid kept its local mean time (-0:14:44) until 1901: 12:00:00 UT is 11:45:16 local,
