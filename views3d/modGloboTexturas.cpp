@@ -186,6 +186,8 @@ void RecargarGlobo(const QString& ruta) {
         gOrigenes.tierra = ruta;
 }
 
+void ReiniciarTexturasGlobo() { gOrigenes = Origenes{}; }
+
 void ReponerTexturasGlobo() {
     auto& gl = modOpenGL::ContextoGL;
     const bool falta = (gl.TexturaTierra == 0 && !gOrigenes.tierra.isEmpty()) ||

@@ -48,11 +48,8 @@ double Brillo(const Rgb& c) { return c.r + c.g + c.b; }
 
 class GloboGL : public PruebaSuperficieGL {
 protected:
-    static void SetUpTestSuite() {
-        modGDIPlus::IniciarGDIPlus();
-        PruebaSuperficieGL::SetUpTestSuite();
-    }
     void SetUp() override {
+        ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
         ASSERT_TRUE(dir_.isValid());
         EstablecerCarpetaPrograma(dir_.path());
         if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
@@ -232,7 +229,6 @@ TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
     }
     f.close();
     ASSERT_NO_FATAL_FAILURE(CargarViaLacteaGris(200));
-    modGlobo::OlvidarCatalogosCielo();  // whatever an earlier test of the run loaded
     ASSERT_TRUE(modGlobo::InicializarEstrellas(estrellas)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
     g_.EstablecerCapa(modGlobo::CAPA_VIA_LACTEA, true);
     double lat = 0, lon = 0;
@@ -272,7 +268,6 @@ TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
     const modGlobo::PuntoCielo debil = proyectar(0, tilt, spin), brillante = proyectar(1, tilt, spin);
     EXPECT_GE(extremos(debil).first, 189) << "a dark speck where the faint star is";  // the sky: 0.9 x 200 + 10
     EXPECT_GE(extremos(brillante).second, 232);  // 7.5 / 8.2 of white
-    modGlobo::OlvidarCatalogosCielo();
 }
 
 TEST_F(GloboGL, LaCacheSeEscribeYSeUsaEnLaSiguienteCarga) {
