@@ -4,6 +4,7 @@
 #include "services/modI18n.h"
 #include "map/modHTTP.h"
 #include "platform/Numeros.h"
+#include "platform/Reloj.h"
 
 #include <QApplication>
 #include <QFile>
@@ -311,7 +312,7 @@ void frmCache::cmdBorrarPerfiles_Click() {
     std::int32_t n = 0;
     double bytes = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, QDateTime::currentDateTime(), n, bytes);
+    modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, Reloj::Ahora(), n, bytes);
     QApplication::restoreOverrideCursor();
     lblResultado->setText(modI18n::TF(QStringLiteral("cache.msg.borrados_n"), n, LimpiezaCache::TextoMegabytes(bytes)));
     HuboLimpieza = HuboLimpieza || n > 0;

@@ -1,6 +1,8 @@
 // Offsets from the system's time-zone database.
 #include "platform/ZonaHoraria.h"
 
+#include "platform/Reloj.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,11 +100,17 @@ TEST(Desfase, CambioDeHoraDelDia) {
 TEST(Desfase, ActualDentroDeMedioDia) {
     ZonaFijada z("Asia/Kathmandu");
     EXPECT_EQ(DesfaseLocalUTCSegundos(), 5 * 3600 + 45 * 60);
-    ZonaFijada z2("America/St_Johns");
-    const int s = DesfaseLocalUTCSegundos();
-    EXPECT_TRUE(s == -3 * 3600 - 1800 || s == -2 * 3600 - 1800) << s;
     ZonaFijada z3("Pacific/Kiritimati");  // +14 h all year
     EXPECT_EQ(DesfaseLocalUTCSegundos(), 14 * 3600);
+}
+
+// "Now" is the program's clock: the offset of that instant, summer time or not.
+TEST(Desfase, ActualEsElDelRelojDelPrograma) {
+    ZonaFijada z("America/St_Johns");
+    Reloj::EstablecerAhora([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC); });
+    EXPECT_EQ(DesfaseLocalUTCSegundos(), -3 * 3600 - 1800);
+    Reloj::EstablecerAhora([] { return QDateTime(QDate(2024, 7, 15), QTime(12, 0), Qt::UTC); });
+    EXPECT_EQ(DesfaseLocalUTCSegundos(), -2 * 3600 - 1800);
 }
 
 }  // namespace

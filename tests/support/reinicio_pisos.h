@@ -33,6 +33,7 @@ inline void ReiniciarMotor() {
 
 #ifdef VELMORA_PISO_PLATAFORMA
 #include "platform/RegistroVentanas.h"
+#include "platform/Reloj.h"
 #include "platform/Rutas.h"
 
 #include <QLocale>
@@ -47,9 +48,10 @@ inline void CerrarVentanasRegistradas() {
         delete v.last();
 }
 
-// platform: the program folder; Qt's default locale, which tests set.
+// platform: the program folder and the clock; Qt's default locale, which tests set.
 inline void ReiniciarPlataforma() {
     EstablecerCarpetaPrograma({});
+    Reloj::EstablecerAhora({});
     QLocale::setDefault(QLocale::system());
 }
 
