@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the program and runs every test suite (windows and OpenGL under Xvfb).
+# Builds the program with warnings as errors and runs every test suite (windows and OpenGL under
+# Xvfb): each test in a process of its own (ctest), then each test executable whole and shuffled
+# with three fixed seeds (tools/run-suites.sh), so that no test depends on the order it runs in.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 ./tools/generate-locales.sh
 ./tools/check-floors.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON > build-configure.log || { cat build-configure.log; exit 1; }
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON -DVELMORA_WERROR=ON > build-configure.log || { cat build-configure.log; exit 1; }
 cmake --build build -j"$(nproc)"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24" tools/run-suites.sh build/bin

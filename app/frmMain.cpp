@@ -18,6 +18,7 @@
 #include "platform/Intentar.h"
 #include "platform/Rutas.h"
 #include "views3d/modGloboTexturas.h"
+#include "platform/Reloj.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -364,7 +365,7 @@ void frmMain::Form_Load() {
 
     PonerAhoraEnControles();
 
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = Reloj::Hoy();
     HusoAutomatico = HusoHorarioFecha(hoy.year(), hoy.month(), hoy.day());
     EscribirHusoPorCodigo(InstantePrograma::TextoHuso(HusoAutomatico));
     TextoHusoAceptado = txtTZ->text();

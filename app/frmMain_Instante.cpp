@@ -5,6 +5,7 @@
 #include "services/modI18n.h"
 #include "services/NombresHerramientas.h"
 #include "services/ServiciosVista3D.h"
+#include "platform/Reloj.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -142,7 +143,7 @@ void frmMain::NotificarHoraVista3D() {
 // ---------------------------------------------------------------- now, go to a moment
 
 void frmMain::PonerAhoraEnControles() {
-    const QDateTime ahora = QDateTime::currentDateTime();
+    const QDateTime ahora = Reloj::Ahora();
     const QDate f = ahora.date();
     const QTime h = ahora.time();
     txtYear->setText(QString::number(f.year()));

@@ -7,6 +7,7 @@
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
+#include "platform/Reloj.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -179,7 +180,7 @@ void frmSolarigrafia::Form_Load() {
     cmbProyeccion->addItem(T("solarigrafia.proy.plana"));
     cmbProyeccion->addItem(T("solarigrafia.proy.cil"));
     cmbProyeccion->setCurrentIndex(modSolarigrafia::PROY_CILINDRICA);
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = Reloj::Hoy();
     PrefijarDesdeContexto(modConfig::Configuracion.ObservadorLat, modConfig::Configuracion.ObservadorLon, 1,
                           hoy.year(), hoy.month(), hoy.day(), modSolarigrafia::SIN_OBJETIVO,
                           modSolarigrafia::SIN_OBJETIVO);
@@ -229,7 +230,7 @@ void frmSolarigrafia::Retraducir() {
 void frmSolarigrafia::PrefijarDesdeContexto(double lat, double lon, double tz, int anio, int mes, int dia,
                                             double tgtLat, double tgtLon) {
     const modSolarigrafia::TextosPrefijo t =
-        modSolarigrafia::Prefijar(lat, lon, tz, anio, mes, dia, tgtLat, tgtLon, QDate::currentDate());
+        modSolarigrafia::Prefijar(lat, lon, tz, anio, mes, dia, tgtLat, tgtLon, Reloj::Hoy());
     txtLat->setText(t.lat);
     txtLon->setText(t.lon);
     txtTZ->setText(t.tz);

@@ -1,6 +1,6 @@
 # velmora_floor(<name> <libraries of the floors below>...): the folder's sources (*.cpp, *.h;
-# main.cpp excepted) as the static library <name>, with moc, the source root on the include
-# path and warnings on.
+# main.cpp excepted) as the static library <name>, with moc and the source root on the include
+# path (warnings are on for every target, in the top-level CMakeLists.txt).
 function(velmora_floor name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")

@@ -15,6 +15,11 @@ constexpr int CUERPO_SOL = 0;
 constexpr int CUERPO_LUNA = -1;
 }  // namespace
 
+void ReiniciarEstado() {
+    Estado = {};
+    Curvas = {};
+}
+
 EstadoAstroActual EstadoDesdeDia(const modAstro::DatosDia& d) {
     EstadoAstroActual e;
     e.SolAz = d.SolAz;

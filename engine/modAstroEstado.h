@@ -48,6 +48,9 @@ struct CurvasDia {
 extern EstadoAstroActual Estado;
 extern CurvasDia Curvas;
 
+// Estado and Curvas as before the first refresh (a test starts from there).
+void ReiniciarEstado();
+
 // The eight values of the current-sky state taken from a day record.
 EstadoAstroActual EstadoDesdeDia(const modAstro::DatosDia& d);
 

@@ -6,6 +6,7 @@
 #include "services/modI18n.h"
 #include "map/modHTTP.h"
 #include "platform/Numeros.h"
+#include "platform/Reloj.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -314,7 +315,7 @@ void frmCache::cmdBorrarPerfiles_Click() {
     double bytes = 0;
     {
         const CursorEspera espera;
-        modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, QDateTime::currentDateTime(), n, bytes);
+        modHTTP::LimpiarCache(QStringLiteral("horizonte"), false, Reloj::Ahora(), n, bytes);
     }
     lblResultado->setText(modI18n::TF(QStringLiteral("cache.msg.borrados_n"), n, LimpiezaCache::TextoMegabytes(bytes)));
     HuboLimpieza = HuboLimpieza || n > 0;

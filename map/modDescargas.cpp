@@ -205,6 +205,15 @@ void ReiniciarAvisoCache() {
     gAvisoCacheDado = false;
 }
 
+void ReiniciarDescargas() {
+    for (int i = 0; i < NUM_SLOTS; ++i) LiberarSlotDescarga(i);
+    ColaDescargas = EstadoColaDescargas{};
+    OlvidarFallos();
+    ReiniciarAvisoCache();
+    gReloj = {};
+    QuitarReloj();
+}
+
 void EstablecerReloj(std::function<std::int64_t()> ahoraMs) {
     gReloj = std::move(ahoraMs);
 }

@@ -78,6 +78,10 @@ bool CacheNoEscribible();
 void ReiniciarAvisoCache();
 // The clock of the failure memory, milliseconds (a test sets its own; empty: the steady clock).
 void EstablecerReloj(std::function<std::int64_t()> ahoraMs);
+// The module as at start-up (a test starts from there): running requests aborted, the queue
+// empty and not yet made, no failure remembered, no cache notice, the steady clock, and the
+// pump's hourglass taken away when it is shown.
+void ReiniciarDescargas();
 
 // The pump's timer as the pump sees it (the main window's tmrDescargas, or a test's fake).
 struct TemporizadorBomba {

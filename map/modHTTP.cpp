@@ -360,6 +360,16 @@ bool SesionAbierta() {
     return gSesion != nullptr;
 }
 
+void ReiniciarHTTP() {
+    CerrarHTTP();
+    gProveedor = 0;
+    gRaizCache.clear();
+    gAgente = AGENTE_USUARIO;
+    gServidores = ServidoresTiles{};
+    gServidoresFijos.reset();
+    gDetenidas = false;
+}
+
 void EstablecerProveedor(std::int16_t p) {
     gProveedor = p;
 }

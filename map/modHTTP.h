@@ -83,6 +83,9 @@ void InicializarHTTP(const QString& ruta);
 // Closes the session (waiting for a running download); later blocking downloads refuse.
 void CerrarHTTP();
 bool SesionAbierta();
+// The module as at start-up (a test starts from there): no session, no cache root, the default
+// servers with none fixed, provider 0, downloads not stopped.
+void ReiniciarHTTP();
 
 // 0 OpenStreetMap, 1 OpenTopoMap, 2 Esri World Imagery; any other value behaves as 0.
 void EstablecerProveedor(std::int16_t p);

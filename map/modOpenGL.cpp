@@ -308,6 +308,12 @@ void DestruirContextoGL() {
     ContextoGL.Superficie = nullptr;
 }
 
+void ReiniciarContextoGL() {
+    DestruirContextoGL();
+    OlvidarTexturas();
+    ContextoGL = EstadoContextoGL{};
+}
+
 bool GLListo() {
     return Listo();
 }

@@ -100,6 +100,9 @@ void EstablecerTexturasAjenas(TexturasAjenas* ajenas);
 bool CrearContextoGL(SuperficieMapa* superficie);
 // Deletes the tile and text textures and those of TexturasAjenas, and lets the context go.
 void DestruirContextoGL();
+// DestruirContextoGL, then ContextoGL as at start-up: no error text, no texture name, frames
+// presented (a test starts from there).
+void ReiniciarContextoGL();
 bool GLListo();
 // Makes the map surface's context current (for the globe's own GL work); false without one.
 bool ActivarContextoGL();

@@ -13,6 +13,7 @@
 #include "map/modCamara.h"
 #include "planners/BusquedaAzimut.h"
 #include "platform/Color.h"
+#include "platform/Reloj.h"
 
 #include <QDate>
 #include <QLocale>
@@ -145,7 +146,7 @@ double DiametroLunaDeDistancia(double distKm);
 
 // The main window's date boxes (leading numbers, halves to even); a year outside 1900..2200,
 // a month outside 1..12, a day outside 1..31 is each replaced by today's.
-Fecha FechaDeMain(const ServiciosMain& principal, QDate hoy = QDate::currentDate());
+Fecha FechaDeMain(const ServiciosMain& principal, QDate hoy = Reloj::Hoy());
 // The offset box read as a number (0 when unreadable or not finite).
 using BusquedaAzimut::HusoCaja;
 // A coordinate (degrees) as the window writes it into its box: six decimals, ASCII digits and

@@ -10,6 +10,7 @@
 #include "services/ServiciosMain.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
+#include "platform/Reloj.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -135,7 +136,7 @@ void frmFasesLuna::Form_Load() {
     modGrafico::ModernizarFuentes(this);
     cmbMes->clear();
     cmbMes->addItems(RuedaFases::NombresMeses());
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = Reloj::Hoy();
     txtAno->setText(QString::number(RuedaFases::LeerAnio(principal_.TextoAnio()).value_or(hoy.year())));
     cmbMes->setCurrentIndex(hoy.month() - 1);
 }

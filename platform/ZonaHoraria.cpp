@@ -1,5 +1,7 @@
 #include "platform/ZonaHoraria.h"
 
+#include "platform/Reloj.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -34,7 +36,7 @@ std::optional<double> DesfaseHorasUTC(int anio, int mes, int dia, int hora, int 
 }
 
 int DesfaseLocalUTCSegundos() {
-    const std::time_t ahora = std::time(nullptr);
+    const auto ahora = static_cast<std::time_t>(Reloj::Ahora().toSecsSinceEpoch());
     tzset();
     std::tm local{};
     localtime_r(&ahora, &local);

@@ -13,5 +13,5 @@ bool FechaCivilValida(int anio, int mes, int dia);
 // No value for an impossible date or time, or when the C library cannot convert it.
 std::optional<double> DesfaseHorasUTC(int anio, int mes, int dia, int hora = 12, int minuto = 0);
 
-// The current offset of local from universal clock time in seconds, whole minutes.
+// The offset of local from universal clock time now (Reloj::Ahora) in seconds, whole minutes.
 int DesfaseLocalUTCSegundos();

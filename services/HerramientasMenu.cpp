@@ -30,6 +30,11 @@ void RegistrarFabrica(const QString& nombre, Fabrica fabrica) {
         Fabricas().remove(nombre);
 }
 
+void ReiniciarHerramientas() {
+    Fabricas().clear();
+    FuenteAltura() = {};
+}
+
 void EstablecerAlturaSiCargada(FuncionAltura f) { FuenteAltura() = std::move(f); }
 
 double AlturaSiCargada(double lat, double lon) {

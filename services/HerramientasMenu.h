@@ -27,6 +27,10 @@ Fabrica FabricaDe(QStringView nombre);
 // Installs (or, with an empty function, removes) the factory of a window name.
 void RegistrarFabrica(const QString& nombre, Fabrica fabrica);
 
+// No factory and no ground-height source, as before the main window wires them (a test starts
+// from there: the factories of a main window that is gone hold it by reference).
+void ReiniciarHerramientas();
+
 // The solargraphy preview takes the program's place, offset, date and target (9999, 9999 when
 // there is no target).
 class PrefijableSolarigrafia {

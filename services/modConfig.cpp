@@ -112,6 +112,14 @@ void ConfigPorDefecto() {
     Configuracion.ColoresPersonalizados = personalizados;
 }
 
+void ReiniciarConfig() {
+    Configuracion = TipoConfiguracion{};
+    FalloAvisado = false;
+    LecturaFallida.reset();
+    Aviso = {};
+    DialogoColor = {};
+}
+
 QString RutaINI() { return RutaJuntoPrograma(QString::fromLatin1(NombreArchivoINI)); }
 
 void CargarConfig() {

@@ -52,6 +52,11 @@ extern TipoConfiguracion Configuracion;
 // Every field but ColoresPersonalizados to its default.
 void ConfigPorDefecto();
 
+// The module as at start-up (a test starts from there): every field of Configuracion at its
+// default, the custom colours too; no unread file waiting to be told, no failed save told; the
+// warning box and Qt's colour dialog in place of any replacement.
+void ReiniciarConfig();
+
 // Reads the settings file when it exists; fields whose key yields a value are replaced.
 // Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults. A path that
 // exists but cannot be read (or is no regular file) leaves the defaults, and no save replaces

@@ -19,6 +19,15 @@ namespace {
 QString IdiomaCodigo;
 std::optional<TablaTextos> TablaIdioma;
 std::optional<TablaTextos> TablaEspanol;
+// Qt's own texts in the loaded language; owned by the application object, so that it never
+// outlives it.
+QPointer<QTranslator> TraduccionQt;
+
+void QuitarTraduccionQt() {
+    if (!TraduccionQt) return;
+    QCoreApplication::removeTranslator(TraduccionQt);
+    delete TraduccionQt;
+}
 
 // Only the space is trimmed: a tab is part of the key or the text.
 QStringView SinEspaciosIzquierda(QStringView s) {
@@ -148,15 +157,11 @@ void DescargarIdiomas() {
     IdiomaCodigo.clear();
     TablaIdioma.reset();
     TablaEspanol.reset();
+    QuitarTraduccionQt();
 }
 
 bool CargarTraduccionQt(const QString& codigo) {
-    // Owned by the application object, so that it never outlives it.
-    static QPointer<QTranslator> actual;
-    if (actual) {
-        QCoreApplication::removeTranslator(actual);
-        delete actual;
-    }
+    QuitarTraduccionQt();
     const QString c = codigo.trimmed().toLower();
     if (c.isEmpty() || c == u"en" || QCoreApplication::instance() == nullptr) return false;
     auto* traductor = new QTranslator(QCoreApplication::instance());
@@ -165,7 +170,7 @@ bool CargarTraduccionQt(const QString& codigo) {
         return false;
     }
     QCoreApplication::installTranslator(traductor);
-    actual = traductor;
+    TraduccionQt = traductor;
     return true;
 }
 

@@ -75,7 +75,7 @@ QString TF(const QString& clave, const Valores&... valores) {
     return RellenarMarcadores(T(clave), QStringList{TextoValor(valores)...});
 }
 
-// Forgets both tables and the language code, as at the start of a run (tests).
+// Forgets both tables, the language code and Qt's translation, as at the start of a run (tests).
 void DescargarIdiomas();
 
 // Qt's own texts (standard buttons such as Yes/No, the colour dialog) in the language of the

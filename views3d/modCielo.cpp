@@ -188,11 +188,14 @@ bool InicializarConstelaciones(const QString& ruta) {
     return true;
 }
 
-void OlvidarCatalogosCielo() {
+void ReiniciarCielo() {
     gCielo.estrellas = {};
     gCielo.constelaciones = {};
     gCielo.EstrellasCargadas = gCielo.ConstelacionesCargadas = false;
-    OlvidarHover();
+    gCielo.hover = {};
+    gCielo.numPlanetas = 0;
+    gCielo.PlanetaX = gCielo.PlanetaY = gCielo.PlanetaZ = {};
+    gCielo.casillas = {};
 }
 
 const CatalogoEstrellas& Estrellas() { return gCielo.estrellas; }

@@ -66,15 +66,16 @@ float DistanciaPuntoSegmento2(float px, float py, float ax, float ay, float bx, 
 
 // ---------------------------------------------------------------- catalogues and hover
 
-// Loads once; false without a file, with a bad count (no error text) or a bad file (error text
-// "Inicializar... fallo: " + ruta, catalogue left empty). Resets the hover index.
+// Loads once a run (until ReiniciarCielo); false without a file, with a bad count (no error text)
+// or a bad file (error text "Inicializar... fallo: " + ruta, catalogue left empty). Resets the
+// hover index.
 bool InicializarEstrellas(const QString& ruta);
 bool InicializarConstelaciones(const QString& ruta);
 const CatalogoEstrellas& Estrellas();
 const CatalogoConstelaciones& Constelaciones();
-// Empties both catalogues, so that the next Inicializar reads its file again (a test's own files
-// in a run that loaded others before).
-void OlvidarCatalogosCielo();
+// The sky as at start-up (a test starts from there): both catalogues empty, so that the next
+// Inicializar reads its file again; no hover, no planet, no layer panel drawn yet.
+void ReiniciarCielo();
 
 struct HoverCielo {
     std::int32_t EstrellaHover = -1;

@@ -83,6 +83,8 @@ void ReiniciarEstadoGlobo(EstadoGlobo& g) {
 
 const EscenaGlobo& Escena() { return gEscena; }
 
+void ReiniciarEscena() { gEscena = EscenaGlobo{}; }
+
 void EstablecerSolLuna3D(bool lunaVisible, float lunaX, float lunaY, float lunaZ, float solX, float solY,
                          float solZ, float distanciaLuna, float radioLuna) {
     gEscena.LunaVisible = lunaVisible;

@@ -100,6 +100,8 @@ void ReiniciarEstadoGlobo(EstadoGlobo& g);
 
 // The scene of the last frame.
 const EscenaGlobo& Escena();
+// The scene as before the first frame, all zero (a test starts from there).
+void ReiniciarEscena();
 
 // Setters: they store, nothing more.
 void EstablecerSolLuna3D(bool lunaVisible, float lunaX, float lunaY, float lunaZ, float solX, float solY,

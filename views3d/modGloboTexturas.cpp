@@ -207,6 +207,8 @@ void RecargarGlobo(const QString& ruta) {
         gOrigenes.tierra = ruta;
 }
 
+void ReiniciarTexturasGlobo() { gOrigenes = Origenes{}; }
+
 void ReponerTexturasGlobo() {
     const TexturasGlobo& gl = Texturas;
     const bool falta = (gl.TexturaTierra == 0 && !gOrigenes.tierra.isEmpty()) ||

@@ -79,4 +79,8 @@ void RecargarGlobo(const QString& ruta);
 // name was forgotten. Cheap when nothing is missing.
 void ReponerTexturasGlobo();
 
+// Forgets which images were loaded, as at start-up (a test starts from there); the texture
+// names themselves belong to modOpenGL::ContextoGL.
+void ReiniciarTexturasGlobo();
+
 }  // namespace modGlobo

@@ -109,6 +109,8 @@ void EstablecerEclipse(bool activo, float x, float y, float z, float penumbra, f
 
 const SombraEclipse& Sombra() { return gSombra; }
 
+void ReiniciarSombra() { gSombra = SombraEclipse{}; }
+
 std::vector<VerticeCasquete> AnillosCasquete(const Vector3f& eje, float ang, float a, float radio, bool difuso,
                                              int anillos, int segmentos) {
     std::vector<VerticeCasquete> v;

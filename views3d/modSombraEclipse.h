@@ -41,6 +41,8 @@ void ActualizarSombraEclipseGlobo(double jd, double theta);
 void EstablecerEclipse(bool activo, float x, float y, float z, float penumbra, float umbra, bool umbraVisible,
                        bool total);
 const SombraEclipse& Sombra();
+// No shadow, as before the first frame (a test starts from there).
+void ReiniciarSombra();
 
 // One vertex of a cap with its opacity.
 struct VerticeCasquete {

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -58,11 +57,18 @@ protected:
         return n;
     }
 
-    // The observer placed; the progress window, once shown, gets `accion` 300 ms later.
-    void AlAbrirseLaVentana(std::function<void(QDialog&)> accion) {
-        v_->EstablecerEjecucionModal([this, accion](QDialog& d) {
+    // The observer placed; the progress window gets `accion` once its download has asked the
+    // server for a tile (the window is shown and the download runs).
+    void AlPedirseElPrimerTile(const ServidorPrueba& servidor, std::function<void(QDialog&)> accion) {
+        v_->EstablecerEjecucionModal([this, &servidor, accion](QDialog& d) {
             ventanas_ << d.objectName();
-            QTimer::singleShot(300, &d, [&d, accion] { accion(d); });
+            auto* sondeo = new QTimer(&d);
+            QObject::connect(sondeo, &QTimer::timeout, &d, [&d, &servidor, accion, sondeo] {
+                if (PeticionesDEM(servidor) == 0) return;
+                sondeo->stop();
+                accion(d);
+            });
+            sondeo->start(5);
             return d.exec();
         });
         v_->EstablecerObservador(LAT, LON);
@@ -164,11 +170,11 @@ TEST_F(TerrenoEnVentana, CerrarLaVentanaDeProgresoDetieneLaDescargaYDesmarcaLaCa
     ServidorPrueba servidor;  // a stalled terrain server: each tile would wait 15 s
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());
-    AlAbrirseLaVentana([](QDialog& d) { d.close(); });
-    QElapsedTimer reloj;
-    reloj.start();
+    AlPedirseElPrimerTile(servidor, [](QDialog& d) { d.close(); });
     v_->chkHorizonteReal->setChecked(true);
-    EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);
+    // Stopped within the first tiles asked for at once: none waited for its answer and none
+    // came after them.
+    EXPECT_LE(PeticionesDEM(servidor), modHTTP::DESCARGAS_LOTE);
     EXPECT_EQ(ventanas_, QStringList{"frmDEMProgreso"});
     EXPECT_FALSE(v_->chkHorizonteReal->isChecked());
     EXPECT_EQ(v_->statusBar()->currentMessage(), QStringLiteral("Horizonte real: descarga del terreno detenida; no se ha calculado el perfil."));
@@ -180,11 +186,9 @@ TEST_F(TerrenoEnVentana, CerrarElProgramaDuranteLaDescargaLaDetieneYSale) {
     ServidorPrueba servidor;
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());
-    AlAbrirseLaVentana([this](QDialog&) { v_->close(); });  // the program is asked to close
-    QElapsedTimer reloj;
-    reloj.start();
+    AlPedirseElPrimerTile(servidor, [this](QDialog&) { v_->close(); });  // the program is asked to close
     v_->chkHorizonteReal->setChecked(true);
-    EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);
+    EXPECT_LE(PeticionesDEM(servidor), modHTTP::DESCARGAS_LOTE);
     // The exit held back by the progress window goes on once it has closed.
     const QDeadlineTimer tope(5000);
     while (modHTTP::SesionAbierta() && !tope.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

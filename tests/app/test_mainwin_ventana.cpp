@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Intentar.h"
 #include "platform/PictureBox.h"
+#include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_avisos.h"
 #include "tests/support/apoyo_idiomas.h"
@@ -48,9 +49,14 @@
 
 namespace {
 
+// The moment the window starts at: half a minute before midnight, so that a test that read the
+// real clock after the window did would see another day now and then.
+const QDateTime AHORA(QDate(2026, 8, 31), QTime(23, 59, 30));
+
 class VentanaPrincipal : public ::testing::Test {
 protected:
     void SetUp() override {
+        Reloj::EstablecerAhora([] { return AHORA; });
         if (const char* v = std::getenv("TZ")) tzAnterior_ = std::string(v);
         setenv("TZ", "Europe/Madrid", 1);
         tzset();
@@ -121,9 +127,12 @@ TEST_F(VentanaPrincipal, ArranqueMuestraElPanelDelObservadorPorDefecto) {
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Velmora Foto Quintel"));
     EXPECT_TRUE(avisos_.isEmpty());
 
-    // The panel shows the engine's sunrise for the boxes' date, hour and offset.
-    const QDate hoy = QDate::currentDate();
-    EXPECT_EQ(v.txtYear->text().toInt(), hoy.year());
+    // The panel shows the engine's sunrise for the boxes' date, hour and offset: now.
+    const QDate hoy = AHORA.date();
+    EXPECT_EQ(v.txtYear->text(), "2026");
+    EXPECT_EQ(v.txtMonth->text(), "8");
+    EXPECT_EQ(v.txtDay->text(), "31");
+    EXPECT_EQ(v.hsbHour->value(), 23 * 60 + 59);
     const double tz = InstantePrograma::HusoHorarioFecha(hoy.year(), hoy.month(), hoy.day());
     EXPECT_DOUBLE_EQ(v.HusoControles(), tz);
     EXPECT_EQ(v.TextoHusoAceptado, v.txtTZ->text());
@@ -272,10 +281,11 @@ TEST_F(VentanaPrincipal, AnimacionMueveSoloLaHora) {
     EXPECT_EQ(v.lblVelocidadValor->text(), "05");
     v.cmdAnimDia->click();
     EXPECT_EQ(v.cmdAnimDia->text(), QStringLiteral("Parar"));
+    EXPECT_TRUE(v.tmrAnimDia->isActive());
+    EXPECT_EQ(v.tmrAnimDia->interval(), 200);
     v.ReiniciarContadores();
-    QElapsedTimer t;
-    t.start();
-    while (v.hsbHour->value() == 1438 && t.elapsed() < 5000) QApplication::processEvents();
+    // One tick of the timer, without waiting for it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(v.tmrAnimDia, "timeout"));
     EXPECT_EQ(v.hsbHour->value(), 3);
     EXPECT_EQ(v.txtDay->text(), diaAntes);
     EXPECT_GE(v.Contadores().repintados, 1);

@@ -5,6 +5,7 @@
 #include "calculators/frmSolarigrafia.h"
 #include "engine/modGeo.h"
 #include "platform/Numeros.h"
+#include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "services/modConfig.h"
 #include "services/modI18n.h"
@@ -77,11 +78,12 @@ TEST_F(MenuSolarigrafia, ClosedWindowStartsAfreshWithoutTarget) {
     EXPECT_TRUE(vigilada.isNull());
 
     // A month the box cannot hold as a 16-bit number: the window starts today.
+    Reloj::EstablecerAhora([] { return QDateTime(QDate(2027, 3, 1), QTime(0, 0)); });
     v.txtMonth->setText("99999");
     s = Abrir();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->txtPasoMin->text(), "10");
-    EXPECT_EQ(s->txtFechaIni->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(s->txtFechaIni->text(), "2027-03-01");
 }
 
 TEST_F(MenuSolarigrafia, LanguageChangeRetranslatesTheOpenWindow) {

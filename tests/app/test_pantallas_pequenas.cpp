@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <functional>
 
@@ -47,6 +49,17 @@ QWidget* Contenedor(QWidget* w, QWidget* ventana) {
         if (area && area->widget() == p) return p;
     }
     return ventana;
+}
+
+// Shown and exposed by the display server. Before that the server may still report the size the
+// window was created with (100 x 30) and Qt lays the window out at it for a moment: a loaded
+// machine measured windows squeezed that way.
+void EsperarExpuesta(QWidget* ventana) {
+    const QDeadlineTimer tope(5000);
+    QApplication::processEvents();
+    while (ventana->windowHandle() && !ventana->windowHandle()->isExposed() && !tope.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
 }
 
 QString Nombre(const QWidget* w) {
@@ -107,7 +120,7 @@ protected:
         // A modal window is shown, laid out and handed back to the test.
         ventana_->EstablecerEjecucionModal([this](QDialog& d) {
             d.show();
-            QApplication::processEvents();
+            EsperarExpuesta(&d);
             modal_ = &d;
             d.hide();
             return 0;
@@ -158,7 +171,7 @@ TEST_P(VentanasEnPantalla, CadaVentanaCabeYSeAlcanza) {
     const bool entera = c.area.height() >= 720;
     const QString caso = QStringLiteral("%1x%2 %3").arg(c.area.width()).arg(c.area.height()).arg(c.idioma);
     v.show();
-    QApplication::processEvents();
+    EsperarExpuesta(&v);
     const auto revisar = [&](QWidget* w) {
         const QStringList d = Defectos(w, entera);
         if (!d.isEmpty()) ADD_FAILURE() << caso.toStdString() << " " << Nombre(w).toStdString() << ": " << d.join("; ").toStdString();
@@ -171,6 +184,7 @@ TEST_P(VentanasEnPantalla, CadaVentanaCabeYSeAlcanza) {
         QApplication::processEvents();
         QWidget* w = *e.ventana ? RegistroVentanas::Buscar(QString::fromLatin1(e.ventana)) : modal_.data();
         ASSERT_NE(w, nullptr) << accion->objectName().toStdString();
+        if (*e.ventana) EsperarExpuesta(w);
         revisar(w);
         // The windows without an owner go with their closing, so that no later test finds them.
         w->close();

@@ -44,7 +44,9 @@ TEST_F(MenuPlanificadores, AbrenSinModoYPropiedadDeLaVentanaPrincipal) {
         EXPECT_EQ(w->parentWidget(), &v);
         EXPECT_TRUE(w->isWindow());
         EXPECT_EQ(w->windowModality(), Qt::NonModal);
-        if (auto* d = qobject_cast<QDialog*>(w)) EXPECT_FALSE(d->isModal());
+        if (auto* d = qobject_cast<QDialog*>(w)) {
+            EXPECT_FALSE(d->isModal());
+        }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(modales_.isEmpty()) << modales_.join(", ").toStdString();
         // Hidden and opened again: the same window.

@@ -136,7 +136,7 @@ TEST(ChequeosSolarigrafia, DayCountAndItsLimit) {
         const Lectura l = LeerEntradas(EntradasPorDefecto(c.ini, c.fin));
         EXPECT_EQ(l.rechazo, c.rechazo) << c.ini << " .. " << c.fin;
         EXPECT_EQ(l.parametros.has_value(), c.rechazo == Rechazo::Ninguno) << c.ini << " .. " << c.fin;
-        if (l.parametros) EXPECT_EQ(l.parametros->nDias, c.nDias) << c.ini << " .. " << c.fin;
+        if (l.parametros) { EXPECT_EQ(l.parametros->nDias, c.nDias) << c.ini << " .. " << c.fin; }
     }
 }
 

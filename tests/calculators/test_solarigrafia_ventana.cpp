@@ -4,6 +4,7 @@
 
 #include "calculators/frmSolarigrafia.h"
 #include "platform/PictureBox.h"
+#include "platform/Reloj.h"
 #include "services/modConfig.h"
 
 #include <QComboBox>
@@ -26,11 +27,15 @@ int PixelesDeColor(const PictureBox& p, ColorVB c) {
     return n;
 }
 
+// Today for the window: the last day of a month, six months before the end of a February.
+const QDateTime AHORA(QDate(2026, 8, 31), QTime(23, 59, 30));
+
 class VentanaSolarigrafia : public ConIdiomas {
 protected:
     void SetUp() override {
         ConIdiomas::SetUp();
         modConfig::ConfigPorDefecto();
+        Reloj::EstablecerAhora([] { return AHORA; });
         ventana_ = new frmSolarigrafia();
     }
     void TearDown() override {
@@ -59,12 +64,11 @@ TEST_F(VentanaSolarigrafia, OpensWithTheSavedObserverAndToday) {
     EXPECT_EQ(v.cmbProyeccion->currentIndex(), 1);
     EXPECT_EQ(v.cmbProyeccion->itemText(1), QStringLiteral("Cilíndrica"));
 
-    const QDate hoy = QDate::currentDate();
     EXPECT_EQ(v.txtLat->text(), "40,4168");
     EXPECT_EQ(v.txtLon->text(), "-3,7038");
     EXPECT_EQ(v.txtTZ->text(), "1");
-    EXPECT_EQ(v.txtFechaIni->text(), hoy.toString("yyyy-MM-dd"));
-    EXPECT_EQ(v.txtFechaFin->text(), hoy.addMonths(6).toString("yyyy-MM-dd"));
+    EXPECT_EQ(v.txtFechaIni->text(), "2026-08-31");
+    EXPECT_EQ(v.txtFechaFin->text(), "2027-02-28");
     const QLineEdit* cajas[] = {v.txtPasoMin, v.txtAzCam, v.txtElevCam, v.txtRollCam, v.txtDist, v.txtMatW, v.txtMatH};
     const char* valores[] = {"10", "180", "15", "0", "40", "120", "60"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(cajas[i]->text(), valores[i]) << cajas[i]->objectName().toStdString();
@@ -87,7 +91,7 @@ TEST_F(VentanaSolarigrafia, PrefillFromTheMainWindow) {
 
     v.PrefijarDesdeContexto(0, 0, -3.75, 30000, 1, 1, 0, 1);
     EXPECT_EQ(v.txtTZ->text(), "-3,75");
-    EXPECT_EQ(v.txtFechaIni->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(v.txtFechaIni->text(), "2026-08-31");  // a year the window cannot take: today
     EXPECT_EQ(v.txtAzCam->text(), "90,00");
     EXPECT_EQ(v.lblResumen->text(), QStringLiteral("Introduce parámetros válidos y pulsa Previsualizar."));  // nothing previewed
 }

@@ -136,8 +136,9 @@ void CompararDia(int anio, int mes, int dia, double tz, double lat, double lon, 
                                 rapido.LunaOrto, rapido.LunaTransito, rapido.LunaOcaso};
     for (int k = 0; k < 16; ++k) {
         ASSERT_EQ(rapidos[k] < 0, plano.eventos[k] < 0) << NOMBRES[k] << " present in one only, " << lugar;
-        if (rapidos[k] >= 0)
+        if (rapidos[k] >= 0) {
             EXPECT_LE(DiferenciaReloj(rapidos[k], plano.eventos[k]), UN_SEGUNDO) << NOMBRES[k] << ", " << lugar;
+        }
     }
     const double azRapidos[8] = {rapido.SolOrtoAz, rapido.SolOcasoAz, rapido.LunaOrtoAz, rapido.LunaOcasoAz,
                                  rapido.SolTransitoAz, rapido.SolTransitoAlt, rapido.LunaTransitoAz,

@@ -345,8 +345,8 @@ Cuenta CompararEventos(bool luna) {
         }
         if (utRef < 0) {
             // A missing event carries missing companions.
-            if (c.az) EXPECT_EQ(dia.datos.*c.az, -1) << "row " << fila << ": azimuth of a missing event";
-            if (c.alt) EXPECT_EQ(dia.datos.*c.alt, -999) << "row " << fila << ": altitude of a missing transit";
+            if (c.az) { EXPECT_EQ(dia.datos.*c.az, -1) << "row " << fila << ": azimuth of a missing event"; }
+            if (c.alt) { EXPECT_EQ(dia.datos.*c.alt, -999) << "row " << fila << ": altitude of a missing transit"; }
             ++cuenta.comparados;
             continue;
         }

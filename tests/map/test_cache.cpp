@@ -143,7 +143,7 @@ TEST(FechaCorteCache, Tabla) {
     for (const auto& c : casos) {
         const auto corte = LimpiezaCache::FechaCorte(c.a, c.m, c.d);
         EXPECT_EQ(corte.has_value(), c.fecha.isValid()) << c.a << "/" << c.m << "/" << c.d;
-        if (corte && c.fecha.isValid()) EXPECT_EQ(*corte, QDateTime(c.fecha, QTime(0, 0))) << c.a << "/" << c.m;
+        if (corte && c.fecha.isValid()) { EXPECT_EQ(*corte, QDateTime(c.fecha, QTime(0, 0))) << c.a << "/" << c.m; }
     }
 }
 

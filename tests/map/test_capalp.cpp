@@ -70,7 +70,7 @@ TEST(CapaLP, LineaDeCambioDeFecha) {
         columnas.insert(piezas[k].x);
         EXPECT_GE(piezas[k].x, 0);
         EXPECT_LT(piezas[k].x, 16);
-        if (k > 0 && piezas[k].y == piezas[k - 1].y) EXPECT_NEAR(piezas[k].sx - piezas[k - 1].sx, 256.0f, 1e-3);
+        if (k > 0 && piezas[k].y == piezas[k - 1].y) { EXPECT_NEAR(piezas[k].sx - piezas[k - 1].sx, 256.0f, 1e-3); }
     }
     EXPECT_TRUE(columnas.count(15) && columnas.count(0));
 }

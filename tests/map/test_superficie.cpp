@@ -37,11 +37,8 @@ bool Parecido(QRgb a, QRgb b, int tolerancia = 3) {
 
 class SuperficieGL : public PruebaSuperficieGL {
 protected:
-    static void SetUpTestSuite() {
-        modGDIPlus::IniciarGDIPlus();
-        PruebaSuperficieGL::SetUpTestSuite();
-    }
     void SetUp() override {
+        ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
         ASSERT_TRUE(carpeta_.valida());
         if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
         if (!modOpenGL::CrearContextoGL(superficie_)) GTEST_SKIP() << "no OpenGL: " << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();

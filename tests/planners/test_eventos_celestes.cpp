@@ -258,7 +258,7 @@ TEST(EventosCelestes, TenShowerLinesWithoutATime) {
     EXPECT_EQ(lluvias[4], "12/08/2026        Lluvia de meteoros: Perseidas  (~100 met/h)");
     for (const QString& l : lluvias) EXPECT_EQ(l.mid(10, 8), QString(8, u' ')) << l.toStdString();
     for (const QString& l : lineas)
-        if (!l.contains("Lluvia")) EXPECT_EQ(l.at(13), u':') << l.toStdString();
+        if (!l.contains("Lluvia")) { EXPECT_EQ(l.at(13), u':') << l.toStdString(); }
 }
 
 TEST(EventosCelestes, SupermoonTagFollowsThePerigeeWithinADayAndAHalf) {
@@ -305,7 +305,7 @@ TEST(EventosCelestes, LargeOffsetsListTheLocalYear) {
             const Linea* m = Cercana(local, l.jd, clase);
             // Extremes are refined, so scans whose samples fall at other hours find the same minute.
             const bool presente = m && std::abs(m->jd - l.jd) < 2 * MIN;
-            if (anioLocal == 2026) EXPECT_TRUE(presente) << tz << " " << l.texto.toStdString() << " " << l.jd;
+            if (anioLocal == 2026) { EXPECT_TRUE(presente) << tz << " " << l.texto.toStdString() << " " << l.jd; }
         }
         // The year starts at local midnight of 1 January: the first timed line is the earliest
         // event of the universal-time lists that falls in the local year, and it comes early in

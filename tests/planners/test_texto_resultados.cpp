@@ -119,7 +119,7 @@ TEST(LeerLinea, Tabla) {
     for (const Caso& c : casos) {
         const std::optional<FechaHora> f = LeerLinea(QString::fromLatin1(c.linea));
         EXPECT_EQ(f.has_value(), c.mueve) << c.linea;
-        if (f && c.mueve) EXPECT_EQ(*f, c.f) << c.linea;
+        if (f && c.mueve) { EXPECT_EQ(*f, c.f) << c.linea; }
     }
     EXPECT_FALSE(LeerLinea(QString()));
 }

@@ -17,6 +17,7 @@
 #include "platform/PictureBox.h"
 #include "apoyo_discos.h"
 #include "platform/Rutas.h"
+#include "platform/Reloj.h"
 #include "principal_falso.h"
 #include "services/modI18n.h"
 
@@ -227,11 +228,12 @@ TEST(VentanaFases, RuedaYClicEnUnDia) {
 }
 
 TEST(VentanaFases, AnioNoValidoDesactivaElClic) {
+    Reloj::EstablecerAhora([] { return QDateTime(QDate(2031, 11, 30), QTime(23, 59, 59)); });
     PrincipalFalso p;
-    p.anio = "1850";  // the main window's year is no use: the system's
+    p.anio = "1850";  // the main window's year is no use: today's
     frmFasesLuna w(p);
-    EXPECT_EQ(w.txtAno->text(), QString::number(QDate::currentDate().year()));
-    EXPECT_EQ(w.cmbMes->currentIndex(), QDate::currentDate().month() - 1);
+    EXPECT_EQ(w.txtAno->text(), "2031");
+    EXPECT_EQ(w.cmbMes->currentIndex(), 10);  // November
     w.cmdMostrar->click();
     EXPECT_GT(w.diasRueda, 27);
     w.txtAno->setText("2201");

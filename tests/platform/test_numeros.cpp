@@ -14,6 +14,8 @@ struct CasoLectura {
     bool hayNumero;
 };
 
+void PrintTo(const CasoLectura& c, std::ostream* os) { *os << '"' << c.texto << '"'; }
+
 class LeerNumeroTabla : public ::testing::TestWithParam<CasoLectura> {};
 
 TEST_P(LeerNumeroTabla, LeeElNumeroInicial) {
@@ -102,6 +104,8 @@ struct CasoFormato {
     const char* conPunto;  // C locale
     const char* espanol;   // es_ES
 };
+
+void PrintTo(const CasoFormato& c, std::ostream* os) { *os << c.valor << " as \"" << c.patron << '"'; }
 
 class FormatoTabla : public ::testing::TestWithParam<CasoFormato> {};
 

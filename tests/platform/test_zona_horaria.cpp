@@ -1,6 +1,8 @@
 // Offsets from the system's time-zone database.
 #include "platform/ZonaHoraria.h"
 
+#include "platform/Reloj.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +36,10 @@ struct CasoZona {
     double horas;
 };
 
+void PrintTo(const CasoZona& c, std::ostream* os) {
+    *os << c.zona << " on " << c.anio << '-' << c.mes << '-' << c.dia;
+}
+
 class DesfaseTabla : public ::testing::TestWithParam<CasoZona> {};
 
 TEST_P(DesfaseTabla, DesfaseDeLaFecha) {
@@ -54,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(Zonas, DesfaseTabla, ::testing::Values(
     CasoZona{"America/St_Johns", 2024, 7, 15, -2.5},
     CasoZona{"Australia/Lord_Howe", 2024, 1, 15, 11},  // half-hour summer time
     CasoZona{"Australia/Lord_Howe", 2024, 7, 15, 10.5},
-    CasoZona{"UTC", 2024, 2, 29, 0}));
+    CasoZona{"UTC", 2024, 2, 29, 0}),
+    [](const auto& i) {  // Europe_Madrid_2024_7_15
+        std::string n = std::string(i.param.zona) + '_' + std::to_string(i.param.anio) + '_' +
+                        std::to_string(i.param.mes) + '_' + std::to_string(i.param.dia);
+        for (char& ch : n)
+            if (ch == '/') ch = '_';
+        return n;
+    });
 
 TEST(Desfase, HoraMediaLocalIgnoraSegundos) {
     // Madrid kept its local mean time (-0:14:44) until 1901: 12:00:00 UT is 11:45:16 local,
@@ -87,11 +100,17 @@ TEST(Desfase, CambioDeHoraDelDia) {
 TEST(Desfase, ActualDentroDeMedioDia) {
     ZonaFijada z("Asia/Kathmandu");
     EXPECT_EQ(DesfaseLocalUTCSegundos(), 5 * 3600 + 45 * 60);
-    ZonaFijada z2("America/St_Johns");
-    const int s = DesfaseLocalUTCSegundos();
-    EXPECT_TRUE(s == -3 * 3600 - 1800 || s == -2 * 3600 - 1800) << s;
     ZonaFijada z3("Pacific/Kiritimati");  // +14 h all year
     EXPECT_EQ(DesfaseLocalUTCSegundos(), 14 * 3600);
+}
+
+// "Now" is the program's clock: the offset of that instant, summer time or not.
+TEST(Desfase, ActualEsElDelRelojDelPrograma) {
+    ZonaFijada z("America/St_Johns");
+    Reloj::EstablecerAhora([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC); });
+    EXPECT_EQ(DesfaseLocalUTCSegundos(), -3 * 3600 - 1800);
+    Reloj::EstablecerAhora([] { return QDateTime(QDate(2024, 7, 15), QTime(12, 0), Qt::UTC); });
+    EXPECT_EQ(DesfaseLocalUTCSegundos(), -2 * 3600 - 1800);
 }
 
 }  // namespace

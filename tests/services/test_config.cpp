@@ -341,6 +341,11 @@ struct CasoLectura {
     std::function<void(const TipoConfiguracion&)> comprobar;
 };
 
+// The test log names the case and shows its file, line ends escaped.
+void PrintTo(const CasoLectura& c, std::ostream* os) {
+    *os << c.nombre << ": \"" << QByteArray(c.archivo).replace("\r", "\\r").replace("\n", "\\n").toStdString() << '"';
+}
+
 class LecturaConfig : public Config, public ::testing::WithParamInterface<CasoLectura> {};
 
 TEST_P(LecturaConfig, ReadsAsTheRulesSay) {

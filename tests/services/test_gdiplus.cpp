@@ -104,7 +104,7 @@ TEST_F(GDIPlus, CorruptOrMissingFilesFail) {
         int w = -5, h = -6;
         std::vector<std::uint8_t> b{1, 2, 3};
         EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << ruta.toStdString();
-        if (ruta != cortado) EXPECT_FALSE(TamanoImagen(ruta, w, h)) << ruta.toStdString();
+        if (ruta != cortado) { EXPECT_FALSE(TamanoImagen(ruta, w, h)) << ruta.toStdString(); }
         UltimoErrorGDIP.clear();
         EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, 100, 100, w, h, b));
         EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=")) << UltimoErrorGDIP.toStdString();

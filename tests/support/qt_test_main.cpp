@@ -1,10 +1,12 @@
 // Entry point of the suites that need Qt: one application for the whole run, the program's own
-// (platform/AplicacionVelmora.h), so events reach the tests' windows as they reach the program's.
+// (platform/AplicacionVelmora.h), so events reach the tests' windows as they reach the program's,
+// and the return to the start-up state between tests (estado_inicial.h).
 //
 // Suites run under xvfb-run. A test that draws nothing must not die because the display went
 // away (a lost Xvfb, a test run from a plain console): when the X server cannot be reached,
 // Qt falls back to its offscreen platform. A platform chosen in QT_QPA_PLATFORM is kept.
 #include "platform/AplicacionVelmora.h"
+#include "tests/support/estado_inicial.h"
 
 #include <gtest/gtest.h>
 
@@ -18,5 +20,6 @@ int main(int argc, char** argv) {
     if (QGuiApplication::platformName() != u"xcb" && !qEnvironmentVariableIsEmpty("DISPLAY"))
         std::fprintf(stderr, "note: no X display; tests run on the '%s' platform\n",
                      qPrintable(QGuiApplication::platformName()));
+    apoyo::InstalarReinicioEntrePruebas();
     return RUN_ALL_TESTS();
 }

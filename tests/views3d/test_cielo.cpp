@@ -207,7 +207,6 @@ TEST(CargaCatalogos, UnFicheroDefectuosoNoDejaNadaYElBuenoSeLeeUnaVez) {
         f.write(d);
         return f.fileName();
     };
-    OlvidarCatalogosCielo();  // whatever an earlier test of the run loaded
     auto& error = modOpenGL::ContextoGL.UltimoErrorGL;
     error = QStringLiteral("antes");
     EXPECT_FALSE(InicializarEstrellas(dir.filePath(QStringLiteral("no_existe.dat"))));
@@ -238,7 +237,6 @@ TEST(CargaCatalogos, UnFicheroDefectuosoNoDejaNadaYElBuenoSeLeeUnaVez) {
     EXPECT_TRUE(InicializarEstrellas(rutaCorta));  // read once: the catalogue stays
     EXPECT_EQ(Estrellas().Num(), 1);
     EXPECT_EQ(Hover().EstrellaHover, -1);
-    OlvidarCatalogosCielo();
 }
 
 // A catalogue path that is a named pipe or a folder is refused as a damaged file, without

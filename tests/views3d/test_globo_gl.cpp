@@ -50,11 +50,8 @@ double Brillo(const Rgb& c) { return c.r + c.g + c.b; }
 
 class GloboGL : public PruebaSuperficieGL {
 protected:
-    static void SetUpTestSuite() {
-        modGDIPlus::IniciarGDIPlus();
-        PruebaSuperficieGL::SetUpTestSuite();
-    }
     void SetUp() override {
+        ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
         ASSERT_TRUE(dir_.isValid());
         EstablecerCarpetaPrograma(dir_.path());
         if (superficie_ == nullptr) GTEST_SKIP() << "no OpenGL on this display";
@@ -120,7 +117,7 @@ protected:
             f.write("\0\0", 2);  // no name
         }
         f.close();
-        modGlobo::OlvidarCatalogosCielo();
+        modGlobo::ReiniciarCielo();  // the fixture's catalogue gives way to this one
         ASSERT_TRUE(modGlobo::InicializarEstrellas(ruta)) << modOpenGL::ContextoGL.UltimoErrorGL.toStdString();
     }
     // Only the given layers of the globe on, for the scene of jd_.
@@ -312,7 +309,6 @@ TEST_F(GloboGL, UnaEstrellaDebilNoOscureceLaViaLactea) {
     const modGlobo::PuntoCielo debil = proyectar(0, tilt, spin), brillante = proyectar(1, tilt, spin);
     EXPECT_GE(extremos(debil).first, 189) << "a dark speck where the faint star is";  // the sky: 0.9 x 200 + 10
     EXPECT_GE(extremos(brillante).second, 232);  // 7.5 / 8.2 of white
-    modGlobo::OlvidarCatalogosCielo();
 }
 
 // The Milky Way image laid on the sky where it belongs: its centre is the galactic centre, a
@@ -374,7 +370,7 @@ TEST_F(GloboGL, LosPlanetasDondeLosPoneElMotorYNoTrasLaTierra) {
     SoloCapas({modGlobo::CAPA_PLANETAS});
     const QImage conPlaneta = Cuadro(tilt, spin, 2.5f);
     EXPECT_EQ(conPlaneta.pixel(xs, ys), jupiter) << xs << ", " << ys;
-    for (const auto [dx, dy] : {std::pair{-6, 0}, {0, -6}, {0, 6}})  // the square is 7 pixels wide
+    for (const auto& [dx, dy] : {std::pair{-6, 0}, {0, -6}, {0, 6}})  // the square is 7 pixels wide
         EXPECT_NE(conPlaneta.pixel(xs + dx, ys + dy), jupiter) << dx << ", " << dy;
 
     // The camera over the point opposite the planet: it stands straight behind the Earth's centre.
@@ -384,7 +380,6 @@ TEST_F(GloboGL, LosPlanetasDondeLosPoneElMotorYNoTrasLaTierra) {
     for (int y = ALTO / 2 - 12; y <= ALTO / 2 + 12; ++y)
         for (int x = ANCHO / 2 - 12; x <= ANCHO / 2 + 60; ++x) pintados += detras.pixel(x, y) == jupiter;
     EXPECT_EQ(pintados, 0) << "Jupiter drawn over the Earth";
-    modGlobo::OlvidarCatalogosCielo();
 }
 
 TEST_F(GloboGL, LaCacheSeEscribeYSeUsaEnLaSiguienteCarga) {

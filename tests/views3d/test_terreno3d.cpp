@@ -199,8 +199,8 @@ TEST(Terreno3D, ElPlanoDelMarPartelaMallaEnDosLados) {
         const Recuento re = Contar(m, encima), rd = Contar(m, debajo);
         // Together the two sides are the whole mesh, each on its own side, wound as the mesh.
         EXPECT_NEAR(re.area + rd.area, total, total * 1e-6) << c.y;
-        if (re.area > 0) EXPECT_GE(re.yMin, c.y) << c.y;
-        if (rd.area > 0) EXPECT_LE(rd.yMax, c.y) << c.y;
+        if (re.area > 0) { EXPECT_GE(re.yMin, c.y) << c.y; }
+        if (rd.area > 0) { EXPECT_LE(rd.yMax, c.y) << c.y; }
         EXPECT_TRUE(re.sentidoMalla) << c.y;
         EXPECT_TRUE(rd.sentidoMalla) << c.y;
         // The colours of a piece's corners lie between those of its triangle's.

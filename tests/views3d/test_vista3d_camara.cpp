@@ -63,6 +63,10 @@ struct CasoAngulos {
     float yawEsperado, pitchEsperado;  // from a camera at 30, 10
 };
 
+void PrintTo(const CasoAngulos& c, std::ostream* os) {
+    *os << c.nombre << ": heading " << c.yaw << ", pitch " << c.pitch;
+}
+
 class AngulosConservados : public ::testing::TestWithParam<CasoAngulos> {};
 
 TEST_P(AngulosConservados, MostrarYObservadorConservanLoQueNoSeDa) {
