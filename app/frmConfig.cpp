@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,16 +31,19 @@ QString NombreArchivoDeRuta(const QString& ruta) {
 QString CarpetaTexturas() { return RutaJuntoPrograma(u"recursos/mundo_texturas"); }
 
 QStringList ListarTexturasGlobo(const QString& carpeta) {
-    // The formats the globe decodes (a TIFF would not load).
-    static const QStringList extensiones{"jpg", "jpeg", "png", "bmp"};
+    static const char* const EXTENSIONES[] = {"jpg", "jpeg", "png", "tif", "bmp"};
+    const QFileInfoList archivos = QDir(carpeta).entryInfoList(QDir::Files | QDir::Readable);
     QStringList nombres;
-    const QDir dir(carpeta);
-    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Readable))
-        if (extensiones.contains(f.suffix(), Qt::CaseInsensitive)) nombres << f.fileName();
-    std::sort(nombres.begin(), nombres.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    for (const char* extension : EXTENSIONES) {
+        QStringList deEsta;
+        for (const QFileInfo& f : archivos)
+            if (f.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0) deEsta << f.fileName();
+        std::sort(deEsta.begin(), deEsta.end(), [](const QString& a, const QString& b) {
+            const int c = QString::compare(a, b, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a < b;
+        });
+        nombres << deEsta;
+    }
     return nombres;
 }
 
@@ -65,6 +69,15 @@ int IndiceEfecto(int seleccionPrevia, int transicion) {
     if (i < 0) i = transicion;
     if (i < 0) i = 0;
     return std::min(i, EFECTO_MAXIMO);
+}
+
+QString TextoTexturaNoCargada(const QString& ruta, modGDIPlus::FalloImagen fallo) {
+    using modGDIPlus::FalloImagen;
+    const char* motivo = "msg.imagen.motivo.danada";
+    if (fallo == FalloImagen::NoLegible) motivo = "msg.imagen.motivo.no_legible";
+    if (fallo == FalloImagen::Formato) motivo = "msg.imagen.motivo.formato";
+    if (fallo == FalloImagen::Tamano) motivo = "msg.imagen.motivo.tamano";
+    return modI18n::TF(QStringLiteral("msg.tierra_no_cargar"), NombreArchivoDeRuta(ruta), T(QLatin1String(motivo)));
 }
 
 }  // namespace ConfigDialogo
@@ -248,21 +261,31 @@ void frmConfig::cmdRestaurar_Click() {
 
 void frmConfig::cmdAceptar_Click() {
     modConfig::TipoConfiguracion& c = modConfig::Configuracion;
-    // The chosen picture is decoded again for the globe: a file that fails there is said in the
-    // log and the other settings are still accepted.
+    // The chosen picture is decoded again for the globe: a file that fails there is said to the
+    // user, stays chosen, and the other settings are still accepted.
     Intentar("frmConfig::cmdAceptar_Click: globe texture", [&] {
         const std::optional<QString> ruta =
             ConfigDialogo::TexturaAlAceptar(texturas_, indiceTexturaInicial_, cmbGloboTextura->currentIndex(),
                                             ConfigDialogo::CarpetaTexturas(), TexturaInicial);
         if (ruta) {
             c.TexturaGlobo = *ruta;
-            if (recargar_) recargar_(*ruta);
+            const modGDIPlus::FalloImagen fallo = recargar_ ? recargar_(*ruta) : modGDIPlus::FalloImagen::Ninguno;
+            if (fallo != modGDIPlus::FalloImagen::Ninguno) Avisar(ConfigDialogo::TextoTexturaNoCargada(*ruta, fallo));
         }
     });
     c.Transicion = std::max(cmbTransicion->currentIndex(), 0);
     c.InfoConsejos = chkMostrarInfoConsejos->isChecked();
     modConfig::GuardarConfig();
     done(QDialog::Accepted);
+}
+
+void frmConfig::EstablecerAviso(FuncionAviso aviso) { aviso_ = std::move(aviso); }
+
+void frmConfig::Avisar(const QString& texto) {
+    if (aviso_)
+        aviso_(texto);
+    else
+        QMessageBox::warning(this, T(QStringLiteral("app.titulo")), texto);
 }
 
 void frmConfig::cmdCancelar_Click() {

@@ -8,6 +8,7 @@
 // use.
 #pragma once
 
+#include "services/modGDIPlus.h"
 #include "platform/RegistroVentanas.h"
 #include "platform/Color.h"
 
@@ -35,8 +36,8 @@ QString NombreArchivoDeRuta(const QString& ruta);
 // The folder of the globe images: recursos/mundo_texturas beside the program.
 QString CarpetaTexturas();
 
-// File names of the images (.jpg, .jpeg, .png, .bmp, any case) in the folder, sorted by
-// name without regard to case.
+// File names of the images in the folder: the .jpg files, then .jpeg, .png, .tif and .bmp (any
+// case), each kind sorted by name without regard to case.
 QStringList ListarTexturasGlobo(const QString& carpeta);
 
 // The list index of the image in use: TexturaGlobo's file name, or the default Earth image when
@@ -52,15 +53,22 @@ std::optional<QString> TexturaAlAceptar(const QStringList& nombres, int indicePr
 // 0..2.
 int IndiceEfecto(int seleccionPrevia, int transicion);
 
+// The message for an Earth image the globe could not load, with the reason, in the program's
+// language.
+QString TextoTexturaNoCargada(const QString& ruta, modGDIPlus::FalloImagen fallo);
+
 }  // namespace ConfigDialogo
 
 class frmConfig : public QDialog, public VentanaTraducible {
     Q_OBJECT
 public:
-    // Replaces the globe's Earth texture with the image at the path.
-    using RecargaGlobo = std::function<void(const QString& ruta)>;
+    // Replaces the globe's Earth texture with the image at the path; why it could not.
+    using RecargaGlobo = std::function<modGDIPlus::FalloImagen(const QString& ruta)>;
+    // Shows a warning (tests record it instead).
+    using FuncionAviso = std::function<void(const QString& texto)>;
 
     frmConfig(QWidget* propietario, RecargaGlobo recargar);
+    void EstablecerAviso(FuncionAviso aviso);
 
     // Creation: translation and font rule.
     void Form_Load();
@@ -113,7 +121,10 @@ private:
     void ListarTexturasGlobo();
     void CargarEfectosTransicion();
 
+    void Avisar(const QString& texto);
+
     RecargaGlobo recargar_;
+    FuncionAviso aviso_;
     QStringList texturas_;       // file names listed
     int indiceTexturaInicial_ = -1;
 };

@@ -215,7 +215,7 @@ void frmMain::mnuConfigGeneral_Click() {
     // Created at its first opening, then hidden and shown again; each opening reads the record afresh.
     auto* dialogo = RegistroVentanas::BuscarComo<frmConfig>(u"frmConfig");
     if (!dialogo) {
-        dialogo = new frmConfig(this, [](const QString& ruta) { modGlobo::RecargarGlobo(ruta); });
+        dialogo = new frmConfig(this, [](const QString& ruta) { return modGlobo::RecargarGlobo(ruta); });
         dialogo->Form_Load();
     }
     dialogo->PrepararApertura();

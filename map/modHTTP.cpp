@@ -1,5 +1,6 @@
 #include "map/modHTTP.h"
 
+#include "services/CabeceraImagen.h"
 #include "services/modConfig.h"
 #include "platform/ArchivoRegular.h"
 #include "platform/IniFile.h"
@@ -588,48 +589,30 @@ std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta) {
 
 namespace {
 
-std::uint32_t Grande32(const QByteArray& b, qsizetype pos) {
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + pos;
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
-
-// The size a body declares: from the IHDR of a well-formed PNG, from the header of a JPEG.
+// The size a body declares when its structure can fill it: a PNG or (when admiteJpeg) a JPEG.
 QSize TamanoDeclarado(const QByteArray& cuerpo, bool admiteJpeg) {
     int ancho = 0, alto = 0;
     if (PngBienFormado(cuerpo, &ancho, &alto)) return {ancho, alto};
-    if (!admiteJpeg || !cuerpo.startsWith("\xFF\xD8\xFF")) return {};
+    if (!admiteJpeg || CabeceraImagen::FormatoPorFirma(cuerpo) != CabeceraImagen::Formato::Jpeg) return {};
     QBuffer buffer;
     buffer.setData(cuerpo);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader lector(&buffer, "jpeg");
-    return lector.size();
+    CabeceraImagen::InfoJpeg jpeg;
+    if (CabeceraImagen::ExaminarJpeg(buffer, &jpeg) != CabeceraImagen::Estructura::Completa) return {};
+    return jpeg.Tamano;
 }
 
 }  // namespace
 
 bool PngBienFormado(const QByteArray& bytes, int* ancho, int* alto) {
-    static constexpr char FIRMA[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.size() < 8 || std::memcmp(bytes.constData(), FIRMA, 8) != 0) return false;
-    qsizetype pos = 8;
-    bool primero = true;
-    while (true) {
-        // Length, type, data, CRC: each chunk must end inside the bytes.
-        if (bytes.size() - pos < 12) return false;
-        const std::uint32_t largo = Grande32(bytes, pos);
-        if (largo > 0x7FFFFFFFu || static_cast<std::uint64_t>(largo) + 12 > static_cast<std::uint64_t>(bytes.size() - pos))
-            return false;
-        const QByteArrayView tipo(bytes.constData() + pos + 4, 4);
-        if (primero) {
-            if (tipo != "IHDR" || largo != 13) return false;
-            const std::uint32_t w = Grande32(bytes, pos + 8), h = Grande32(bytes, pos + 12);
-            if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return false;
-            if (ancho != nullptr) *ancho = static_cast<int>(w);
-            if (alto != nullptr) *alto = static_cast<int>(h);
-            primero = false;
-        }
-        pos += 12 + static_cast<qsizetype>(largo);
-        if (tipo == "IEND") return true;
-    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CabeceraImagen::InfoPng png;
+    if (CabeceraImagen::ExaminarPng(buffer, &png) != CabeceraImagen::Estructura::Completa) return false;
+    if (ancho != nullptr) *ancho = png.Tamano.width();
+    if (alto != nullptr) *alto = png.Tamano.height();
+    return true;
 }
 
 bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto) {

@@ -151,13 +151,14 @@ void LimitarCuerpo(QNetworkReply* respuesta);
 // announced by Content-Length (when given), at most TAMANO_MAXIMO_CUERPO bytes.
 std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta);
 
-// A PNG whose chunks all lie within the bytes, IHDR first (13 bytes) and IEND reached: no decoder
-// is shown one whose declared lengths run past its end (a decoder would allocate what they claim).
-// ancho and alto receive the IHDR's size.
+// A PNG whose chunks all lie within the bytes, IHDR first and valid, IEND reached, and enough
+// compressed data for its rows (services/CabeceraImagen): no decoder is shown one whose declared
+// lengths run past its end (a decoder would allocate what they claim). ancho and alto receive
+// the IHDR's size.
 bool PngBienFormado(const QByteArray& bytes, int* ancho = nullptr, int* alto = nullptr);
 
 // A tile body worth keeping: at least minimo bytes, a well-formed PNG (or, when admiteJpeg, a
-// JPEG signature), and an image of at most 512 pixels a side (exactly ladoExacto when not 0).
+// complete JPEG), and an image of at most 512 pixels a side (exactly ladoExacto when not 0).
 bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto = 0);
 // The image of a tile body that CuerpoTileAceptable accepts (decoded with a memory limit), or a
 // null image.

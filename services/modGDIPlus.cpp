@@ -1,5 +1,7 @@
 #include "services/modGDIPlus.h"
 
+#include "services/CabeceraImagen.h"
+
 #include "platform/ArchivoRegular.h"
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
@@ -19,118 +21,24 @@ std::int32_t TokenGDIP = 0;
 
 namespace {
 
+using CabeceraImagen::Estructura;
+using CabeceraImagen::Formato;
+
 // Status numbers of the failure texts, as the image services of other systems report them.
+constexpr int EstadoParametroNoValido = 2;
 constexpr int EstadoSinMemoria = 3;
 constexpr int EstadoArchivoNoEncontrado = 10;
 constexpr int EstadoFormatoDesconocido = 13;
 
-// A JPEG's markers are looked for in its first bytes only, and so many of them (real headers
-// take a few hundred KB in a few dozen markers).
-constexpr qint64 MAX_BYTES_CABECERA_JPEG = 16 << 20;
-constexpr int MAX_MARCAS_CABECERA_JPEG = 4096;
-
-enum class Formato { Ninguno, Jpeg, Png, Bmp };
-
-// The format by the file's first bytes.
-Formato FormatoPorFirma(const QByteArray& b) {
-    if (b.startsWith("\xFF\xD8\xFF")) return Formato::Jpeg;
-    if (b.startsWith("\x89PNG\r\n\x1A\n")) return Formato::Png;
-    if (b.startsWith("BM")) return Formato::Bmp;
-    return Formato::Ninguno;
-}
-
-const char* NombreFormato(Formato f) {
+int EstadoDe(FalloImagen f) {
     switch (f) {
-    case Formato::Jpeg: return "jpeg";
-    case Formato::Png: return "png";
-    case Formato::Bmp: return "bmp";
-    case Formato::Ninguno: break;
+    case FalloImagen::NoLegible: return EstadoArchivoNoEncontrado;
+    case FalloImagen::Formato: return EstadoFormatoDesconocido;
+    case FalloImagen::Tamano: return EstadoSinMemoria;
+    case FalloImagen::Danada: return EstadoParametroNoValido;
+    case FalloImagen::Ninguno: break;
     }
-    return "";
-}
-
-// What a JPEG's header says about the memory its decoder needs.
-struct CabeceraJpeg {
-    std::int64_t BytesCoeficientes = 0;  // kept whole while decoding (progressive, or scans of
-                                         // fewer than all components); 0 otherwise
-};
-
-// Reads the markers up to the first scan: the frame's components and whether the decoder will
-// keep every coefficient. False for a file without a frame and a scan in its first bytes, or
-// with a kind of frame the decoder does not take (lossless, hierarchical).
-bool LeerCabeceraJpeg(QIODevice& f, CabeceraJpeg& c) {
-    if (!f.seek(2)) return false;  // after the start-of-image marker
-    struct Componente {
-        int h, v;
-    };
-    std::vector<Componente> componentes;
-    int ancho = 0, alto = 0;
-    bool progresivo = false;
-    // Past stray bytes (the decoder skips them too) to the next 0xFF, a block at a time.
-    char b = 0;
-    const auto hastaFF = [&f, &b] {
-        if (f.getChar(&b) && static_cast<unsigned char>(b) == 0xFF) return true;
-        while (f.pos() < MAX_BYTES_CABECERA_JPEG) {
-            const QByteArray bloque = f.peek(4096);
-            const qsizetype i = bloque.indexOf('\xFF');
-            if (i >= 0) return f.skip(i + 1) == i + 1;
-            if (bloque.isEmpty() || f.skip(bloque.size()) != bloque.size()) return false;
-        }
-        return false;
-    };
-    for (int marcas = 0; marcas < MAX_MARCAS_CABECERA_JPEG && hastaFF(); ++marcas) {
-        while (f.pos() < MAX_BYTES_CABECERA_JPEG && f.getChar(&b) && static_cast<unsigned char>(b) == 0xFF) {
-        }
-        const auto marca = static_cast<unsigned char>(b);
-        if (marca == 0x00 || marca == 0x01 || marca == 0xD8 || (marca >= 0xD0 && marca <= 0xD7)) continue;
-        if (marca == 0xD9) return false;  // the end before any scan
-        const qint64 inicio = f.pos();
-        const QByteArray largoBytes = f.read(2);
-        if (largoBytes.size() != 2) return false;
-        const int largo = (static_cast<unsigned char>(largoBytes[0]) << 8) | static_cast<unsigned char>(largoBytes[1]);
-        if (largo < 2) return false;
-        const bool esMarco = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
-        if (esMarco) {
-            // Baseline, extended, progressive, and their arithmetic-coded kinds.
-            if (marca != 0xC0 && marca != 0xC1 && marca != 0xC2 && marca != 0xC9 && marca != 0xCA) return false;
-            const QByteArray d = f.read(largo - 2);
-            if (d.size() < 6) return false;
-            const auto u = [&d](int i) { return static_cast<int>(static_cast<unsigned char>(d[i])); };
-            alto = (u(1) << 8) | u(2);
-            ancho = (u(3) << 8) | u(4);
-            const int n = u(5);
-            if (n < 1 || d.size() < 6 + 3 * n || ancho < 1 || alto < 1) return false;
-            componentes.clear();
-            for (int i = 0; i < n; ++i) {
-                const int h = u(6 + 3 * i + 1) >> 4, v = u(6 + 3 * i + 1) & 15;
-                if (h < 1 || h > 4 || v < 1 || v > 4) return false;
-                componentes.push_back({h, v});
-            }
-            progresivo = marca == 0xC2 || marca == 0xCA;
-        } else if (marca == 0xDA) {
-            if (componentes.empty()) return false;
-            char n = 0;
-            if (!f.getChar(&n)) return false;
-            c = {};
-            if (progresivo || static_cast<unsigned char>(n) < componentes.size()) {
-                // Whole-image coefficient arrays, 64 of 2 bytes a block, as the decoder sizes them.
-                int hMax = 1, vMax = 1;
-                for (const Componente& k : componentes) {
-                    hMax = std::max(hMax, k.h);
-                    vMax = std::max(vMax, k.v);
-                }
-                const auto bloques = [](std::int64_t lado, int factor, int maximo) {
-                    const std::int64_t b = (lado * factor + 8 * maximo - 1) / (8 * maximo);
-                    return (b + factor - 1) / factor * factor;
-                };
-                for (const Componente& k : componentes)
-                    c.BytesCoeficientes += bloques(ancho, k.h, hMax) * bloques(alto, k.v, vMax) * 128;
-            }
-            return true;
-        }
-        if (!f.seek(inicio + largo)) return false;
-    }
-    return false;
+    return 0;
 }
 
 // The reduction M/8 a side (1 <= M <= 8) the JPEG decoder picks to give at least destino:
@@ -148,15 +56,15 @@ QSize TamanoJpeg(QSize original, int m) {
             static_cast<int>((std::int64_t{original.height()} * m + 7) / 8)};
 }
 
-std::int64_t BytesRGB32(QSize s) { return std::int64_t{s.width()} * s.height() * 4; }
+std::int64_t Pixeles(QSize s) { return std::int64_t{s.width()} * s.height(); }
 
-// The size a JPEG is given when the reduction that reaches destino would decode more pixels
-// than the limit: the next smaller reductions, down to 1/8, until one fits, and the largest
+// The size a JPEG is given when the reduction that reaches destino would decode a picture
+// over the limit: the next smaller reductions, down to 1/8, until one fits, and the largest
 // size that the decoder reaches at that reduction (a little under destino). Otherwise destino.
-QSize DestinoJpeg(QSize original, QSize destino) {
+QSize DestinoJpeg(QSize original, QSize destino, int bytesPixel) {
     const int pedida = EscalaJpeg(original, destino);
     int m = pedida;
-    while (m > 1 && BytesRGB32(TamanoJpeg(original, m)) > MEMORIA_MAXIMA_PIXELES) --m;
+    while (m > 1 && Pixeles(TamanoJpeg(original, m)) * bytesPixel > MEMORIA_MAXIMA_PIXELES) --m;
     if (m == pedida) return destino;
     const QSize dct = TamanoJpeg(original, m);
     QSize s = TamanoEscalado(original.width(), original.height(), dct.width(), dct.height());
@@ -165,70 +73,121 @@ QSize DestinoJpeg(QSize original, QSize destino) {
     return s;
 }
 
-// An image file open for decoding: a regular file with the first bytes of one of the three
-// formats, its reader bound to that format's decoder alone.
+// An image file open for decoding: a regular file of one of the five formats whose structure
+// can fill the size it declares, its reader bound to that format's decoder alone.
 struct ImagenAbierta {
     QFile archivo;
     QImageReader lector;
     Formato formato = Formato::Ninguno;
-    CabeceraJpeg cabecera;
-    int estado = 0;   // why it could not be opened
-    QString detalle;  // and in words
+    CabeceraImagen::InfoPng png;
+    CabeceraImagen::InfoJpeg jpeg;
+    QSize pantallaGif;
+    FalloImagen fallo = FalloImagen::NoLegible;  // why it could not be opened
+    QString detalle;                             // and in words
 
-    explicit ImagenAbierta(const QString& ruta) {
+    // examinar false: only the header is read (for the size a file declares).
+    explicit ImagenAbierta(const QString& ruta, bool examinar = true) {
         // The decoders' own limit, a second net under the checks below.
         QImageReader::setAllocationLimit(static_cast<int>(MEMORIA_MAXIMA_DECODIFICACION >> 20));
         if (AbrirArchivoRegular(archivo, ruta) != AperturaArchivo::Abierto) {
-            estado = EstadoArchivoNoEncontrado;
             detalle = QStringLiteral("not a readable file");
             return;
         }
-        const Formato f = FormatoPorFirma(archivo.peek(8));
+        const Formato f = CabeceraImagen::FormatoPorFirma(archivo.peek(8));
         if (f == Formato::Ninguno) {
-            estado = EstadoFormatoDesconocido;
-            detalle = QStringLiteral("not a JPEG, PNG or BMP image");
+            Fallar(FalloImagen::Formato, QStringLiteral("not a PNG, JPEG, BMP, TIFF or GIF image"));
             return;
         }
+        if (f == Formato::Gif) pantallaGif = CabeceraImagen::PantallaGif(archivo.peek(10));
         // Read before the decoder reads the file from its start.
-        if (f == Formato::Jpeg && (!LeerCabeceraJpeg(archivo, cabecera) || !archivo.seek(0))) {
-            estado = EstadoFormatoDesconocido;
-            detalle = QStringLiteral("no frame and scan the decoder takes in the JPEG header");
+        const Estructura e = examinar ? Examinar(f) : Estructura::Completa;
+        if (e == Estructura::NoAdmitida) {
+            Fallar(FalloImagen::Formato, QStringLiteral("a kind of %1 no decoder here reads")
+                                             .arg(QLatin1String(CabeceraImagen::NombreFormato(f))));
+            return;
+        }
+        if (e == Estructura::Danada || !archivo.seek(0)) {
+            Fallar(FalloImagen::Danada, QStringLiteral("its data cannot fill the image it declares"));
             return;
         }
         formato = f;
+        fallo = FalloImagen::Ninguno;
         // Neither the content nor the name may hand the file to another decoder.
         lector.setDecideFormatFromContent(false);
         lector.setAutoDetectImageFormat(false);
         lector.setDevice(&archivo);
-        lector.setFormat(NombreFormato(formato));
+        lector.setFormat(CabeceraImagen::NombreFormato(formato));
         lector.setAutoTransform(false);
     }
-    bool Abierta() const { return formato != Formato::Ninguno; }
+    bool Abierta() const { return fallo == FalloImagen::Ninguno; }
 
-    // Whether decoding the image of tamano into destino stays within the memory limits.
-    bool CabeEnMemoria(QSize tamano, QSize destino) {
-        const std::int64_t w = tamano.width(), h = tamano.height();
-        std::int64_t ancho = w, alto = h, coeficientes = 0;
-        if (formato == Formato::Jpeg) {
-            coeficientes = cabecera.BytesCoeficientes;
-            const QSize decodificado = TamanoJpeg(tamano, EscalaJpeg(tamano, destino));
-            ancho = decodificado.width();
-            alto = decodificado.height();
+    // The file's structure; TIFF and GIF are bounded by the memory budget alone.
+    Estructura Examinar(Formato f) {
+        switch (f) {
+        case Formato::Png: return CabeceraImagen::ExaminarPng(archivo, &png);
+        case Formato::Jpeg: return CabeceraImagen::ExaminarJpeg(archivo, &jpeg);
+        case Formato::Bmp: return CabeceraImagen::ExaminarBmp(archivo);
+        default: return Estructura::Completa;
         }
-        // At 32 bits a pixel at least: smaller kinds are widened to be scaled or copied.
+    }
+
+    void Fallar(FalloImagen f, const QString& texto) {
+        fallo = f;
+        detalle = texto;
+    }
+
+    // The size of the picture the file declares. A GIF's first frame is painted on its logical
+    // screen, which is the picture's size.
+    QSize Tamano() {
+        const QSize s = lector.size();
+        if (formato != Formato::Gif || !s.isValid()) return s;
+        return s.expandedTo(pantallaGif);
+    }
+
+    // At 32 bits a pixel at least: smaller kinds are widened to be scaled or copied. The GIF
+    // decoder does not tell its kind before decoding: it paints 32-bit pictures.
+    int BytesPixel() {
         const QImage::Format f = lector.imageFormat();
-        const int bits = f == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(f).bitsPerPixel();
-        const std::int64_t pixeles = ancho * alto * std::max(4, bits / 8);
-        return pixeles <= MEMORIA_MAXIMA_PIXELES && pixeles + coeficientes <= MEMORIA_MAXIMA_DECODIFICACION;
+        if (f == QImage::Format_Invalid) return formato == Formato::Gif ? 4 : 8;
+        return std::max(4, QImage::toPixelFormat(f).bitsPerPixel() / 8);
+    }
+
+    // Whether the PNG decoder reads this file row by row at the size asked for: 8-bit RGB or
+    // RGBA (and grey with alpha), not interlaced. The others it decodes whole, then scales.
+    bool PngPorFilas() {
+        const QImage::Format f = lector.imageFormat();
+        return formato == Formato::Png && !png.Entrelazada && png.BitsPorMuestra <= 8 &&
+               (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32);
+    }
+
+    // The size the decode gives for the maximum (0 × 0: the image's own size), or an invalid
+    // size with the reason when it does not fit the memory budget.
+    QSize Destino(QSize original, int maxAncho, int maxAlto) {
+        const bool entera = maxAncho == 0 && maxAlto == 0;
+        QSize destino = entera ? original : TamanoEscalado(original.width(), original.height(), maxAncho, maxAlto);
+        const int bytesPixel = BytesPixel();
+        QSize decodificado = original;  // the picture the decoder builds
+        std::int64_t aparte = 0;
+        if (formato == Formato::Jpeg) {
+            if (!entera) destino = DestinoJpeg(original, destino, bytesPixel);
+            decodificado = TamanoJpeg(original, EscalaJpeg(original, destino));
+            aparte = jpeg.BytesCoeficientes;
+        } else if (destino != original && PngPorFilas()) {
+            decodificado = destino;
+        }
+        const std::int64_t imagen = Pixeles(decodificado) * bytesPixel;
+        if (imagen > MEMORIA_MAXIMA_PIXELES || imagen + aparte > MEMORIA_MAXIMA_DECODIFICACION) {
+            Fallar(FalloImagen::Tamano, QStringLiteral("%1 x %2 needs more memory than it can show")
+                                            .arg(original.width())
+                                            .arg(original.height()));
+            return {};
+        }
+        return destino;
     }
 };
 
-QString TextoCarga(int estado, const QString& detalle) {
-    return QStringLiteral("ObtenerBytesRGBAEscalado: load status=%1 (%2)").arg(estado).arg(detalle);
-}
-
-QString TextoCarga(const QImageReader& lector) {
-    return TextoCarga(static_cast<int>(lector.error()), lector.errorString());
+QString TextoCarga(FalloImagen fallo, const QString& detalle) {
+    return QStringLiteral("ObtenerBytesRGBAEscalado: load status=%1 (%2)").arg(EstadoDe(fallo)).arg(detalle);
 }
 
 // The image as RGBA bytes, rows top to bottom without padding (converted in place when it can).
@@ -251,36 +210,33 @@ bool CopiarRGBA(QImage imagen, int& ancho, int& alto, std::vector<std::uint8_t>&
 }
 
 // Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0); false with
-// the failure's text in error.
-bool Decodificar(const QString& ruta, int maxAncho, int maxAlto, QImage& imagen, QString& error) {
+// the failure's reason and text.
+bool Decodificar(const QString& ruta, int maxAncho, int maxAlto, QImage& imagen, FalloImagen& fallo, QString& error) {
     ImagenAbierta img(ruta);
+    const QSize original = img.Abierta() ? img.Tamano() : QSize();
+    if (img.Abierta() && (!original.isValid() || original.isEmpty()))
+        img.Fallar(FalloImagen::Danada, img.lector.errorString());
+    const QSize destino = img.Abierta() ? img.Destino(original, maxAncho, maxAlto) : QSize();
     if (!img.Abierta()) {
-        error = TextoCarga(img.estado, img.detalle);
+        fallo = img.fallo;
+        error = TextoCarga(fallo, img.detalle);
         return false;
     }
-    const QSize original = img.lector.size();
-    if (!original.isValid() || original.isEmpty()) {
-        error = TextoCarga(img.lector);
-        return false;
-    }
-    const bool entera = maxAncho == 0 && maxAlto == 0;
-    QSize destino = entera ? original : TamanoEscalado(original.width(), original.height(), maxAncho, maxAlto);
-    if (!entera && img.formato == Formato::Jpeg) destino = DestinoJpeg(original, destino);
-    if (!img.CabeEnMemoria(original, destino)) {
-        error = TextoCarga(EstadoSinMemoria, QStringLiteral("%1 x %2 needs more memory than it can show")
-                                                 .arg(original.width())
-                                                 .arg(original.height()));
-        return false;
-    }
-    // Decoded straight to the size needed where the format allows it (JPEG); others are
-    // scaled after decoding.
+    // Decoded straight to the size needed where the decoder can; the reader scales the others
+    // after decoding.
     if (destino != original) img.lector.setScaledSize(destino);
     if (!img.lector.read(&imagen)) {
-        error = TextoCarga(img.lector);
+        fallo = FalloImagen::Danada;
+        error = TextoCarga(fallo, img.lector.errorString());
         return false;
     }
     if (imagen.size() != destino) imagen = imagen.scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return !imagen.isNull();
+    if (imagen.isNull()) {
+        fallo = FalloImagen::Tamano;
+        error = TextoCarga(fallo, QStringLiteral("no memory for the picture"));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -289,7 +245,7 @@ bool IniciarGDIPlus() {
     if (TokenGDIP != 0) return true;
     const QList<QByteArray> formatos = QImageReader::supportedImageFormats();
     QStringList faltan;
-    for (const char* f : {"png", "jpeg", "bmp"})
+    for (const char* f : {"png", "jpeg", "bmp", "tiff", "gif"})
         if (!formatos.contains(f)) faltan << QString::fromLatin1(f);
     if (!faltan.isEmpty()) {
         UltimoErrorGDIP = QStringLiteral("QImageReader: no decoder for ") + faltan.join(QStringLiteral(", "));
@@ -303,9 +259,9 @@ void CerrarGDIPlus() { TokenGDIP = 0; }
 
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
     if (TokenGDIP == 0) return false;
-    ImagenAbierta img(ruta);
+    ImagenAbierta img(ruta, false);
     if (!img.Abierta()) return false;
-    const QSize s = img.lector.size();
+    const QSize s = img.Tamano();
     if (!s.isValid() || s.isEmpty()) return false;
     ancho = s.width();
     alto = s.height();
@@ -315,8 +271,9 @@ bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
 bool ObtenerBytesRGBA(const QString& ruta, int& ancho, int& alto, std::vector<std::uint8_t>& bytes) {
     if (TokenGDIP == 0) return false;
     QImage imagen;
+    FalloImagen fallo = FalloImagen::Ninguno;
     QString error;
-    return Decodificar(ruta, 0, 0, imagen, error) && CopiarRGBA(std::move(imagen), ancho, alto, bytes);
+    return Decodificar(ruta, 0, 0, imagen, fallo, error) && CopiarRGBA(std::move(imagen), ancho, alto, bytes);
 }
 
 QSize TamanoEscalado(int ancho, int alto, int maxAncho, int maxAlto) {
@@ -329,19 +286,34 @@ QSize TamanoEscalado(int ancho, int alto, int maxAncho, int maxAlto) {
 }
 
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
-                              std::vector<std::uint8_t>& bytes) {
+                              std::vector<std::uint8_t>& bytes, FalloImagen* fallo) {
     if (TokenGDIP == 0) return false;
     QImage imagen;
+    FalloImagen motivo = FalloImagen::Ninguno;
     QString error;
-    if (!Decodificar(ruta, std::max(maxAncho, 1), std::max(maxAlto, 1), imagen, error)) {
+    if (!Decodificar(ruta, std::max(maxAncho, 1), std::max(maxAlto, 1), imagen, motivo, error)) {
         UltimoErrorGDIP = error;
-        return false;
-    }
-    if (!CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
+    } else if (!CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
+        motivo = FalloImagen::Tamano;
         UltimoErrorGDIP = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
-        return false;
     }
-    return true;
+    if (fallo != nullptr) *fallo = motivo;
+    return motivo == FalloImagen::Ninguno;
+}
+
+ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto) {
+    ImagenAbierta img(ruta);
+    ExamenImagen examen;
+    if (img.Abierta()) {
+        examen.Tamano = img.Tamano();
+        if (!examen.Tamano.isValid() || examen.Tamano.isEmpty())
+            img.Fallar(FalloImagen::Danada, img.lector.errorString());
+        else
+            examen.Destino = img.Destino(examen.Tamano, std::max(maxAncho, 1), std::max(maxAlto, 1));
+    }
+    examen.Fallo = img.fallo;
+    if (!img.Abierta()) examen.Destino = QSize();
+    return examen;
 }
 
 bool DibujarRGBAEnHDC(PictureBox& destino, int ancho, int alto, std::span<const std::uint32_t> pixeles) {

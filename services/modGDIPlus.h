@@ -1,9 +1,11 @@
 // The program's image codec and the way a pixel buffer reaches a window.
 //
-// Image files are JPEG, PNG or BMP, recognised by their first bytes, not by their name; any
-// other content (MNG, TIFF, WebP, GIF...) is refused whatever decoders the system has. Only
-// regular files are read. The size a file declares is checked before any pixel is decoded: a
-// decode that would take more memory than the largest picture the program shows is refused.
+// Image files are PNG, JPEG, BMP, TIFF or GIF, recognised by their first bytes, not by their
+// name; any other content (MNG, WebP, ICO...) is refused whatever decoders the system has. Only
+// regular files are read. Before any pixel is decoded, the file's structure must be able to
+// fill the size it declares (services/CabeceraImagen), and the decode must fit the memory
+// budget below; a decoder that reports a failure, or paints a picture its file cannot fill,
+// gives a failure.
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
 //
 // - decoded image (ObtenerBytesRGBA, ObtenerBytesRGBAEscalado): width × height × 4 bytes,
@@ -35,14 +37,32 @@ extern std::int32_t TokenGDIP;
 
 // ---- constants ------------------------------------------------------------------------
 
-// The pixels one decode produces (before any scaling, at 32 bits a pixel or more) may fill
-// at most the largest picture the program shows: the globe's 8192 × 4096 texture, 128 MiB. A
-// JPEG counts at the reduced size it is decoded to (M/8 a side, M from 8 down to 1), PNG and
-// BMP at their own size.
-inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{8192} * 4096 * 4;  // bytes
-// With what the decoder keeps beside them (every coefficient of a progressive JPEG, at full
-// size), at most twice that.
-inline constexpr std::int64_t MEMORIA_MAXIMA_DECODIFICACION = 2 * MEMORIA_MAXIMA_PIXELES;  // bytes
+// The picture a decoder builds before it is scaled to the size asked for, counted at 32 bits
+// a pixel or more (smaller kinds are widened to be scaled or copied): 256 MiB, an 8192 × 8192
+// picture. Where the decoder can, it decodes straight to a smaller size and only that counts:
+// a JPEG at the reduction M/8 a side (M from 8 down to 1) that reaches the size asked for, an
+// 8-bit RGB or RGBA PNG that is not interlaced row by row at the size asked for. TIFF, GIF,
+// BMP and the other PNGs (grey, palette, 16-bit, interlaced) count at their own size.
+inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{256} << 20;  // bytes
+// With what the decoder keeps beside the picture (every coefficient of a progressive JPEG, at
+// full size), at most half as much again.
+inline constexpr std::int64_t MEMORIA_MAXIMA_DECODIFICACION = MEMORIA_MAXIMA_PIXELES * 3 / 2;  // bytes
+
+// Why an image file cannot be decoded.
+enum class FalloImagen {
+    Ninguno,    // it can
+    NoLegible,  // missing, not a regular file, or unreadable
+    Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, or a kind of one that no decoder here reads
+    Tamano,     // larger than the memory budget allows
+    Danada,     // cut short, inconsistent, or its decoder failed
+};
+
+// What a decode of an image file to fit a maximum size would meet, learnt without decoding.
+struct ExamenImagen {
+    FalloImagen Fallo = FalloImagen::NoLegible;
+    QSize Tamano;   // the size the file declares (invalid when unknown)
+    QSize Destino;  // the size the decode gives (invalid when it would fail)
+};
 
 // ---- procedures -----------------------------------------------------------------------
 
@@ -52,20 +72,24 @@ bool IniciarGDIPlus();
 void CerrarGDIPlus();
 
 // Width and height of an image file in pixels, read from its header (also for an image too
-// large to decode).
+// large to decode, or whose data cannot fill it).
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto);
 
 // Decodes the whole image at its own size into the RGBA byte layout.
 bool ObtenerBytesRGBA(const QString& ruta, int& ancho, int& alto, std::vector<std::uint8_t>& bytes);
 
 // Decodes the image scaled down, proportions kept, to fit maxAncho × maxAlto (an image that
-// fits is decoded at its own size); a JPEG is decoded straight to a reduced size, and comes out
-// a little smaller than that when the reduction reaching the full size would decode more than
-// MEMORIA_MAXIMA_PIXELES (21600 × 10800 in 8192 × 4096: 8100 × 4050, decoded at 3/8). Failures
-// record UltimoErrorGDIP: "... load status=" for a file that is missing, not an image of the
-// three formats, or damaged, with status 3 (out of memory) for one too large to decode.
+// fits is decoded at its own size): 21600 × 10800 in 8192 × 4096 gives 8192 × 4096, decoded at
+// 4/8 and scaled. Only a JPEG so large that even the reduction reaching the size asked for
+// exceeds MEMORIA_MAXIMA_PIXELES comes out smaller: at the largest reduction that fits.
+// Failures record UltimoErrorGDIP, "ObtenerBytesRGBAEscalado: load status=" and the status:
+// 10 unreadable, 13 format, 3 too large, 2 damaged; fallo (when given) receives the reason.
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
-                              std::vector<std::uint8_t>& bytes);
+                              std::vector<std::uint8_t>& bytes, FalloImagen* fallo = nullptr);
+
+// What ObtenerBytesRGBAEscalado would meet with this file and maximum, from the file's headers
+// and structure alone; a decoder may still fail on a file that passes (FalloImagen::Danada).
+ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto);
 
 // The size an image of ancho × alto is decoded to for that maximum: scale f = the smaller of
 // maxAncho / ancho and maxAlto / alto, sides rounded half to even and at least 1; the image's

@@ -115,19 +115,25 @@ void frmFotoEsfera::LiberarGL() {
 
 bool frmFotoEsfera::CargarTextura(const QString& ruta) {
     if (!gl_ || !gl_->Listo()) return false;
-    int ancho = 0, alto = 0;
-    std::vector<std::uint8_t> bytes;
-    if (!modGDIPlus::ObtenerBytesRGBAEscalado(ruta, modFotoEsfera::MAX_ANCHO_TEXTURA, modFotoEsfera::MAX_ALTO_TEXTURA,
-                                              ancho, alto, bytes)) {
+    const auto noSeCarga = [this, &ruta] {
         Avisos3D::Mostrar(this, QMessageBox::Warning, T(QStringLiteral("app.titulo")),
                           TF(QStringLiteral("msg.foto_no_cargar"), ruta));
         return false;
-    }
-    // Only an image that is shown gets the notice that it is shown reduced.
-    int w = 0, h = 0;
-    if (modGDIPlus::TamanoImagen(ruta, w, h) && (w > modFotoEsfera::AVISO_ANCHO || h > modFotoEsfera::AVISO_ALTO))
+    };
+    // A picture that will be decoded and is larger than the viewer takes is announced first; a
+    // file that cannot be decoded gets only its own message.
+    const modGDIPlus::ExamenImagen examen =
+        modGDIPlus::ExaminarImagen(ruta, modFotoEsfera::MAX_ANCHO_TEXTURA, modFotoEsfera::MAX_ALTO_TEXTURA);
+    if (examen.Fallo != modGDIPlus::FalloImagen::Ninguno) return noSeCarga();
+    const QSize tamano = examen.Tamano;
+    if (tamano.width() > modFotoEsfera::AVISO_ANCHO || tamano.height() > modFotoEsfera::AVISO_ALTO)
         Avisos3D::Mostrar(this, QMessageBox::Information, T(QStringLiteral("app.titulo")),
-                          TF(QStringLiteral("msg.foto_size"), QStringLiteral("%1x%2").arg(w).arg(h)));
+                          TF(QStringLiteral("msg.foto_size"), QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height())));
+    int ancho = 0, alto = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!modGDIPlus::ObtenerBytesRGBAEscalado(ruta, modFotoEsfera::MAX_ANCHO_TEXTURA, modFotoEsfera::MAX_ALTO_TEXTURA,
+                                              ancho, alto, bytes))
+        return noSeCarga();
     gl_->makeCurrent();
     const unsigned nueva = modFotoEsfera::CrearTextura(ancho, alto, bytes);
     if (nueva) {
@@ -135,10 +141,7 @@ bool frmFotoEsfera::CargarTextura(const QString& ruta) {
         texId_ = nueva;
     }
     gl_->doneCurrent();
-    if (!nueva)
-        Avisos3D::Mostrar(this, QMessageBox::Warning, T(QStringLiteral("app.titulo")),
-                          TF(QStringLiteral("msg.foto_no_cargar"), ruta));
-    return nueva != 0;
+    return nueva != 0 || noSeCarga();
 }
 
 void frmFotoEsfera::DibujarEsfera() {

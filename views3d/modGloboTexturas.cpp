@@ -147,13 +147,14 @@ std::uint32_t SubirTexturaGlobo(const std::vector<std::uint8_t>& bytes, int anch
     return nombre;
 }
 
-std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar) {
+std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar, modGDIPlus::FalloImagen* fallo) {
     const QString cache = RutaCacheGlobo(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO);
     int ancho = 0, alto = 0;
     std::vector<std::uint8_t> bytes;
+    if (fallo != nullptr) *fallo = modGDIPlus::FalloImagen::Ninguno;
     if (!LeerCacheRaw(cache, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, ancho, alto, bytes)) {
         if (!modGDIPlus::ObtenerBytesRGBAEscalado(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, ancho, alto,
-                                                  bytes)) {
+                                                  bytes, fallo)) {
             modOpenGL::ContextoGL.UltimoErrorGL = QStringLiteral("CargarTexturaGlobo: ObtenerBytesRGBAEscalado fallo");
             return 0;
         }
@@ -161,6 +162,8 @@ std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar) {
     }
     if (ajustar != nullptr) ajustar(bytes);
     const std::uint32_t nombre = SubirTexturaGlobo(bytes, ancho, alto);
+    // The driver refuses a picture for its size or for the memory it takes.
+    if (nombre == 0 && fallo != nullptr) *fallo = modGDIPlus::FalloImagen::Tamano;
     if (nombre == 0)
         modOpenGL::ContextoGL.UltimoErrorGL = QStringLiteral("CargarTexturaGlobo: glTexImage2D fallo (%1 x %2)")
                                                   .arg(ancho)
@@ -185,12 +188,13 @@ bool InicializarViaLactea(const QString& ruta) {
                        ruta, MezclarViaLacteaConFondo);
 }
 
-void RecargarGlobo(const QString& ruta) {
+modGDIPlus::FalloImagen RecargarGlobo(const QString& ruta) {
+    using modGDIPlus::FalloImagen;
     auto& gl = modOpenGL::ContextoGL;
-    if (!modOpenGL::GLListo()) return;
+    if (!modOpenGL::GLListo()) return FalloImagen::Ninguno;
     if (!modOpenGL::ActivarContextoGL()) {
         gl.UltimoErrorGL = QStringLiteral("wglMakeCurrent fallo en RecargarGlobo");
-        return;
+        return FalloImagen::Ninguno;
     }
     if (Texturas.TexturaTierra != 0) {
         const GLuint nombre = Texturas.TexturaTierra;
@@ -198,13 +202,15 @@ void RecargarGlobo(const QString& ruta) {
         Texturas.TexturaTierra = 0;
     }
     gOrigenes.tierra.clear();
-    if (ruta.isEmpty()) return;
+    if (ruta.isEmpty()) return FalloImagen::Ninguno;
     Registrar();
-    Texturas.TexturaTierra = CargarTexturaGlobo(ruta);
+    FalloImagen fallo = FalloImagen::Ninguno;
+    Texturas.TexturaTierra = CargarTexturaGlobo(ruta, nullptr, &fallo);
     if (Texturas.TexturaTierra == 0)
         gl.UltimoErrorGL = QStringLiteral("RecargarGlobo fallo: ") + ruta;
     else
         gOrigenes.tierra = ruta;
+    return fallo;
 }
 
 void ReiniciarTexturasGlobo() { gOrigenes = Origenes{}; }

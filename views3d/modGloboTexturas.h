@@ -14,6 +14,8 @@
 // name records, and the exact length.
 #pragma once
 
+#include "services/modGDIPlus.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -58,8 +60,10 @@ bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector
 using AjusteTexeles = void (*)(std::vector<std::uint8_t>& rgba);
 
 // The texture of an image file (through its cache), its bytes first passed through ajustar when
-// given; 0 on failure with UltimoErrorGL set. Uses the current context.
-std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar = nullptr);
+// given; 0 on failure with UltimoErrorGL set and, when fallo is given, why: the decoder's reason,
+// or Tamano when the driver refuses the picture. Uses the current context.
+std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar = nullptr,
+                                 modGDIPlus::FalloImagen* fallo = nullptr);
 
 // Uploads top-down RGBA bytes; 0 when the size exceeds the driver's largest texture or the
 // upload fails (the name is then deleted). Uses the current context.
@@ -72,8 +76,10 @@ bool InicializarSol(const QString& ruta);
 // The Milky Way image; without it the globe draws a band along the galactic equator instead.
 bool InicializarViaLactea(const QString& ruta);
 
-// Replaces the Earth texture by the image at ruta; "" removes it (and with it the globe).
-void RecargarGlobo(const QString& ruta);
+// Replaces the Earth texture by the image at ruta; "" removes it (and with it the globe). The
+// result says why the image could not be loaded: Ninguno when it was, when ruta is "" and when
+// there is no context to load it in.
+modGDIPlus::FalloImagen RecargarGlobo(const QString& ruta);
 
 // After the map surface got a new context: loads again every image loaded before whose texture
 // name was forgotten. Cheap when nothing is missing.

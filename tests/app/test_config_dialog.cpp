@@ -56,7 +56,11 @@ protected:
     // Creates (first time) and opens the dialog as the menu does.
     frmConfig& Abrir() {
         if (!dialogo_) {
-            dialogo_ = std::make_unique<frmConfig>(nullptr, [this](const QString& ruta) { recargas_ << ruta; });
+            dialogo_ = std::make_unique<frmConfig>(nullptr, [this](const QString& ruta) {
+                recargas_ << ruta;
+                return falloRecarga_;
+            });
+            dialogo_->EstablecerAviso([this](const QString& texto) { avisos_ << texto; });
             dialogo_->Form_Load();
         }
         dialogo_->PrepararApertura();
@@ -73,6 +77,8 @@ protected:
     std::unique_ptr<frmConfig> dialogo_;
     std::optional<QColor> colorElegido_;
     QStringList recargas_;
+    modGDIPlus::FalloImagen falloRecarga_ = modGDIPlus::FalloImagen::Ninguno;
+    QStringList avisos_;
 };
 
 }  // namespace
@@ -108,12 +114,15 @@ TEST(ConfigDialogoReglas, IndiceEfecto) {
 
 // ---------------------------------------------------------------- the dialog
 
+// The .jpg files, then .jpeg, .png, .tif and .bmp, each kind by name; other files are left out.
 TEST_F(DialogoConfig, ListaOrdenadaConLaTierraPreseleccionada) {
-    Crear("recursos/mundo_texturas/relieve.tif");  // not a format the globe decodes
+    for (const char* n : {"relieve.tif", "azul.BMP", "antigua.jpeg", "noche.tiff", "Abril.TIF"})
+        Crear(QStringLiteral("recursos/mundo_texturas/") + n);
     frmConfig& d = Abrir();
     QStringList items;
     for (int i = 0; i < d.cmbGloboTextura->count(); ++i) items << d.cmbGloboTextura->itemText(i);
-    EXPECT_EQ(items, (QStringList{"luna.jpg", "mundo_200401.jpg", "sol.jpg", "Tierra_Noche.PNG", "vialactea.jpg"}));
+    EXPECT_EQ(items, (QStringList{"luna.jpg", "mundo_200401.jpg", "sol.jpg", "vialactea.jpg", "antigua.jpeg",
+                                  "Tierra_Noche.PNG", "Abril.TIF", "relieve.tif", "azul.BMP"}));
     EXPECT_EQ(d.cmbGloboTextura->currentText(), "mundo_200401.jpg");
 
     modConfig::Configuracion.TexturaGlobo = Textura("Tierra_Noche.PNG");
@@ -147,6 +156,44 @@ TEST_F(DialogoConfig, OtraImagenSeAplicaYRecargaUnaVez) {
     d.cmbGloboTextura->setCurrentText("Tierra_Noche.PNG");
     d.cmdAceptar->click();
     EXPECT_EQ(recargas_.size(), 1);
+}
+
+// An image the globe cannot load is said, with the reason, in the program's language; it stays
+// the chosen image and the other settings are accepted. A good one brings no message.
+TEST_F(DialogoConfig, ImagenQueElGloboNoCargaSeDiceConSuMotivo) {
+    using modGDIPlus::FalloImagen;
+    const std::pair<FalloImagen, const char*> casos[] = {
+        {FalloImagen::Formato, "msg.imagen.motivo.formato"},
+        {FalloImagen::Tamano, "msg.imagen.motivo.tamano"},
+        {FalloImagen::Danada, "msg.imagen.motivo.danada"},
+        {FalloImagen::NoLegible, "msg.imagen.motivo.no_legible"},
+    };
+    for (const char* idioma : {"es", "en"}) {
+        modI18n::CargarIdioma(idioma);
+        for (const auto& [fallo, motivo] : casos) {
+            modConfig::Configuracion.TexturaGlobo.clear();
+            falloRecarga_ = fallo;
+            avisos_.clear();
+            frmConfig& d = Abrir();
+            d.cmbGloboTextura->setCurrentText("Tierra_Noche.PNG");
+            d.cmbTransicion->setCurrentIndex(2);
+            d.cmdAceptar->click();
+            ASSERT_EQ(avisos_.size(), 1) << idioma << " " << motivo;
+            EXPECT_EQ(avisos_[0], modI18n::TF("msg.tierra_no_cargar", "Tierra_Noche.PNG", modI18n::T(motivo)));
+            EXPECT_TRUE(avisos_[0].contains(modI18n::T(motivo))) << avisos_[0].toStdString();
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_EQ(modConfig::Configuracion.TexturaGlobo, Textura("Tierra_Noche.PNG"));
+            EXPECT_EQ(modConfig::Configuracion.Transicion, 2);
+        }
+    }
+    EXPECT_NE(modI18n::TF("msg.tierra_no_cargar", "a.jpg", "b"), modI18n::TF("msg.tierra_no_cargar", "a.jpg", "c"));
+    modI18n::CargarIdioma("es");
+    falloRecarga_ = FalloImagen::Ninguno;
+    avisos_.clear();
+    modConfig::Configuracion.TexturaGlobo.clear();
+    Abrir().cmbGloboTextura->setCurrentText("sol.jpg");
+    dialogo_->cmdAceptar->click();
+    EXPECT_TRUE(avisos_.isEmpty());
 }
 
 TEST_F(DialogoConfig, SinImagenesLaListaDiceNinguna) {

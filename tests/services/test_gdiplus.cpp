@@ -194,47 +194,47 @@ TEST_F(GDIPlus, ImageThatFitsIsDecodedUnscaled) {
 
 // ---- what is decoded at all ---------------------------------------------------------------
 
-// Only JPEG, PNG and BMP are decoded, recognised by their first bytes, whatever the system's
-// decoders would take and whatever the name says; the size of those three is still told.
-TEST_F(GDIPlus, SoloJpegPngYBmpPorSuContenido) {
-    const auto escrito = [](const QImage& img, const char* formato) {
-        QBuffer b;
-        b.open(QIODevice::WriteOnly);
-        QImageWriter w(&b, formato);
-        return w.write(img) ? b.data() : QByteArray();
-    };
-    const QImage lisa = Lisa(40, 20, Qt::green);
+// PNG, JPEG, BMP, TIFF and GIF are decoded, recognised by their first bytes whatever the name
+// says; other formats are refused, even where the system has a decoder for them.
+TEST_F(GDIPlus, CincoFormatosPorSuContenido) {
+    using apoyo_imagenes::Escrita;
+    const QImage lisa = Lisa(400, 200, QColor(0, 200, 0));
     struct Caso {
         const char* nombre;
         QByteArray bytes;
         bool decodifica;
     };
     const Caso casos[] = {
+        {"png.jpg", Escrita(lisa, "png"), true},
+        {"jpeg.bmp", Escrita(lisa, "jpeg"), true},
+        {"bmp.png", Escrita(lisa, "bmp"), true},
+        {"tiff.png", Escrita(lisa, "tiff"), true},
+        {"gif.bmp", apoyo_imagenes::GifLiso(400, 200, qRgb(0, 200, 0)), true},
         {"mng.jpg", apoyo_imagenes::Mng68Bytes(), false},
-        {"tiff.png", escrito(lisa, "tiff"), false},
-        {"webp.jpg", escrito(lisa, "webp"), false},
-        {"gif.bmp", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b"), false},
-        {"ico.png", escrito(lisa, "ico"), false},
+        {"webp.jpg", Escrita(lisa, "webp"), false},
+        {"ico.png", Escrita(lisa.scaled(64, 32), "ico"), false},
         // JPEG starts that never reach a frame and a scan: stray bytes, endless markers.
         {"sin_marco.jpg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10", 6) + QByteArray(1 << 20, '\0'), false},
-        {"marcas.jpg", QByteArray("\xFF\xD8", 2) + QByteArray("\xFF\x01", 2).repeated(5000) + escrito(lisa, "jpeg").mid(2), false},
-        {"png.jpg", escrito(lisa, "png"), true},
-        {"jpeg.bmp", escrito(lisa, "jpeg"), true},
-        {"bmp.png", escrito(lisa, "bmp"), true},
+        {"marcas.jpg", QByteArray("\xFF\xD8", 2) + QByteArray("\xFF\x01", 2).repeated(70000) + Escrita(lisa, "jpeg").mid(2), false},
     };
     for (const Caso& c : casos) {
-        if (c.bytes.isEmpty()) continue;  // no writer for it on this system
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre << ": no encoder on this system";
         const QString ruta = GuardarBytes(c.nombre, c.bytes);
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
         UltimoErrorGDIP.clear();
         EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, 4096, 2048, w, h, b), c.decodifica) << c.nombre;
-        EXPECT_EQ(ObtenerBytesRGBA(ruta, w, h, b), c.decodifica) << c.nombre;
-        EXPECT_EQ(TamanoImagen(ruta, w, h), c.decodifica) << c.nombre;
         if (c.decodifica) {
-            EXPECT_EQ(QSize(w, h), QSize(40, 20)) << c.nombre;
+            EXPECT_EQ(QSize(w, h), QSize(400, 200)) << c.nombre;
+            const std::size_t centro = (100 * 400 + 200) * 4;
+            EXPECT_NEAR(b[centro + 1], 200, 8) << c.nombre;
+            EXPECT_NEAR(b[centro + 0], 0, 8) << c.nombre;
+            EXPECT_EQ(b[centro + 3], 255) << c.nombre;
+            EXPECT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+            EXPECT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
         } else {
-            EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=13")) << c.nombre;
+            EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+            EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=")) << c.nombre;
         }
     }
 }
@@ -254,62 +254,142 @@ TEST_F(GDIPlus, UnaTuberiaNoSeEspera) {
     EXPECT_FALSE(tamano);
 }
 
-// A file whose declared size needs more memory than the largest picture (8192 x 4096 at 32
-// bits) is refused before a pixel is decoded, for the panorama viewer's 4096 x 2048 and the
-// globe's 8192 x 4096 alike; its size is still told. PNG and BMP count whole, a 16-bit PNG at
-// 64 bits a pixel; a JPEG counts at the reduced size it is decoded to (M/8 a side), which is
-// taken smaller, down to 1/8, when the one that reaches the size asked for does not fit; a
-// progressive JPEG also with every coefficient its decoder keeps.
-TEST_F(GDIPlus, LoQueNoCabeSeRechazaAntesDeDecodificar) {
+// The sizes the program meets, decoded to the size the caller asks for: the globe's 8192 x 4096
+// and the viewer's 4096 x 2048. RGB PNGs are read row by row at that size, JPEGs at the
+// reduction that reaches it; TIFF, GIF and BMP whole.
+TEST_F(GDIPlus, CadaTamanoSeDecodificaAlTamanoPedido) {
     using namespace apoyo_imagenes;
-    const QSize visor(4096, 2048), globo(8192, 4096), rechazo;
+    const QSize visor(4096, 2048), globo(8192, 4096);
+    OpcionesJpeg color;
+    color.componentes = 3;
+    color.muestreoY = 0x22;
+    OpcionesJpeg progresiva = color;
+    progresiva.progresiva = true;
+    OpcionesJpeg cmyk;
+    cmyk.componentes = 4;
     struct Caso {
         const char* nombre;
         QByteArray bytes;
-        QSize declarado, maximo, resultado;
+        QSize maximo, resultado;
     };
-    const QByteArray jpeg30000 = JpegQueDiceMedir(30000, 15000);
     const Caso casos[] = {
-        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, visor, rechazo},
-        {"gris_16383.png", PngNegro(16383, 16383), {16383, 16383}, globo, rechazo},
-        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, visor, rechazo},  // 1/8: 8125 x 8125
-        {"jpeg_65000.jpg", JpegQueDiceMedir(65000, 65000), {65000, 65000}, globo, rechazo},
-        {"progresivo_30000.jpg", JpegQueDiceMedir(30000, 15000, true), {30000, 15000}, visor, rechazo},
-        {"rgb16_5000.png", PngNegro(5000, 5000, 2, 16), {5000, 5000}, globo, rechazo},
-        {"gris_8192x4097.png", PngNegro(8192, 4097), {8192, 4097}, globo, rechazo},
-        // At the limits.
-        {"gris_8192x4096.png", PngNegro(8192, 4096), {8192, 4096}, globo, {8192, 4096}},
-        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, visor, {4096, 2048}},  // 2/8: 7500 x 3750, then scaled
-        {"jpeg_16384.jpg", JpegQueDiceMedir(16384, 8192), {16384, 8192}, visor, {4096, 2048}},
-        {"progresivo_8192.jpg", JpegQueDiceMedir(8192, 4096, true), {8192, 4096}, visor, {4096, 2048}},
-        // Smaller than asked: 3/8 and 4/8 would not fit.
-        {"jpeg_30000.jpg", jpeg30000, {30000, 15000}, globo, {7500, 3750}},
-        {"jpeg_21600.jpg", JpegQueDiceMedir(21600, 10800), {21600, 10800}, globo, {8100, 4050}},
-        {"jpeg_21601.jpg", JpegQueDiceMedir(21601, 10801), {21601, 10801}, globo, {8100, 4050}},
+        {"png_16384x8192.png", PngNegro(16384, 8192, 2), globo, {8192, 4096}},
+        {"png_10000x3000.png", PngNegro(10000, 3000, 2), globo, {8192, 2458}},
+        {"png_20000x1.png", PngNegro(20000, 1, 2), globo, {8192, 1}},
+        {"png_10000x5000.png", PngNegro(10000, 5000, 2), visor, {4096, 2048}},
+        {"gris_8192x4096.png", PngNegro(8192, 4096), globo, {8192, 4096}},
+        {"jpeg_gris_21600x10800.jpg", JpegLiso(21600, 10800), globo, {8192, 4096}},
+        {"jpeg_color_21600x10800.jpg", JpegLiso(21600, 10800, color), globo, {8192, 4096}},
+        {"jpeg_progresiva_8192x4096.jpg", JpegLiso(8192, 4096, progresiva), visor, {4096, 2048}},
+        {"jpeg_cmyk_800x400.jpg", JpegLiso(800, 400, cmyk), visor, {800, 400}},
+        {"tiff_400x200.tif", Escrita(Lisa(400, 200, Qt::gray), "tiff"), globo, {400, 200}},
+        {"gif_400x200.gif", GifLiso(400, 200, qRgb(128, 128, 128)), globo, {400, 200}},
+        {"bmp_5000x500.bmp", Escrita(Lisa(5000, 500, Qt::gray), "bmp"), visor, {4096, 410}},
     };
     for (const Caso& c : casos) {
         const QString ruta = GuardarBytes(c.nombre, c.bytes);
-        const std::string donde = std::string(c.nombre) + " in " + std::to_string(c.maximo.width());
         int w = 0, h = 0;
-        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << donde;
-        EXPECT_EQ(QSize(w, h), c.declarado) << donde;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b))
+            << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(QSize(w, h), c.resultado) << c.nombre;
+        ASSERT_EQ(b.size(), static_cast<std::size_t>(w) * h * 4) << c.nombre;
+        EXPECT_EQ(b[b.size() / 2 / 4 * 4 + 3], 255) << c.nombre;
+        const ExamenImagen e = ExaminarImagen(ruta, c.maximo.width(), c.maximo.height());
+        EXPECT_EQ(e.Fallo, FalloImagen::Ninguno) << c.nombre;
+        EXPECT_EQ(e.Destino, c.resultado) << c.nombre;
+    }
+}
+
+// The memory a decode needs is weighed from the headers, before a pixel is decoded: the picture
+// the decoder builds may take 256 MiB (8192 x 8192 at 32 bits a pixel), with a progressive
+// JPEG's coefficients 384 MiB. The cases at and just over it, for the globe's maximum.
+TEST_F(GDIPlus, ElPresupuestoSePesaAntesDeDecodificar) {
+    using namespace apoyo_imagenes;
+    const QSize globo(8192, 4096), fallo;
+    OpcionesJpeg color;
+    color.componentes = 3;
+    color.muestreoY = 0x22;
+    OpcionesJpeg progresiva;
+    progresiva.componentes = 3;
+    progresiva.progresiva = true;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QSize declarado, destino;  // destino invalid: refused for its size
+    };
+    const Caso casos[] = {
+        // Grey and 16-bit PNGs are decoded whole, then widened to be scaled.
+        {"gris_8192x8192.png", PngNegro(8192, 8192), {8192, 8192}, {4096, 4096}},
+        {"gris_8192x8193.png", PngNegro(8192, 8193), {8192, 8193}, fallo},
+        {"rgb16_8192x4096.png", PngNegro(8192, 4096, 2, 16), {8192, 4096}, {8192, 4096}},
+        {"rgb16_8192x4097.png", PngNegro(8192, 4097, 2, 16), {8192, 4097}, fallo},
+        // An RGB PNG is read row by row at the size asked for, whatever its own.
+        {"rgb_40000x20000.png", PngNegro(40000, 20000, 2), {40000, 20000}, {8192, 4096}},
+        {"tiff_8192x8192.tif", TiffQueDiceMedir(8192, 8192), {8192, 8192}, {4096, 4096}},
+        {"tiff_8193x8192.tif", TiffQueDiceMedir(8193, 8192), {8193, 8192}, fallo},
+        {"gif_8192x8192.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8192)), {8192, 8192}, {4096, 4096}},
+        {"gif_8192x8193.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8193)), {8192, 8193}, fallo},
+        // A JPEG at 1/8 takes 8125 x 8125: it fits, then is scaled to 4096 x 4096.
+        {"jpeg_65000x65000.jpg", JpegLiso(65000, 65000), {65000, 65000}, {4096, 4096}},
+        // 2/8 would reach 8192 x 4096 but takes 15000 x 7500: 1/8 and a little less.
+        {"jpeg_60000x30000.jpg", JpegLiso(60000, 30000, color), {60000, 30000}, {7500, 3750}},
+        // 8192 x 4096 progressive: 192 MiB of coefficients beside the 128 MiB picture.
+        {"progresiva_8192x4096.jpg", JpegLiso(8192, 4096, progresiva), {8192, 4096}, {8192, 4096}},
+        {"progresiva_10000x5000.jpg", JpegLiso(10000, 5000, progresiva), {10000, 5000}, fallo},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const ExamenImagen e = ExaminarImagen(ruta, globo.width(), globo.height());
+        EXPECT_EQ(e.Tamano, c.declarado) << c.nombre;
+        EXPECT_EQ(e.Destino, c.destino) << c.nombre;
+        EXPECT_EQ(e.Fallo, c.destino.isValid() ? FalloImagen::Ninguno : FalloImagen::Tamano) << c.nombre;
+        int w = 0, h = 0;
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), c.declarado) << c.nombre;
+        if (c.destino.isValid()) continue;
         std::vector<std::uint8_t> b;
         UltimoErrorGDIP.clear();
+        FalloImagen motivo = FalloImagen::Ninguno;
         w = h = -1;
-        EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b), c.resultado.isValid())
-            << donde;
-        if (c.resultado.isValid()) {
-            EXPECT_EQ(QSize(w, h), c.resultado) << donde;
-        } else {
-            EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=3 ")) << UltimoErrorGDIP.toStdString();
-            EXPECT_EQ(w, -1) << donde;
-        }
+        EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, globo.width(), globo.height(), w, h, b, &motivo)) << c.nombre;
+        EXPECT_EQ(motivo, FalloImagen::Tamano) << c.nombre;
+        EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=3 ")) << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(w, -1) << c.nombre;
     }
-    // Decoded whole, the same rule.
+    // Decoded whole, the same budget.
     int w = 0, h = 0;
     std::vector<std::uint8_t> b;
-    EXPECT_FALSE(ObtenerBytesRGBA(GuardarBytes("entera.png", PngNegro(8193, 4096)), w, h, b));
-    EXPECT_FALSE(ObtenerBytesRGBA(GuardarBytes("entera.jpg", JpegQueDiceMedir(8193, 4096)), w, h, b));
+    EXPECT_FALSE(ObtenerBytesRGBA(GuardarBytes("entera.png", PngNegro(8193, 8192, 2)), w, h, b));
+}
+
+// Files whose header a decoder would believe, cut files and formats no decoder here takes are
+// refused from their structure, for the viewer and the globe alike, with the reason; the
+// caller's variables stay as they were.
+TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
+    for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        for (const QSize maximo : {QSize(4096, 2048), QSize(8192, 4096)}) {
+            int w = -5, h = -6;
+            std::vector<std::uint8_t> b{1, 2, 3};
+            FalloImagen motivo = FalloImagen::Ninguno;
+            UltimoErrorGDIP.clear();
+            EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b, &motivo)) << c.nombre;
+            EXPECT_EQ(motivo, c.fallo) << c.nombre;
+            EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, c.fallo) << c.nombre;
+            const int estado = c.fallo == FalloImagen::Danada ? 2 : c.fallo == FalloImagen::Tamano ? 3 : 13;
+            EXPECT_TRUE(UltimoErrorGDIP.startsWith(QStringLiteral("ObtenerBytesRGBAEscalado: load status=%1 ").arg(estado)))
+                << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+            EXPECT_EQ(w, -5) << c.nombre;
+            EXPECT_EQ(h, -6) << c.nombre;
+            EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << c.nombre;
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+    }
 }
 
 // A real panorama of 8192 x 4096 loads in the viewer (decoded at half size) and on the globe.

@@ -2,12 +2,15 @@
 // tests show what the image services do with them.
 #pragma once
 
+#include "services/modGDIPlus.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 
 #include <cstdint>
+#include <vector>
 
 namespace apoyo_imagenes {
 
@@ -121,6 +124,219 @@ inline QByteArray JpegQueDiceMedir(int ancho, int alto, bool progresivo = false)
         i += 2 + largo;
     }
     return {};
+}
+
+// ---- JPEG files made bit by bit -----------------------------------------------------------
+
+// How JpegLiso lays out its file.
+struct OpcionesJpeg {
+    int componentes = 1;      // 1 grey, 3 YCbCr, 4 CMYK (with an Adobe marker)
+    bool progresiva = false;  // a DC scan of every component, then an AC scan of each
+    int muestreoY = 0x11;     // the first component's sampling factors (0x22: 4:2:0)
+    std::int64_t bytesDatos = -1;  // cut the first scan's data to so many bytes (-1: whole)
+    bool fin = true;          // end with the end-of-image marker
+};
+
+// A complete Huffman-coded JPEG of ancho x alto, every block flat grey: one-bit codes for a DC
+// difference of 0 and for the end of block, so each block costs two bits (one in each scan of
+// a progressive file). Real decoders read it whole; it stays small (21600 x 10800 grey: 0.9 MB).
+inline QByteArray JpegLiso(int ancho, int alto, OpcionesJpeg o = {}) {
+    QByteArray b("\xFF\xD8", 2);
+    const auto segmento = [&b](unsigned char marca, const QByteArray& datos) {
+        b.append('\xFF').append(static_cast<char>(marca));
+        const int largo = static_cast<int>(datos.size()) + 2;
+        b.append(static_cast<char>(largo >> 8)).append(static_cast<char>(largo));
+        b.append(datos);
+    };
+    if (o.componentes == 4) segmento(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\0", 12));  // no colour transform
+    segmento(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    QByteArray marco;
+    marco.append('\x08').append(static_cast<char>(alto >> 8)).append(static_cast<char>(alto));
+    marco.append(static_cast<char>(ancho >> 8)).append(static_cast<char>(ancho)).append(static_cast<char>(o.componentes));
+    for (int i = 0; i < o.componentes; ++i)
+        marco.append(static_cast<char>(i + 1)).append(static_cast<char>(i == 0 ? o.muestreoY : 0x11)).append('\0');
+    segmento(o.progresiva ? 0xC2 : 0xC0, marco);
+    // Table 0 of each class: a single one-bit code, symbol 0 (DC: difference 0; AC: end of block).
+    QByteArray tabla(1 + 16 + 1, '\0');
+    tabla[1] = 1;
+    segmento(0xC4, QByteArray(1, '\x00') + tabla.mid(1));
+    segmento(0xC4, QByteArray(1, '\x10') + tabla.mid(1));
+    const int hMax = o.muestreoY >> 4, vMax = o.muestreoY & 15;
+    const std::int64_t mcus = std::int64_t{(ancho + 8 * hMax - 1) / (8 * hMax)} * ((alto + 8 * vMax - 1) / (8 * vMax));
+    const std::int64_t bloquesMcu = hMax * vMax + (o.componentes - 1);
+    const auto datos = [](std::int64_t bits) {
+        QByteArray d((bits + 7) / 8, '\0');
+        if (bits % 8 != 0) d[d.size() - 1] = static_cast<char>((1 << (8 - bits % 8)) - 1);  // padded with ones
+        return d;
+    };
+    const auto escaneo = [&](const QByteArray& componentes, int ss, int se, std::int64_t bits, bool primero) {
+        QByteArray s(1, static_cast<char>(componentes.size()));
+        for (const char c : componentes) s.append(c).append('\0');
+        s.append(static_cast<char>(ss)).append(static_cast<char>(se)).append('\0');
+        segmento(0xDA, s);
+        QByteArray d = datos(bits);
+        if (primero && o.bytesDatos >= 0) d.truncate(o.bytesDatos);
+        b.append(d);
+    };
+    QByteArray todas;
+    for (int i = 0; i < o.componentes; ++i) todas.append(static_cast<char>(i + 1));
+    // One component alone is coded block by block, without MCU padding.
+    const auto bloquesSolo = [&](int i) {
+        const int h = i == 0 ? hMax : 1, v = i == 0 ? vMax : 1;
+        const std::int64_t w = (std::int64_t{ancho} * h + hMax - 1) / hMax, a = (std::int64_t{alto} * v + vMax - 1) / vMax;
+        return ((w + 7) / 8) * ((a + 7) / 8);
+    };
+    const std::int64_t bloques = o.componentes == 1 ? bloquesSolo(0) : mcus * bloquesMcu;
+    if (!o.progresiva) {
+        escaneo(todas, 0, 63, 2 * bloques, true);
+    } else {
+        escaneo(todas, 0, 0, bloques, true);
+        for (int i = 0; i < o.componentes; ++i) escaneo(QByteArray(1, static_cast<char>(i + 1)), 1, 63, bloquesSolo(i), false);
+    }
+    if (o.fin) b.append("\xFF\xD9", 2);
+    return b;
+}
+
+// ---- GIF ------------------------------------------------------------------------------------
+
+// A GIF of ancho x alto in one colour (index 1 of a two-colour table), its LZW data written as
+// literal codes only; pantalla (when valid) is the logical screen it declares instead.
+inline QByteArray GifLiso(int ancho, int alto, QRgb color, QSize pantalla = {}) {
+    const QSize p = pantalla.isValid() ? pantalla : QSize(ancho, alto);
+    QByteArray g("GIF89a");
+    const auto le16 = [&g](int v) { g.append(static_cast<char>(v & 255)).append(static_cast<char>(v >> 8)); };
+    le16(p.width());
+    le16(p.height());
+    g.append('\xF7').append('\0').append('\0');  // a global table of 256 colours
+    QByteArray tabla(256 * 3, '\0');
+    tabla[3] = static_cast<char>(qRed(color));
+    tabla[4] = static_cast<char>(qGreen(color));
+    tabla[5] = static_cast<char>(qBlue(color));
+    g.append(tabla);
+    g.append(',');
+    le16(0);
+    le16(0);
+    le16(ancho);
+    le16(alto);
+    g.append('\0').append('\x08');  // no local table; LZW minimum code size 8
+    // Nine-bit codes, a clear code before the table would need a tenth bit.
+    QByteArray lzw;
+    std::uint32_t acumulado = 0;
+    int bits = 0;
+    const auto poner = [&](std::uint32_t codigo) {
+        acumulado |= codigo << bits;
+        bits += 9;
+        while (bits >= 8) {
+            lzw.append(static_cast<char>(acumulado & 255));
+            acumulado >>= 8;
+            bits -= 8;
+        }
+    };
+    const std::int64_t pixeles = std::int64_t{ancho} * alto;
+    for (std::int64_t i = 0; i < pixeles; ++i) {
+        if (i % 200 == 0) poner(256);
+        poner(1);
+    }
+    poner(257);
+    if (bits > 0) lzw.append(static_cast<char>(acumulado & 255));
+    for (qsizetype i = 0; i < lzw.size(); i += 255) {
+        const QByteArray bloque = lzw.mid(i, 255);
+        g.append(static_cast<char>(bloque.size())).append(bloque);
+    }
+    g.append('\0').append(';');
+    return g;
+}
+
+// ---- files that lie about their size ----------------------------------------------------------
+
+// An image written by the system's own encoder (empty when it has none for the format).
+inline QByteArray Escrita(const QImage& img, const char* formato) {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    QImageWriter w(&b, formato);
+    return w.write(img) ? b.data() : QByteArray();
+}
+
+// A TIFF written by the system's encoder, its width and height tags then set to ancho x alto.
+inline QByteArray TiffQueDiceMedir(std::uint32_t ancho, std::uint32_t alto) {
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QByteArray t = Escrita(img, "tiff");
+    if (t.size() < 8 || !t.startsWith("II")) return {};
+    const auto le = [&t](qsizetype i, int n) {
+        std::uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(t[i + k]);
+        return v;
+    };
+    const qsizetype ifd = le(4, 4);
+    for (std::uint32_t i = 0, n = le(ifd, 2); i < n; ++i) {
+        const qsizetype e = ifd + 2 + 12 * i;
+        const std::uint32_t etiqueta = le(e, 2);
+        if (etiqueta != 256 && etiqueta != 257) continue;
+        const std::uint32_t v = etiqueta == 256 ? ancho : alto;
+        t[e + 2] = 4;  // LONG
+        t[e + 3] = 0;
+        for (int k = 0; k < 4; ++k) t[e + 8 + k] = static_cast<char>(v >> (8 * k));
+    }
+    return t;
+}
+
+// A file each image decoder would believe, and why the image services refuse it.
+struct ArchivoHostil {
+    const char* nombre;
+    QByteArray bytes;
+    modGDIPlus::FalloImagen fallo;
+};
+
+// A valid header and a size its data cannot fill, cut files, and formats no decoder here takes.
+inline std::vector<ArchivoHostil> ArchivosHostiles() {
+    using modGDIPlus::FalloImagen;
+    // 76 bytes: a 1 x 1 PNG, then a text chunk that claims 1.3 GB.
+    QByteArray pngTexto = InicioPng(1, 1, 0, 8);
+    AnadirTrozoPng(pngTexto, QByteArray("IDAT") + ZlibDeCeros(2));
+    Anadir32(pngTexto, 1'300'000'000u);
+    pngTexto.append("tEXtComment\0", 12);
+    pngTexto.append(QByteArray(76 - pngTexto.size(), 'x'));
+    // Every chunk in place, but 100 bytes of pixel data for 8192 x 4096 RGB.
+    QByteArray pngCorto = InicioPng(8192, 4096, 2, 8);
+    AnadirTrozoPng(pngCorto, QByteArray("IDAT") + QByteArray(100, '\0'));
+    AnadirTrozoPng(pngCorto, QByteArray("IEND"));
+    const QByteArray pngEntero = PngNegro(64, 64, 2);
+    QImage foto(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) foto.setPixel(x, y, qRgb(x, y, (x * y) & 255));
+    const QByteArray jpegReal = Escrita(foto, "jpeg");
+    QByteArray aritmetica = jpegReal;
+    const qsizetype sof = aritmetica.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof >= 0) aritmetica[sof + 1] = '\xC9';
+    const QByteArray bmp = Escrita(foto, "bmp");
+    QImage lisa(40, 20, QImage::Format_RGB32);
+    lisa.fill(Qt::green);
+    OpcionesJpeg base;
+    base.componentes = 3;
+    base.bytesDatos = 200;
+    OpcionesJpeg cmyk = base;
+    cmyk.componentes = 4;
+    OpcionesJpeg progresiva = base;
+    progresiva.progresiva = true;
+    OpcionesJpeg sinFin;
+    sinFin.fin = false;
+    return {
+        {"png_texto_1300MB.png", pngTexto, FalloImagen::Danada},
+        {"png_datos_cortos.png", pngCorto, FalloImagen::Danada},
+        {"png_sin_fin.png", pngEntero.left(pngEntero.size() - 12), FalloImagen::Danada},
+        {"jpeg_65500x32750.jpg", JpegLiso(65500, 32750, base), FalloImagen::Danada},
+        {"jpeg_cmyk_65500x32750.jpg", JpegLiso(65500, 32750, cmyk), FalloImagen::Danada},
+        {"jpeg_progresiva_8192x4096.jpg", JpegLiso(8192, 4096, progresiva), FalloImagen::Danada},
+        {"jpeg_cortada.jpg", jpegReal.left(jpegReal.size() / 2), FalloImagen::Danada},
+        {"jpeg_sin_fin.jpg", JpegLiso(800, 400, sinFin), FalloImagen::Danada},
+        {"jpeg_aritmetica.jpg", aritmetica, FalloImagen::Formato},
+        {"bmp_cortado.bmp", bmp.left(1000), FalloImagen::Danada},
+        {"gif_65535.gif", GifLiso(4, 4, qRgb(0, 0, 255), QSize(65535, 65535)), FalloImagen::Tamano},
+        {"tiff_60000.tif", TiffQueDiceMedir(60000, 60000), FalloImagen::Tamano},
+        {"mng.jpg", Mng68Bytes(), FalloImagen::Formato},
+        {"webp.jpg", Escrita(lisa, "webp"), FalloImagen::Formato},
+    };
 }
 
 }  // namespace apoyo_imagenes

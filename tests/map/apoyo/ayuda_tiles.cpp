@@ -52,7 +52,8 @@ QByteArray PngCuadrantes(int lado, QColor ti, QColor td, QColor bi, QColor bd) {
 }
 
 QByteArray CabeceraPng(std::uint32_t w, std::uint32_t h, int largo) {
-    QByteArray b = apoyo_imagenes::InicioPng(w, h, 6, 8);  // 8-bit RGBA
+    // One bit a pixel, so that a body of 100 bytes could hold the compressed rows of 256 x 256.
+    QByteArray b = apoyo_imagenes::InicioPng(w, h, 0, 1);
     // Image data that does not decode, as long as the body must be; then the closing chunk.
     const int datos = std::max(0, largo - static_cast<int>(b.size()) - 12 - 12);
     apoyo_imagenes::AnadirTrozoPng(b, QByteArray("IDAT").append(QByteArray(datos, '\0')));
