@@ -2,6 +2,7 @@
 #include "ayuda_tiles.h"
 #include "map/modHTTP.h"
 
+#include "apoyo_imagenes.h"
 #include "apoyo_tuberia.h"
 
 #include <QDir>
@@ -189,6 +190,14 @@ TEST(CuerpoDeTile, SoloImagenesPlausibles) {
         {"png cut inside its data", png.left(png.size() - 20), 100, false, 0, false},
         {"png without its closing chunk", png.left(png.size() - 12), 100, false, 0, false},
         {"bytes after the closing chunk", png + QByteArray(30, 'x'), 100, false, 0, true},
+        // Chunks in place, but too little pixel data for 256 x 256 RGBA even at deflate's best.
+        {"png too short for its rows", [] {
+             QByteArray b = apoyo_imagenes::InicioPng(256, 256, 6, 8);
+             apoyo_imagenes::AnadirTrozoPng(b, QByteArray("IDAT") + QByteArray(200, '\0'));
+             apoyo_imagenes::AnadirTrozoPng(b, QByteArray("IEND"));
+             return b;
+         }(), 100, false, 0, false},
+        {"jpeg cut short", jpeg.left(jpeg.size() - 10), 100, true, 0, false},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(modHTTP::CuerpoTileAceptable(c.cuerpo, c.minimo, c.jpeg, c.lado), c.aceptado) << c.nombre;

@@ -246,33 +246,36 @@ TEST_F(VentanaFotoEsfera, LasFlechasDelTecladoCarganLaLineaUnaVez) {
     if (!capturas_.isEmpty()) v_->grab().save(capturas_ + "/fotoesfera_teclado.png");
 }
 
-// Files that would cost the decoder far more memory than the picture can show: MNG content
-// named ".jpg" (68 bytes), a greyscale PNG of 16383 x 16383 and a JPEG whose header claims
-// 65000 x 65000. Each is refused with the viewer's message alone (no notice that it will be
-// shown reduced), and the panorama shown before stays; a real 8192 x 4096 JPEG loads.
-TEST_F(VentanaFotoEsfera, LoQueNoCabeEnMemoriaSeRechazaYElPanoramaRealSeCarga) {
+// Files whose header claims more than their data can fill, cut files and formats no decoder
+// here takes. Each is refused with the viewer's message alone (no notice that it will be shown
+// reduced), and the panorama shown before stays; a real 8192 x 4096 JPEG loads.
+TEST_F(VentanaFotoEsfera, LosArchivosHostilesSeRechazanYElPanoramaRealSeCarga) {
     if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
-    const auto escribir = [this](const char* nombre, const QByteArray& bytes) {
+    const auto escribir = [this](const QString& nombre, const QByteArray& bytes) {
         QFile f(carpeta_ + "/" + nombre);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    ASSERT_NO_FATAL_FAILURE(escribir("mng.jpg", apoyo_imagenes::Mng68Bytes()));
-    ASSERT_NO_FATAL_FAILURE(escribir("gris_16383.png", apoyo_imagenes::PngNegro(16383, 16383)));
-    ASSERT_NO_FATAL_FAILURE(escribir("jpeg_65000.jpg", apoyo_imagenes::JpegQueDiceMedir(65000, 65000)));
+    // The viewer lists .jpg, .jpeg, .png and .bmp files: each hostile file under such a name.
+    QStringList hostiles;
+    for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
+        const QString nombre = QString::fromLatin1(c.nombre).section(u'.', 0, 0) + QStringLiteral(".png");
+        ASSERT_NO_FATAL_FAILURE(escribir(nombre, c.bytes));
+        hostiles << nombre;
+    }
     ASSERT_TRUE(Panorama().scaled(8192, 4096).save(carpeta_ + "/real_8192.jpg", "JPEG", 85));
     Abrir();
-    ASSERT_EQ(v_->Archivos(), (QStringList{"jpeg_65000.jpg", "mng.jpg", "real_8192.jpg", "gris_16383.png"}));
-    Elegir(2);
+    const QStringList archivos = v_->Archivos();
+    Elegir(static_cast<int>(archivos.indexOf(QStringLiteral("real_8192.jpg"))));
     ASSERT_TRUE(v_->TieneTextura());
     EXPECT_TRUE(mensajes_.isEmpty()) << mensajes_.join(" | ").toStdString();
     const QString info = v_->lblInfo()->text();
     EXPECT_TRUE(info.endsWith(QStringLiteral("8192x4096 pixels"))) << info.toStdString();
-    for (const int fila : {0, 1, 3}) {
+    for (const QString& nombre : hostiles) {
         mensajes_.clear();
-        Elegir(fila);
-        const QString ruta = carpeta_ + "/" + v_->Archivos()[fila];
-        ASSERT_EQ(mensajes_.size(), 1) << ruta.toStdString();
+        Elegir(static_cast<int>(archivos.indexOf(nombre)));
+        const QString ruta = carpeta_ + "/" + nombre;
+        ASSERT_EQ(mensajes_.size(), 1) << nombre.toStdString() << ": " << mensajes_.join(" | ").toStdString();
         EXPECT_EQ(QDir::cleanPath(mensajes_[0]), QDir::cleanPath(modI18n::TF(QStringLiteral("msg.foto_no_cargar"), ruta)));
         EXPECT_TRUE(v_->TieneTextura());
         EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | real_8192.jpg"));
@@ -281,4 +284,42 @@ TEST_F(VentanaFotoEsfera, LoQueNoCabeEnMemoriaSeRechazaYElPanoramaRealSeCarga) {
     const QImage img = v_->Captura();
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(qRed(img.pixel(img.width() / 2, img.height() / 2)), 200) << "the real panorama's centre";
+}
+
+// A picture larger than 8192 x 4096 that will be decoded is announced first, then shown reduced
+// to 4096 x 2048; one of that size that cannot be decoded gets only the message that it could not
+// be loaded.
+TEST_F(VentanaFotoEsfera, ElAvisoDeTamanoVaAntesDeDecodificar) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    const auto escribir = [this](const char* nombre, const QByteArray& bytes) {
+        QFile f(carpeta_ + "/" + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    ASSERT_NO_FATAL_FAILURE(escribir("a_10000x5000.png", apoyo_imagenes::PngNegro(10000, 5000, 2)));
+    QByteArray sinDatos = apoyo_imagenes::InicioPng(10000, 5000, 2, 8);
+    apoyo_imagenes::AnadirTrozoPng(sinDatos, QByteArray("IDAT") + QByteArray(100, '\0'));
+    apoyo_imagenes::AnadirTrozoPng(sinDatos, QByteArray("IEND"));
+    ASSERT_NO_FATAL_FAILURE(escribir("b_10000x5000_sin_datos.png", sinDatos));
+    // The notice, then the decode: the texture does not exist yet when the notice is shown.
+    QStringList orden;
+    Avisos3D::Establecer([this, &orden](QMessageBox::Icon icono, const QString&, const QString& texto) {
+        mensajes_ << texto;
+        orden << QStringLiteral("%1 %2").arg(icono == QMessageBox::Information ? "aviso" : "error").arg(v_->TieneTextura());
+    });
+    Abrir();
+    Elegir(0);
+    ASSERT_EQ(mensajes_.size(), 1) << mensajes_.join(" | ").toStdString();
+    EXPECT_EQ(mensajes_[0], modI18n::TF(QStringLiteral("msg.foto_size"), QStringLiteral("10000x5000")));
+    EXPECT_EQ(orden, QStringList{"aviso 0"});
+    EXPECT_TRUE(v_->TieneTextura());
+    EXPECT_TRUE(v_->lblInfo()->text().endsWith(QStringLiteral("10000x5000 pixels"))) << v_->lblInfo()->text().toStdString();
+    mensajes_.clear();
+    orden.clear();
+    Elegir(1);
+    ASSERT_EQ(mensajes_.size(), 1) << mensajes_.join(" | ").toStdString();
+    EXPECT_EQ(QDir::cleanPath(mensajes_[0]),
+              QDir::cleanPath(modI18n::TF(QStringLiteral("msg.foto_no_cargar"), carpeta_ + "/b_10000x5000_sin_datos.png")));
+    EXPECT_EQ(orden, QStringList{"error 1"});
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | a_10000x5000.png"));
 }

@@ -447,30 +447,44 @@ TEST_F(GloboGL, CargasQueFallanYRecargaVacia) {
     EXPECT_FALSE(modGlobo::GloboTieneTextura());
 }
 
-// An Earth image that would cost the decoder far more memory than the globe's 8192 x 4096
-// texture is refused as an undecodable one: no Earth, the failure text, no cache written.
-TEST_F(GloboGL, UnaImagenQueNoCabeEnMemoriaNoDejaGloboNiCache) {
-    const struct {
-        const char* nombre;
-        QByteArray bytes;
-    } casos[] = {
-        {"mng.jpg", apoyo_imagenes::Mng68Bytes()},
-        {"gris_16383.png", apoyo_imagenes::PngNegro(16383, 16383)},
-        {"jpeg_65000.jpg", apoyo_imagenes::JpegQueDiceMedir(65000, 65000)},
-    };
-    for (const auto& c : casos) {
+// An Earth image whose header claims more than its data can fill, a cut file or a format no
+// decoder here takes is refused: no Earth, the failure text, the reason for the settings
+// dialog, no cache written.
+TEST_F(GloboGL, UnaImagenHostilNoDejaGloboNiCache) {
+    for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
         const QString ruta = dir_.filePath(QString::fromLatin1(c.nombre));
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        modGlobo::RecargarGlobo(ruta);
+        EXPECT_EQ(modGlobo::RecargarGlobo(ruta), c.fallo) << c.nombre;
         EXPECT_FALSE(modGlobo::GloboTieneTextura()) << c.nombre;
         EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("RecargarGlobo fallo: ") + ruta);
         EXPECT_FALSE(QFile::exists(modGlobo::RutaCacheGlobo(ruta, modGlobo::MAX_ANCHO_TEXTURA_GLOBO,
                                                              modGlobo::MAX_ALTO_TEXTURA_GLOBO)))
             << c.nombre;
     }
+    EXPECT_EQ(modGlobo::RecargarGlobo(QStringLiteral("/no/existe.jpg")), modGDIPlus::FalloImagen::NoLegible);
+    EXPECT_EQ(modGlobo::RecargarGlobo(IMAGEN_TIERRA), modGDIPlus::FalloImagen::Ninguno);
+    EXPECT_TRUE(modGlobo::GloboTieneTextura());
+}
+
+// A 21600 x 10800 Earth image is stored in the cache at 8192 x 4096, proportions kept.
+TEST_F(GloboGL, UnaTierraDe21600x10800SeGuardaA8192x4096) {
+    const QString ruta = dir_.filePath(QStringLiteral("tierra_21600.jpg"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(apoyo_imagenes::JpegLiso(21600, 10800));
+    f.close();
+    ASSERT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::Ninguno) << modGDIPlus::UltimoErrorGDIP.toStdString();
+    EXPECT_TRUE(modGlobo::GloboTieneTextura());
+    const QString cache = modGlobo::RutaCacheGlobo(ruta, modGlobo::MAX_ANCHO_TEXTURA_GLOBO, modGlobo::MAX_ALTO_TEXTURA_GLOBO);
+    EXPECT_TRUE(cache.endsWith(QStringLiteral("_8192x4096.raw"))) << cache.toStdString();
+    int ancho = 0, alto = 0;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(modGlobo::LeerCacheRaw(cache, modGlobo::MAX_ANCHO_TEXTURA_GLOBO, modGlobo::MAX_ALTO_TEXTURA_GLOBO, ancho,
+                                       alto, bytes));
+    EXPECT_EQ(QSize(ancho, alto), QSize(8192, 4096));
 }
 
 // Qt gives the surface a new context when it moves to another window: every name is forgotten
