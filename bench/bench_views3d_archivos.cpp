@@ -1,8 +1,9 @@
 // What reading a file costs the globe and the panorama viewer: a real 8192 x 4096 JPEG
-// panorama decoded for the viewer (4096 x 2048) and for the globe (8192 x 4096), the files
-// whose header asks for far more memory than they can show (refused before decoding), and a
-// constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the growth
-// of the resident set's peak during the benchmark (Linux).
+// panorama decoded for the viewer (4096 x 2048) and for the globe (8192 x 4096); the large
+// images the program meets (a 21600 x 10800 JPEG Earth and a 16384 x 8192 PNG for the globe, a
+// 10000 x 5000 PNG panorama for the viewer); each hostile file (refused from its structure,
+// before decoding); and a constellation file of 1.5 GB (read only as far as the format
+// reaches). pico_MB is the growth of the resident set's peak during the benchmark (Linux).
 #include "services/modGDIPlus.h"
 #include "views3d/modCatalogosCielo.h"
 
@@ -78,14 +79,37 @@ void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int
 void BM_PanoramaReal_Visor(benchmark::State& state) { Decodificar(state, PanoramaReal(), 4096, 2048); }
 void BM_PanoramaReal_Globo(benchmark::State& state) { Decodificar(state, PanoramaReal(), 8192, 4096); }
 
-void BM_Mng68Bytes(benchmark::State& state) {
-    Decodificar(state, Escribir("mng.jpg", apoyo_imagenes::Mng68Bytes()), 4096, 2048);
+// A real photograph-like Earth image of 21600 x 10800 (made once; encoding it takes a while).
+QString TierraReal21600() {
+    static const QString ruta = [] {
+        QImage img(21600, 10800, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) fila[x] = qRgb((x * 3 + y) & 255, (x ^ (y * 5)) & 255, (y + (x >> 3)) & 255);
+        }
+        const QString r = gDir->filePath(QStringLiteral("tierra_21600x10800.jpg"));
+        img.save(r, "JPEG", 85);
+        return r;
+    }();
+    return ruta;
 }
-void BM_PngGris16383(benchmark::State& state) {
-    Decodificar(state, Escribir("gris.png", apoyo_imagenes::PngNegro(16383, 16383)), 4096, 2048);
+
+void BM_Jpeg21600_Globo(benchmark::State& state) { Decodificar(state, TierraReal21600(), 8192, 4096); }
+void BM_Png16384_Globo(benchmark::State& state) {
+    Decodificar(state, Escribir("png_16384x8192.png", apoyo_imagenes::PngNegro(16384, 8192, 2)), 8192, 4096);
 }
-void BM_Jpeg65000(benchmark::State& state) {
-    Decodificar(state, Escribir("j65000.jpg", apoyo_imagenes::JpegQueDiceMedir(65000, 65000)), 8192, 4096);
+void BM_Png10000_Visor(benchmark::State& state) {
+    Decodificar(state, Escribir("png_10000x5000.png", apoyo_imagenes::PngNegro(10000, 5000, 2)), 4096, 2048);
+}
+
+// Each hostile file, for the globe's maximum (the viewer's costs the same: nothing is decoded).
+void RegistrarHostiles() {
+    for (const apoyo_imagenes::ArchivoHostil& a : apoyo_imagenes::ArchivosHostiles()) {
+        const QString ruta = Escribir(a.nombre, a.bytes);
+        benchmark::RegisterBenchmark((std::string("BM_Hostil/") + a.nombre).c_str(),
+                                     [ruta](benchmark::State& state) { Decodificar(state, ruta, 8192, 4096); })
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 void BM_Constelaciones1500MB(benchmark::State& state) {
@@ -104,12 +128,12 @@ void BM_Constelaciones1500MB(benchmark::State& state) {
     QFile::remove(f.fileName());
 }
 
-BENCHMARK(BM_Mng68Bytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngGris16383)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Jpeg65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Constelaciones1500MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaReal_Visor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaReal_Globo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png10000_Visor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Png16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -118,6 +142,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     gDir = &dir;
     modGDIPlus::IniciarGDIPlus();
+    RegistrarHostiles();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -209,9 +209,22 @@ bool CopiarRGBA(QImage imagen, int& ancho, int& alto, std::vector<std::uint8_t>&
     return true;
 }
 
-// Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0); false with
-// the failure's reason and text.
-bool Decodificar(const QString& ruta, int maxAncho, int maxAlto, QImage& imagen, FalloImagen& fallo, QString& error) {
+// Whether the decoder paints its picture of destino into one that the caller hands it when it
+// has that size and kind: the PNG decoder does (also row by row at a reduced size), as does the
+// JPEG decoder at the image's own size; a scaled JPEG and the formats scaled after decoding
+// come out in a picture of their own.
+bool PintaEnLienzoAjeno(ImagenAbierta& img, QSize original, QSize destino) {
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // the byte exchange below is for B, G, R, A
+    const QImage::Format f = img.lector.imageFormat();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return false;
+    return (img.formato == Formato::Png && (destino == original || img.PngPorFilas())) ||
+           (img.formato == Formato::Jpeg && destino == original);
+}
+
+// Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0) into the
+// RGBA bytes; false with the failure's reason and text, the caller's variables untouched.
+bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
+                     std::vector<std::uint8_t>& bytes, FalloImagen& fallo, QString& error) {
     ImagenAbierta img(ruta);
     const QSize original = img.Abierta() ? img.Tamano() : QSize();
     if (img.Abierta() && (!original.isValid() || original.isEmpty()))
@@ -225,15 +238,32 @@ bool Decodificar(const QString& ruta, int maxAncho, int maxAlto, QImage& imagen,
     // Decoded straight to the size needed where the decoder can; the reader scales the others
     // after decoding.
     if (destino != original) img.lector.setScaledSize(destino);
+    // Where the decoder paints into the caller's picture, it paints straight into the bytes
+    // returned: no second copy of the picture (128 MiB at 8192 x 4096) is ever held.
+    std::vector<std::uint8_t> salida;
+    QImage imagen;
+    if (PintaEnLienzoAjeno(img, original, destino)) {
+        salida.resize(static_cast<std::size_t>(Pixeles(destino)) * 4);
+        imagen = QImage(salida.data(), destino.width(), destino.height(), destino.width() * 4, img.lector.imageFormat());
+    }
     if (!img.lector.read(&imagen)) {
         fallo = FalloImagen::Danada;
         error = TextoCarga(fallo, img.lector.errorString());
         return false;
     }
+    if (!salida.empty() && imagen.constBits() == salida.data() && imagen.size() == destino) {
+        // B, G, R, A in memory: the first and third byte of each pixel exchanged.
+        for (std::size_t i = 0; i < salida.size(); i += 4) std::swap(salida[i], salida[i + 2]);
+        ancho = destino.width();
+        alto = destino.height();
+        bytes = std::move(salida);
+        return true;
+    }
+    std::vector<std::uint8_t>().swap(salida);
     if (imagen.size() != destino) imagen = imagen.scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (imagen.isNull()) {
+    if (imagen.isNull() || !CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
         fallo = FalloImagen::Tamano;
-        error = TextoCarga(fallo, QStringLiteral("no memory for the picture"));
+        error = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
         return false;
     }
     return true;
@@ -270,10 +300,9 @@ bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
 
 bool ObtenerBytesRGBA(const QString& ruta, int& ancho, int& alto, std::vector<std::uint8_t>& bytes) {
     if (TokenGDIP == 0) return false;
-    QImage imagen;
     FalloImagen fallo = FalloImagen::Ninguno;
     QString error;
-    return Decodificar(ruta, 0, 0, imagen, fallo, error) && CopiarRGBA(std::move(imagen), ancho, alto, bytes);
+    return DecodificarRGBA(ruta, 0, 0, ancho, alto, bytes, fallo, error);
 }
 
 QSize TamanoEscalado(int ancho, int alto, int maxAncho, int maxAlto) {
@@ -288,15 +317,10 @@ QSize TamanoEscalado(int ancho, int alto, int maxAncho, int maxAlto) {
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                               std::vector<std::uint8_t>& bytes, FalloImagen* fallo) {
     if (TokenGDIP == 0) return false;
-    QImage imagen;
     FalloImagen motivo = FalloImagen::Ninguno;
     QString error;
-    if (!Decodificar(ruta, std::max(maxAncho, 1), std::max(maxAlto, 1), imagen, motivo, error)) {
+    if (!DecodificarRGBA(ruta, std::max(maxAncho, 1), std::max(maxAlto, 1), ancho, alto, bytes, motivo, error))
         UltimoErrorGDIP = error;
-    } else if (!CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
-        motivo = FalloImagen::Tamano;
-        UltimoErrorGDIP = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
-    }
     if (fallo != nullptr) *fallo = motivo;
     return motivo == FalloImagen::Ninguno;
 }
