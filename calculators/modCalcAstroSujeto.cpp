@@ -31,7 +31,7 @@ ResultadoAstroSujeto Calcular(double alturaM, double distanciaM, int indiceAstro
     const int i = indiceAstro >= 0 && indiceAstro < NUM_ASTROS ? indiceAstro : 0;
     r.diamAstroGrados = Astros()[static_cast<std::size_t>(i)].diametroGrados;
     if (!Positivo(alturaM) || !Positivo(distanciaM)) return r;
-    const double ang = modCamara::AnguloVision(alturaM, distanciaM);
+    const double ang = modCamara::AnguloVision(alturaM, distanciaM, modAstro::ConversionGrados::POR_180_ENTRE_PI);
     const double q = r.diamAstroGrados / ang;
     const double e = (alturaM / 2) / std::tan(r.diamAstroGrados / 2 * PI / 180);
     // A subject so small or far that its angle vanishes gives no ratio.

@@ -40,9 +40,12 @@ ResultadoCdV CalcularCampoVision(double focalMm, double anchoMm, double altoMm) 
     ResultadoCdV r;
     if (!Positivo(focalMm) || !Positivo(anchoMm) || !Positivo(altoMm)) return r;
     const double diagonal = std::hypot(anchoMm, altoMm);
-    r.angH = modCamara::AnguloVision(anchoMm, focalMm);
-    r.angV = modCamara::AnguloVision(altoMm, focalMm);
-    r.angD = modCamara::AnguloVision(diagonal, focalMm);
+    // The calculator's figures turn radians into degrees by · 180 / π, which decides the coverage's
+    // last decimal where it falls on a tie (18.75 m shows 18,8).
+    constexpr auto conversion = modAstro::ConversionGrados::POR_180_ENTRE_PI;
+    r.angH = modCamara::AnguloVision(anchoMm, focalMm, conversion);
+    r.angV = modCamara::AnguloVision(altoMm, focalMm, conversion);
+    r.angD = modCamara::AnguloVision(diagonal, focalMm, conversion);
     r.cobAnchoM = 200 * std::tan(r.angH / 2 * PI / 180);
     r.cobAltoM = 200 * std::tan(r.angV / 2 * PI / 180);
     r.valido = std::isfinite(r.angH) && std::isfinite(r.angV) && std::isfinite(r.angD) &&

@@ -18,6 +18,7 @@ namespace modSolarigrafia {
 
 using modAstro::GRAD_A_RAD;
 using modAstro::RAD_A_GRAD;
+constexpr auto POR_RAD_A_GRAD = modAstro::ConversionGrados::POR_RAD_A_GRAD;
 
 // ---------------------------------------------------------------- vectors
 
@@ -93,9 +94,9 @@ ColorVB ColorDia(int i, int n) {
 
 std::pair<QString, QString> TextosCampoVision(int proyeccion, double distMm, double anchoMm, double altoMm) {
     // A curved film spreads the width along an arc: its angle is the arc's length over the radius.
-    const double horizontal =
-        proyeccion == PROY_PLANA ? modCamara::AnguloVision(anchoMm, distMm) : anchoMm / distMm * RAD_A_GRAD;
-    const double vertical = modCamara::AnguloVision(altoMm, distMm);
+    const double horizontal = proyeccion == PROY_PLANA ? modCamara::AnguloVision(anchoMm, distMm, POR_RAD_A_GRAD)
+                                                       : anchoMm / distMm * RAD_A_GRAD;
+    const double vertical = modCamara::AnguloVision(altoMm, distMm, POR_RAD_A_GRAD);
     const auto texto = [](double grados) { return FormatoComaDecimal(grados, u"0.0") + QChar(0x00B0); };
     return {texto(horizontal), texto(vertical)};
 }

@@ -29,6 +29,26 @@ inline constexpr double DOS_PI = 6.28318530717958;
 // Degrees to radians (PI / 180) and radians to degrees.
 inline constexpr double GRAD_A_RAD = 0.017453292519943278;
 inline constexpr double RAD_A_GRAD = 57.29577951308238;
+// Radians to degrees to fifteen significant digits, as some formulas write the factor (eleven
+// units of the last place below RAD_A_GRAD).
+inline constexpr double GRADOS_POR_RADIAN_15_CIFRAS = 57.2957795130823;
+
+// The ways the program's formulas turn radians into degrees. They agree to fifteen digits, but a
+// figure that falls on an exact decimal tie (a coverage of 18.75 m, shown with one decimal) is
+// rounded by its last bit, so each figure keeps the conversion of its own formula.
+enum class ConversionGrados {
+    POR_RAD_A_GRAD,     // × RAD_A_GRAD
+    POR_15_CIFRAS,      // × GRADOS_POR_RADIAN_15_CIFRAS
+    POR_180_ENTRE_PI,   // × 180, then / PI: two roundings
+};
+constexpr double RadianesAGrados(double radianes, ConversionGrados c) {
+    switch (c) {
+    case ConversionGrados::POR_15_CIFRAS: return radianes * GRADOS_POR_RADIAN_15_CIFRAS;
+    case ConversionGrados::POR_180_ENTRE_PI: return radianes * 180 / PI;
+    case ConversionGrados::POR_RAD_A_GRAD: break;
+    }
+    return radianes * RAD_A_GRAD;
+}
 
 // Radii and distances, km. The Earth has two radii on purpose: the equatorial one of the IAU 1976
 // system (Meeus, Astronomical Algorithms, ch. 11) for parallaxes and the eclipse geometry, and

@@ -10,7 +10,6 @@ namespace modAstro {
 namespace {
 
 constexpr double OBLICUIDAD_J2000_RAD = 0.40909261029685656;  // 23.43928 degrees
-constexpr double GRADOS_POR_RADIAN_KEPLER = 57.2957795130823;  // turns e into degrees
 constexpr int ITERACIONES_KEPLER = 12;
 constexpr double TOLERANCIA_KEPLER_GRADOS = 0.0000001;
 
@@ -63,7 +62,7 @@ void PosicionHeliocentrica(double jd, int planeta, double& x, double& y, double&
     double M = L - varpi;
     M -= std::floor(M / 360.0) * 360.0;
     if (M > 180) M -= 360;
-    const double eGrados = e * GRADOS_POR_RADIAN_KEPLER;
+    const double eGrados = e * GRADOS_POR_RADIAN_15_CIFRAS;  // e in degrees
     // Kepler's equation by Newton iteration, in degrees.
     double E = M + eGrados * std::sin(M * GRAD_A_RAD);
     for (int i = 0; i < ITERACIONES_KEPLER; ++i) {

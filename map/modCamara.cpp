@@ -1,13 +1,11 @@
 #include "map/modCamara.h"
 
-#include "engine/modAstro.h"
-
 #include <cmath>
 
 namespace modCamara {
 
-double AnguloVision(double medida, double distancia) {
-    return 2 * std::atan(medida / (2 * distancia)) * modAstro::RAD_A_GRAD;
+double AnguloVision(double medida, double distancia, modAstro::ConversionGrados conversion) {
+    return modAstro::RadianesAGrados(2 * std::atan(medida / (2 * distancia)), conversion);
 }
 
 }  // namespace modCamara

@@ -6,6 +6,8 @@
 // circles of confusion are these.
 #pragma once
 
+#include "engine/modAstro.h"
+
 #include <array>
 
 namespace modCamara {
@@ -34,7 +36,8 @@ inline constexpr std::array<Sensor, NUM_FORMATOS> SENSORES{{
 // ---- procedures -----------------------------------------------------------------------
 
 // The angle under which a length is seen face-on from a distance (same units), 2 atan(medida /
-// 2 distancia): with a sensor side (or diagonal) and the focal length, the lens's angle of view.
-double AnguloVision(double medida, double distancia);
+// 2 distancia) in degrees by the caller's conversion (the one its figures' formula writes): with
+// a sensor side (or diagonal) and the focal length, the lens's angle of view.
+double AnguloVision(double medida, double distancia, modAstro::ConversionGrados conversion);
 
 }  // namespace modCamara

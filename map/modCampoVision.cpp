@@ -41,7 +41,8 @@ CampoVision CalcularFOV(const AjustesCdV& a) {
     if (f <= 0) return {};
     Sensor s = DimensionesSensor(a.sensor);
     if (a.vertical) std::swap(s.ancho, s.alto);
-    return {modCamara::AnguloVision(s.ancho, f), modCamara::AnguloVision(s.alto, f)};
+    constexpr auto conversion = modAstro::ConversionGrados::POR_RAD_A_GRAD;
+    return {modCamara::AnguloVision(s.ancho, f, conversion), modCamara::AnguloVision(s.alto, f, conversion)};
 }
 
 QString TextoFOV(const CampoVision& fov, bool recortado, const QLocale& locale) {

@@ -11,9 +11,12 @@
 namespace AlineacionObjeto {
 
 using modAstro::GRAD_A_RAD;
-using modAstro::RAD_A_GRAD;
+using modAstro::RadianesAGrados;
 
 namespace {
+
+// The window's formulas write radians to degrees as · 57.2957795130823.
+constexpr auto POR_15_CIFRAS = modAstro::ConversionGrados::POR_15_CIFRAS;
 
 // A date box: the leading number up to a comma, halves to even; 0 when unreadable or huge.
 int LeerCaja(const QString& texto) {
@@ -68,7 +71,7 @@ void PosicionAparente(const Fuente& f, double jd, double& alt, double& az) {
 
 double DiametroLunaDeDistancia(double distKm) {
     if (!(distKm >= 1000)) distKm = DISTANCIA_LUNA_MEDIA_KM;
-    return modCamara::AnguloVision(2 * modAstro::RADIO_LUNA_KM, distKm);
+    return modCamara::AnguloVision(2 * modAstro::RADIO_LUNA_KM, distKm, POR_15_CIFRAS);
 }
 
 double DiametroAstro(bool luna, double jd) {
@@ -126,9 +129,9 @@ void Recalcular(const Entradas& e, Geometria& g) {
     const double az = modGeo::RumboInicial(e.obsLat, e.obsLon, e.objLat, e.objLon);
     const double ojo = e.obsAlt + e.obsCam;
     const double caida = modGeo::CaidaCurvaturaM(g.distM, modGeo::RADIO_TIERRA_EFECTIVO_087_M);
-    const double base = std::atan((e.objAlt - ojo - caida) / g.distM) * RAD_A_GRAD;
-    const double cima = std::atan((e.objAlt - ojo + e.objH - caida) / g.distM) * RAD_A_GRAD;
-    const double semi = std::atan(e.objW / 2 / g.distM) * RAD_A_GRAD;
+    const double base = RadianesAGrados(std::atan((e.objAlt - ojo - caida) / g.distM), POR_15_CIFRAS);
+    const double cima = RadianesAGrados(std::atan((e.objAlt - ojo + e.objH - caida) / g.distM), POR_15_CIFRAS);
+    const double semi = RadianesAGrados(std::atan(e.objW / 2 / g.distM), POR_15_CIFRAS);
     if (!std::isfinite(az) || !std::isfinite(base) || !std::isfinite(cima) || !std::isfinite(semi)) return;
     g.azObj = az;
     g.elevBase = base;
@@ -407,7 +410,8 @@ ColorVB ColorDiscoSol(double a) { return a < 6 ? ColorRGB(255, 184, 92) : ColorR
 
 Campo CampoVision(double anchoMm, double altoMm, double focalMm, bool vertical) {
     if (vertical) std::swap(anchoMm, altoMm);
-    return {modCamara::AnguloVision(anchoMm, focalMm), modCamara::AnguloVision(altoMm, focalMm)};
+    return {modCamara::AnguloVision(anchoMm, focalMm, POR_15_CIFRAS),
+            modCamara::AnguloVision(altoMm, focalMm, POR_15_CIFRAS)};
 }
 
 double PasoEscala(double p) {

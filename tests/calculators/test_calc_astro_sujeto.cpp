@@ -4,6 +4,7 @@
 #include "calculators/modCalcAstroSujeto.h"
 #include "apoyo_calculadoras.h"
 #include "engine/modAstro.h"
+#include "tests/support/apoyo_cifras.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,6 +71,60 @@ TEST(CalculoAstroSujeto, EntradasNoValidas) {
     }
     // A tiny angle that is still a number works.
     EXPECT_TRUE(Calcular(1e-3, 1e6, 0).valido);
+}
+
+namespace {
+
+// The texts as the calculator's formulas write them: angle = 2 · atan(h / 2 / d) · 180 / π,
+// ratio q = body / angle, equal distance (h / 2) / tan(body / 2 · π / 180), π = 3.14159265358979;
+// shown "0.000", "0.00", "0.00" and "0", and the sentence's ratio "0.0".
+struct TextosFormula {
+    TextosAstroSujeto t;
+    QString frase;
+};
+TextosFormula TextosDeLaFormula(double h, double d, double diam, const QString& nombre) {
+    const double pi = apoyo::PI_FORMULAS;
+    const double ang = 2 * std::atan(h / 2 / d) * 180 / pi;
+    const double q = diam / ang;
+    const double e = (h / 2) / std::tan(diam / 2 * pi / 180);
+    const QString frase = q < 1 ? "El sujeto se ve " + apoyo::Cifra(1 / q, 1) + " x el astro"
+                                : nombre + " se ve " + apoyo::Cifra(q, 1) + " x el sujeto";
+    return {{apoyo::Cifra(ang, 3) + GRADO, apoyo::Cifra(diam, 2) + GRADO, apoyo::Cifra(q, 2) + " x",
+             apoyo::Cifra(e, 0) + " m"},
+            frase};
+}
+
+}  // namespace
+
+// Subjects as tall as the sensor presets' sides and some buildings, 1 to 1200 m away, behind each
+// body: the four values and the sentence are the formula's own figures.
+TEST(CalculoAstroSujeto, BarridoDeAlturasYDistanciasDaLasCifrasDeLaFormula) {
+    const double alturas[] = {36, 24, 22.3, 14.9, 23.5, 15.6, 17.3, 13, 13.2, 8.8, 44, 33,
+                              1.8, 2, 10, 20, 30, 50, 100, 324};
+    struct Astro {
+        int indice;
+        double diam;
+        const char* nombre;
+    };
+    const Astro astros[] = {{0, 0.52, "La Luna"}, {1, 0.56, "La Luna"}, {2, 0.53, "El Sol"}};
+    apoyo::Diferencias dif;
+    for (const Astro& a : astros) {
+        for (const double h : alturas) {
+            for (int d = 1; d <= 1200; ++d) {
+                const ResultadoAstroSujeto r = Calcular(h, d, a.indice);
+                const TextosAstroSujeto programa = Textos(r);
+                const TextosFormula formula = TextosDeLaFormula(h, d, a.diam, QString::fromUtf8(a.nombre));
+                const std::string caso = std::to_string(h) + " m at " + std::to_string(d) + " m, " + a.nombre;
+                dif.Comparar(programa.angSujeto, formula.t.angSujeto, caso + ", subject");
+                dif.Comparar(programa.angAstro, formula.t.angAstro, caso + ", body");
+                dif.Comparar(programa.relacion, formula.t.relacion, caso + ", ratio");
+                dif.Comparar(programa.distanciaIgual, formula.t.distanciaIgual, caso + ", equal distance");
+                dif.Comparar(Frase(r.angSujetoGrados, r.diamAstroGrados, QString::fromUtf8(a.nombre)), formula.frase,
+                             caso + ", sentence");
+            }
+        }
+    }
+    EXPECT_EQ(dif.total, 0) << dif.Texto();
 }
 
 TEST(EsquemaAstroSujeto, EscalaComun) {

@@ -5,6 +5,7 @@
 #include "apoyo_calculadoras.h"
 #include "engine/modAstro.h"
 #include "map/modCamara.h"
+#include "tests/support/apoyo_cifras.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,6 +101,72 @@ TEST(CalculoCdV, LosTextosDePresetDicenLasMedidasDeLaTabla) {
         EXPECT_DOUBLE_EQ(m.captured(2).toDouble(), s.altoMm) << s.nombre;
     }
     EXPECT_EQ(conMedidas, modCamara::NUM_FORMATOS);
+}
+
+namespace {
+
+// The four texts as the calculator's formulas write them: angle = 2 · atan((S/2) / f) · 180 / π
+// for the width, the height and the diagonal √(H² + W²); coverage at 100 m = 200 · tan(angle / 2
+// · π / 180); π = 3.14159265358979; angles with two decimals, coverage with one.
+TextosCdV TextosDeLaFormula(double f, double W, double H) {
+    const double pi = apoyo::PI_FORMULAS;
+    const auto angulo = [&](double S) { return 2 * std::atan((S / 2) / f) * 180 / pi; };
+    const double angH = angulo(W), angV = angulo(H), angD = angulo(std::sqrt(H * H + W * W));
+    const double ancho = 200 * std::tan(angH / 2 * pi / 180);
+    const double alto = 200 * std::tan(angV / 2 * pi / 180);
+    return {apoyo::Cifra(angH, 2) + GRADO, apoyo::Cifra(angV, 2) + GRADO, apoyo::Cifra(angD, 2) + GRADO,
+            apoyo::Cifra(ancho, 1) + " x " + apoyo::Cifra(alto, 1) + " m"};
+}
+
+}  // namespace
+
+// The true coverage falls on an exact tie (36 / 192 · 100 = 18.75 m); the last bit of the angle
+// decides its rounding, and the formula's · 180 / π puts it above the tie.
+TEST(CoberturaCdV, EmpatesExactosDanLasCifrasDeLaFormula) {
+    struct Caso {
+        double focal, ancho, alto;
+        const char* cob;
+    };
+    const Caso casos[] = {
+        {192, 36, 24, "18,8 x 12,5 m"},
+        {128, 36, 24, "28,1 x 18,8 m"},
+        {40, 22.3, 14.9, "55,8 x 37,3 m"},
+        {200, 22.3, 14.9, "11,2 x 7,5 m"},
+        {96, 23.5, 15.6, "24,5 x 16,3 m"},
+        {32, 13.2, 8.8, "41,3 x 27,5 m"},
+        {176, 44, 33, "25,0 x 18,8 m"},
+    };
+    for (const Caso& c : casos) {
+        const ResultadoCdV r = CalcularCampoVision(c.focal, c.ancho, c.alto);
+        ASSERT_TRUE(r.valido) << c.focal;
+        EXPECT_EQ(Textos(r).cob.toStdString(), c.cob) << c.ancho << " x " << c.alto << ", " << c.focal << " mm";
+    }
+}
+
+// Every preset behind every whole focal length from 1 to 1200 mm: the four texts are the
+// formula's own figures.
+TEST(CoberturaCdV, BarridoDePresetsYFocalesDaLasCifrasDeLaFormula) {
+    struct Preset {
+        const char* nombre;
+        double ancho, alto;
+    };
+    const Preset presets[] = {
+        {"36 x 24", 36, 24},     {"22.3 x 14.9", 22.3, 14.9}, {"23.5 x 15.6", 23.5, 15.6},
+        {"17.3 x 13", 17.3, 13}, {"13.2 x 8.8", 13.2, 8.8},   {"44 x 33", 44, 33},
+    };
+    apoyo::Diferencias dif;
+    for (const Preset& p : presets) {
+        for (int f = 1; f <= 1200; ++f) {
+            const TextosCdV programa = Textos(CalcularCampoVision(f, p.ancho, p.alto));
+            const TextosCdV formula = TextosDeLaFormula(f, p.ancho, p.alto);
+            const std::string caso = std::string(p.nombre) + ", " + std::to_string(f) + " mm";
+            dif.Comparar(programa.angH, formula.angH, caso + ", horizontal");
+            dif.Comparar(programa.angV, formula.angV, caso + ", vertical");
+            dif.Comparar(programa.angD, formula.angD, caso + ", diagonal");
+            dif.Comparar(programa.cob, formula.cob, caso + ", coverage");
+        }
+    }
+    EXPECT_EQ(dif.total, 0) << dif.Texto();
 }
 
 TEST(EsquemaCdV, ConoAnchoSeAcortaYConservaSuAngulo) {

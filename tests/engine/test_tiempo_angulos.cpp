@@ -58,6 +58,20 @@ TEST(Angulos, Normalizar2Pi) {
     EXPECT_EQ(Normalizar2Pi(DOS_PI), 0.0);
 }
 
+// Radians to degrees in each way the formulas write it. They agree to fifteen digits and differ
+// in the last bits: 2 atan(18 / 192) (a full frame behind 192 mm) gives two different doubles.
+TEST(Angulos, ConversionesAGradosComoSeEscriben) {
+    const double radianes[] = {0.5, 1, 0.18641839813, 2 * std::atan(18.0 / 192), 2 * std::atan(0.02), -2.5};
+    for (const double r : radianes) {
+        EXPECT_EQ(RadianesAGrados(r, ConversionGrados::POR_RAD_A_GRAD), r * 57.29577951308238) << r;
+        EXPECT_EQ(RadianesAGrados(r, ConversionGrados::POR_15_CIFRAS), r * 57.2957795130823) << r;
+        EXPECT_EQ(RadianesAGrados(r, ConversionGrados::POR_180_ENTRE_PI), r * 180 / 3.14159265358979) << r;
+    }
+    const double r = 2 * std::atan(18.0 / 192);
+    EXPECT_NE(RadianesAGrados(r, ConversionGrados::POR_RAD_A_GRAD),
+              RadianesAGrados(r, ConversionGrados::POR_180_ENTRE_PI));
+}
+
 TEST(Angulos, Atan2EnSusBordes) {
     struct Caso {
         double y, x, esperado;

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/modAstro.h"
 #include "planners/AlineacionObjeto.h"
@@ -20,6 +21,7 @@
 #include "platform/Rutas.h"
 #include "services/modI18n.h"
 #include "principal_falso.h"
+#include "tests/support/apoyo_cifras.h"
 
 namespace AO = AlineacionObjeto;
 
@@ -157,6 +159,77 @@ TEST(AlineacionGeometria, DemasiadoCercaOValoresNoFinitos) {
         AO::Recalcular(x, g);
         EXPECT_FALSE(g.valida);
     }
+}
+
+// The window's formulas as written: the haversine distance 12742.0176 · atan2(√a, √(1 − a)) km
+// with degrees turned into radians by 0.017453292519943278 (atan2 being atan(y / x) for x > 0);
+// eye = ground + camera; drop = 0.87 · d² / 12742000; the angles atan(...) · 57.2957795130823;
+// elevations "0.00", width 2 · half width and height top − base "0.000".
+struct FiguraObjeto {
+    QString elevacion, angObjeto;
+};
+std::optional<FiguraObjeto> FiguraDeLaFormula(const AO::Entradas& e) {
+    const double rad = 0.017453292519943278, k = apoyo::GRADOS_POR_RADIAN_FORMULAS;
+    const double f1 = e.obsLat * rad, f2 = e.objLat * rad;
+    const double df = (e.objLat - e.obsLat) * rad, dl = (e.objLon - e.obsLon) * rad;
+    const double a = std::pow(std::sin(df / 2), 2) + std::cos(f1) * std::cos(f2) * std::pow(std::sin(dl / 2), 2);
+    const double d = 12742.0176 * std::atan(std::sqrt(a) / std::sqrt(1 - a)) * 1000;
+    if (!(d >= 1)) return std::nullopt;
+    const double ojo = e.obsAlt + e.obsCam;
+    const double caida = 0.87 * d * d / 12742000;
+    const double base = std::atan((e.objAlt - ojo - caida) / d) * k;
+    const double cima = std::atan((e.objAlt - ojo + e.objH - caida) / d) * k;
+    const double semi = std::atan(e.objW / 2 / d) * k;
+    return FiguraObjeto{apoyo::Cifra(base, 2) + "°  /  " + apoyo::Cifra(cima, 2) + "°",
+                        "ancho " + apoyo::Cifra(2 * semi, 3) + "°  ·  alto " + apoyo::Cifra(cima - base, 3) + "°"};
+}
+
+// Objects as tall and wide as the sensor presets' sides (in metres) and a few buildings, on
+// ground level with the observer or above it, 1 to 1200 m north: the elevations and the angular
+// sizes are the formula's own figures.
+TEST(AlineacionGeometria, BarridoDeObjetosYDistanciasDaLasCifrasDeLaFormula) {
+    struct Objeto {
+        double alto, ancho, base;
+    };
+    const Objeto objetos[] = {{30, 10, 0},    {36, 24, 0},      {22.3, 14.9, 0}, {23.5, 15.6, 0},
+                              {17.3, 13, 0},  {13.2, 8.8, 0},   {44, 33, 0},     {324, 125, 0},
+                              {1.8, 0.5, 0},  {30, 10, 150},    {60, 20, -40}};
+    apoyo::Diferencias dif;
+    for (const Objeto& o : objetos) {
+        for (int m = 1; m <= 1200; ++m) {
+            AO::Entradas e;
+            e.obsCam = 1.6;
+            e.objH = o.alto;
+            e.objW = o.ancho;
+            e.objAlt = o.base;
+            e.objLat = GradosNorte(m);
+            AO::Geometria g;
+            AO::Recalcular(e, g);
+            const AO::TextosResultado programa = AO::Textos(g, AO::DIAMETRO_SOL);
+            const std::optional<FiguraObjeto> formula = FiguraDeLaFormula(e);
+            const std::string caso = std::to_string(o.alto) + " x " + std::to_string(o.ancho) + " m on " +
+                                     std::to_string(o.base) + " m, " + std::to_string(m) + " m away";
+            const QString nada = QStringLiteral("--");
+            dif.Comparar(programa.elevacion, formula ? formula->elevacion : nada, caso + ", elevations");
+            dif.Comparar(programa.angObjeto, formula ? formula->angObjeto : nada, caso + ", sizes");
+        }
+    }
+    EXPECT_EQ(dif.total, 0) << dif.Texto();
+}
+
+// The Moon's apparent diameter, 2 · atan(1737.4 / d) · 57.2957795130823 shown "0.000", for every
+// whole kilometre of its distance from perigee to apogee; below 1000 km the mean 384400 km.
+TEST(AlineacionGeometria, BarridoDelDiametroDeLaLunaDaLasCifrasDeLaFormula) {
+    const AO::Geometria g = GeoManual(0, 0, 1, 0.5);
+    const auto formula = [](double d) {
+        return apoyo::Cifra(2 * std::atan(1737.4 / d) * apoyo::GRADOS_POR_RADIAN_FORMULAS, 3) + "°";
+    };
+    apoyo::Diferencias dif;
+    for (int d = 356000; d <= 407000; ++d)
+        dif.Comparar(AO::Textos(g, AO::DiametroLunaDeDistancia(d)).angAstro, formula(d), std::to_string(d) + " km");
+    dif.Comparar(AO::Textos(g, AO::DiametroLunaDeDistancia(999)).angAstro, formula(384400), "999 km");
+    dif.Comparar(AO::Textos(g, AO::DIAMETRO_SOL).angAstro, "0,533°", "the Sun");
+    EXPECT_EQ(dif.total, 0) << dif.Texto();
 }
 
 TEST(AlineacionGeometria, TextoPosicion) {
