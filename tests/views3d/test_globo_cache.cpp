@@ -136,15 +136,20 @@ TEST_F(CacheGlobo, LaEscrituraSustituyeEnteroONada) {
 }
 
 // The disk fills up while a new cache file is written, early (in the header) or late (in the
-// pixels): the call fails, the old cache file stays whole and valid, and nothing is left beside it.
+// pixels), for a small picture (all of it still in a write buffer when the disk refuses it) and a
+// larger one: the call fails, the old cache file stays whole and valid, nothing is left beside it.
 TEST_F(CacheGlobo, DiscoLlenoConservaLaCacheAnterior) {
     const QString ruta = Ruta("cache_globo_c_1_8192x4096.raw");
     ASSERT_TRUE(modGlobo::GuardarCacheRaw(ruta, 2, 1, std::vector<std::uint8_t>(8, 9)));
-    for (const rlim_t limite : {rlim_t{0}, rlim_t{6}, rlim_t{50'000}}) {
-        SCOPED_TRACE(limite);
-        const std::vector<std::uint8_t> nuevos(128 * 128 * 4, 1);
-        const bool guardado =
-            apoyo_disco::ConDiscoLleno(limite, [&] { return modGlobo::GuardarCacheRaw(ruta, 128, 128, nuevos); });
+    struct Caso {
+        rlim_t limite;
+        int lado;
+    };
+    for (const Caso& c : {Caso{0, 4}, Caso{20, 4}, Caso{0, 128}, Caso{6, 128}, Caso{50'000, 128}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limite << ", side " << c.lado);
+        const std::vector<std::uint8_t> nuevos(c.lado * c.lado * 4, 1);
+        const bool guardado = apoyo_disco::ConDiscoLleno(
+            c.limite, [&] { return modGlobo::GuardarCacheRaw(ruta, c.lado, c.lado, nuevos); });
         EXPECT_FALSE(guardado);
         EXPECT_EQ(QFile(ruta).size(), 12 + 8);
         int w = 0, h = 0;
