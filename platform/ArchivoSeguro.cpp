@@ -72,8 +72,7 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     struct stat st {};
     const bool existe = ::lstat(nombre.constData(), &st) == 0;
     const bool regular = existe && S_ISREG(st.st_mode);
-    if (existe && !regular && !S_ISLNK(st.st_mode))
-        return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, QStringLiteral("not a regular file"));
+    if (existe && S_ISDIR(st.st_mode)) return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, qt_error_string(EISDIR));
     if (regular && ::access(nombre.constData(), W_OK) != 0 && errno == EACCES)
         return Fallo(ReemplazoArchivo::Protegido, motivo, qt_error_string(EACCES));
 
@@ -106,8 +105,7 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     return ReemplazoArchivo::Hecho;
 #else
     const QFileInfo info(ruta);
-    if (info.exists() && !info.isFile())
-        return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, QStringLiteral("not a regular file"));
+    if (info.isDir()) return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, QStringLiteral("is a directory"));
     if (info.exists() && !info.isWritable())
         return Fallo(ReemplazoArchivo::Protegido, motivo, QStringLiteral("the existing file is not writable"));
     QSaveFile f(ruta);

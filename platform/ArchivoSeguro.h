@@ -6,8 +6,9 @@
 // used: Qt 6.4's commit() reports success although its own final flush failed (a full disk), and it
 // writes through a symbolic link into the link's target.
 //
-// The final path itself is never opened for writing: a symbolic link there is replaced by the new
-// file, its target is left untouched.
+// The final path itself is never opened: a symbolic link there (or a named pipe, a device...) is
+// replaced by the new file, and whatever it pointed to is left untouched. A caller that must keep
+// such a path (the settings file) checks it before.
 #pragma once
 
 #include <QByteArrayView>
@@ -17,7 +18,7 @@
 
 enum class ReemplazoArchivo {
     Hecho,
-    NoEsArchivo,  // the path is a folder, a named pipe, a device, a socket: never replaced
+    NoEsArchivo,  // the path is a folder: never replaced
     Protegido,    // an existing regular file that is not writable: left as the user protected it
     NoEscrito,    // the temporary file could not be created, written, synced or renamed
 };

@@ -215,12 +215,18 @@ bool IniFile::setValue(QStringView seccionBruta, QStringView claveBruta, const Q
 bool IniFile::save() {
     error_.clear();
     fallo_ = Fallo::Ninguno;
+    const QFileInfo info(ruta_);
+    if (info.exists() && !info.isFile()) {  // the rename would replace the pipe or device
+        error_ = QStringLiteral("not a regular file");
+        fallo_ = Fallo::NoEsArchivo;
+        return false;
+    }
     const QByteArray datos = bytes();
     switch (ReemplazarArchivo(ruta_, {datos}, &error_)) {
     case ReemplazoArchivo::Hecho:
         existe_ = true;
         return true;
-    case ReemplazoArchivo::NoEsArchivo:  // the rename would replace the pipe or device
+    case ReemplazoArchivo::NoEsArchivo:
         fallo_ = Fallo::NoEsArchivo;
         break;
     case ReemplazoArchivo::Protegido:

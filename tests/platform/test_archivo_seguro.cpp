@@ -1,7 +1,8 @@
-// Replacing a file the program writes: whole or not at all, never through a link, never over
-// something that is no regular file.
+// Replacing a file the program writes: whole or not at all, never through a link, never over a
+// folder.
 #include "platform/ArchivoSeguro.h"
 
+#include "apoyo_tuberia.h"
 #include "tests/support/apoyo_disco.h"
 
 #include <QDir>
@@ -97,19 +98,21 @@ TEST_F(ArchivoSeguro, EnlaceSeReemplazaSinTocarSuDestino) {
     EXPECT_EQ(Nombres(), (QStringList{"ajeno.txt", "colgante.raw", "enlace.raw"}));
 }
 
-TEST_F(ArchivoSeguro, NadaQueNoSeaUnArchivoSeReemplaza) {
+// Only the name is replaced: a named pipe there is never opened (nobody waits on it) and becomes
+// the new file, as a link does. A folder is never replaced.
+TEST_F(ArchivoSeguro, SoloSeReemplazaElNombreNuncaUnaCarpeta) {
     ASSERT_TRUE(QDir().mkpath(Ruta("carpeta/dentro")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(Ruta("tuberia")).constData(), 0600), 0);
-    for (const char* nombre : {"carpeta", "tuberia"}) {
-        QString motivo;
-        EXPECT_EQ(ReemplazarArchivo(Ruta(nombre), {QByteArrayView("x")}, &motivo), ReemplazoArchivo::NoEsArchivo)
-            << nombre;
-        EXPECT_FALSE(motivo.isEmpty());
-    }
+    ASSERT_TRUE(apoyo_tuberia::CrearTuberia(Ruta("tuberia")));
+    ReemplazoArchivo tuberia = ReemplazoArchivo::NoEscrito;
+    EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar(
+        {Ruta("tuberia")}, [&] { tuberia = ReemplazarArchivo(Ruta("tuberia"), {QByteArrayView("x")}); }))
+        << "the writer waited on the pipe";
+    EXPECT_EQ(tuberia, ReemplazoArchivo::Hecho);
+    EXPECT_EQ(Leer(Ruta("tuberia")), "x");
+    QString motivo;
+    EXPECT_EQ(ReemplazarArchivo(Ruta("carpeta"), {QByteArrayView("x")}, &motivo), ReemplazoArchivo::NoEsArchivo);
+    EXPECT_FALSE(motivo.isEmpty());
     EXPECT_TRUE(QFileInfo(Ruta("carpeta/dentro")).isDir());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(Ruta("tuberia")).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     // A folder that does not exist: nothing to write into.
     EXPECT_EQ(ReemplazarArchivo(Ruta("no/existe.ini"), {QByteArrayView("x")}), ReemplazoArchivo::NoEscrito);
     EXPECT_EQ(ReemplazarArchivo(QString(), {QByteArrayView("x")}), ReemplazoArchivo::NoEscrito);
