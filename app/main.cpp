@@ -5,7 +5,9 @@
 //                               file, then close it through the close box's path.
 #include "app/frmMain.h"
 #include "platform/AplicacionVelmora.h"
+#include "platform/ArchivoSeguro.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -16,7 +18,10 @@ namespace {
 
 // Grabs the window into a PNG and asks it to close as a window manager's close box does.
 void CapturarYCerrar(frmMain& ventana, const QString& archivo) {
-    const bool guardado = ventana.grab().save(archivo, "PNG");
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    const bool guardado = ventana.grab().save(&png, "PNG") &&
+                          ReemplazarArchivo(archivo, {png.data()}) == ReemplazoArchivo::Hecho;
     std::fprintf(stderr, "%s %s\n", guardado ? "Screenshot saved:" : "Could not save screenshot:",
                  qPrintable(archivo));
     if (QWindow* w = ventana.windowHandle())

@@ -5,12 +5,12 @@
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
 #include "platform/ArchivoRegular.h"
+#include "platform/ArchivoSeguro.h"
 #include "platform/Intentar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -313,14 +313,8 @@ void GuardarHorizonte(double lat, double lon, double alturaOjoM) {
     const QString ruta = RutaArchivoHorizonte(lat, lon);
     if (ruta.isEmpty() || !gPerfil.HorizonteCargado || !std::isfinite(alturaOjoM)) return;
     QDir().mkpath(QFileInfo(ruta).path());
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly)) return;
-    const QByteArray texto = TextoArchivoHorizonte(gPerfil.AlturasHorizonte, alturaOjoM);
-    if (archivo.write(texto) != texto.size()) {
-        archivo.cancelWriting();
-        return;
-    }
-    archivo.commit();
+    // A file that cannot be written is computed again at the next request for this place.
+    ReemplazarArchivo(ruta, {TextoArchivoHorizonte(gPerfil.AlturasHorizonte, alturaOjoM)});
 }
 
 bool CargarHorizonteArchivo(double lat, double lon, double alturaOjoM) {

@@ -3,6 +3,7 @@
 #include "services/CabeceraImagen.h"
 #include "services/modConfig.h"
 #include "platform/ArchivoRegular.h"
+#include "platform/ArchivoSeguro.h"
 #include "platform/IniFile.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -645,13 +645,7 @@ QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg) {
 }
 
 bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly)) return false;
-    if (archivo.write(bytes) != bytes.size()) {
-        archivo.cancelWriting();
-        return false;
-    }
-    return archivo.commit();
+    return ReemplazarArchivo(ruta, {bytes}) == ReemplazoArchivo::Hecho;
 }
 
 }  // namespace modHTTP

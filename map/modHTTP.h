@@ -166,7 +166,9 @@ QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg);
 // The same for a tile file (a regular file only; at most TAMANO_MAXIMO_CUERPO + 1 bytes read).
 QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg);
 
-// Writes bytes to a temporary file in the destination's folder and renames it into place.
+// Writes bytes to a temporary file in the destination's folder and renames it into place
+// (platform/ArchivoSeguro): a failed write leaves the old file, a link there is replaced, never
+// written through.
 bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes);
 
 }  // namespace modHTTP

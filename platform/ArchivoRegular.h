@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QString>
 
+// The largest settings or language file read: 4 MiB. The program's own are a few KiB (a language
+// file about 40 KiB); a larger one is a mistake or damage, and is refused whole, never read in part.
+inline constexpr qint64 MAX_BYTES_ARCHIVO_TEXTO = 4 * 1024 * 1024;
+
 enum class AperturaArchivo {
     Abierto,
     NoExiste,     // nothing at the path

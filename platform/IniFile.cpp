@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
 #include "platform/ArchivoRegular.h"
+#include "platform/ArchivoSeguro.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -86,8 +86,21 @@ bool IniFile::load() {
         fallo_ = Fallo::NoLegible;
         return false;
     }
+    // Held whole in memory: a file beyond any settings file's size is refused, never read.
+    QByteArray datos;
+    if (f.size() <= MAX_BYTES_ARCHIVO_TEXTO) datos = f.read(MAX_BYTES_ARCHIVO_TEXTO + 1);
+    if (f.size() > MAX_BYTES_ARCHIVO_TEXTO || datos.size() > MAX_BYTES_ARCHIVO_TEXTO) {
+        error_ = QStringLiteral("larger than %1 bytes").arg(MAX_BYTES_ARCHIVO_TEXTO);
+        fallo_ = Fallo::DemasiadoGrande;
+        return false;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        error_ = f.errorString();
+        fallo_ = Fallo::NoLegible;
+        return false;
+    }
     existe_ = true;
-    setBytes(f.readAll());
+    setBytes(datos);
     return true;
 }
 
@@ -208,21 +221,22 @@ bool IniFile::save() {
         fallo_ = Fallo::NoEsArchivo;
         return false;
     }
-    QSaveFile f(ruta_);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error_ = f.errorString();
-        fallo_ = info.exists() && !info.isWritable() ? Fallo::ArchivoProtegido : Fallo::NoEscribible;
-        return false;
-    }
     const QByteArray datos = bytes();
-    if (f.write(datos) != datos.size() || !f.commit()) {
-        error_ = f.errorString();
+    switch (ReemplazarArchivo(ruta_, {datos}, &error_)) {
+    case ReemplazoArchivo::Hecho:
+        existe_ = true;
+        return true;
+    case ReemplazoArchivo::NoEsArchivo:
+        fallo_ = Fallo::NoEsArchivo;
+        break;
+    case ReemplazoArchivo::Protegido:
+        fallo_ = Fallo::ArchivoProtegido;
+        break;
+    case ReemplazoArchivo::NoEscrito:
         fallo_ = Fallo::NoEscribible;
-        f.cancelWriting();
-        return false;
+        break;
     }
-    existe_ = true;
-    return true;
+    return false;
 }
 
 QString LeerPerfil(const QString& ruta, QStringView seccion, QStringView clave, const QString& porDefecto) {

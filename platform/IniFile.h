@@ -7,8 +7,8 @@
 // - every other line stays byte for byte (comments, unknown sections, blank lines), and
 //   the file keeps its own line ending (CR LF or LF) and its final line break or lack of one;
 // - values are never cut; reading a missing file or key gives the caller's default;
-// - the file is written whole, atomically (temporary file in the same folder, then rename),
-//   and a failure is reported to the caller.
+// - the file is written whole, atomically (platform/ArchivoSeguro: temporary file in the same
+//   folder, then rename), and a failure is reported to the caller.
 //
 // Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
@@ -33,14 +33,16 @@ public:
     enum class Fallo {
         Ninguno,
         NoEsArchivo,       // the path is a folder, a named pipe, a device...: never read nor replaced
-        NoLegible,         // an existing file that cannot be opened for reading
+        NoLegible,         // an existing file that cannot be opened or read
+        DemasiadoGrande,   // longer than MAX_BYTES_ARCHIVO_TEXTO: never read nor replaced
         ArchivoProtegido,  // an existing file that is not writable
         NoEscribible,      // the file cannot be created or written (its folder, a full disk...)
     };
 
     // Reads the file. A missing file is not an error: the content is empty and
     // existe() is false. Returns false (with error()) only when the path exists but
-    // cannot be read, or is not a regular file (a named pipe would block the reader).
+    // cannot be read, is not a regular file (a named pipe would block the reader), or is
+    // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h).
     bool load();
     bool existe() const { return existe_; }
 

@@ -57,6 +57,8 @@ QString MotivoFallo(const IniFile& ini) {
         return modI18n::T(QStringLiteral("msg.config.motivo.no_legible"));
     case IniFile::Fallo::ArchivoProtegido:
         return modI18n::T(QStringLiteral("msg.config.motivo.protegido"));
+    case IniFile::Fallo::DemasiadoGrande:
+        return modI18n::T(QStringLiteral("msg.config.motivo.demasiado_grande"));
     case IniFile::Fallo::NoEscribible:
     case IniFile::Fallo::Ninguno:
         break;

@@ -54,18 +54,21 @@ void AnadirLinea(QStringView linea, TablaTextos& tabla) {
     tabla.insert(clave.toString().toLower(), SinEspaciosIzquierda(linea.mid(igual + 1)).toString());
 }
 
-// Reads the lines of an open file; a read error keeps what was read before it.
+// Reads the lines of an open file: the length it had when opened, and never more than
+// MAX_BYTES_ARCHIVO_TEXTO (a file that grows meanwhile is not followed). A read error keeps the
+// lines read before it.
 TablaTextos LeerLineas(QFile& f) {
+    const QByteArray datos = f.read(std::min(f.size(), MAX_BYTES_ARCHIVO_TEXTO));
     TablaTextos tabla;
-    bool primera = true;
-    while (!f.atEnd()) {
-        QByteArray bytes = f.readLine();
-        if (bytes.isEmpty()) break;  // read error
-        if (bytes.endsWith('\n')) bytes.chop(1);
+    qsizetype inicio = 0;
+    while (inicio < datos.size()) {
+        qsizetype salto = datos.indexOf('\n', inicio);
+        if (salto < 0) salto = datos.size();
+        QByteArrayView bytes = QByteArrayView(datos).sliced(inicio, salto - inicio);
         // Files saved on Windows: CR LF endings and a UTF-8 byte-order mark.
         if (bytes.endsWith('\r')) bytes.chop(1);
-        if (primera && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-        primera = false;
+        if (inicio == 0 && bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+        inicio = salto + 1;
         AnadirLinea(QString::fromUtf8(bytes), tabla);
     }
     return tabla;
@@ -93,7 +96,10 @@ TablaTextos LeerArchivoIdioma(const QString& rutaRelativa) {
     if (barra >= 0) candidatos << RutaJuntoPrograma(rutaRelativa.mid(barra + 1));
     for (const QString& ruta : candidatos) {
         QFile f;  // a named pipe would hold start-up for ever
-        if (AbrirArchivoRegular(f, ruta) == AperturaArchivo::Abierto) return LeerLineas(f);
+        if (AbrirArchivoRegular(f, ruta) != AperturaArchivo::Abierto) continue;
+        // No language file is that long: one that is counts as missing, and is never read.
+        if (f.size() > MAX_BYTES_ARCHIVO_TEXTO) continue;
+        return LeerLineas(f);
     }
     return {};
 }

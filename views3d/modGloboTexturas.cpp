@@ -2,6 +2,7 @@
 
 #include "map/modOpenGL.h"
 #include "platform/ArchivoRegular.h"
+#include "platform/ArchivoSeguro.h"
 #include "platform/Rutas.h"
 #include "services/modGDIPlus.h"
 #include "views3d/modCielo.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -107,18 +107,13 @@ bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector
     const std::int64_t n = BytesPixeles(ancho, alto);
     if (static_cast<std::int64_t>(bytes.size()) < n) return false;
     QDir().mkdir(QFileInfo(ruta).absolutePath());  // one level, as "recursos" beside the program
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) return false;
     char cabecera[CABECERA_CACHE_RAW];
     qToLittleEndian<qint32>(ancho, cabecera);
     qToLittleEndian<qint32>(alto, cabecera + 4);
     std::memcpy(cabecera + 8, ETIQUETA, 4);
-    if (f.write(cabecera, CABECERA_CACHE_RAW) != CABECERA_CACHE_RAW ||
-        f.write(reinterpret_cast<const char*>(bytes.data()), n) != n) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return ReemplazarArchivo(ruta, {QByteArrayView(cabecera, CABECERA_CACHE_RAW),
+                                    QByteArrayView(reinterpret_cast<const char*>(bytes.data()), n)}) ==
+           ReemplazoArchivo::Hecho;
 }
 
 // ---------------------------------------------------------------- textures

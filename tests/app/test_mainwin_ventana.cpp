@@ -15,6 +15,7 @@
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_avisos.h"
+#include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_idiomas.h"
 
 #include <gtest/gtest.h>
@@ -709,6 +710,33 @@ TEST_F(VentanaPrincipal, AjustesIlegiblesArrancaConLosValoresPorDefecto) {
     EXPECT_TRUE(v.close());
     EXPECT_EQ(avisosConfig_.size(), 1);
     EXPECT_TRUE(QFileInfo(RutaIni()).isDir());
+}
+
+// The disk is full when the settings are saved at exit: the file keeps every line it had, and
+// the user is told that the settings could not be saved.
+TEST_F(VentanaPrincipal, DiscoLlenoAlSalirConservaLosAjustesYLoDice) {
+    const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Mio]\nclave=valor\n";
+    {
+        QFile f(RutaIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(suyo), suyo.size());
+    }
+    frmMain& v = Iniciar();
+    EXPECT_DOUBLE_EQ(v.obsLat(), 43.25);
+    v.EstablecerObservador(41.5, 2.25);
+    const bool cerrada = apoyo_disco::ConDiscoLleno(0, [&v] { return v.close(); });
+    EXPECT_TRUE(cerrada);
+    EXPECT_TRUE(v.Cerrando);
+    QFile f(RutaIni());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), suyo);
+    EXPECT_EQ(QDir(carpeta_.path()).entryList({"VelmoraFotoQuintel.ini*", ".VelmoraFotoQuintel.ini*"},
+                                              QDir::Files | QDir::Hidden),
+              QStringList{"VelmoraFotoQuintel.ini"});
+    ASSERT_EQ(avisosConfig_.size(), 1);
+    EXPECT_TRUE(avisosConfig_[0].startsWith(QStringLiteral("No se pudo guardar la configuración")))
+        << avisosConfig_[0].toStdString();
+    EXPECT_TRUE(avisosConfig_[0].contains(QDir::toNativeSeparators(RutaIni()))) << avisosConfig_[0].toStdString();
 }
 
 // Qt's own texts switch with the program's language.

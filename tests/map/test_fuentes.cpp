@@ -4,9 +4,11 @@
 
 #include "apoyo_imagenes.h"
 #include "apoyo_tuberia.h"
+#include "tests/support/apoyo_disco.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -247,6 +249,41 @@ TEST(EscrituraAtomica, ReemplazaEnteroSinRestos) {
     EXPECT_EQ(f.readAll(), QByteArray(200, 'b'));  // no tail of the longer file left
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_FALSE(modHTTP::EscribirArchivoAtomico(dir.path() + "/no/existe/1.png", "x"));
+}
+
+// A full disk while a tile is saved: the call fails and the tile already in the cache stays whole.
+TEST(EscrituraAtomica, DiscoLlenoConservaElTileAnterior) {
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + "/1.png";
+    const QByteArray anterior = ayuda::PngSolido(256, 256, Qt::red);
+    ASSERT_TRUE(modHTTP::EscribirArchivoAtomico(ruta, anterior));
+    for (const rlim_t limite : {rlim_t{0}, rlim_t{100}}) {
+        const bool escrito = apoyo_disco::ConDiscoLleno(
+            limite, [&] { return modHTTP::EscribirArchivoAtomico(ruta, ayuda::PngSolido(256, 256, Qt::blue)); });
+        EXPECT_FALSE(escrito) << limite;
+    }
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), anterior);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"1.png"});
+}
+
+// A tile path that is a link to a file elsewhere: the tile replaces the link, the other file stays.
+TEST(EscrituraAtomica, UnEnlaceNoLlevaLaEscrituraASuDestino) {
+    QTemporaryDir dir;
+    const QString ajeno = dir.path() + "/ajeno.txt", ruta = dir.path() + "/1.png";
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    ASSERT_TRUE(QFile::link(ajeno, ruta));
+    ASSERT_TRUE(modHTTP::EscribirArchivoAtomico(ruta, QByteArray(300, 't')));
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's own file"));
+    EXPECT_FALSE(QFileInfo(ruta).isSymLink());
+    EXPECT_EQ(QFileInfo(ruta).size(), 300);
 }
 
 TEST(PeticionDeTile, CabecerasYRedirecciones) {

@@ -5,6 +5,7 @@
 #include "test_dem_apoyo.h"
 
 #include "apoyo_tuberia.h"
+#include "tests/support/apoyo_disco.h"
 
 #include <QFile>
 
@@ -432,6 +433,46 @@ TEST_F(HorizonteDesdeCache, ArchivoQueNoSePuedeCrearSeOmite) {
     modDEM::GuardarHorizonte(LAT, LON, 1.6);
     EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
     EXPECT_FALSE(modDEM::CargarHorizonteArchivo(LAT, LON, 1.6));
+}
+
+// A full disk while a profile is written: the profile file already there stays whole and readable.
+TEST_F(HorizonteDesdeCache, DiscoLlenoConservaElArchivoAnterior) {
+    Perfil alto{};
+    alto.fill(10.0);
+    modDEM::EstablecerPerfil(LAT, LON, alto);
+    modDEM::GuardarHorizonte(LAT, LON, 1.6);
+    const QByteArray anterior = LeerArchivo(LAT, LON);
+    ASSERT_FALSE(anterior.isEmpty());
+    modDEM::EstablecerPerfil(LAT, LON, Perfil{});
+    for (const rlim_t limite : {rlim_t{0}, rlim_t{2000}})
+        apoyo_disco::ConDiscoLleno(limite, [] { modDEM::GuardarHorizonte(LAT, LON, 1.6); });
+    EXPECT_EQ(LeerArchivo(LAT, LON), anterior);
+    EXPECT_EQ(QDir(QFileInfo(modDEM::RutaArchivoHorizonte(LAT, LON)).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(modDEM::RutaArchivoHorizonte(LAT, LON)).fileName()});
+    modDEM::OlvidarPerfil();
+    ASSERT_TRUE(modDEM::CargarHorizonteArchivo(LAT, LON, 1.6));
+    EXPECT_EQ(modDEM::AlturaHorizonte(45.0), 10.0);
+}
+
+// A profile file that is a link to a file elsewhere: the profile replaces the link, the other
+// file stays as it was.
+TEST_F(HorizonteDesdeCache, UnEnlaceNoLlevaLaEscrituraASuDestino) {
+    const QString ajeno = Raiz() + "ajeno.txt";
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    const QString ruta = modDEM::RutaArchivoHorizonte(LAT, LON);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).path()));
+    ASSERT_TRUE(QFile::link(ajeno, ruta));
+    modDEM::EstablecerPerfil(LAT, LON, Perfil{});
+    modDEM::GuardarHorizonte(LAT, LON, 1.6);
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's own file"));
+    EXPECT_FALSE(QFileInfo(ruta).isSymLink());
+    EXPECT_TRUE(modDEM::CargarHorizonteArchivo(LAT, LON, 1.6));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The settings file with profile-string semantics.
 #include "platform/IniFile.h"
 
+#include "platform/ArchivoRegular.h"
+#include "tests/support/apoyo_disco.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,6 +240,53 @@ TEST_F(IniEnCarpeta, TuberiaConNombreNiSeLeeNiSeReemplaza) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(tuberia).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A full disk while the file is saved (a few hundred bytes, all of them still in a write buffer
+// when the disk refuses them): the save says so and the old file keeps every line.
+TEST_F(IniEnCarpeta, DiscoLlenoConservaElArchivoYLoDice) {
+    const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Servidores]\nosm=https://a.example\n";
+    escribir(ruta(), anterior);
+    IniFile ini(ruta());
+    ASSERT_TRUE(ini.load());
+    ASSERT_TRUE(ini.setValue(u"Observador", u"Lat", QStringLiteral("40.5")));
+    ASSERT_TRUE(ini.setValue(u"Interfaz", u"Idioma", QString(150, u'x')));
+    const bool guardado = apoyo_disco::ConDiscoLleno(0, [&] { return ini.save(); });
+    EXPECT_FALSE(guardado);
+    EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoEscribible);
+    EXPECT_FALSE(ini.error().isEmpty());
+    QString error;
+    const bool escrito = apoyo_disco::ConDiscoLleno(
+        40, [&] { return EscribirPerfil(ruta(), u"Observador", u"Lat", QStringLiteral("41"), &error); });
+    EXPECT_FALSE(escrito);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(leer(ruta()), anterior);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("prueba.ini")});
+    ASSERT_TRUE(ini.save());  // with room again
+    EXPECT_EQ(LeerPerfil(ruta(), u"Observador", u"Lat", {}), QStringLiteral("40.5"));
+}
+
+// No settings file is megabytes long: a longer one (here full of holes, so that it costs no disk)
+// is refused without being read, and neither a save nor a one-key write replaces it.
+TEST_F(IniEnCarpeta, ArchivoDemasiadoGrandeNiSeLeeNiSeReemplaza) {
+    struct Caso {
+        qint64 longitud;
+        bool legible;
+    };
+    for (const Caso& c : {Caso{MAX_BYTES_ARCHIVO_TEXTO, true}, Caso{MAX_BYTES_ARCHIVO_TEXTO + 1, false},
+                          Caso{qint64{8} << 30, false}}) {
+        SCOPED_TRACE(c.longitud);
+        ASSERT_TRUE(apoyo_disco::CrearArchivoDisperso(ruta(), c.longitud));
+        const apoyo_disco::Ocupacion antes = apoyo_disco::OcupacionDe(ruta());
+        IniFile ini(ruta());
+        EXPECT_EQ(ini.load(), c.legible);
+        if (c.legible) continue;
+        EXPECT_EQ(ini.fallo(), IniFile::Fallo::DemasiadoGrande);
+        EXPECT_FALSE(ini.error().isEmpty());
+        EXPECT_FALSE(EscribirPerfil(ruta(), u"A", u"k", QStringLiteral("1")));
+        EXPECT_EQ(LeerPerfil(ruta(), u"A", u"k", QStringLiteral("d")), QStringLiteral("d"));
+        EXPECT_EQ(apoyo_disco::OcupacionDe(ruta()), antes);
+    }
 }
 
 TEST_F(IniEnCarpeta, EscrituraAtomicaNoDejaTemporales) {

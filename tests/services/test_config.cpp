@@ -2,7 +2,9 @@
 // the path rules and the colour picker.
 #include "services/modConfig.h"
 #include "services/modI18n.h"
+#include "platform/ArchivoRegular.h"
 #include "platform/Rutas.h"
+#include "tests/support/apoyo_disco.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -295,6 +297,52 @@ TEST_F(Config, UnreadableFileIsNotOverwritten) {
     EXPECT_FALSE(GuardarConfig());
     EXPECT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(QFileInfo(RutaINI()).isDir());
+}
+
+// The disk fills up before the settings are saved: the user's file keeps every line it had,
+// and the user is told, as for a folder that cannot be written.
+TEST_F(Config, FullDiskKeepsTheFileAndTellsTheUser) {
+    const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Servidores]\nosm=https://a.example\n";
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("es");
+    EstablecerCarpetaPrograma(Carpeta());
+    Cargar(suyo);
+    EXPECT_DOUBLE_EQ(Configuracion.ObservadorLat, 43.25);
+    Configuracion.ObservadorLat = 10;
+    const bool guardado = apoyo_disco::ConDiscoLleno(0, [] { return GuardarConfig(); });
+    EXPECT_FALSE(guardado);
+    EXPECT_EQ(LeerArchivo(), suyo);
+    EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("VelmoraFotoQuintel.ini")});
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].startsWith(QStringLiteral("No se pudo guardar la configuración"))) << avisos_[0].toStdString();
+    EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
+    EXPECT_TRUE(GuardarConfig());  // room again
+    EXPECT_EQ(LeerINI(RutaINI(), "Observador", "Lat", {}), "10");
+    EXPECT_EQ(LeerINI(RutaINI(), "Servidores", "osm", {}), "https://a.example");
+    modI18n::DescargarIdiomas();
+}
+
+// A settings file far beyond any settings file's size (a hole here, so that it costs no disk)
+// is not read: the defaults run, the user is told why, and no save replaces the file.
+TEST_F(Config, OversizedFileRunsOnDefaultsAndIsNotReplaced) {
+    ASSERT_TRUE(apoyo_disco::CrearArchivoDisperso(RutaINI(), qint64{8} << 30));
+    const apoyo_disco::Ocupacion antes = apoyo_disco::OcupacionDe(RutaINI());
+    Configuracion.ObservadorLat = 1;
+    ConfigPorDefecto();
+    CargarConfig();
+    EXPECT_EQ(Configuracion, TipoConfiguracion{});
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("en");
+    EstablecerCarpetaPrograma(Carpeta());
+    AvisarSiNoSeLeyo();
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("far larger than any settings file"))) << avisos_[0].toStdString();
+    Configuracion.ObservadorLat = 10;
+    EXPECT_FALSE(GuardarConfig());  // the language switch, the settings dialog, the exit
+    EXPECT_EQ(avisos_.size(), 1);
+    EXPECT_EQ(apoyo_disco::OcupacionDe(RutaINI()), antes);
+    modI18n::DescargarIdiomas();
 }
 
 // A named pipe as the settings file: start-up does not wait on it; the defaults run, the user

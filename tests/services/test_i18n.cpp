@@ -1,6 +1,7 @@
 // Language tables: the line grammar of the files, where the files are looked for, the Spanish
 // fallback, language codes, and the placeholders of TF.
 #include "services/modI18n.h"
+#include "platform/ArchivoRegular.h"
 #include "platform/Rutas.h"
 
 #include "apoyo_tuberia.h"
@@ -141,6 +142,33 @@ TEST_F(I18n, PipeOrFolderIsPassedOver) {
     })) << "the reader waited on the pipe";
     EXPECT_EQ(fr.value("hola"), "Bonjour");
     EXPECT_EQ(en.value("hola"), "Hello");
+}
+
+// No language file is megabytes long: a longer one (a first line, then a hole that costs no
+// disk) counts as missing and is never read. The file beside the program is used instead; with
+// none, Spanish; with no Spanish either, the keys show in brackets.
+TEST_F(I18n, OversizedFileCountsAsMissing) {
+    const auto escribirLargo = [this](const QString& relativa, qint64 longitud) {
+        Escribir(relativa, "hola=Gigante\n");
+        ASSERT_TRUE(QFile::resize(dir_.path() + "/" + relativa, longitud));
+    };
+    for (const qint64 longitud : {MAX_BYTES_ARCHIVO_TEXTO + 1, qint64{8} << 30}) {
+        SCOPED_TRACE(longitud);
+        DescargarIdiomas();
+        escribirLargo("recursos/lang_es.ini", longitud);
+        escribirLargo("recursos/lang_en.ini", longitud);
+        Escribir("lang_en.ini", "hola=Hello\n");
+        EXPECT_TRUE(CargarIdioma("en"));
+        EXPECT_EQ(T("hola"), "Hello");
+        EXPECT_FALSE(CargarIdioma("es"));
+        EXPECT_EQ(T("hola"), "[hola]");
+        EXPECT_TRUE(LeerArchivoIdioma("recursos/lang_es.ini").isEmpty());
+        EXPECT_EQ(QFileInfo(dir_.path() + "/recursos/lang_es.ini").size(), longitud);
+    }
+    // Up to the limit a file is read.
+    escribirLargo("recursos/lang_fr.ini", MAX_BYTES_ARCHIVO_TEXTO);
+    EXPECT_TRUE(CargarIdioma("fr"));
+    EXPECT_EQ(T("hola"), "Gigante");
 }
 
 TEST_F(I18n, NoFileAnywhere) {

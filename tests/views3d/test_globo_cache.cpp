@@ -3,9 +3,11 @@
 #include "views3d/modGloboTexturas.h"
 
 #include "apoyo_tuberia.h"
+#include "tests/support/apoyo_disco.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -131,6 +133,53 @@ TEST_F(CacheGlobo, LaEscrituraSustituyeEnteroONada) {
     EXPECT_TRUE(Leer(ruta));
     // No temporary file left beside it.
     EXPECT_EQ(QDir(dir_.path() + "/recursos").entryList(QDir::Files), QStringList{"cache_globo_b_1_8192x4096.raw"});
+}
+
+// The disk fills up while a new cache file is written, early (in the header) or late (in the
+// pixels), for a small picture (all of it still in a write buffer when the disk refuses it) and a
+// larger one: the call fails, the old cache file stays whole and valid, nothing is left beside it.
+TEST_F(CacheGlobo, DiscoLlenoConservaLaCacheAnterior) {
+    const QString ruta = Ruta("cache_globo_c_1_8192x4096.raw");
+    ASSERT_TRUE(modGlobo::GuardarCacheRaw(ruta, 2, 1, std::vector<std::uint8_t>(8, 9)));
+    struct Caso {
+        rlim_t limite;
+        int lado;
+    };
+    for (const Caso& c : {Caso{0, 4}, Caso{20, 4}, Caso{0, 128}, Caso{6, 128}, Caso{50'000, 128}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limite << ", side " << c.lado);
+        const std::vector<std::uint8_t> nuevos(c.lado * c.lado * 4, 1);
+        const bool guardado = apoyo_disco::ConDiscoLleno(
+            c.limite, [&] { return modGlobo::GuardarCacheRaw(ruta, c.lado, c.lado, nuevos); });
+        EXPECT_FALSE(guardado);
+        EXPECT_EQ(QFile(ruta).size(), 12 + 8);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> leidos;
+        EXPECT_TRUE(modGlobo::LeerCacheRaw(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, w, h, leidos));
+        EXPECT_EQ(leidos, std::vector<std::uint8_t>(8, 9));
+        EXPECT_EQ(QDir(dir_.path() + "/recursos").entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"cache_globo_c_1_8192x4096.raw"});
+    }
+}
+
+// A cache file that is a link to another file of the user's: the writer replaces the link with
+// its own cache file and leaves the other file as it was.
+TEST_F(CacheGlobo, UnEnlaceNoLlevaLaEscrituraASuDestino) {
+    const QString ajeno = dir_.path() + "/fotos/mi_foto.jpg";
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/fotos"));
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/recursos"));
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's photo");
+    }
+    const QString ruta = Ruta("cache_globo_d_1_8192x4096.raw");
+    ASSERT_TRUE(QFile::link(ajeno, ruta));
+    ASSERT_TRUE(modGlobo::GuardarCacheRaw(ruta, 1, 1, std::vector<std::uint8_t>(4, 7)));
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's photo"));
+    EXPECT_FALSE(QFileInfo(ruta).isSymLink());
+    EXPECT_TRUE(Leer(ruta));
 }
 
 }  // namespace

@@ -8,14 +8,15 @@
 #include "catalogo.h"
 #include "vialactea.h"
 
+#include "platform/ArchivoSeguro.h"
+
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -29,9 +30,9 @@ constexpr double kContrasteMinimo = 2.0;
 constexpr int kCalidadJpeg = 90;
 
 void Escribir(const QString& ruta, const QByteArray& datos) {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
-        throw ErrorDatos("cannot write " + ruta.toStdString());
+    QString motivo;
+    if (ReemplazarArchivo(ruta, {datos}, &motivo) != ReemplazoArchivo::Hecho)
+        throw ErrorDatos("cannot write " + ruta.toStdString() + ": " + motivo.toStdString());
     std::printf("%-45s %9lld bytes\n", qPrintable(ruta), static_cast<long long>(datos.size()));
 }
 
@@ -75,14 +76,13 @@ void ViaLactea(const QString& origen, const QString& destino) {
     if (contraste < kContrasteMinimo)
         throw ErrorDatos("the resampled Milky Way does not lie along the galactic equator");
 
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ErrorDatos("cannot write " + destino.toStdString());
-    QImageWriter w(&f, "jpeg");
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    QImageWriter w(&jpeg, "jpeg");
     w.setQuality(kCalidadJpeg);
-    if (!w.write(galactica) || !f.commit())
-        throw ErrorDatos("cannot write " + destino.toStdString());
-    std::printf("%-45s %9lld bytes\n", qPrintable(destino), static_cast<long long>(QFileInfo(destino).size()));
+    if (!w.write(galactica))
+        throw ErrorDatos("cannot encode " + destino.toStdString());
+    Escribir(destino, jpeg.data());
 }
 
 }  // namespace
