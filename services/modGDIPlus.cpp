@@ -160,6 +160,22 @@ struct ImagenAbierta {
                (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32);
     }
 
+    // The size the file declares and the size its decode gives for the maximum (0 × 0: the
+    // image's own size), with the reason when it cannot be decoded (then Destino is invalid).
+    ExamenImagen Examinar(int maxAncho, int maxAlto) {
+        ExamenImagen e;
+        if (Abierta()) {
+            e.Tamano = Tamano();
+            if (!e.Tamano.isValid() || e.Tamano.isEmpty())
+                Fallar(FalloImagen::Danada, lector.errorString());
+            else
+                e.Destino = Destino(e.Tamano, maxAncho, maxAlto);
+        }
+        e.Fallo = fallo;
+        if (!Abierta()) e.Destino = QSize();
+        return e;
+    }
+
     // The size the decode gives for the maximum (0 × 0: the image's own size), or an invalid
     // size with the reason when it does not fit the memory budget.
     QSize Destino(QSize original, int maxAncho, int maxAlto) {
@@ -226,10 +242,8 @@ bool PintaEnLienzoAjeno(ImagenAbierta& img, QSize original, QSize destino) {
 bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                      std::vector<std::uint8_t>& bytes, FalloImagen& fallo, QString& error) {
     ImagenAbierta img(ruta);
-    const QSize original = img.Abierta() ? img.Tamano() : QSize();
-    if (img.Abierta() && (!original.isValid() || original.isEmpty()))
-        img.Fallar(FalloImagen::Danada, img.lector.errorString());
-    const QSize destino = img.Abierta() ? img.Destino(original, maxAncho, maxAlto) : QSize();
+    const ExamenImagen examen = img.Examinar(maxAncho, maxAlto);
+    const QSize original = examen.Tamano, destino = examen.Destino;
     if (!img.Abierta()) {
         fallo = img.fallo;
         error = TextoCarga(fallo, img.detalle);
@@ -327,17 +341,7 @@ bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, in
 
 ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto) {
     ImagenAbierta img(ruta);
-    ExamenImagen examen;
-    if (img.Abierta()) {
-        examen.Tamano = img.Tamano();
-        if (!examen.Tamano.isValid() || examen.Tamano.isEmpty())
-            img.Fallar(FalloImagen::Danada, img.lector.errorString());
-        else
-            examen.Destino = img.Destino(examen.Tamano, std::max(maxAncho, 1), std::max(maxAlto, 1));
-    }
-    examen.Fallo = img.fallo;
-    if (!img.Abierta()) examen.Destino = QSize();
-    return examen;
+    return img.Examinar(std::max(maxAncho, 1), std::max(maxAlto, 1));
 }
 
 bool DibujarRGBAEnHDC(PictureBox& destino, int ancho, int alto, std::span<const std::uint32_t> pixeles) {
