@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace modGDIPlus {
 
@@ -29,6 +30,12 @@ constexpr int EstadoParametroNoValido = 2;
 constexpr int EstadoSinMemoria = 3;
 constexpr int EstadoArchivoNoEncontrado = 10;
 constexpr int EstadoFormatoDesconocido = 13;
+
+ConsultaDecodificadores gConsulta;  // empty: the system's
+
+QList<QByteArray> Decodificadores() { return gConsulta ? gConsulta() : QImageReader::supportedImageFormats(); }
+
+bool HayDecodificador(Formato f) { return Decodificadores().contains(CabeceraImagen::NombreFormato(f)); }
 
 int EstadoDe(FalloImagen f) {
     switch (f) {
@@ -96,6 +103,12 @@ struct ImagenAbierta {
         const Formato f = CabeceraImagen::FormatoPorFirma(archivo.peek(8));
         if (f == Formato::Ninguno) {
             Fallar(FalloImagen::Formato, QStringLiteral("not a PNG, JPEG, BMP, TIFF or GIF image"));
+            return;
+        }
+        // A TIFF or GIF where the system lacks its decoder.
+        if (!HayDecodificador(f)) {
+            Fallar(FalloImagen::Formato, QStringLiteral("no %1 decoder on this system")
+                                             .arg(QString::fromLatin1(CabeceraImagen::NombreFormato(f)).toUpper()));
             return;
         }
         if (f == Formato::Gif) pantallaGif = CabeceraImagen::PantallaGif(archivo.peek(10));
@@ -287,10 +300,14 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
 
 bool IniciarGDIPlus() {
     if (TokenGDIP != 0) return true;
-    const QList<QByteArray> formatos = QImageReader::supportedImageFormats();
+    // PNG, JPEG and BMP come with Qt's base package (the map's tiles are PNG and JPEG, the
+    // program's own images JPEG). TIFF's decoder is optional, GIF's may be: a file of either is
+    // refused when it is opened without it.
+    const QList<QByteArray> formatos = Decodificadores();
     QStringList faltan;
-    for (const char* f : {"png", "jpeg", "bmp", "tiff", "gif"})
-        if (!formatos.contains(f)) faltan << QString::fromLatin1(f);
+    for (const Formato f : {Formato::Png, Formato::Jpeg, Formato::Bmp})
+        if (!formatos.contains(CabeceraImagen::NombreFormato(f)))
+            faltan << QString::fromLatin1(CabeceraImagen::NombreFormato(f));
     if (!faltan.isEmpty()) {
         UltimoErrorGDIP = QStringLiteral("QImageReader: no decoder for ") + faltan.join(QStringLiteral(", "));
         return false;
@@ -300,6 +317,14 @@ bool IniciarGDIPlus() {
 }
 
 void CerrarGDIPlus() { TokenGDIP = 0; }
+
+void EstablecerConsultaDecodificadores(ConsultaDecodificadores consulta) { gConsulta = std::move(consulta); }
+
+void ReiniciarGDIPlus() {
+    CerrarGDIPlus();
+    UltimoErrorGDIP.clear();
+    gConsulta = {};
+}
 
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
     if (TokenGDIP == 0) return false;
