@@ -240,14 +240,28 @@ bool CopiarRGBA(QImage imagen, int& ancho, int& alto, std::vector<std::uint8_t>&
 
 // Whether the decoder paints its picture of destino into one that the caller hands it when it
 // has that size and kind: the PNG decoder does (also row by row at a reduced size), as does the
-// JPEG decoder at the image's own size; a scaled JPEG and the formats scaled after decoding
-// come out in a picture of their own.
+// JPEG decoder when destino is exactly the size of a reduction M/8 (its own size at 8/8, half of
+// it at 4/8): it paints the reduced picture into the one it is given and scales nothing after.
+// A JPEG scaled after its reduction and the formats scaled after decoding come out in a
+// picture of their own.
 bool PintaEnLienzoAjeno(ImagenAbierta& img, QSize original, QSize destino) {
-    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // the byte exchange below is for B, G, R, A
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // RojoPorAzul is for B, G, R, A
     const QImage::Format f = img.lector.imageFormat();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return false;
     return (img.formato == Formato::Png && (destino == original || img.PngPorFilas())) ||
-           (img.formato == Formato::Jpeg && destino == original);
+           (img.formato == Formato::Jpeg && destino == TamanoJpeg(original, EscalaJpeg(original, destino)));
+}
+
+// The decoders' 32-bit pixels (B, G, R, A in memory) made R, G, B, A where they lie, a pixel at a
+// time as one 32-bit word, the alpha byte as the decoder left it. Qt's own exchange and
+// conversions (QImage::rgbSwap, convertTo) copy a picture whose bytes they do not own.
+void RojoPorAzul(std::span<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::uint32_t p;
+        std::memcpy(&p, bytes.data() + i, 4);
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(bytes.data() + i, &p, 4);
+    }
 }
 
 // Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0) into the
@@ -279,8 +293,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         return false;
     }
     if (!salida.empty() && imagen.constBits() == salida.data() && imagen.size() == destino) {
-        // B, G, R, A in memory: the first and third byte of each pixel exchanged.
-        for (std::size_t i = 0; i < salida.size(); i += 4) std::swap(salida[i], salida[i + 2]);
+        RojoPorAzul(salida);
         ancho = destino.width();
         alto = destino.height();
         bytes = std::move(salida);

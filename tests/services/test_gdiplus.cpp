@@ -541,6 +541,44 @@ TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
     }
 }
 
+// The RGBA bytes are the decoder's own pixels, whether it painted them into the bytes returned
+// (a JPEG at its own size or at the reduction M/8 that is the size asked for) or into a picture
+// of its own, widened or scaled after: the bytes Qt's reader gives at that size.
+TEST_F(GDIPlus, LosBytesSonLosDelDecodificador) {
+    QImage foto(256, 128, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x) foto.setPixel(x, y, qRgb(x, (y * 2) & 255, (x * y) & 255));
+    const QString color = Guardar(foto, "color.jpg", "JPEG");
+    const QString gris = Guardar(foto.convertToFormat(QImage::Format_Grayscale8), "gris.jpg", "JPEG");
+    struct Caso {
+        QString ruta;
+        QSize tamano;  // asked for and given
+    };
+    const Caso casos[] = {
+        {color, {256, 128}},  // 8/8
+        {color, {128, 64}},   // 4/8
+        {color, {96, 48}},    // 3/8
+        {color, {100, 50}},   // 4/8, then scaled
+        {gris, {256, 128}},   // grey, widened after decoding
+        {gris, {128, 64}},
+    };
+    for (const Caso& c : casos) {
+        const std::string nombre = QStringLiteral("%1 at %2 x %3").arg(c.ruta).arg(c.tamano.width()).arg(c.tamano.height()).toStdString();
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(c.ruta, c.tamano.width(), c.tamano.height(), w, h, b)) << nombre;
+        ASSERT_EQ(QSize(w, h), c.tamano) << nombre;
+        QImageReader lector(c.ruta, "jpeg");
+        lector.setAutoTransform(false);
+        if (c.tamano != foto.size()) lector.setScaledSize(c.tamano);
+        const QImage esperada = lector.read().convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(esperada.size(), c.tamano) << nombre;
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < h; ++y) bytes.insert(bytes.end(), esperada.constScanLine(y), esperada.constScanLine(y) + w * 4);
+        EXPECT_EQ(b, bytes) << nombre;
+    }
+}
+
 // A real panorama of 8192 x 4096 loads in the viewer (decoded at half size) and on the globe.
 TEST_F(GDIPlus, UnPanoramaRealDe8192x4096SeCarga) {
     QImage img(8192, 4096, QImage::Format_RGB32);
