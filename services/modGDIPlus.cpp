@@ -368,7 +368,10 @@ QSize TamanoEscalado(int ancho, int alto, int maxAncho, int maxAlto) {
 
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                               std::vector<std::uint8_t>& bytes, FalloImagen* fallo) {
-    if (TokenGDIP == 0) return false;
+    if (TokenGDIP == 0) {
+        if (fallo != nullptr) *fallo = FalloImagen::NoLegible;
+        return false;
+    }
     FalloImagen motivo = FalloImagen::Ninguno;
     QString error;
     if (!DecodificarRGBA(ruta, std::max(maxAncho, 1), std::max(maxAlto, 1), ancho, alto, bytes, motivo, error))
@@ -378,6 +381,7 @@ bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, in
 }
 
 ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto) {
+    if (TokenGDIP == 0) return {};  // NoLegible
     ImagenAbierta img(ruta);
     return img.Examinar(std::max(maxAncho, 1), std::max(maxAlto, 1));
 }

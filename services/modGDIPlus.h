@@ -17,7 +17,8 @@
 //   bottom, element y × width + x, not premultiplied.
 //
 // Every operation fails (false, the caller's variables untouched) before IniciarGDIPlus or
-// after CerrarGDIPlus.
+// after CerrarGDIPlus, or when IniciarGDIPlus failed: the file cannot be read then
+// (FalloImagen::NoLegible, from ExaminarImagen and ObtenerBytesRGBAEscalado).
 #pragma once
 
 #include <QByteArray>
@@ -98,11 +99,13 @@ bool ObtenerBytesRGBA(const QString& ruta, int& ancho, int& alto, std::vector<st
 // exceeds MEMORIA_MAXIMA_PIXELES comes out smaller: at the largest reduction that fits.
 // Failures record UltimoErrorGDIP, "ObtenerBytesRGBAEscalado: load status=" and the status:
 // 10 unreadable, 13 format, 3 too large, 2 damaged; fallo (when given) receives the reason.
+// Without the image services UltimoErrorGDIP keeps the start's failure and fallo is NoLegible.
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                               std::vector<std::uint8_t>& bytes, FalloImagen* fallo = nullptr);
 
 // What ObtenerBytesRGBAEscalado would meet with this file and maximum, from the file's headers
 // and structure alone; a decoder may still fail on a file that passes (FalloImagen::Danada).
+// Without the image services: NoLegible, whatever the file.
 ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto);
 
 // The size an image of ancho × alto is decoded to for that maximum: scale f = the smaller of

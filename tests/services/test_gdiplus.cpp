@@ -121,8 +121,11 @@ TEST_F(GDIPlus, CorruptOrMissingFilesFail) {
     }
 }
 
+// Without the services a file cannot be read, whatever it holds: the examination says so too,
+// so that a caller announces nothing it will not show. The start's failure text stays.
 TEST_F(GDIPlus, NothingWorksBeforeStartOrAfterShutdown) {
     const QString ruta = Guardar(Muestra(), "m.png", "PNG");
+    const QString grande = GuardarBytes("grande.png", apoyo_imagenes::PngNegro(10000, 5000, 2));
     CerrarGDIPlus();
     int w = -1, h = -1;
     std::vector<std::uint8_t> b;
@@ -130,6 +133,15 @@ TEST_F(GDIPlus, NothingWorksBeforeStartOrAfterShutdown) {
     EXPECT_FALSE(TamanoImagen(ruta, w, h));
     EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b));
     EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, 10, 10, w, h, b));
+    for (const QString& r : {ruta, grande}) {
+        FalloImagen motivo = FalloImagen::Ninguno;
+        EXPECT_FALSE(ObtenerBytesRGBAEscalado(r, 4096, 2048, w, h, b, &motivo));
+        EXPECT_EQ(motivo, FalloImagen::NoLegible);
+        const ExamenImagen e = ExaminarImagen(r, 4096, 2048);
+        EXPECT_EQ(e.Fallo, FalloImagen::NoLegible);
+        EXPECT_FALSE(e.Tamano.isValid());
+        EXPECT_FALSE(e.Destino.isValid());
+    }
     EXPECT_EQ(UltimoErrorGDIP, "antes");
     EXPECT_EQ(w, -1);
     PictureBox pic;

@@ -469,6 +469,25 @@ TEST_F(GloboGL, UnaImagenHostilNoDejaGloboNiCache) {
     EXPECT_TRUE(modGlobo::GloboTieneTextura());
 }
 
+// Without the image services an Earth image that must be decoded is not loaded, and the reason
+// the settings dialog says is that the file cannot be read; its cache, the program's own copy,
+// still loads.
+TEST_F(GloboGL, SinServiciosDeImagenLaTierraNoSeDecodifica) {
+    const QString ruta = dir_.filePath(QStringLiteral("tierra_roja.png"));
+    QImage roja(64, 32, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    ASSERT_TRUE(roja.save(ruta));
+    modGDIPlus::CerrarGDIPlus();
+    EXPECT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::NoLegible);
+    EXPECT_FALSE(modGlobo::GloboTieneTextura());
+    EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("RecargarGlobo fallo: ") + ruta);
+    ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
+    ASSERT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::Ninguno);
+    modGDIPlus::CerrarGDIPlus();
+    EXPECT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::Ninguno);
+    EXPECT_TRUE(modGlobo::GloboTieneTextura());
+}
+
 // A 21600 x 10800 Earth image is stored in the cache at 8192 x 4096, proportions kept.
 TEST_F(GloboGL, UnaTierraDe21600x10800SeGuardaA8192x4096) {
     const QString ruta = dir_.filePath(QStringLiteral("tierra_21600.jpg"));
