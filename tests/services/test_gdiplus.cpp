@@ -351,7 +351,7 @@ TEST_F(GDIPlus, SinPngJpegOBmpNoArranca) {
 // Run by the next test in a program of its own: before any image is read, Qt looks for its
 // plugins in VELMORA_PLUGINS_SIN_TIFF alone, which holds every image decoder but TIFF's, so the
 // services meet the system's own answer. The images are in VELMORA_IMAGENES_SIN_TIFF.
-TEST(GDIPlusSinTiff, DISABLED_UnSistemaSinDecodificadorTiff) {
+TEST(GDIPlusEnProcesoPropio, DISABLED_UnSistemaSinDecodificadorTiff) {
     const QString plugins = qEnvironmentVariable("VELMORA_PLUGINS_SIN_TIFF");
     const QDir imagenes(qEnvironmentVariable("VELMORA_IMAGENES_SIN_TIFF"));
     ASSERT_FALSE(plugins.isEmpty());
@@ -397,7 +397,7 @@ TEST(GDIPlusSinTiff, UnSistemaSinDecodificadorTiff) {
     QProcessEnvironment carpetas;
     carpetas.insert(QStringLiteral("VELMORA_PLUGINS_SIN_TIFF"), dir.filePath(QStringLiteral("plugins")));
     carpetas.insert(QStringLiteral("VELMORA_IMAGENES_SIN_TIFF"), imagenes);
-    apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("GDIPlusSinTiff.DISABLED_UnSistemaSinDecodificadorTiff"), carpetas);
+    apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("GDIPlusEnProcesoPropio.DISABLED_UnSistemaSinDecodificadorTiff"), carpetas);
 }
 
 // An image path that is a named pipe is not waited on.
