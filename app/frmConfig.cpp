@@ -1,5 +1,6 @@
 #include "app/frmConfig.h"
 
+#include "services/CursorEspera.h"
 #include "services/modConfig.h"
 #include "services/modGrafico.h"
 #include "services/modI18n.h"
@@ -269,7 +270,13 @@ void frmConfig::cmdAceptar_Click() {
                                             ConfigDialogo::CarpetaTexturas(), TexturaInicial);
         if (ruta) {
             c.TexturaGlobo = *ruta;
-            const modGDIPlus::FalloImagen fallo = recargar_ ? recargar_(*ruta) : modGDIPlus::FalloImagen::Ninguno;
+            modGDIPlus::FalloImagen fallo = modGDIPlus::FalloImagen::Ninguno;
+            if (recargar_) {
+                // A large Earth image takes seconds to decode: the hourglass until the globe has
+                // it, gone before any warning.
+                const CursorEspera espera;
+                fallo = recargar_(*ruta);
+            }
             if (fallo != modGDIPlus::FalloImagen::Ninguno) Avisar(ConfigDialogo::TextoTexturaNoCargada(*ruta, fallo));
         }
     });

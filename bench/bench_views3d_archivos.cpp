@@ -1,6 +1,8 @@
 // What reading a file costs the globe and the panorama viewer: a real 8192 x 4096 JPEG
-// panorama decoded for the viewer (4096 x 2048) and for the globe (8192 x 4096); the large
-// images the program meets (a 21600 x 10800 JPEG Earth and a 16384 x 8192 PNG for the globe, a
+// panorama decoded for the viewer (4096 x 2048, half its size: the decoder paints its 4/8
+// reduction straight into the bytes returned) and for the globe (8192 x 4096, at its own size);
+// a 7680 x 3840 panorama for the viewer (its 5/8 reduction, 4800 x 2400, is decoded into a
+// picture of its own, then scaled); the large images the program meets (a 21600 x 10800 JPEG Earth and a 16384 x 8192 PNG for the globe, a
 // 10000 x 5000 PNG panorama for the viewer); each hostile file (refused from its structure,
 // before decoding); and a constellation file of 1.5 GB (read only as far as the format
 // reaches). pico_MB is the growth of the resident set's peak during the benchmark (Linux).
@@ -47,20 +49,18 @@ QString Escribir(const char* nombre, const QByteArray& bytes) {
     return f.fileName();
 }
 
-// A panorama with detail everywhere, so that the decoder has real work.
-QString PanoramaReal() {
-    static const QString ruta = [] {
-        QImage img(8192, 4096, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                fila[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (y * 3 + (x >> 4)) & 255);
-        }
-        const QString r = gDir->filePath(QStringLiteral("panorama_8192x4096.jpg"));
-        img.save(r, "JPEG", 90);
-        return r;
-    }();
-    return ruta;
+// A panorama with detail everywhere, so that the decoder has real work (made once a size).
+QString PanoramaReal(int ancho = 8192, int alto = 4096) {
+    const QString r = gDir->filePath(QStringLiteral("panorama_%1x%2.jpg").arg(ancho).arg(alto));
+    if (QFile::exists(r)) return r;
+    QImage img(ancho, alto, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            fila[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (y * 3 + (x >> 4)) & 255);
+    }
+    img.save(r, "JPEG", 90);
+    return r;
 }
 
 void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int maxAlto) {
@@ -78,6 +78,7 @@ void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int
 
 void BM_PanoramaReal_Visor(benchmark::State& state) { Decodificar(state, PanoramaReal(), 4096, 2048); }
 void BM_PanoramaReal_Globo(benchmark::State& state) { Decodificar(state, PanoramaReal(), 8192, 4096); }
+void BM_Panorama7680_Visor(benchmark::State& state) { Decodificar(state, PanoramaReal(7680, 3840), 4096, 2048); }
 
 // A real photograph-like Earth image of 21600 x 10800 (made once; encoding it takes a while).
 QString TierraReal21600() {
@@ -131,6 +132,7 @@ void BM_Constelaciones1500MB(benchmark::State& state) {
 BENCHMARK(BM_Constelaciones1500MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaReal_Visor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaReal_Globo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Panorama7680_Visor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png10000_Visor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);

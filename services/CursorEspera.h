@@ -2,6 +2,7 @@
 // cleaning, a horizon computed), taken away however the step ends.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class CursorEspera {

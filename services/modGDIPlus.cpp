@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace modGDIPlus {
 
@@ -29,6 +30,12 @@ constexpr int EstadoParametroNoValido = 2;
 constexpr int EstadoSinMemoria = 3;
 constexpr int EstadoArchivoNoEncontrado = 10;
 constexpr int EstadoFormatoDesconocido = 13;
+
+ConsultaDecodificadores gConsulta;  // empty: the system's
+
+QList<QByteArray> Decodificadores() { return gConsulta ? gConsulta() : QImageReader::supportedImageFormats(); }
+
+bool HayDecodificador(Formato f) { return Decodificadores().contains(CabeceraImagen::NombreFormato(f)); }
 
 int EstadoDe(FalloImagen f) {
     switch (f) {
@@ -96,6 +103,12 @@ struct ImagenAbierta {
         const Formato f = CabeceraImagen::FormatoPorFirma(archivo.peek(8));
         if (f == Formato::Ninguno) {
             Fallar(FalloImagen::Formato, QStringLiteral("not a PNG, JPEG, BMP, TIFF or GIF image"));
+            return;
+        }
+        // A TIFF or GIF where the system lacks its decoder.
+        if (!HayDecodificador(f)) {
+            Fallar(FalloImagen::Formato, QStringLiteral("no %1 decoder on this system")
+                                             .arg(QString::fromLatin1(CabeceraImagen::NombreFormato(f)).toUpper()));
             return;
         }
         if (f == Formato::Gif) pantallaGif = CabeceraImagen::PantallaGif(archivo.peek(10));
@@ -227,14 +240,28 @@ bool CopiarRGBA(QImage imagen, int& ancho, int& alto, std::vector<std::uint8_t>&
 
 // Whether the decoder paints its picture of destino into one that the caller hands it when it
 // has that size and kind: the PNG decoder does (also row by row at a reduced size), as does the
-// JPEG decoder at the image's own size; a scaled JPEG and the formats scaled after decoding
-// come out in a picture of their own.
+// JPEG decoder when destino is exactly the size of a reduction M/8 (its own size at 8/8, half of
+// it at 4/8): it paints the reduced picture into the one it is given and scales nothing after.
+// A JPEG scaled after its reduction and the formats scaled after decoding come out in a
+// picture of their own.
 bool PintaEnLienzoAjeno(ImagenAbierta& img, QSize original, QSize destino) {
-    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // the byte exchange below is for B, G, R, A
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // RojoPorAzul is for B, G, R, A
     const QImage::Format f = img.lector.imageFormat();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return false;
     return (img.formato == Formato::Png && (destino == original || img.PngPorFilas())) ||
-           (img.formato == Formato::Jpeg && destino == original);
+           (img.formato == Formato::Jpeg && destino == TamanoJpeg(original, EscalaJpeg(original, destino)));
+}
+
+// The decoders' 32-bit pixels (B, G, R, A in memory) made R, G, B, A where they lie, a pixel at a
+// time as one 32-bit word, the alpha byte as the decoder left it. Qt's own exchange and
+// conversions (QImage::rgbSwap, convertTo) copy a picture whose bytes they do not own.
+void RojoPorAzul(std::span<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::uint32_t p;
+        std::memcpy(&p, bytes.data() + i, 4);
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(bytes.data() + i, &p, 4);
+    }
 }
 
 // Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0) into the
@@ -266,8 +293,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         return false;
     }
     if (!salida.empty() && imagen.constBits() == salida.data() && imagen.size() == destino) {
-        // B, G, R, A in memory: the first and third byte of each pixel exchanged.
-        for (std::size_t i = 0; i < salida.size(); i += 4) std::swap(salida[i], salida[i + 2]);
+        RojoPorAzul(salida);
         ancho = destino.width();
         alto = destino.height();
         bytes = std::move(salida);
@@ -287,10 +313,14 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
 
 bool IniciarGDIPlus() {
     if (TokenGDIP != 0) return true;
-    const QList<QByteArray> formatos = QImageReader::supportedImageFormats();
+    // PNG, JPEG and BMP come with Qt's base package (the map's tiles are PNG and JPEG, the
+    // program's own images JPEG). TIFF's decoder is optional, GIF's may be: a file of either is
+    // refused when it is opened without it.
+    const QList<QByteArray> formatos = Decodificadores();
     QStringList faltan;
-    for (const char* f : {"png", "jpeg", "bmp", "tiff", "gif"})
-        if (!formatos.contains(f)) faltan << QString::fromLatin1(f);
+    for (const Formato f : {Formato::Png, Formato::Jpeg, Formato::Bmp})
+        if (!formatos.contains(CabeceraImagen::NombreFormato(f)))
+            faltan << QString::fromLatin1(CabeceraImagen::NombreFormato(f));
     if (!faltan.isEmpty()) {
         UltimoErrorGDIP = QStringLiteral("QImageReader: no decoder for ") + faltan.join(QStringLiteral(", "));
         return false;
@@ -300,6 +330,14 @@ bool IniciarGDIPlus() {
 }
 
 void CerrarGDIPlus() { TokenGDIP = 0; }
+
+void EstablecerConsultaDecodificadores(ConsultaDecodificadores consulta) { gConsulta = std::move(consulta); }
+
+void ReiniciarGDIPlus() {
+    CerrarGDIPlus();
+    UltimoErrorGDIP.clear();
+    gConsulta = {};
+}
 
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
     if (TokenGDIP == 0) return false;
@@ -330,7 +368,10 @@ QSize TamanoEscalado(int ancho, int alto, int maxAncho, int maxAlto) {
 
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                               std::vector<std::uint8_t>& bytes, FalloImagen* fallo) {
-    if (TokenGDIP == 0) return false;
+    if (TokenGDIP == 0) {
+        if (fallo != nullptr) *fallo = FalloImagen::NoLegible;
+        return false;
+    }
     FalloImagen motivo = FalloImagen::Ninguno;
     QString error;
     if (!DecodificarRGBA(ruta, std::max(maxAncho, 1), std::max(maxAlto, 1), ancho, alto, bytes, motivo, error))
@@ -340,6 +381,7 @@ bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, in
 }
 
 ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto) {
+    if (TokenGDIP == 0) return {};  // NoLegible
     ImagenAbierta img(ruta);
     return img.Examinar(std::max(maxAncho, 1), std::max(maxAlto, 1));
 }

@@ -1,11 +1,13 @@
 // The program's image codec and the way a pixel buffer reaches a window.
 //
 // Image files are PNG, JPEG, BMP, TIFF or GIF, recognised by their first bytes, not by their
-// name; any other content (MNG, WebP, ICO...) is refused whatever decoders the system has. Only
-// regular files are read. Before any pixel is decoded, the file's structure must be able to
-// fill the size it declares (services/CabeceraImagen), and the decode must fit the memory
-// budget below; a decoder that reports a failure, or paints a picture its file cannot fill,
-// gives a failure.
+// name; any other content (MNG, WebP, ICO...) is refused whatever decoders the system has. PNG,
+// JPEG and BMP are always decoded; TIFF and GIF where the system has their decoders (TIFF's comes
+// with Qt's optional image format plugins): without it such a file is refused as a format the
+// system cannot read, by every operation alike. Only regular files are read. Before any pixel
+// is decoded, the file's structure must be able to fill the size it declares
+// (services/CabeceraImagen), and the decode must fit the memory budget below; a decoder that
+// reports a failure, or paints a picture its file cannot fill, gives a failure.
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
 //
 // - decoded image (ObtenerBytesRGBA, ObtenerBytesRGBAEscalado): width × height × 4 bytes,
@@ -15,12 +17,16 @@
 //   bottom, element y × width + x, not premultiplied.
 //
 // Every operation fails (false, the caller's variables untouched) before IniciarGDIPlus or
-// after CerrarGDIPlus.
+// after CerrarGDIPlus, or when IniciarGDIPlus failed: the file cannot be read then
+// (FalloImagen::NoLegible, from ExaminarImagen and ObtenerBytesRGBAEscalado).
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -52,7 +58,8 @@ inline constexpr std::int64_t MEMORIA_MAXIMA_DECODIFICACION = MEMORIA_MAXIMA_PIX
 enum class FalloImagen {
     Ninguno,    // it can
     NoLegible,  // missing, not a regular file, or unreadable
-    Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, or a kind of one that no decoder here reads
+    Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, a kind of one that no decoder here reads, or a
+                // TIFF or GIF whose decoder the system lacks
     Tamano,     // larger than the memory budget allows
     Danada,     // cut short, inconsistent, or its decoder failed
 };
@@ -67,9 +74,17 @@ struct ExamenImagen {
 // ---- procedures -----------------------------------------------------------------------
 
 // Starts the image services once (true at once when started). False, with UltimoErrorGDIP,
-// when PNG or JPEG cannot be decoded on this system.
+// when PNG, JPEG or BMP cannot be decoded on this system; TIFF and GIF are not needed to start.
 bool IniciarGDIPlus();
 void CerrarGDIPlus();
+
+// The decoders' names of the formats the system decodes ("png", "jpeg", "tiff"...), asked at the
+// start and at each file opened: QImageReader::supportedImageFormats unless replaced.
+using ConsultaDecodificadores = std::function<QList<QByteArray>()>;
+// Replaces the query ({}: the system's again), so that a test can take a decoder away.
+void EstablecerConsultaDecodificadores(ConsultaDecodificadores consulta);
+// The start-up state: the services stopped, no failure text, the system's decoders.
+void ReiniciarGDIPlus();
 
 // Width and height of an image file in pixels, read from its header (also for an image too
 // large to decode, or whose data cannot fill it).
@@ -84,11 +99,13 @@ bool ObtenerBytesRGBA(const QString& ruta, int& ancho, int& alto, std::vector<st
 // exceeds MEMORIA_MAXIMA_PIXELES comes out smaller: at the largest reduction that fits.
 // Failures record UltimoErrorGDIP, "ObtenerBytesRGBAEscalado: load status=" and the status:
 // 10 unreadable, 13 format, 3 too large, 2 damaged; fallo (when given) receives the reason.
+// Without the image services UltimoErrorGDIP keeps the start's failure and fallo is NoLegible.
 bool ObtenerBytesRGBAEscalado(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
                               std::vector<std::uint8_t>& bytes, FalloImagen* fallo = nullptr);
 
 // What ObtenerBytesRGBAEscalado would meet with this file and maximum, from the file's headers
 // and structure alone; a decoder may still fail on a file that passes (FalloImagen::Danada).
+// Without the image services: NoLegible, whatever the file.
 ExamenImagen ExaminarImagen(const QString& ruta, int maxAncho, int maxAlto);
 
 // The size an image of ancho × alto is decoded to for that maximum: scale f = the smaller of

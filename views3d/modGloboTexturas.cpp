@@ -4,6 +4,7 @@
 #include "platform/ArchivoRegular.h"
 #include "platform/ArchivoSeguro.h"
 #include "platform/Rutas.h"
+#include "services/CursorEspera.h"
 #include "services/modGDIPlus.h"
 #include "views3d/modCielo.h"
 
@@ -148,6 +149,9 @@ std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar, mod
     std::vector<std::uint8_t> bytes;
     if (fallo != nullptr) *fallo = modGDIPlus::FalloImagen::Ninguno;
     if (!LeerCacheRaw(cache, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, ancho, alto, bytes)) {
+        // Without its cache (the first start, another Earth image) the image is decoded, seconds
+        // for a large one: the hourglass until it is decoded and cached, or has failed.
+        const CursorEspera espera;
         if (!modGDIPlus::ObtenerBytesRGBAEscalado(ruta, MAX_ANCHO_TEXTURA_GLOBO, MAX_ALTO_TEXTURA_GLOBO, ancho, alto,
                                                   bytes, fallo)) {
             modOpenGL::ContextoGL.UltimoErrorGL = QStringLiteral("CargarTexturaGlobo: ObtenerBytesRGBAEscalado fallo");

@@ -61,7 +61,8 @@ using AjusteTexeles = void (*)(std::vector<std::uint8_t>& rgba);
 
 // The texture of an image file (through its cache), its bytes first passed through ajustar when
 // given; 0 on failure with UltimoErrorGL set and, when fallo is given, why: the decoder's reason,
-// or Tamano when the driver refuses the picture. Uses the current context.
+// or Tamano when the driver refuses the picture. An image without its cache is decoded under the
+// hourglass. Uses the current context.
 std::uint32_t CargarTexturaGlobo(const QString& ruta, AjusteTexeles ajustar = nullptr,
                                  modGDIPlus::FalloImagen* fallo = nullptr);
 

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -58,14 +61,26 @@ protected:
         if (!dialogo_) {
             dialogo_ = std::make_unique<frmConfig>(nullptr, [this](const QString& ruta) {
                 recargas_ << ruta;
+                momentos_ << QStringLiteral("reload, ") + Cursor();
+                if (recargaLanza_) throw std::runtime_error("no memory for the picture");
                 return falloRecarga_;
             });
-            dialogo_->EstablecerAviso([this](const QString& texto) { avisos_ << texto; });
+            dialogo_->EstablecerAviso([this](const QString& texto) {
+                avisos_ << texto;
+                momentos_ << QStringLiteral("warning, ") + Cursor();
+            });
             dialogo_->Form_Load();
         }
         dialogo_->PrepararApertura();
         dialogo_->show();
         return *dialogo_;
+    }
+
+    // The cursor over the whole program now.
+    static QString Cursor() {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        if (c == nullptr) return QStringLiteral("own cursor");
+        return c->shape() == Qt::WaitCursor ? QStringLiteral("hourglass") : QStringLiteral("another cursor");
     }
 
     QString Textura(const char* nombre) const { return carpeta_.path() + "/recursos/mundo_texturas/" + nombre; }
@@ -78,7 +93,9 @@ protected:
     std::optional<QColor> colorElegido_;
     QStringList recargas_;
     modGDIPlus::FalloImagen falloRecarga_ = modGDIPlus::FalloImagen::Ninguno;
+    bool recargaLanza_ = false;
     QStringList avisos_;
+    QStringList momentos_;  // the reloads and warnings, each with the cursor it met
 };
 
 }  // namespace
@@ -194,6 +211,34 @@ TEST_F(DialogoConfig, ImagenQueElGloboNoCargaSeDiceConSuMotivo) {
     Abrir().cmbGloboTextura->setCurrentText("sol.jpg");
     dialogo_->cmdAceptar->click();
     EXPECT_TRUE(avisos_.isEmpty());
+}
+
+// The globe's reload (seconds for a large Earth image) runs under the hourglass, which is gone
+// when it ends, whether the image loaded, failed or its decode threw, and before a warning.
+TEST_F(DialogoConfig, LaRecargaDelGloboVaBajoElRelojDeArena) {
+    using modGDIPlus::FalloImagen;
+    struct Caso {
+        FalloImagen fallo;
+        bool lanza;
+        QStringList momentos;
+    };
+    const Caso casos[] = {
+        {FalloImagen::Ninguno, false, {"reload, hourglass"}},
+        {FalloImagen::Danada, false, {"reload, hourglass", "warning, own cursor"}},
+        {FalloImagen::Ninguno, true, {"reload, hourglass"}},
+    };
+    for (const Caso& c : casos) {
+        modConfig::Configuracion.TexturaGlobo.clear();
+        falloRecarga_ = c.fallo;
+        recargaLanza_ = c.lanza;
+        momentos_.clear();
+        frmConfig& d = Abrir();
+        d.cmbGloboTextura->setCurrentText("Tierra_Noche.PNG");
+        d.cmdAceptar->click();
+        EXPECT_EQ(momentos_, c.momentos) << momentos_.join(" | ").toStdString();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(d.isVisible());
+    }
 }
 
 TEST_F(DialogoConfig, SinImagenesLaListaDiceNinguna) {

@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
+#include "services/modGDIPlus.h"
 #include "services/modConfig.h"
 #include "services/modI18n.h"
 #include "views3d/modGlobo.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QPushButton>
 #include <QApplication>
 #include <QTimer>
@@ -182,6 +184,32 @@ TEST_F(GloboEnLaVentana, LaImagenElegidaEnLaConfiguracionSeVeEnSeguida) {
     EXPECT_GT(qRed(centro), 50);
     EXPECT_LT(qGreen(centro), 5);
     EXPECT_LT(qBlue(centro), 5);
+}
+
+// The image services did not start (no JPEG decoder): the settings dialog's OK with another
+// Earth image says why the globe has none, the file cannot be read.
+TEST_F(GloboEnLaVentana, SinServiciosDeImagenElDialogoDiceQueNoSePuedeLeer) {
+    ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/recursos/mundo_texturas/rojo.png", ayuda::PngSolido(64, 32, Qt::red)));
+    modGDIPlus::EstablecerConsultaDecodificadores([] {
+        QList<QByteArray> formatos = QImageReader::supportedImageFormats();
+        formatos.removeAll("jpeg");
+        return formatos;
+    });
+    frmMain& v = Iniciar(0);
+    ASSERT_EQ(modGDIPlus::TokenGDIP, 0);
+    QStringList avisos;
+    v.EstablecerEjecucionModal([&avisos](QDialog& d) {
+        auto& c = static_cast<frmConfig&>(d);
+        c.EstablecerAviso([&avisos](const QString& texto) { avisos << texto; });
+        c.cmbGloboTextura->setCurrentText(QStringLiteral("rojo.png"));
+        c.cmdAceptar->click();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    v.mnuConfigGeneral_Click();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos[0], modI18n::TF(QStringLiteral("msg.tierra_no_cargar"), QStringLiteral("rojo.png"),
+                                     modI18n::T(QStringLiteral("msg.imagen.motivo.no_legible"))));
+    EXPECT_FALSE(modGlobo::GloboTieneTextura());
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 #include "platform/PictureBox.h"
 
 #include "apoyo_imagenes.h"
+#include "apoyo_proceso_hijo.h"
 #include "apoyo_tuberia.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,8 +121,11 @@ TEST_F(GDIPlus, CorruptOrMissingFilesFail) {
     }
 }
 
+// Without the services a file cannot be read, whatever it holds: the examination says so too,
+// so that a caller announces nothing it will not show. The start's failure text stays.
 TEST_F(GDIPlus, NothingWorksBeforeStartOrAfterShutdown) {
     const QString ruta = Guardar(Muestra(), "m.png", "PNG");
+    const QString grande = GuardarBytes("grande.png", apoyo_imagenes::PngNegro(10000, 5000, 2));
     CerrarGDIPlus();
     int w = -1, h = -1;
     std::vector<std::uint8_t> b;
@@ -123,6 +133,15 @@ TEST_F(GDIPlus, NothingWorksBeforeStartOrAfterShutdown) {
     EXPECT_FALSE(TamanoImagen(ruta, w, h));
     EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b));
     EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, 10, 10, w, h, b));
+    for (const QString& r : {ruta, grande}) {
+        FalloImagen motivo = FalloImagen::Ninguno;
+        EXPECT_FALSE(ObtenerBytesRGBAEscalado(r, 4096, 2048, w, h, b, &motivo));
+        EXPECT_EQ(motivo, FalloImagen::NoLegible);
+        const ExamenImagen e = ExaminarImagen(r, 4096, 2048);
+        EXPECT_EQ(e.Fallo, FalloImagen::NoLegible);
+        EXPECT_FALSE(e.Tamano.isValid());
+        EXPECT_FALSE(e.Destino.isValid());
+    }
     EXPECT_EQ(UltimoErrorGDIP, "antes");
     EXPECT_EQ(w, -1);
     PictureBox pic;
@@ -237,6 +256,148 @@ TEST_F(GDIPlus, CincoFormatosPorSuContenido) {
             EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=")) << c.nombre;
         }
     }
+}
+
+// ---- a system without the optional decoders ------------------------------------------------
+
+// The system's query of its decoders, less those named.
+ConsultaDecodificadores Sin(const QList<QByteArray>& quitar) {
+    return [quitar] {
+        QList<QByteArray> formatos = QImageReader::supportedImageFormats();
+        for (const QByteArray& f : quitar) formatos.removeAll(f);
+        return formatos;
+    };
+}
+
+// One image of each format, 40 x 20, green.
+struct ArchivoDeFormato {
+    const char* nombre;
+    QByteArray bytes;
+    QByteArray formato;  // the decoder's name
+};
+
+std::vector<ArchivoDeFormato> UnoDeCadaFormato() {
+    using apoyo_imagenes::Escrita;
+    QImage lisa(40, 20, QImage::Format_RGB32);
+    lisa.fill(QColor(0, 200, 0));
+    return {{"png.png", Escrita(lisa, "png"), "png"},
+            {"jpeg.jpg", Escrita(lisa, "jpeg"), "jpeg"},
+            {"bmp.bmp", Escrita(lisa, "bmp"), "bmp"},
+            {"tiff.tif", Escrita(lisa, "tiff"), "tiff"},
+            {"gif.gif", apoyo_imagenes::GifLiso(40, 20, qRgb(0, 200, 0)), "gif"}};
+}
+
+// Every operation on one file with the decoders the system has: the formats it decodes give
+// the picture; a TIFF or GIF without its decoder is refused as a format the system cannot
+// read, with a status text that names the missing decoder, the caller's variables untouched.
+void ComprobarFormato(const QString& ruta, const QByteArray& formato, bool hayDecodificador) {
+    const std::string caso = ruta.toStdString();
+    int w = -5, h = -6;
+    std::vector<std::uint8_t> b{1, 2, 3};
+    FalloImagen motivo = FalloImagen::Danada;
+    UltimoErrorGDIP.clear();
+    const bool decodifica = ObtenerBytesRGBAEscalado(ruta, 4096, 2048, w, h, b, &motivo);
+    const ExamenImagen e = ExaminarImagen(ruta, 4096, 2048);
+    if (hayDecodificador) {
+        EXPECT_TRUE(decodifica) << caso << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(QSize(w, h), QSize(40, 20)) << caso;
+        EXPECT_EQ(e.Fallo, FalloImagen::Ninguno) << caso;
+        EXPECT_TRUE(TamanoImagen(ruta, w, h)) << caso;
+        EXPECT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << caso;
+        return;
+    }
+    EXPECT_FALSE(decodifica) << caso;
+    EXPECT_EQ(motivo, FalloImagen::Formato) << caso;
+    EXPECT_EQ(UltimoErrorGDIP, QStringLiteral("ObtenerBytesRGBAEscalado: load status=13 (no %1 decoder on this system)")
+                                   .arg(QString::fromLatin1(formato).toUpper()));
+    EXPECT_EQ(e.Fallo, FalloImagen::Formato) << caso;
+    EXPECT_FALSE(e.Destino.isValid()) << caso;
+    EXPECT_FALSE(TamanoImagen(ruta, w, h)) << caso;
+    EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << caso;
+    EXPECT_EQ(w, -5) << caso;
+    EXPECT_EQ(h, -6) << caso;
+    EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << caso;
+}
+
+// PNG, JPEG and BMP are all the services need to start; a TIFF or GIF whose decoder is missing
+// is refused by itself.
+TEST_F(GDIPlus, SinLosDecodificadoresOpcionalesArrancaYLosRechaza) {
+    const std::vector<ArchivoDeFormato> archivos = UnoDeCadaFormato();
+    for (const QList<QByteArray>& faltan : {QList<QByteArray>{"tiff"}, {"gif"}, {"tiff", "gif"}}) {
+        CerrarGDIPlus();
+        EstablecerConsultaDecodificadores(Sin(faltan));
+        ASSERT_TRUE(IniciarGDIPlus()) << UltimoErrorGDIP.toStdString();
+        for (const ArchivoDeFormato& a : archivos) {
+            ASSERT_FALSE(a.bytes.isEmpty()) << a.nombre << ": no encoder on this system";
+            ComprobarFormato(GuardarBytes(a.nombre, a.bytes), a.formato, !faltan.contains(a.formato));
+        }
+    }
+}
+
+// Without PNG, JPEG or BMP the services do not start, and the failure names what is missing.
+TEST_F(GDIPlus, SinPngJpegOBmpNoArranca) {
+    for (const char* falta : {"png", "jpeg", "bmp"}) {
+        CerrarGDIPlus();
+        UltimoErrorGDIP.clear();
+        EstablecerConsultaDecodificadores(Sin({falta}));
+        EXPECT_FALSE(IniciarGDIPlus()) << falta;
+        EXPECT_EQ(TokenGDIP, 0) << falta;
+        EXPECT_EQ(UltimoErrorGDIP, QStringLiteral("QImageReader: no decoder for ") + falta);
+    }
+    EstablecerConsultaDecodificadores({});
+    EXPECT_TRUE(IniciarGDIPlus());
+}
+
+// Run by the next test in a program of its own: before any image is read, Qt looks for its
+// plugins in VELMORA_PLUGINS_SIN_TIFF alone, which holds every image decoder but TIFF's, so the
+// services meet the system's own answer. The images are in VELMORA_IMAGENES_SIN_TIFF.
+TEST(GDIPlusEnProcesoPropio, DISABLED_UnSistemaSinDecodificadorTiff) {
+    const QString plugins = qEnvironmentVariable("VELMORA_PLUGINS_SIN_TIFF");
+    const QDir imagenes(qEnvironmentVariable("VELMORA_IMAGENES_SIN_TIFF"));
+    ASSERT_FALSE(plugins.isEmpty());
+    QCoreApplication::setLibraryPaths({plugins});
+    const QList<QByteArray> formatos = QImageReader::supportedImageFormats();
+    ASSERT_FALSE(formatos.contains("tiff")) << "the TIFF decoder is still found";
+    ASSERT_TRUE(formatos.contains("jpeg") && formatos.contains("gif")) << "the other decoders were not found";
+    ASSERT_TRUE(IniciarGDIPlus()) << UltimoErrorGDIP.toStdString();
+    for (const ArchivoDeFormato& a : UnoDeCadaFormato())
+        ComprobarFormato(imagenes.filePath(QString::fromLatin1(a.nombre)), a.formato, a.formato != "tiff");
+}
+
+TEST(GDIPlusSinTiff, UnSistemaSinDecodificadorTiff) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString decodificadores = dir.filePath(QStringLiteral("plugins/imageformats"));
+    const QString imagenes = dir.filePath(QStringLiteral("imagenes"));
+    ASSERT_TRUE(QDir().mkpath(decodificadores) && QDir().mkpath(imagenes));
+    // Each image decoder of the folders Qt searches, by a link, but the one that reads TIFF.
+    bool habiaTiff = false;
+    for (const QString& raiz : QCoreApplication::libraryPaths()) {
+        for (const QFileInfo& f : QDir(raiz + QStringLiteral("/imageformats")).entryInfoList(QDir::Files)) {
+            const QJsonArray claves = QPluginLoader(f.absoluteFilePath())
+                                          .metaData()
+                                          .value(QStringLiteral("MetaData"))
+                                          .toObject()
+                                          .value(QStringLiteral("Keys"))
+                                          .toArray();
+            if (claves.contains(QStringLiteral("tiff"))) {
+                habiaTiff = true;
+                continue;
+            }
+            QFile::link(f.absoluteFilePath(), decodificadores + u'/' + f.fileName());
+        }
+    }
+    if (!habiaTiff) GTEST_SKIP() << "this system has no TIFF decoder to take away";
+    for (const ArchivoDeFormato& a : UnoDeCadaFormato()) {
+        ASSERT_FALSE(a.bytes.isEmpty()) << a.nombre;
+        QFile f(imagenes + u'/' + QString::fromLatin1(a.nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(a.bytes);
+    }
+    QProcessEnvironment carpetas;
+    carpetas.insert(QStringLiteral("VELMORA_PLUGINS_SIN_TIFF"), dir.filePath(QStringLiteral("plugins")));
+    carpetas.insert(QStringLiteral("VELMORA_IMAGENES_SIN_TIFF"), imagenes);
+    apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("GDIPlusEnProcesoPropio.DISABLED_UnSistemaSinDecodificadorTiff"), carpetas);
 }
 
 // An image path that is a named pipe is not waited on.
@@ -389,6 +550,44 @@ TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
         EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+    }
+}
+
+// The RGBA bytes are the decoder's own pixels, whether it painted them into the bytes returned
+// (a JPEG at its own size or at the reduction M/8 that is the size asked for) or into a picture
+// of its own, widened or scaled after: the bytes Qt's reader gives at that size.
+TEST_F(GDIPlus, LosBytesSonLosDelDecodificador) {
+    QImage foto(256, 128, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x) foto.setPixel(x, y, qRgb(x, (y * 2) & 255, (x * y) & 255));
+    const QString color = Guardar(foto, "color.jpg", "JPEG");
+    const QString gris = Guardar(foto.convertToFormat(QImage::Format_Grayscale8), "gris.jpg", "JPEG");
+    struct Caso {
+        QString ruta;
+        QSize tamano;  // asked for and given
+    };
+    const Caso casos[] = {
+        {color, {256, 128}},  // 8/8
+        {color, {128, 64}},   // 4/8
+        {color, {96, 48}},    // 3/8
+        {color, {100, 50}},   // 4/8, then scaled
+        {gris, {256, 128}},   // grey, widened after decoding
+        {gris, {128, 64}},
+    };
+    for (const Caso& c : casos) {
+        const std::string nombre = QStringLiteral("%1 at %2 x %3").arg(c.ruta).arg(c.tamano.width()).arg(c.tamano.height()).toStdString();
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(c.ruta, c.tamano.width(), c.tamano.height(), w, h, b)) << nombre;
+        ASSERT_EQ(QSize(w, h), c.tamano) << nombre;
+        QImageReader lector(c.ruta, "jpeg");
+        lector.setAutoTransform(false);
+        if (c.tamano != foto.size()) lector.setScaledSize(c.tamano);
+        const QImage esperada = lector.read().convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(esperada.size(), c.tamano) << nombre;
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < h; ++y) bytes.insert(bytes.end(), esperada.constScanLine(y), esperada.constScanLine(y) + w * 4);
+        EXPECT_EQ(b, bytes) << nombre;
     }
 }
 

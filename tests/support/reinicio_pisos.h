@@ -73,8 +73,7 @@ inline void ReiniciarServicios() {
     modI18n::DescargarIdiomas();
     HerramientasMenu::ReiniciarHerramientas();
     modPantalla::FijarAreaDisponible({});
-    modGDIPlus::CerrarGDIPlus();
-    modGDIPlus::UltimoErrorGDIP.clear();
+    modGDIPlus::ReiniciarGDIPlus();
     ReiniciarPlataforma();
     ReiniciarMotor();
 }

@@ -323,3 +323,21 @@ TEST_F(VentanaFotoEsfera, ElAvisoDeTamanoVaAntesDeDecodificar) {
     EXPECT_EQ(orden, QStringList{"error 1"});
     EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotosfera | a_10000x5000.png"));
 }
+
+// The image services did not start: a picture larger than the viewer takes gets only the message
+// that it could not be loaded, nothing announced that will not be shown.
+TEST_F(VentanaFotoEsfera, SinServiciosDeImagenSoloDiceQueNoSePudoCargar) {
+    if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
+    QFile f(carpeta_ + "/a_10000x5000.png");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(apoyo_imagenes::PngNegro(10000, 5000, 2));
+    f.close();
+    Abrir();
+    modGDIPlus::CerrarGDIPlus();
+    Elegir(0);
+    ASSERT_EQ(mensajes_.size(), 1) << mensajes_.join(" | ").toStdString();
+    EXPECT_EQ(QDir::cleanPath(mensajes_[0]),
+              QDir::cleanPath(modI18n::TF(QStringLiteral("msg.foto_no_cargar"), f.fileName())));
+    EXPECT_FALSE(v_->TieneTextura());
+    EXPECT_EQ(v_->windowTitle(), QStringLiteral("Fotoesfera"));
+}

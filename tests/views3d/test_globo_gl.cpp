@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -467,6 +469,59 @@ TEST_F(GloboGL, UnaImagenHostilNoDejaGloboNiCache) {
     EXPECT_EQ(modGlobo::RecargarGlobo(QStringLiteral("/no/existe.jpg")), modGDIPlus::FalloImagen::NoLegible);
     EXPECT_EQ(modGlobo::RecargarGlobo(IMAGEN_TIERRA), modGDIPlus::FalloImagen::Ninguno);
     EXPECT_TRUE(modGlobo::GloboTieneTextura());
+}
+
+// Without the image services an Earth image that must be decoded is not loaded, and the reason
+// the settings dialog says is that the file cannot be read; its cache, the program's own copy,
+// still loads.
+TEST_F(GloboGL, SinServiciosDeImagenLaTierraNoSeDecodifica) {
+    const QString ruta = dir_.filePath(QStringLiteral("tierra_roja.png"));
+    QImage roja(64, 32, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    ASSERT_TRUE(roja.save(ruta));
+    modGDIPlus::CerrarGDIPlus();
+    EXPECT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::NoLegible);
+    EXPECT_FALSE(modGlobo::GloboTieneTextura());
+    EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("RecargarGlobo fallo: ") + ruta);
+    ASSERT_TRUE(modGDIPlus::IniciarGDIPlus());
+    ASSERT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::Ninguno);
+    modGDIPlus::CerrarGDIPlus();
+    EXPECT_EQ(modGlobo::RecargarGlobo(ruta), modGDIPlus::FalloImagen::Ninguno);
+    EXPECT_TRUE(modGlobo::GloboTieneTextura());
+}
+
+// An Earth image without its cache (the first start, another image chosen) is decoded, seconds
+// for a large one, under the hourglass; it is gone when the texture is loaded, or when the image
+// could not be decoded. From its cache nothing is decoded.
+TEST_F(GloboGL, UnaImagenSinCacheSeDecodificaBajoElRelojDeArena) {
+    QStringList cursores;  // the cursor at each image file the services open
+    modGDIPlus::EstablecerConsultaDecodificadores([&cursores] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        cursores << (c == nullptr ? QStringLiteral("own") : c->shape() == Qt::WaitCursor ? QStringLiteral("hourglass")
+                                                                                        : QStringLiteral("another"));
+        return QImageReader::supportedImageFormats();
+    });
+    const QString buena = dir_.filePath(QStringLiteral("tierra_roja.png"));
+    QImage roja(64, 32, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    ASSERT_TRUE(roja.save(buena));
+    const QString danada = dir_.filePath(QStringLiteral("tierra_cortada.png"));
+    QFile f(danada);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(apoyo_imagenes::PngNegro(64, 32, 2).chopped(20));
+    f.close();
+
+    modGlobo::RecargarGlobo(QString());
+    ASSERT_TRUE(modGlobo::InicializarGlobo(buena));  // as at start-up
+    EXPECT_EQ(cursores, QStringList{"hourglass"});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    cursores.clear();
+    EXPECT_EQ(modGlobo::RecargarGlobo(danada), modGDIPlus::FalloImagen::Danada);  // as the settings dialog
+    EXPECT_EQ(cursores, QStringList{"hourglass"});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    cursores.clear();
+    EXPECT_EQ(modGlobo::RecargarGlobo(buena), modGDIPlus::FalloImagen::Ninguno);
+    EXPECT_TRUE(cursores.isEmpty()) << cursores.join(" ").toStdString();
 }
 
 // A 21600 x 10800 Earth image is stored in the cache at 8192 x 4096, proportions kept.

@@ -5,6 +5,7 @@
 #include "views3d/frmVista3D.h"
 
 #include "apoyo_gl3d.h"
+#include "apoyo_proceso_hijo.h"
 #include "map/SuperficieMapa.h"
 #include "services/modI18n.h"
 #include "test_dem_apoyo.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -304,18 +304,9 @@ TEST_F(VentanaVista3D, DISABLED_EnPantallaDensaLaRosaMideLoMismo) {
 }
 
 TEST_F(ConOpenGL, EnPantallaDensaLaRosaMideLoMismo) {
-    QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    hijo.setProcessEnvironment(entorno);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=VentanaVista3D.DISABLED_EnPantallaDensaLaRosaMideLoMismo"),
-                QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(hijo.waitForFinished(120000));
-    const QString salida = QString::fromLocal8Bit(hijo.readAll());
-    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << salida.toStdString();
+    QProcessEnvironment escala;
+    escala.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("VentanaVista3D.DISABLED_EnPantallaDensaLaRosaMideLoMismo"), escala);
 }
 
 TEST_F(VentanaVista3D, RuedaArrastreYCenitalDesdeElRaton) {
