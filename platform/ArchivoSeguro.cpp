@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #ifdef Q_OS_UNIX
 #include <QRandomGenerator>
 
@@ -16,6 +18,8 @@
 #endif
 
 namespace {
+
+std::atomic<std::int64_t> gSincronizaciones{0};
 
 ReemplazoArchivo Fallo(ReemplazoArchivo r, QString* motivo, const QString& texto) {
     if (motivo != nullptr) *motivo = texto;
@@ -56,6 +60,7 @@ void SincronizarCarpeta(const QString& ruta) {
     const int fd = ::open(QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+    ++gSincronizaciones;
     ::fsync(fd);
     ::close(fd);
 }
@@ -87,7 +92,7 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     // An existing file keeps who may read it (the new one is made with the usual permissions).
     if (ok && regular) ::fchmod(fd, st.st_mode & 07777);
     // On some file systems a full disk shows only here.
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (++gSincronizaciones, ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -124,3 +129,7 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     return ReemplazoArchivo::Hecho;
 #endif
 }
+
+std::int64_t SincronizacionesHechas() { return gSincronizaciones; }
+
+void ReiniciarCuentaSincronizaciones() { gSincronizaciones = 0; }

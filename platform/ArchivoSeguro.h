@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <initializer_list>
 
 enum class ReemplazoArchivo {
@@ -28,3 +29,9 @@ enum class ReemplazoArchivo {
 // system's text, in English.
 ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QByteArrayView> partes,
                                    QString* motivo = nullptr);
+
+// Disk syncs (of a file or of a folder) the replacements have asked for since start-up or the
+// last ReiniciarCuentaSincronizaciones: every sync the program makes goes through here, so that a
+// test or a benchmark sees which writers wait for the disk.
+std::int64_t SincronizacionesHechas();
+void ReiniciarCuentaSincronizaciones();
