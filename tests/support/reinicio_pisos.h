@@ -49,11 +49,11 @@ inline void CerrarVentanasRegistradas() {
         delete v.last();
 }
 
-// platform: the program folder, the clock and the count of disk syncs; Qt's default locale,
-// which tests set.
+// platform: the program folder, the clock, the count of disk syncs and the space reservation of
+// the replacements; Qt's default locale, which tests set.
 inline void ReiniciarPlataforma() {
     EstablecerCarpetaPrograma({});
-    ReiniciarCuentaSincronizaciones();
+    ReiniciarArchivoSeguro();
     Reloj::EstablecerAhora({});
     QLocale::setDefault(QLocale::system());
 }
