@@ -59,8 +59,8 @@ void BM_RafagaTilesAlCache(benchmark::State& state) {
         const QString raiz = cache.path() + QStringLiteral("/osm/14/");
         state.ResumeTiming();
         for (int i = 0; i < TILES; ++i) {
-            const QString destino =
-                raiz + QString::number(8000 + i / FILAS) + u'/' + QString::number(6000 + i % FILAS) + QStringLiteral(".png");
+            const QString columna = raiz + QString::number(8000 + i / FILAS) + u'/';
+            const QString destino = columna + QString::number(6000 + i % FILAS) + QStringLiteral(".png");
             if (!modDescargas::GuardarTileDescargado(destino, tiles[static_cast<std::size_t>(i)])) {
                 state.SkipWithError("a tile could not be saved");
                 break;

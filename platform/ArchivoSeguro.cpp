@@ -47,8 +47,8 @@ bool EscribirEn(int fd, QByteArrayView datos, qint64 posicion) {
     const char* p = datos.data();
     qsizetype n = datos.size();
     while (n > 0) {
-        const ssize_t escritos =
-            ::pwrite(fd, p, static_cast<size_t>(std::min<qsizetype>(n, qsizetype{1} << 30)), static_cast<off_t>(posicion));
+        const auto trozo = static_cast<size_t>(std::min<qsizetype>(n, qsizetype{1} << 30));
+        const ssize_t escritos = ::pwrite(fd, p, trozo, static_cast<off_t>(posicion));
         if (escritos < 0 && errno == EINTR) continue;
         if (escritos <= 0) {
             if (escritos == 0) errno = EIO;

@@ -208,7 +208,8 @@ bool GuardarConfig(MomentoGuardado momento) {
         // Said even after a message of the run, which promised the changes only while the program
         // stays open.
         if (leido || !ArchivoApartado)
-            AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));
+            AvisarFalloArchivo(ini,
+                               modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));
     } else if (!ok && !FalloAvisado) {
         // Told once: a folder that stays read-only does not bring the same message at every save.
         AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_guardada"), ruta, MotivoFallo(ini)));

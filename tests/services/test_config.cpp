@@ -467,7 +467,8 @@ TEST_F(Config, ASettingsFileThatIsALinkStaysALink) {
     EXPECT_EQ(LeerINI(destino, "Interfaz", "Idioma", {}), "fr");
     QFile f(destino);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("; synced\n[Observador]\nTiene=1\nLat=10\nLon=-2.5\n[Servidores]\nosm=https://a.example\n"));
+    EXPECT_TRUE(f.readAll().startsWith(
+        "; synced\n[Observador]\nTiene=1\nLat=10\nLon=-2.5\n[Servidores]\nosm=https://a.example\n"));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions{});
     EXPECT_EQ(QDir(sincronizada.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ajustes_velmora.ini"});
     EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"VelmoraFotoQuintel.ini"});
