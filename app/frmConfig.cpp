@@ -232,7 +232,9 @@ void frmConfig::ListarTexturasGlobo() {
     }
     cmbGloboTextura->addItems(texturas_);
     indiceTexturaInicial_ = ConfigDialogo::IndiceTexturaEnUso(texturas_, modConfig::Configuracion.TexturaGlobo);
-    cmbGloboTextura->setCurrentIndex(indiceTexturaInicial_);
+    // An image in use that is not listed (none configured and no default, deleted, elsewhere)
+    // leaves the globe without an Earth: the first image is offered, and OK applies it.
+    cmbGloboTextura->setCurrentIndex(std::max(indiceTexturaInicial_, 0));
 }
 
 void frmConfig::CargarEfectosTransicion() {

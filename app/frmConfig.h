@@ -4,8 +4,9 @@
 //
 // Colours act on the settings record at once; OK applies the rest and writes the settings file;
 // Cancel restores what the record held when the dialog opened; the close box only hides (colour
-// changes stay). The globe image changes only when the user picks another image than the one in
-// use.
+// changes stay). The image in use is selected in the list; when it is not there the first image
+// is, so that OK gives the globe an Earth image again. Otherwise the globe image changes only when
+// the user picks another image than the one in use.
 #pragma once
 
 #include "services/modGDIPlus.h"
@@ -126,5 +127,5 @@ private:
     RecargaGlobo recargar_;
     FuncionAviso aviso_;
     QStringList texturas_;       // file names listed
-    int indiceTexturaInicial_ = -1;
+    int indiceTexturaInicial_ = -1;  // the image in use in the list; -1 when it is not listed
 };

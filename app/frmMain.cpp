@@ -632,7 +632,8 @@ void frmMain::Form_Unload() {
     cfg.ObjetivoLat = TgtLat_;
     cfg.ObjetivoLon = TgtLon_;
     cfg.TieneObjetivo = false;  // the target is never kept from one run to the next
-    modConfig::GuardarConfig();  // a file it cannot write is told to the user once
+    // A file it cannot write is told to the user: this session's changes go with the program.
+    modConfig::GuardarConfig(modConfig::MomentoGuardado::AlSalir);
     // The map's services (network replies, the OpenGL driver) can fail on the way out: the
     // failure is said in the log and the window closes all the same.
     Intentar("frmMain::Form_Unload: LiberarServiciosMapa", [this] { LiberarServiciosMapa(); });

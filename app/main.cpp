@@ -21,7 +21,7 @@ void CapturarYCerrar(frmMain& ventana, const QString& archivo) {
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     const bool guardado = ventana.grab().save(&png, "PNG") &&
-                          ReemplazarArchivo(archivo, {png.data()}) == ReemplazoArchivo::Hecho;
+                          ReemplazarArchivo(archivo, {png.data()}, ModoReemplazo::Duradero) == ReemplazoArchivo::Hecho;
     std::fprintf(stderr, "%s %s\n", guardado ? "Screenshot saved:" : "Could not save screenshot:",
                  qPrintable(archivo));
     if (QWindow* w = ventana.windowHandle())

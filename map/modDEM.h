@@ -204,7 +204,8 @@ QByteArray TextoArchivoHorizonte(const std::array<double, AZIMUTS_HORIZONTE>& al
 bool LeerTextoArchivoHorizonte(const QByteArray& texto, double alturaOjoM,
                                std::array<double, AZIMUTS_HORIZONTE>& alturas);
 
-// Writes the loaded profile to its file (atomically); nothing when it cannot.
+// Writes the loaded profile to its file (atomically, as a cache: not synced to disk, since a
+// damaged file is refused when read and the profile computed again); nothing when it cannot.
 void GuardarHorizonte(double lat, double lon, double alturaOjoM);
 // Reads and checks the file; when it is good it becomes the loaded profile of the position.
 // False, the loaded profile unchanged, when the file is absent or invalid, is not a regular

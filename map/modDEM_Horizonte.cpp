@@ -314,7 +314,7 @@ void GuardarHorizonte(double lat, double lon, double alturaOjoM) {
     if (ruta.isEmpty() || !gPerfil.HorizonteCargado || !std::isfinite(alturaOjoM)) return;
     QDir().mkpath(QFileInfo(ruta).path());
     // A file that cannot be written is computed again at the next request for this place.
-    ReemplazarArchivo(ruta, {TextoArchivoHorizonte(gPerfil.AlturasHorizonte, alturaOjoM)});
+    ReemplazarArchivo(ruta, {TextoArchivoHorizonte(gPerfil.AlturasHorizonte, alturaOjoM)}, ModoReemplazo::Cache);
 }
 
 bool CargarHorizonteArchivo(double lat, double lon, double alturaOjoM) {

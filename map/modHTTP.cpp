@@ -210,8 +210,8 @@ private:
             ComprobarFin();
             return;
         }
-        // Writing a file syncs it to disk: done on the pool, so that this thread goes on sending
-        // and receiving meanwhile.
+        // Checking the image and writing the file: done on the pool, so that this thread goes on
+        // sending and receiving meanwhile.
         ++escribiendo_;
         const Fuente fuente = fuente_;
         const std::int16_t z = z_;
@@ -645,7 +645,7 @@ QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg) {
 }
 
 bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes) {
-    return ReemplazarArchivo(ruta, {bytes}) == ReemplazoArchivo::Hecho;
+    return ReemplazarArchivo(ruta, {bytes}, ModoReemplazo::Cache) == ReemplazoArchivo::Hecho;
 }
 
 }  // namespace modHTTP

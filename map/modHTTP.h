@@ -14,7 +14,8 @@
 // program's exit stopped the downloads) -> column folder created -> GET on the session's worker
 // thread (the user-interface thread waits; its event loop does not run) -> accepted only with
 // status 200, complete, at most 512 KiB, a PNG whose chunks all lie within the body and a
-// plausible image size -> written to a temporary file beside the tile and renamed into place.
+// plausible image size -> written to a temporary file beside the tile and renamed into place
+// (never synced to disk: a damaged tile is refused when read, and fetched again).
 // Anything else leaves the cache as it was and answers false. A zone (DescargarLote) goes the
 // same way, six requests at once, while the calling thread's event loop runs.
 #pragma once
@@ -167,8 +168,9 @@ QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg);
 QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg);
 
 // Writes bytes to a temporary file in the destination's folder and renames it into place
-// (platform/ArchivoSeguro): a failed write leaves the old file, a link there is replaced, never
-// written through.
+// (platform/ArchivoSeguro, as a cache): a failed write leaves the old file, a link there is
+// replaced, never written through. Nothing waits for the disk: a tile a power cut damages is
+// refused by its reader and fetched again.
 bool EscribirArchivoAtomico(const QString& ruta, const QByteArray& bytes);
 
 }  // namespace modHTTP

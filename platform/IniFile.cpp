@@ -63,6 +63,7 @@ QByteArray IniFile::finDeLineaNativo() {
 bool IniFile::load() {
     error_.clear();
     fallo_ = Fallo::Ninguno;
+    errorSistema_ = 0;
     const QFileInfo info(ruta_);
     if (!info.exists()) {
         existe_ = false;
@@ -215,6 +216,7 @@ bool IniFile::setValue(QStringView seccionBruta, QStringView claveBruta, const Q
 bool IniFile::save() {
     error_.clear();
     fallo_ = Fallo::Ninguno;
+    errorSistema_ = 0;
     const QFileInfo info(ruta_);
     if (info.exists() && !info.isFile()) {  // the rename would replace the pipe or device
         error_ = QStringLiteral("not a regular file");
@@ -222,7 +224,11 @@ bool IniFile::save() {
         return false;
     }
     const QByteArray datos = bytes();
-    switch (ReemplazarArchivo(ruta_, {datos}, &error_)) {
+    MotivoEscritura motivo;
+    const ReemplazoArchivo r = ReemplazarArchivo(ruta_, {datos}, ModoReemplazo::DelUsuario, &motivo);
+    error_ = motivo.texto;
+    errorSistema_ = motivo.error;
+    switch (r) {
     case ReemplazoArchivo::Hecho:
         existe_ = true;
         return true;

@@ -7,8 +7,10 @@
 // - every other line stays byte for byte (comments, unknown sections, blank lines), and
 //   the file keeps its own line ending (CR LF or LF) and its final line break or lack of one;
 // - values are never cut; reading a missing file or key gives the caller's default;
-// - the file is written whole, atomically (platform/ArchivoSeguro: temporary file in the same
-//   folder, then rename), and a failure is reported to the caller.
+// - the file is written whole, atomically and synced, where it lives (platform/ArchivoSeguro, the
+//   user's file: a symbolic link is followed and its target replaced, the link kept; a folder that
+//   takes no new file gets a writable file rewritten in place after its length is reserved), and
+//   a failure is reported to the caller.
 //
 // Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
@@ -62,12 +64,14 @@ public:
     // line break: each would change what the file means when read back.
     bool setValue(QStringView seccion, QStringView clave, const QString& valor);
 
-    // Writes the file atomically. False with error() when it cannot be written.
+    // Writes the file atomically where it lives. False with error() when it cannot be written.
     bool save();
 
-    // Text of the last failure of load() or save() (the system's, in English), and its kind.
+    // Text of the last failure of load() or save() (the system's, in English), its kind, and the
+    // system's error number when a save failed on one (0 otherwise).
     const QString& error() const { return error_; }
     Fallo fallo() const { return fallo_; }
+    int errorSistema() const { return errorSistema_; }
 
     // Line ending of new files: CR LF on Windows, LF elsewhere.
     static QByteArray finDeLineaNativo();
@@ -87,6 +91,7 @@ private:
     bool existe_ = false;
     QString error_;
     Fallo fallo_ = Fallo::Ninguno;
+    int errorSistema_ = 0;
 };
 
 // One-shot helpers over a file path (load, read or write one key, save).

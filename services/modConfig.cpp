@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -46,6 +47,9 @@ std::optional<QColor> DialogoColorQt(QWidget* propietario, const QColor& inicial
 bool FalloAvisado = false;
 // The settings file that could not be read at start-up, until the user is told.
 std::optional<IniFile> LecturaFallida;
+// Start-up could not read the file, so the user hears that it is left as it is; until a later
+// save reads it.
+bool ArchivoApartado = false;
 
 // Why the file could not be read or written, in the user's language (the system's own text
 // is English).
@@ -60,6 +64,7 @@ QString MotivoFallo(const IniFile& ini) {
     case IniFile::Fallo::DemasiadoGrande:
         return modI18n::T(QStringLiteral("msg.config.motivo.demasiado_grande"));
     case IniFile::Fallo::NoEscribible:
+        return MotivoErrorSistema(ini.errorSistema(), ini.error());
     case IniFile::Fallo::Ninguno:
         break;
     }
@@ -118,6 +123,7 @@ void ReiniciarConfig() {
     Configuracion = TipoConfiguracion{};
     FalloAvisado = false;
     LecturaFallida.reset();
+    ArchivoApartado = false;
     Aviso = {};
     DialogoColor = {};
 }
@@ -127,7 +133,8 @@ QString RutaINI() { return RutaJuntoPrograma(QString::fromLatin1(NombreArchivoIN
 void CargarConfig() {
     LecturaFallida.reset();
     IniFile ini(RutaINI());
-    if (!ini.load()) {
+    ArchivoApartado = !ini.load();
+    if (ArchivoApartado) {
         // The defaults run, and the file is left as it is (saving is refused while it cannot be
         // read). The user is told once, in the language chosen after this.
         LecturaFallida = ini;
@@ -169,11 +176,13 @@ void AvisarSiNoSeLeyo() {
                                         QDir::toNativeSeparators(ini.ruta()), MotivoFallo(ini)));
 }
 
-bool GuardarConfig() {
+bool GuardarConfig(MomentoGuardado momento) {
     const TipoConfiguracion& c = Configuracion;
     IniFile ini(RutaINI());
     // An existing file that cannot be read is not overwritten: its other lines would be lost.
-    bool ok = ini.load();
+    const bool leido = ini.load();
+    if (leido) ArchivoApartado = false;
+    bool ok = leido;
     if (ok) {
         auto poner = [&ini](const char16_t* seccion, const char16_t* clave, const QString& valor) {
             ini.setValue(QStringView(seccion), QStringView(clave), valor);
@@ -194,12 +203,51 @@ bool GuardarConfig() {
         poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
         ok = ini.save();
     }
-    // Told once: a folder that stays read-only does not bring the same message at every save.
-    if (!ok && !FalloAvisado)
-        AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_guardada"),
-                                            QDir::toNativeSeparators(ini.ruta()), MotivoFallo(ini)));
+    const QString ruta = QDir::toNativeSeparators(ini.ruta());
+    if (!ok && momento == MomentoGuardado::AlSalir) {
+        // Said even after a message of the run, which promised the changes only while the program
+        // stays open.
+        if (leido || !ArchivoApartado)
+            AvisarFalloArchivo(ini,
+                               modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));
+    } else if (!ok && !FalloAvisado) {
+        // Told once: a folder that stays read-only does not bring the same message at every save.
+        AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_guardada"), ruta, MotivoFallo(ini)));
+    }
     FalloAvisado = !ok;
     return ok;
+}
+
+QString MotivoErrorSistema(int error, const QString& textoSistema) {
+    switch (error) {
+    case 0:
+        return modI18n::T(QStringLiteral("msg.config.motivo.no_escribible"));
+    case ENOSPC:
+        return modI18n::T(QStringLiteral("msg.config.motivo.sin_espacio"));
+    case EACCES:
+    case EPERM:
+        return modI18n::T(QStringLiteral("msg.config.motivo.permiso"));
+    case EROFS:
+        return modI18n::T(QStringLiteral("msg.config.motivo.solo_lectura"));
+#ifdef EDQUOT
+    case EDQUOT:
+        return modI18n::T(QStringLiteral("msg.config.motivo.cuota"));
+#endif
+    case EFBIG:
+        return modI18n::T(QStringLiteral("msg.config.motivo.limite_tamano"));
+    case EIO:
+        return modI18n::T(QStringLiteral("msg.config.motivo.entrada_salida"));
+    case ENOENT:
+    case ENOTDIR:
+        return modI18n::T(QStringLiteral("msg.config.motivo.carpeta_ausente"));
+#ifdef ELOOP
+    case ELOOP:
+        return modI18n::T(QStringLiteral("msg.config.motivo.enlaces"));
+#endif
+    default:
+        break;
+    }
+    return textoSistema.isEmpty() ? modI18n::T(QStringLiteral("msg.config.motivo.no_escribible")) : textoSistema;
 }
 
 QString LeerINI(const QString& ruta, const QString& seccion, const QString& clave, const QString& porDefecto) {

@@ -66,10 +66,24 @@ void CargarConfig();
 // language is loaded).
 void AvisarSiNoSeLeyo();
 
-// Writes the record into the settings file in one atomic replacement. When it cannot be
-// written, false; the user is told with the file's name, once until a save succeeds again,
-// and the program goes on with the record as it is.
-bool GuardarConfig();
+// When a save happens: during the run a record that could not be saved stays in memory; at exit
+// it goes with the program.
+enum class MomentoGuardado { DuranteLaSesion, AlSalir };
+
+// Writes the record into the settings file in one atomic replacement, where the file lives
+// (platform/IniFile). When it cannot be written, false, and the user is told with the file's name
+// and the reason (MotivoErrorSistema for a file the system would not write): during the run (the
+// language switch, the settings dialog) that the changes are kept while the program stays open,
+// once until a save succeeds again, and the program goes on with the record as it is; at exit
+// that this session's changes are lost, unless start-up has already said that the file cannot
+// be read and is left as it is.
+bool GuardarConfig(MomentoGuardado momento = MomentoGuardado::DuranteLaSesion);
+
+// Why a file could not be written, in the program's language, from the system's error number
+// (errno): no space left on the device, permission denied, read-only file system, disk quota
+// exceeded, a file larger than allowed, an input/output error, a missing folder, a loop of links;
+// for any other number the system's own text (English), and a general reason without one.
+QString MotivoErrorSistema(int error, const QString& textoSistema);
 
 // Path of the settings file beside the program.
 QString RutaINI();

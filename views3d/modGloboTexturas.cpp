@@ -113,7 +113,8 @@ bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector
     qToLittleEndian<qint32>(alto, cabecera + 4);
     std::memcpy(cabecera + 8, ETIQUETA, 4);
     return ReemplazarArchivo(ruta, {QByteArrayView(cabecera, CABECERA_CACHE_RAW),
-                                    QByteArrayView(reinterpret_cast<const char*>(bytes.data()), n)}) ==
+                                    QByteArrayView(reinterpret_cast<const char*>(bytes.data()), n)},
+                              ModoReemplazo::Duradero) ==
            ReemplazoArchivo::Hecho;
 }
 

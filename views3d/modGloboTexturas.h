@@ -51,7 +51,8 @@ bool LeerCacheRaw(const QString& ruta, int maxAncho, int maxAlto, int& ancho, in
                   std::vector<std::uint8_t>& bytes);
 
 // Writes a cache file (creating "recursos" one level deep), through a temporary file that
-// replaces the old one only when complete; false when it could not be written.
+// replaces the old one only when complete and synced to disk (the file is read back without a
+// check of its pixels); false when it could not be written.
 bool GuardarCacheRaw(const QString& ruta, int ancho, int alto, const std::vector<std::uint8_t>& bytes);
 
 // ---------------------------------------------------------------- textures

@@ -241,6 +241,40 @@ TEST_F(DialogoConfig, LaRecargaDelGloboVaBajoElRelojDeArena) {
     }
 }
 
+// An Earth image in use that the list does not hold (a file deleted since, one in another
+// folder, none configured while the default Earth is gone): the first image is selected, and OK
+// gives it to the globe; one the list holds is selected without regard to case and left alone.
+TEST_F(DialogoConfig, ImagenQueNoEstaEnLaListaSeleccionaLaPrimeraYAceptarLaAplica) {
+    struct Caso {
+        const char* nombre;
+        QString textura;
+        bool borrarTierra;
+        QString seleccion;
+        QStringList recargas;
+    };
+    const Caso casos[] = {
+        {"deleted", Textura("borrada.jpg"), false, "luna.jpg", {Textura("luna.jpg")}},
+        {"another folder", "/otra/carpeta/tierra_propia.png", false, "luna.jpg", {Textura("luna.jpg")}},
+        {"none, default gone", "", true, "luna.jpg", {Textura("luna.jpg")}},
+        {"listed, other case", Textura("SOL.JPG"), false, "sol.jpg", {}},
+        {"none, default there", "", false, "mundo_200401.jpg", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.borrarTierra) {
+            ASSERT_TRUE(QFile::remove(Textura("mundo_200401.jpg")));
+        }
+        modConfig::Configuracion.TexturaGlobo = c.textura;
+        recargas_.clear();
+        frmConfig& d = Abrir();
+        EXPECT_EQ(d.cmbGloboTextura->currentText(), c.seleccion);
+        d.cmdAceptar->click();
+        EXPECT_EQ(recargas_, c.recargas);
+        EXPECT_EQ(modConfig::Configuracion.TexturaGlobo, c.recargas.isEmpty() ? c.textura : c.recargas[0]);
+        if (c.borrarTierra) Crear("recursos/mundo_texturas/mundo_200401.jpg");
+    }
+}
+
 TEST_F(DialogoConfig, SinImagenesLaListaDiceNinguna) {
     QDir(carpeta_.path() + "/recursos/mundo_texturas").removeRecursively();
     frmConfig& d = Abrir();

@@ -713,7 +713,7 @@ TEST_F(VentanaPrincipal, AjustesIlegiblesArrancaConLosValoresPorDefecto) {
 }
 
 // The disk is full when the settings are saved at exit: the file keeps every line it had, and
-// the user is told that the settings could not be saved.
+// the user is told that the settings could not be saved and this session's changes are lost.
 TEST_F(VentanaPrincipal, DiscoLlenoAlSalirConservaLosAjustesYLoDice) {
     const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Mio]\nclave=valor\n";
     {
@@ -737,6 +737,81 @@ TEST_F(VentanaPrincipal, DiscoLlenoAlSalirConservaLosAjustesYLoDice) {
     EXPECT_TRUE(avisosConfig_[0].startsWith(QStringLiteral("No se pudo guardar la configuración")))
         << avisosConfig_[0].toStdString();
     EXPECT_TRUE(avisosConfig_[0].contains(QDir::toNativeSeparators(RutaIni()))) << avisosConfig_[0].toStdString();
+    EXPECT_TRUE(avisosConfig_[0].contains(QStringLiteral("Los cambios de esta sesión se pierden al cerrar el programa")))
+        << avisosConfig_[0].toStdString();
+}
+
+// The settings file kept elsewhere through a link (a synced folder): after a run the link is
+// still the user's link, and its target holds the saved settings, every line of other sections
+// and its permissions.
+TEST_F(VentanaPrincipal, AjustesEnlazadosSeGuardanEnSuDestino) {
+    QTemporaryDir sincronizada;
+    ASSERT_TRUE(sincronizada.isValid());
+    const QString destino = sincronizada.filePath("VelmoraFotoQuintel.ini");
+    {
+        QFile f(destino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Mio]\nclave=valor\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::link(destino, RutaIni()));
+    frmMain& v = Iniciar();
+    EXPECT_DOUBLE_EQ(v.obsLat(), 43.25);
+    v.EstablecerObservador(41.5, 2.25);
+    EXPECT_TRUE(v.close());
+    EXPECT_TRUE(avisosConfig_.isEmpty()) << avisosConfig_.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(RutaIni()).symLinkTarget(), destino);
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "41.5");
+    EXPECT_EQ(modConfig::LeerINI(destino, "Mio", "clave", "<none>"), "valor");
+    QFile f(destino);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("; my notes\n[Observador]\nTiene=1\nLat=41.5\nLon=2.25\n[Mio]\nclave=valor\n"));
+    EXPECT_EQ(QFile::permissions(destino) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// An administrator's install: the program folder is read-only for the user, the settings file
+// writable. After a run the settings are saved, every other line kept.
+TEST_F(VentanaPrincipal, CarpetaDelProgramaSoloLecturaGuardaLosAjustes) {
+    {
+        QFile f(RutaIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Mio]\nclave=valor\n");
+    }
+    apoyo_disco::CarpetaSoloLectura soloLectura(carpeta_.path());
+    ASSERT_TRUE(soloLectura.Activo());
+    apoyo_disco::ComoUsuarioComun comun;
+    frmMain& v = Iniciar();
+    v.EstablecerObservador(41.5, 2.25);
+    EXPECT_TRUE(v.close());
+    EXPECT_TRUE(avisosConfig_.isEmpty()) << avisosConfig_.join(u'\n').toStdString();
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "41.5");
+    EXPECT_EQ(LeerIni("Mio", "clave"), "valor");
+}
+
+// The same install on a full disk: the settings file keeps every line, and the exit says why it
+// could not be saved and that this session's changes are lost.
+TEST_F(VentanaPrincipal, CarpetaSoloLecturaYDiscoLlenoConservanCadaLinea) {
+    const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Mio]\nclave=valor\n";
+    {
+        QFile f(RutaIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(suyo), suyo.size());
+    }
+    apoyo_disco::CarpetaSoloLectura soloLectura(carpeta_.path());
+    apoyo_disco::ComoUsuarioComun comun;
+    frmMain& v = Iniciar();
+    v.EstablecerObservador(-33.856784, 151.215297);
+    const bool cerrada = apoyo_disco::ConDiscoLleno(suyo.size(), [&v] { return v.close(); });
+    EXPECT_TRUE(cerrada);
+    QFile f(RutaIni());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), suyo);
+    ASSERT_EQ(avisosConfig_.size(), 1);
+    EXPECT_TRUE(avisosConfig_[0].contains(QStringLiteral("se pierden al cerrar el programa")))
+        << avisosConfig_[0].toStdString();
+    EXPECT_TRUE(avisosConfig_[0].contains(QStringLiteral("el archivo superaría el tamaño máximo permitido")))
+        << avisosConfig_[0].toStdString();
 }
 
 // Qt's own texts switch with the program's language.

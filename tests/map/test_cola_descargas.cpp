@@ -2,6 +2,7 @@
 #include "ayuda_tiles.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
+#include "platform/ArchivoSeguro.h"
 #include "platform/Intentar.h"
 #include "servidor_prueba.h"
 #include "tests/support/apoyo_avisos.h"
@@ -237,6 +238,7 @@ protected:
 
 TEST_F(BombaDeDescargas, DescargaLoVisibleYSeApaga) {
     // Zoom 3, 512 x 512 at (0, 0): columns 3..5 and rows 3..5 (the edges fall on boundaries).
+    const std::int64_t sincronizaciones = SincronizacionesHechas();
     ProgramarDescargas(bomba_, true);
     EXPECT_TRUE(tmr_.isActive());
     EXPECT_EQ(tmr_.interval(), INTERVALO_BOMBA_MS);
@@ -246,6 +248,8 @@ TEST_F(BombaDeDescargas, DescargaLoVisibleYSeApaga) {
     EXPECT_FALSE(HayDescargasPendientes());
     for (int x = 3; x <= 5; ++x)
         for (int y = 3; y <= 5; ++y) EXPECT_TRUE(modHTTP::TileEnCache(3, x, y)) << x << "," << y;
+    // The tiles are a cache, saved on the window's thread: it never waits for the disk.
+    EXPECT_EQ(SincronizacionesHechas() - sincronizaciones, 0);
     EXPECT_GE(repintados_, 2);  // after saved tiles, and once more to remove the notice
     EXPECT_GE(titulos_, 1);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -4,6 +4,7 @@
 #include "engine/modAstro.h"
 #include "map/frmDEMProgreso.h"
 #include "map/modHTTP.h"
+#include "platform/ArchivoSeguro.h"
 #include "platform/PictureBox.h"
 #include "test_dem_apoyo.h"
 
@@ -39,6 +40,7 @@ TEST_F(ProgresoDEM, DescargaLaZonaYLaCrestaRetrasaLaSalidaDelSol) {
     ApuntarServidorDEM(servidor.Base());
 
     const auto plano = modAstro::CalcularDia(2026, 3, 20, 12.0, 1.0, LAT, LON, false);
+    const std::int64_t sincronizaciones = SincronizacionesHechas();
     frmDEMProgreso dlg;
     dlg.LatObs = LAT;
     dlg.LonObs = LON;
@@ -52,6 +54,8 @@ TEST_F(ProgresoDEM, DescargaLaZonaYLaCrestaRetrasaLaSalidaDelSol) {
     EXPECT_EQ(PeticionesDEM(servidor), TilesZona());  // each tile once
     EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
     EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+    // The zone's tiles and the profile's file are caches: none of them waits for the disk.
+    EXPECT_EQ(SincronizacionesHechas() - sincronizaciones, 0);
     const auto real = modAstro::CalcularDia(2026, 3, 20, 12.0, 1.0, LAT, LON, true);
     EXPECT_GT(real.SolOrto - plano.SolOrto, 20.0 / 1440);
 

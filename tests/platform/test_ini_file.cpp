@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -181,6 +182,7 @@ TEST_F(IniEnCarpeta, FalloDeEscrituraSeInforma) {
     ASSERT_TRUE(ini.setValue(u"A", u"k", QStringLiteral("1")));
     EXPECT_FALSE(ini.save());
     EXPECT_FALSE(ini.error().isEmpty());
+    EXPECT_EQ(ini.errorSistema(), ENOENT);  // for a message in the user's language
     QString error;
     EXPECT_FALSE(EscribirPerfil(enCarpetaAusente, u"A", u"k", QStringLiteral("1"), &error));
     EXPECT_FALSE(error.isEmpty());
@@ -255,6 +257,7 @@ TEST_F(IniEnCarpeta, DiscoLlenoConservaElArchivoYLoDice) {
     EXPECT_FALSE(guardado);
     EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoEscribible);
     EXPECT_FALSE(ini.error().isEmpty());
+    EXPECT_EQ(ini.errorSistema(), EFBIG);  // what the size limit standing for the full disk says
     QString error;
     const bool escrito = apoyo_disco::ConDiscoLleno(
         40, [&] { return EscribirPerfil(ruta(), u"Observador", u"Lat", QStringLiteral("41"), &error); });
@@ -287,6 +290,21 @@ TEST_F(IniEnCarpeta, ArchivoDemasiadoGrandeNiSeLeeNiSeReemplaza) {
         EXPECT_EQ(LeerPerfil(ruta(), u"A", u"k", QStringLiteral("d")), QStringLiteral("d"));
         EXPECT_EQ(apoyo_disco::OcupacionDe(ruta()), antes);
     }
+}
+
+// A settings file the user keeps elsewhere through a link: the save goes into the target, every
+// other line kept, and the link stays; a successful save clears the last failure.
+TEST_F(IniEnCarpeta, EnlaceSeSigueYSeConserva) {
+    ASSERT_TRUE(QDir().mkpath(ruta("copia")));
+    escribir(ruta("copia/prueba.ini"), "; mine\r\n[A]\r\nk=1\r\n[Otra]\r\nx=y\r\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("copia/prueba.ini"), ruta()));
+    IniFile ini(ruta());
+    ASSERT_TRUE(ini.load());
+    ASSERT_TRUE(ini.setValue(u"A", u"k", QStringLiteral("2")));
+    ASSERT_TRUE(ini.save()) << ini.error().toStdString();
+    EXPECT_EQ(ini.errorSistema(), 0);
+    EXPECT_TRUE(QFileInfo(ruta()).isSymLink());
+    EXPECT_EQ(leer(ruta("copia/prueba.ini")), QByteArray("; mine\r\n[A]\r\nk=2\r\n[Otra]\r\nx=y\r\n"));
 }
 
 TEST_F(IniEnCarpeta, EscrituraAtomicaNoDejaTemporales) {

@@ -3,6 +3,7 @@
 #include "services/modConfig.h"
 #include "services/modI18n.h"
 #include "platform/ArchivoRegular.h"
+#include "platform/ArchivoSeguro.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
 
@@ -14,12 +15,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,7 +270,8 @@ TEST_F(Config, FailedSaveTellsTheUserOnceWithTheFileName) {
         if (conIdioma) {
             EXPECT_FALSE(avisos_[0].startsWith(u'[')) << avisos_[0].toStdString();
             // Why, from the language file too: none of the system's English text.
-            EXPECT_TRUE(avisos_[0].contains(QStringLiteral("no se puede crear ni escribir el archivo en su carpeta")))
+            EXPECT_TRUE(avisos_[0].contains(QStringLiteral("la carpeta del archivo no existe"))) << avisos_[0].toStdString();
+            EXPECT_TRUE(avisos_[0].contains(QStringLiteral("se mantienen mientras el programa siga abierto")))
                 << avisos_[0].toStdString();
             EXPECT_FALSE(avisos_[0].contains(QStringLiteral("writ"), Qt::CaseInsensitive))
                 << avisos_[0].toStdString();
@@ -316,9 +320,188 @@ TEST_F(Config, FullDiskKeepsTheFileAndTellsTheUser) {
     ASSERT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(avisos_[0].startsWith(QStringLiteral("No se pudo guardar la configuración"))) << avisos_[0].toStdString();
     EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
+    // What the size limit standing for the full disk makes the system say.
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("el archivo superaría el tamaño máximo permitido")))
+        << avisos_[0].toStdString();
     EXPECT_TRUE(GuardarConfig());  // room again
     EXPECT_EQ(LeerINI(RutaINI(), "Observador", "Lat", {}), "10");
     EXPECT_EQ(LeerINI(RutaINI(), "Servidores", "osm", {}), "https://a.example");
+    modI18n::DescargarIdiomas();
+}
+
+// Saving the settings waits until the file and its folder's new entry are on the disk.
+TEST_F(Config, TheSaveWaitsForTheDisk) {
+    const std::int64_t antes = SincronizacionesHechas();
+    ASSERT_TRUE(GuardarConfig());
+    EXPECT_EQ(SincronizacionesHechas() - antes, 2);
+}
+
+// Why a save failed is what the system said, in the program's language: the common errors from
+// the language files, any other in the system's own words.
+TEST_F(Config, TheReasonIsWhatTheSystemSaidInTheProgramsLanguage) {
+    struct Caso {
+        int error;
+        const char* clave;
+        const char* ingles;
+    };
+    const Caso casos[] = {
+        {ENOSPC, "msg.config.motivo.sin_espacio", "no space left on the device"},
+        {EACCES, "msg.config.motivo.permiso", "permission denied"},
+        {EPERM, "msg.config.motivo.permiso", "permission denied"},
+        {EROFS, "msg.config.motivo.solo_lectura", "the file system is read-only"},
+        {EDQUOT, "msg.config.motivo.cuota", "the disk quota is exceeded"},
+        {EFBIG, "msg.config.motivo.limite_tamano", "the file would exceed the largest size allowed"},
+        {EIO, "msg.config.motivo.entrada_salida", "input/output error of the disk"},
+        {ENOENT, "msg.config.motivo.carpeta_ausente", "the file's folder does not exist"},
+        {ELOOP, "msg.config.motivo.enlaces", "the symbolic links form a loop"},
+        {0, "msg.config.motivo.no_escribible", "the file cannot be created or written in its folder"},
+    };
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    for (const char* idioma : {"es", "en", "fr"}) {
+        modI18n::CargarIdioma(idioma);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(testing::Message() << idioma << " " << c.clave);
+            const QString motivo = MotivoErrorSistema(c.error, QStringLiteral("System text"));
+            EXPECT_EQ(motivo, modI18n::T(QString::fromLatin1(c.clave)));
+            EXPECT_FALSE(motivo.startsWith(u'[') || motivo.isEmpty()) << motivo.toStdString();
+            if (idioma == std::string_view("en")) {
+                EXPECT_EQ(motivo, QString::fromLatin1(c.ingles));
+            }
+        }
+        EXPECT_EQ(MotivoErrorSistema(EXDEV, QStringLiteral("Invalid cross-device link")),
+                  QStringLiteral("Invalid cross-device link"));
+    }
+    modI18n::DescargarIdiomas();
+}
+
+// At exit the user hears that this session's changes are lost, in the program's language, with
+// the reason; also after a save of the run has said that they are kept while the program is open.
+TEST_F(Config, AtExitTheUserHearsThatTheSessionsChangesAreLost) {
+    struct Caso {
+        const char* idioma;
+        const char* perdidos;
+        const char* conservados;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"es", "Los cambios de esta sesión se pierden al cerrar el programa",
+         "Los cambios se mantienen mientras el programa siga abierto", "la carpeta del archivo no existe"},
+        {"en", "The changes of this session are lost as the program closes",
+         "The changes are kept while the program stays open", "the file's folder does not exist"},
+        {"fr", "Les modifications de cette session sont perdues à la fermeture du programme",
+         "Les modifications sont conservées tant que le programme reste ouvert", "le dossier du fichier n'existe pas"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+        modI18n::CargarIdioma(c.idioma);
+        EstablecerCarpetaPrograma(Carpeta() + "/no/existe");
+        for (const bool antesEnLaSesion : {false, true}) {
+            Rearmar();
+            avisos_.clear();
+            if (antesEnLaSesion) {
+                EXPECT_FALSE(GuardarConfig());
+                ASSERT_EQ(avisos_.size(), 1);
+                EXPECT_TRUE(avisos_[0].contains(QString::fromUtf8(c.conservados))) << avisos_[0].toStdString();
+            }
+            EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
+            ASSERT_EQ(avisos_.size(), antesEnLaSesion ? 2 : 1);
+            const QString& salida = avisos_.back();
+            EXPECT_TRUE(salida.contains(QString::fromUtf8(c.perdidos))) << salida.toStdString();
+            EXPECT_FALSE(salida.contains(QString::fromUtf8(c.conservados))) << salida.toStdString();
+            EXPECT_TRUE(salida.contains(QString::fromUtf8(c.motivo))) << salida.toStdString();
+            EXPECT_TRUE(salida.contains(QDir::toNativeSeparators(RutaINI()))) << salida.toStdString();
+        }
+    }
+    modI18n::DescargarIdiomas();
+}
+
+// A really full disk (a file system of its own holding the program, filled up): the user reads
+// that no space is left, during the run and at exit, and the file keeps every line.
+TEST_F(Config, ARealFullDiskIsSaidAsNoSpaceLeft) {
+    apoyo_disco::DiscoPequeno disco(256 * 1024);
+    if (!disco.Disponible()) GTEST_SKIP() << "mounting a file system of its own needs root";
+    const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Servidores]\nosm=https://a.example\n";
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("fr");
+    EstablecerCarpetaPrograma(disco.Ruta());
+    Cargar(suyo);
+    ASSERT_TRUE(disco.Llenar());
+    Configuracion.TexturaGlobo = Carpeta() + "/" + QString(6000, u'x') + ".jpg";  // a longer file
+    EXPECT_FALSE(GuardarConfig());
+    EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
+    ASSERT_EQ(avisos_.size(), 2);
+    for (const QString& aviso : avisos_)
+        EXPECT_TRUE(aviso.contains(QStringLiteral("il ne reste plus d'espace sur le périphérique"))) << aviso.toStdString();
+    EXPECT_TRUE(avisos_[1].contains(QStringLiteral("perdues à la fermeture"))) << avisos_[1].toStdString();
+    EXPECT_EQ(LeerArchivo(), suyo);
+    EXPECT_EQ(QDir(disco.Ruta()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"VelmoraFotoQuintel.ini", "relleno"}));
+    modI18n::DescargarIdiomas();
+}
+
+// The settings file kept elsewhere through a link (a synced folder): after a run the link is
+// still the user's link, its target holds the saved settings with every line of other sections,
+// and its permissions.
+TEST_F(Config, ASettingsFileThatIsALinkStaysALink) {
+    QTemporaryDir sincronizada;
+    ASSERT_TRUE(sincronizada.isValid());
+    const QString destino = sincronizada.filePath("ajustes_velmora.ini");
+    const QByteArray suyo = "; synced\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Servidores]\nosm=https://a.example\n";
+    {
+        QFile f(destino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(suyo), suyo.size());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(destino, RutaINI()));
+    ConfigPorDefecto();
+    CargarConfig();
+    EXPECT_DOUBLE_EQ(Configuracion.ObservadorLat, 43.25);
+    Configuracion.ObservadorLat = 10;
+    Configuracion.Idioma = "fr";
+    ASSERT_TRUE(GuardarConfig(MomentoGuardado::AlSalir));
+    EXPECT_TRUE(avisos_.isEmpty());
+    EXPECT_EQ(QFileInfo(RutaINI()).symLinkTarget(), destino);
+    EXPECT_EQ(LeerINI(destino, "Observador", "Lat", {}), "10");
+    EXPECT_EQ(LeerINI(destino, "Interfaz", "Idioma", {}), "fr");
+    QFile f(destino);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith(
+        "; synced\n[Observador]\nTiene=1\nLat=10\nLon=-2.5\n[Servidores]\nosm=https://a.example\n"));
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions{});
+    EXPECT_EQ(QDir(sincronizada.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ajustes_velmora.ini"});
+    EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"VelmoraFotoQuintel.ini"});
+}
+
+// A program folder the user cannot write into (an administrator's install) with a settings file
+// the user may write: the settings are saved; on a full disk the file keeps every line, and the
+// user hears why.
+TEST_F(Config, AReadOnlyProgramFolderWithAWritableFileIsSaved) {
+    const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Servidores]\nosm=https://a.example\n";
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("es");
+    EstablecerCarpetaPrograma(Carpeta());
+    Cargar(suyo);
+    apoyo_disco::CarpetaSoloLectura soloLectura(Carpeta());
+    ASSERT_TRUE(soloLectura.Activo());
+    apoyo_disco::ComoUsuarioComun comun;
+    Configuracion.ObservadorLat = 10;
+    ASSERT_TRUE(GuardarConfig(MomentoGuardado::AlSalir));
+    EXPECT_TRUE(avisos_.isEmpty());
+    EXPECT_EQ(LeerINI(RutaINI(), "Observador", "Lat", {}), "10");
+    EXPECT_EQ(LeerINI(RutaINI(), "Servidores", "osm", {}), "https://a.example");
+    const QByteArray guardado = LeerArchivo();
+    EXPECT_TRUE(guardado.startsWith("; my notes\n")) << guardado.toStdString();
+
+    Configuracion.TexturaGlobo = Carpeta() + "/" + QString(300, u'x') + ".jpg";  // a longer file
+    const bool lleno = apoyo_disco::ConDiscoLleno(static_cast<rlim_t>(guardado.size()),
+                                                  [] { return GuardarConfig(MomentoGuardado::AlSalir); });
+    EXPECT_FALSE(lleno);
+    EXPECT_EQ(LeerArchivo(), guardado);
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("se pierden al cerrar el programa"))) << avisos_[0].toStdString();
+    EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"VelmoraFotoQuintel.ini"});
     modI18n::DescargarIdiomas();
 }
 
@@ -339,7 +522,8 @@ TEST_F(Config, OversizedFileRunsOnDefaultsAndIsNotReplaced) {
     EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
     EXPECT_TRUE(avisos_[0].contains(QStringLiteral("far larger than any settings file"))) << avisos_[0].toStdString();
     Configuracion.ObservadorLat = 10;
-    EXPECT_FALSE(GuardarConfig());  // the language switch, the settings dialog, the exit
+    EXPECT_FALSE(GuardarConfig());  // the language switch, the settings dialog
+    EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));  // nothing more to say at exit either
     EXPECT_EQ(avisos_.size(), 1);
     EXPECT_EQ(apoyo_disco::OcupacionDe(RutaINI()), antes);
     modI18n::DescargarIdiomas();

@@ -1,15 +1,22 @@
-// A full disk and a huge file in tests, without root and without using the disk.
+// A full disk and a huge file in tests, without root and without using the disk; a really full
+// file system and a folder that refuses its owner, for the tests that need the real thing.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace apoyo_disco {
@@ -73,5 +80,95 @@ inline Ocupacion OcupacionDe(const QString& ruta) {
     if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
     return {static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_blocks) * 512};
 }
+
+// A file system of its own of `bytes` bytes (a tmpfs mounted on a temporary folder), to be filled
+// up: its writes fail with ENOSPC, as on the user's full disk, where DiscoLleno gives EFBIG.
+// Mounting needs the right to (root); Disponible() is false without it, and the test skips.
+class DiscoPequeno {
+public:
+    explicit DiscoPequeno(qint64 bytes) {
+        if (!dir_.isValid()) return;
+        const QByteArray opciones = "size=" + QByteArray::number(bytes) + ",mode=0700";
+        montado_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           opciones.constData()) == 0;
+    }
+    ~DiscoPequeno() {
+        if (montado_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    DiscoPequeno(const DiscoPequeno&) = delete;
+    DiscoPequeno& operator=(const DiscoPequeno&) = delete;
+
+    bool Disponible() const { return montado_; }
+    QString Ruta() const { return dir_.path(); }
+
+    // Takes every free block with one file ("relleno"): from then on a write that needs a new
+    // block fails with ENOSPC. False when it could not.
+    bool Llenar() const {
+        const int fd = ::open(QFile::encodeName(dir_.path() + QStringLiteral("/relleno")).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const QByteArray bloque(4096, 'r');
+        ssize_t n = 0;
+        do {
+            n = ::write(fd, bloque.constData(), static_cast<size_t>(bloque.size()));
+        } while (n > 0 || (n < 0 && errno == EINTR));
+        const int error = errno;
+        ::close(fd);
+        return error == ENOSPC;
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool montado_ = false;
+};
+
+// For its lifetime the calling thread uses files as an ordinary user does: its capabilities to
+// override file permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER) are off, so that a
+// read-only folder or file refuses root too. They come back at the end (they stay permitted).
+// Without them (not root) nothing changes.
+class ComoUsuarioComun {
+public:
+    ComoUsuarioComun() {
+        if (::syscall(SYS_capget, &cabecera_, previas_) != 0) return;
+        __user_cap_data_struct nuevas[2];
+        std::memcpy(nuevas, previas_, sizeof nuevas);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            nuevas[cap / 32].effective &= ~(1u << (cap % 32));
+        activo_ = ::syscall(SYS_capset, &cabecera_, nuevas) == 0;
+    }
+    ~ComoUsuarioComun() {
+        if (activo_) ::syscall(SYS_capset, &cabecera_, previas_);
+    }
+    ComoUsuarioComun(const ComoUsuarioComun&) = delete;
+    ComoUsuarioComun& operator=(const ComoUsuarioComun&) = delete;
+
+private:
+    __user_cap_header_struct cabecera_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct previas_[2]{};
+    bool activo_ = false;
+};
+
+// A folder made read-only (0555) for its lifetime, with its own permissions again at the end (so
+// that it can be removed).
+class CarpetaSoloLectura {
+public:
+    explicit CarpetaSoloLectura(const QString& carpeta) : carpeta_(QFile::encodeName(carpeta)) {
+        struct stat st {};
+        activo_ = ::stat(carpeta_.constData(), &st) == 0 && ::chmod(carpeta_.constData(), 0555) == 0;
+        modo_ = st.st_mode & 07777;
+    }
+    ~CarpetaSoloLectura() {
+        if (activo_) ::chmod(carpeta_.constData(), modo_);
+    }
+    CarpetaSoloLectura(const CarpetaSoloLectura&) = delete;
+    CarpetaSoloLectura& operator=(const CarpetaSoloLectura&) = delete;
+
+    bool Activo() const { return activo_; }
+
+private:
+    QByteArray carpeta_;
+    mode_t modo_ = 0700;
+    bool activo_ = false;
+};
 
 }  // namespace apoyo_disco

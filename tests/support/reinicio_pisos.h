@@ -32,6 +32,7 @@ inline void ReiniciarMotor() {
 }  // namespace apoyo
 
 #ifdef VELMORA_PISO_PLATAFORMA
+#include "platform/ArchivoSeguro.h"
 #include "platform/RegistroVentanas.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
@@ -48,9 +49,11 @@ inline void CerrarVentanasRegistradas() {
         delete v.last();
 }
 
-// platform: the program folder and the clock; Qt's default locale, which tests set.
+// platform: the program folder, the clock, the count of disk syncs and the space reservation of
+// the replacements; Qt's default locale, which tests set.
 inline void ReiniciarPlataforma() {
     EstablecerCarpetaPrograma({});
+    ReiniciarArchivoSeguro();
     Reloj::EstablecerAhora({});
     QLocale::setDefault(QLocale::system());
 }

@@ -1,4 +1,5 @@
 // The globe's raw texture cache: its name rule, the round trip, and the files it refuses.
+#include "platform/ArchivoSeguro.h"
 #include "platform/Rutas.h"
 #include "views3d/modGloboTexturas.h"
 
@@ -70,7 +71,10 @@ TEST_F(CacheGlobo, IdaYVuelta) {
     std::vector<std::uint8_t> bytes(5 * 3 * 4);
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
     const QString ruta = Ruta("cache_globo_a_1_8192x4096.raw");
+    const std::int64_t sincronizaciones = SincronizacionesHechas();
     ASSERT_TRUE(modGlobo::GuardarCacheRaw(ruta, 5, 3, bytes));
+    // Read back without a check of its pixels: the file and its folder wait until on the disk.
+    EXPECT_EQ(SincronizacionesHechas() - sincronizaciones, 2);
     EXPECT_EQ(QFile(ruta).size(), 12 + 60);
     int w = 0, h = 0;
     std::vector<std::uint8_t> leidos;

@@ -30,9 +30,9 @@ constexpr double kContrasteMinimo = 2.0;
 constexpr int kCalidadJpeg = 90;
 
 void Escribir(const QString& ruta, const QByteArray& datos) {
-    QString motivo;
-    if (ReemplazarArchivo(ruta, {datos}, &motivo) != ReemplazoArchivo::Hecho)
-        throw ErrorDatos("cannot write " + ruta.toStdString() + ": " + motivo.toStdString());
+    MotivoEscritura motivo;
+    if (ReemplazarArchivo(ruta, {datos}, ModoReemplazo::Duradero, &motivo) != ReemplazoArchivo::Hecho)
+        throw ErrorDatos("cannot write " + ruta.toStdString() + ": " + motivo.texto.toStdString());
     std::printf("%-45s %9lld bytes\n", qPrintable(ruta), static_cast<long long>(datos.size()));
 }
 
