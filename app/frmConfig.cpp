@@ -56,6 +56,12 @@ int IndiceTexturaEnUso(const QStringList& nombres, const QString& texturaGlobo) 
     return -1;
 }
 
+int IndiceSeleccionInicial(const QStringList& nombres, const QString& texturaGlobo) {
+    if (nombres.isEmpty()) return -1;
+    if (const int enUso = IndiceTexturaEnUso(nombres, texturaGlobo); enUso >= 0) return enUso;
+    return std::max(IndiceTexturaEnUso(nombres, QString()), 0);
+}
+
 std::optional<QString> TexturaAlAceptar(const QStringList& nombres, int indicePreseleccion, int indiceElegido,
                                         const QString& carpeta, const QString& texturaInicial) {
     if (indiceElegido < 0 || indiceElegido >= nombres.size() || indiceElegido == indicePreseleccion)
@@ -232,9 +238,9 @@ void frmConfig::ListarTexturasGlobo() {
     }
     cmbGloboTextura->addItems(texturas_);
     indiceTexturaInicial_ = ConfigDialogo::IndiceTexturaEnUso(texturas_, modConfig::Configuracion.TexturaGlobo);
-    // An image in use that is not listed (none configured and no default, deleted, elsewhere)
-    // leaves the globe without an Earth: the first image is offered, and OK applies it.
-    cmbGloboTextura->setCurrentIndex(std::max(indiceTexturaInicial_, 0));
+    // An image in use that is not listed leaves the globe without an Earth: another is offered,
+    // and OK applies it.
+    cmbGloboTextura->setCurrentIndex(ConfigDialogo::IndiceSeleccionInicial(texturas_, modConfig::Configuracion.TexturaGlobo));
 }
 
 void frmConfig::CargarEfectosTransicion() {

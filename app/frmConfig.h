@@ -45,6 +45,12 @@ QStringList ListarTexturasGlobo(const QString& carpeta);
 // none is configured, compared without case; -1 when the list does not hold it.
 int IndiceTexturaEnUso(const QStringList& nombres, const QString& texturaGlobo);
 
+// The image selected when the dialog opens: the one in use; when the list does not hold it (a
+// file deleted since, one in another folder), the default Earth image, so that OK gives the globe
+// an Earth again (the folder also holds the Moon, Sun and Milky Way pictures); the first image
+// when the default is gone too. -1 for an empty list.
+int IndiceSeleccionInicial(const QStringList& nombres, const QString& texturaGlobo);
+
 // What OK does to TexturaGlobo: the new full path when the user picked another image than the
 // one preselected and its path differs from the texture of the opening; nothing otherwise.
 std::optional<QString> TexturaAlAceptar(const QStringList& nombres, int indicePreseleccion, int indiceElegido,

@@ -117,6 +117,13 @@ TEST(ConfigDialogoReglas, ImagenEnUsoYCambioAlAceptar) {
     EXPECT_EQ(ConfigDialogo::IndiceTexturaEnUso(n, "/x/otra.jpg"), -1);
     EXPECT_EQ(ConfigDialogo::IndiceTexturaEnUso({}, ""), -1);
 
+    // What the dialog selects when it opens: the image in use, else the default Earth, else the
+    // first image.
+    EXPECT_EQ(ConfigDialogo::IndiceSeleccionInicial(n, "/x/SOL.JPG"), 2);
+    EXPECT_EQ(ConfigDialogo::IndiceSeleccionInicial(n, "/x/otra.jpg"), 1);
+    EXPECT_EQ(ConfigDialogo::IndiceSeleccionInicial({"luna.jpg", "sol.jpg"}, "/x/otra.jpg"), 0);
+    EXPECT_EQ(ConfigDialogo::IndiceSeleccionInicial({}, "/x/otra.jpg"), -1);
+
     EXPECT_FALSE(ConfigDialogo::TexturaAlAceptar(n, 1, 1, "/p", ""));  // untouched
     EXPECT_FALSE(ConfigDialogo::TexturaAlAceptar(n, 1, -1, "/p", ""));
     EXPECT_EQ(ConfigDialogo::TexturaAlAceptar(n, 1, 2, "/p", ""), QString("/p/sol.jpg"));
@@ -242,9 +249,10 @@ TEST_F(DialogoConfig, LaRecargaDelGloboVaBajoElRelojDeArena) {
 }
 
 // An Earth image in use that the list does not hold (a file deleted since, one in another
-// folder, none configured while the default Earth is gone): the first image is selected, and OK
-// gives it to the globe; one the list holds is selected without regard to case and left alone.
-TEST_F(DialogoConfig, ImagenQueNoEstaEnLaListaSeleccionaLaPrimeraYAceptarLaAplica) {
+// folder): the default Earth image is selected, never the Moon listed first, and OK gives it to
+// the globe; with the default gone too, the first image. One the list holds is selected without
+// regard to case and left alone.
+TEST_F(DialogoConfig, ImagenQueNoEstaEnLaListaSeleccionaLaTierraYAceptarLaAplica) {
     struct Caso {
         const char* nombre;
         QString textura;
@@ -253,8 +261,10 @@ TEST_F(DialogoConfig, ImagenQueNoEstaEnLaListaSeleccionaLaPrimeraYAceptarLaAplic
         QStringList recargas;
     };
     const Caso casos[] = {
-        {"deleted", Textura("borrada.jpg"), false, "luna.jpg", {Textura("luna.jpg")}},
-        {"another folder", "/otra/carpeta/tierra_propia.png", false, "luna.jpg", {Textura("luna.jpg")}},
+        {"deleted", Textura("borrada.jpg"), false, "mundo_200401.jpg", {Textura("mundo_200401.jpg")}},
+        {"another folder", "/otra/carpeta/tierra_propia.png", false, "mundo_200401.jpg",
+         {Textura("mundo_200401.jpg")}},
+        {"deleted, default gone", Textura("borrada.jpg"), true, "luna.jpg", {Textura("luna.jpg")}},
         {"none, default gone", "", true, "luna.jpg", {Textura("luna.jpg")}},
         {"listed, other case", Textura("SOL.JPG"), false, "sol.jpg", {}},
         {"none, default there", "", false, "mundo_200401.jpg", {}},
