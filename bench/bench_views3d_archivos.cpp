@@ -157,12 +157,14 @@ const ArchivosTierra& Tierra16384() {
     return archivos;
 }
 
-void ContraVips(benchmark::State& state, const QString& ruta) {
+// archivo: the file, made only when vipsthumbnail is there to compare with.
+void ContraVips(benchmark::State& state, QString (*archivo)()) {
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
     if (vips.isEmpty()) {
         state.SkipWithError("skipped: vipsthumbnail is not installed");
         return;
     }
+    const QString ruta = archivo();
     if (ruta.isEmpty()) {
         state.SkipWithError("the file could not be written");
         return;
@@ -203,9 +205,15 @@ void ContraVips(benchmark::State& state, const QString& ruta) {
     state.counters["pico_total_MB"] = picoTotal;
 }
 
-void BM_PngTierraRgb16384_Globo(benchmark::State& state) { ContraVips(state, Tierra16384().rgb); }
-void BM_PngTierraGris16384_Globo(benchmark::State& state) { ContraVips(state, Tierra16384().gris); }
-void BM_PngTierraPaleta16384_Globo(benchmark::State& state) { ContraVips(state, Tierra16384().paleta); }
+void BM_PngTierraRgb16384_Globo(benchmark::State& state) {
+    ContraVips(state, [] { return Tierra16384().rgb; });
+}
+void BM_PngTierraGris16384_Globo(benchmark::State& state) {
+    ContraVips(state, [] { return Tierra16384().gris; });
+}
+void BM_PngTierraPaleta16384_Globo(benchmark::State& state) {
+    ContraVips(state, [] { return Tierra16384().paleta; });
+}
 
 // A map tile at its own size, as the map reads them by the thousand.
 void Tesela(benchmark::State& state, const QImage& img, const char* nombre) {
