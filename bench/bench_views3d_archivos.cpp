@@ -6,14 +6,27 @@
 // 10000 x 5000 PNG panorama for the viewer); each hostile file (refused from its structure,
 // before decoding); and a constellation file of 1.5 GB (read only as far as the format
 // reaches). pico_MB is the growth of the resident set's peak during the benchmark (Linux).
+//
+// PNG Earth images against the best tool: a 16384 x 8192 Earth-like picture (smooth land and
+// sea with a grain, zlib's default level) as RGB, grey and palette files, written once, decoded
+// into 8192 x 4096, and on the same file in the same run `vipsthumbnail --size 8192x4096` into
+// a .v file (vips' own raw format, so that no encoding of its result is counted; it may use
+// every core). The time is ours; vips_s is vips', razon ours over vips'; pico_total_MB the
+// process's resident peak during our decode. Skipped without vipsthumbnail. And a 256 x 256 map
+// tile, RGB and palette, decoded at its own size (qt_us: Qt's decoder alone on the same file).
 #include "services/modGDIPlus.h"
 #include "views3d/modCatalogosCielo.h"
 
 #include "../tests/support/apoyo_imagenes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -103,6 +116,131 @@ void BM_Png10000_Visor(benchmark::State& state) {
     Decodificar(state, Escribir("png_10000x5000.png", apoyo_imagenes::PngNegro(10000, 5000, 2)), 4096, 2048);
 }
 
+// ---- PNG Earth images against vipsthumbnail ----------------------------------------------
+
+// The picture in 252 colours (a cube of 6 reds, 7 greens and 6 blues), as a palette file holds it.
+QImage EnPaleta(const QImage& rgb) {
+    QImage p(rgb.size(), QImage::Format_Indexed8);
+    QList<QRgb> tabla;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 7; ++g)
+            for (int b = 0; b < 6; ++b) tabla << qRgb(r * 51, g * 255 / 6, b * 51);
+    p.setColorTable(tabla);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* origen = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* fila = p.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            fila[x] = static_cast<uchar>(qRed(origen[x]) * 6 / 256 * 42 + qGreen(origen[x]) * 7 / 256 * 6 + qBlue(origen[x]) * 6 / 256);
+    }
+    return p;
+}
+
+// Written at zlib's default level (Qt's compression 67 is level 6).
+QString EscribirPng(const QImage& img, const char* nombre) {
+    const QString ruta = gDir->filePath(QString::fromLatin1(nombre));
+    QImageWriter w(ruta, "png");
+    w.setCompression(67);
+    return w.write(img) ? ruta : QString();
+}
+
+struct ArchivosTierra {
+    QString rgb, gris, paleta;
+};
+
+// The 16384 x 8192 files, made once (the picture and its encoding take a while).
+const ArchivosTierra& Tierra16384() {
+    static const ArchivosTierra archivos = [] {
+        const QImage tierra = apoyo_imagenes::TerrenoReal(16384, 8192);
+        return ArchivosTierra{EscribirPng(tierra, "tierra_rgb_16384x8192.png"),
+                              EscribirPng(tierra.convertToFormat(QImage::Format_Grayscale8), "tierra_gris_16384x8192.png"),
+                              EscribirPng(EnPaleta(tierra), "tierra_paleta_16384x8192.png")};
+    }();
+    return archivos;
+}
+
+// archivo: the file, made only when vipsthumbnail is there to compare with.
+void ContraVips(benchmark::State& state, QString (*archivo)()) {
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty()) {
+        state.SkipWithError("skipped: vipsthumbnail is not installed");
+        return;
+    }
+    const QString ruta = archivo();
+    if (ruta.isEmpty()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    const QString salidaVips = gDir->filePath(QStringLiteral("vips.v"));
+    double nuestro = 0, suyo = 0, pico = 0, picoTotal = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        const double antes = EmpezarPico();
+        QElapsedTimer t;
+        t.start();
+        {
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> b;
+            ok = modGDIPlus::ObtenerBytesRGBAEscalado(ruta, 8192, 4096, w, h, b) && ok;
+            benchmark::DoNotOptimize(b.data());
+        }
+        const double segundos = t.nsecsElapsed() / 1e9;
+        pico = std::max(pico, PicoMB(antes));
+        picoTotal = std::max(picoTotal, CampoMB("VmHWM"));
+        state.SetIterationTime(segundos);
+        nuestro += segundos;
+        QProcess proceso;
+        t.restart();
+        proceso.start(vips, {ruta, QStringLiteral("--size"), QStringLiteral("8192x4096"), QStringLiteral("-o"), salidaVips});
+        if (!proceso.waitForFinished(-1) || proceso.exitCode() != 0) {
+            state.SkipWithError("vipsthumbnail failed");
+            return;
+        }
+        suyo += t.nsecsElapsed() / 1e9;
+        QFile::remove(salidaVips);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cargada"] = ok ? 1 : 0;
+    state.counters["vips_s"] = suyo / n;
+    state.counters["razon"] = nuestro / suyo;
+    state.counters["pico_MB"] = pico;
+    state.counters["pico_total_MB"] = picoTotal;
+}
+
+void BM_PngTierraRgb16384_Globo(benchmark::State& state) {
+    ContraVips(state, [] { return Tierra16384().rgb; });
+}
+void BM_PngTierraGris16384_Globo(benchmark::State& state) {
+    ContraVips(state, [] { return Tierra16384().gris; });
+}
+void BM_PngTierraPaleta16384_Globo(benchmark::State& state) {
+    ContraVips(state, [] { return Tierra16384().paleta; });
+}
+
+// A map tile at its own size, as the map reads them by the thousand.
+void Tesela(benchmark::State& state, const QImage& img, const char* nombre) {
+    const QString ruta = EscribirPng(img, nombre);
+    QElapsedTimer t;
+    t.start();
+    constexpr int vecesQt = 200;
+    for (int i = 0; i < vecesQt; ++i)
+        benchmark::DoNotOptimize(QImageReader(ruta, "png").read().convertToFormat(QImage::Format_RGBA8888).constBits());
+    const double qt = t.nsecsElapsed() / 1e3 / vecesQt;
+    bool ok = true;
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ok = modGDIPlus::ObtenerBytesRGBA(ruta, w, h, b) && ok;
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.counters["cargada"] = ok ? 1 : 0;
+    state.counters["qt_us"] = qt;
+}
+
+void BM_TeselaRgb256(benchmark::State& state) { Tesela(state, apoyo_imagenes::TerrenoReal(256, 256), "tesela_rgb.png"); }
+void BM_TeselaPaleta256(benchmark::State& state) {
+    Tesela(state, EnPaleta(apoyo_imagenes::TerrenoReal(256, 256)), "tesela_paleta.png");
+}
+
 // Each hostile file, for the globe's maximum (the viewer's costs the same: nothing is decoded).
 void RegistrarHostiles() {
     for (const apoyo_imagenes::ArchivoHostil& a : apoyo_imagenes::ArchivosHostiles()) {
@@ -136,6 +274,11 @@ BENCHMARK(BM_Panorama7680_Visor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png10000_Visor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TeselaRgb256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeselaPaleta256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngTierraRgb16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_PngTierraGris16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_PngTierraPaleta16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

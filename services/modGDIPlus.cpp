@@ -1,6 +1,7 @@
 #include "services/modGDIPlus.h"
 
 #include "services/CabeceraImagen.h"
+#include "services/LectorPng.h"
 
 #include "platform/ArchivoRegular.h"
 #include "platform/Numeros.h"
@@ -150,8 +151,10 @@ struct ImagenAbierta {
     }
 
     // The size of the picture the file declares. A GIF's first frame is painted on its logical
-    // screen, which is the picture's size.
+    // screen, which is the picture's size. An examined PNG's is its header's: Qt's decoder need
+    // not read it again.
     QSize Tamano() {
+        if (formato == Formato::Png && png.Tamano.isValid()) return png.Tamano;
         const QSize s = lector.size();
         if (formato != Formato::Gif || !s.isValid()) return s;
         return s.expandedTo(pantallaGif);
@@ -165,13 +168,9 @@ struct ImagenAbierta {
         return std::max(4, QImage::toPixelFormat(f).bitsPerPixel() / 8);
     }
 
-    // Whether the PNG decoder reads this file row by row at the size asked for: 8-bit RGB or
-    // RGBA (and grey with alpha), not interlaced. The others it decodes whole, then scales.
-    bool PngPorFilas() {
-        const QImage::Format f = lector.imageFormat();
-        return formato == Formato::Png && !png.Entrelazada && png.BitsPorMuestra <= 8 &&
-               (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32);
-    }
+    // Whether the file is a PNG read row by row at the size asked for (services/LectorPng):
+    // every kind that is not interlaced. Qt's decoder reads an interlaced one whole.
+    bool PngPorFilas() const { return formato == Formato::Png && !png.Entrelazada; }
 
     // The size the file declares and the size its decode gives for the maximum (0 × 0: the
     // image's own size), with the reason when it cannot be decoded (then Destino is invalid).
@@ -194,18 +193,21 @@ struct ImagenAbierta {
     QSize Destino(QSize original, int maxAncho, int maxAlto) {
         const bool entera = maxAncho == 0 && maxAlto == 0;
         QSize destino = entera ? original : TamanoEscalado(original.width(), original.height(), maxAncho, maxAlto);
-        const int bytesPixel = BytesPixel();
+        // Read row by row, a PNG holds only its RGBA output (and a few source rows).
+        const int bytesPixel = PngPorFilas() ? 4 : BytesPixel();
         QSize decodificado = original;  // the picture the decoder builds
         std::int64_t aparte = 0;
+        bool cabe = true;
         if (formato == Formato::Jpeg) {
             if (!entera) destino = DestinoJpeg(original, destino, bytesPixel);
             decodificado = TamanoJpeg(original, EscalaJpeg(original, destino));
             aparte = jpeg.BytesCoeficientes;
-        } else if (destino != original && PngPorFilas()) {
+        } else if (PngPorFilas()) {
             decodificado = destino;
+            cabe = std::max(original.width(), original.height()) <= LectorPng::LADO_MAXIMO;
         }
         const std::int64_t imagen = Pixeles(decodificado) * bytesPixel;
-        if (imagen > MEMORIA_MAXIMA_PIXELES || imagen + aparte > MEMORIA_MAXIMA_DECODIFICACION) {
+        if (!cabe || imagen > MEMORIA_MAXIMA_PIXELES || imagen + aparte > MEMORIA_MAXIMA_DECODIFICACION) {
             Fallar(FalloImagen::Tamano, QStringLiteral("%1 x %2 needs more memory than it can show")
                                             .arg(original.width())
                                             .arg(original.height()));
@@ -239,16 +241,16 @@ bool CopiarRGBA(QImage imagen, int& ancho, int& alto, std::vector<std::uint8_t>&
 }
 
 // Whether the decoder paints its picture of destino into one that the caller hands it when it
-// has that size and kind: the PNG decoder does (also row by row at a reduced size), as does the
-// JPEG decoder when destino is exactly the size of a reduction M/8 (its own size at 8/8, half of
-// it at 4/8): it paints the reduced picture into the one it is given and scales nothing after.
-// A JPEG scaled after its reduction and the formats scaled after decoding come out in a
-// picture of their own.
+// has that size and kind: the PNG decoder does at the image's own size (an interlaced PNG: the
+// others are read by LectorPng), as does the JPEG decoder when destino is exactly the size of a
+// reduction M/8 (its own size at 8/8, half of it at 4/8): it paints the reduced picture into the
+// one it is given and scales nothing after. A JPEG scaled after its reduction and the formats
+// scaled after decoding come out in a picture of their own.
 bool PintaEnLienzoAjeno(ImagenAbierta& img, QSize original, QSize destino) {
     if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // RojoPorAzul is for B, G, R, A
     const QImage::Format f = img.lector.imageFormat();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return false;
-    return (img.formato == Formato::Png && (destino == original || img.PngPorFilas())) ||
+    return (img.formato == Formato::Png && destino == original) ||
            (img.formato == Formato::Jpeg && destino == TamanoJpeg(original, EscalaJpeg(original, destino)));
 }
 
@@ -275,6 +277,19 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         fallo = img.fallo;
         error = TextoCarga(fallo, img.detalle);
         return false;
+    }
+    if (img.PngPorFilas()) {
+        std::vector<std::uint8_t> salida;
+        QString detalle;
+        if (!LectorPng::LeerRGBA(img.archivo, destino, salida, detalle)) {
+            fallo = FalloImagen::Danada;
+            error = TextoCarga(fallo, detalle);
+            return false;
+        }
+        ancho = destino.width();
+        alto = destino.height();
+        bytes = std::move(salida);
+        return true;
     }
     // Decoded straight to the size needed where the decoder can; the reader scales the others
     // after decoding.

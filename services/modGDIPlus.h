@@ -46,9 +46,10 @@ extern std::int32_t TokenGDIP;
 // The picture a decoder builds before it is scaled to the size asked for, counted at 32 bits
 // a pixel or more (smaller kinds are widened to be scaled or copied): 256 MiB, an 8192 × 8192
 // picture. Where the decoder can, it decodes straight to a smaller size and only that counts:
-// a JPEG at the reduction M/8 a side (M from 8 down to 1) that reaches the size asked for, an
-// 8-bit RGB or RGBA PNG that is not interlaced row by row at the size asked for. TIFF, GIF,
-// BMP and the other PNGs (grey, palette, 16-bit, interlaced) count at their own size.
+// a JPEG at the reduction M/8 a side (M from 8 down to 1) that reaches the size asked for; a
+// PNG that is not interlaced, of any kind, read row by row into the RGBA picture asked for
+// (services/LectorPng, up to a million pixels a side). TIFF, GIF, BMP and interlaced PNGs count
+// at their own size.
 inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{256} << 20;  // bytes
 // With what the decoder keeps beside the picture (every coefficient of a progressive JPEG, at
 // full size), at most half as much again.

@@ -3,7 +3,7 @@
 # Quick when everything is already there.
 set -euo pipefail
 packages=(cmake g++ make
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-image-formats-plugins
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-image-formats-plugins libpng-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth tzdata fonts-dejavu-core

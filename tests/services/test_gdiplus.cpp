@@ -19,7 +19,12 @@
 #include <QPluginLoader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QImageReader>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace modGDIPlus;
@@ -416,8 +421,8 @@ TEST_F(GDIPlus, UnaTuberiaNoSeEspera) {
 }
 
 // The sizes the program meets, decoded to the size the caller asks for: the globe's 8192 x 4096
-// and the viewer's 4096 x 2048. RGB PNGs are read row by row at that size, JPEGs at the
-// reduction that reaches it; TIFF, GIF and BMP whole.
+// and the viewer's 4096 x 2048. PNGs of every kind are read row by row at that size, JPEGs at
+// the reduction that reaches it; TIFF, GIF and BMP whole.
 TEST_F(GDIPlus, CadaTamanoSeDecodificaAlTamanoPedido) {
     using namespace apoyo_imagenes;
     const QSize visor(4096, 2048), globo(8192, 4096);
@@ -439,6 +444,9 @@ TEST_F(GDIPlus, CadaTamanoSeDecodificaAlTamanoPedido) {
         {"png_20000x1.png", PngNegro(20000, 1, 2), globo, {8192, 1}},
         {"png_10000x5000.png", PngNegro(10000, 5000, 2), visor, {4096, 2048}},
         {"gris_8192x4096.png", PngNegro(8192, 4096), globo, {8192, 4096}},
+        {"rgb_entrelazada_5000x2500.png", PngNegro(5000, 2500, 2, 8, true), visor, {4096, 2048}},
+        {"gris_16384x8192.png", PngNegro(16384, 8192), globo, {8192, 4096}},
+        {"paleta_16384x8192.png", PngNegro(16384, 8192, 3), globo, {8192, 4096}},
         {"jpeg_gris_21600x10800.jpg", JpegLiso(21600, 10800), globo, {8192, 4096}},
         {"jpeg_color_21600x10800.jpg", JpegLiso(21600, 10800, color), globo, {8192, 4096}},
         {"jpeg_progresiva_8192x4096.jpg", JpegLiso(8192, 4096, progresiva), visor, {4096, 2048}},
@@ -464,7 +472,8 @@ TEST_F(GDIPlus, CadaTamanoSeDecodificaAlTamanoPedido) {
 
 // The memory a decode needs is weighed from the headers, before a pixel is decoded: the picture
 // the decoder builds may take 256 MiB (8192 x 8192 at 32 bits a pixel), with a progressive
-// JPEG's coefficients 384 MiB. The cases at and just over it, for the globe's maximum.
+// JPEG's coefficients 384 MiB. The cases at and just over it, for the globe's maximum. A PNG
+// that is not interlaced builds only the picture it gives, whatever its size.
 TEST_F(GDIPlus, ElPresupuestoSePesaAntesDeDecodificar) {
     using namespace apoyo_imagenes;
     const QSize globo(8192, 4096), fallo;
@@ -480,13 +489,16 @@ TEST_F(GDIPlus, ElPresupuestoSePesaAntesDeDecodificar) {
         QSize declarado, destino;  // destino invalid: refused for its size
     };
     const Caso casos[] = {
-        // Grey and 16-bit PNGs are decoded whole, then widened to be scaled.
-        {"gris_8192x8192.png", PngNegro(8192, 8192), {8192, 8192}, {4096, 4096}},
-        {"gris_8192x8193.png", PngNegro(8192, 8193), {8192, 8193}, fallo},
-        {"rgb16_8192x4096.png", PngNegro(8192, 4096, 2, 16), {8192, 4096}, {8192, 4096}},
-        {"rgb16_8192x4097.png", PngNegro(8192, 4097, 2, 16), {8192, 4097}, fallo},
-        // An RGB PNG is read row by row at the size asked for, whatever its own.
+        // Interlaced PNGs are decoded whole, widened to 32 bits a pixel (16-bit ones to 64).
+        {"gris_entrelazada_8192x8192.png", PngNegro(8192, 8192, 0, 8, true), {8192, 8192}, {4096, 4096}},
+        {"gris_entrelazada_8192x8193.png", PngNegro(8192, 8193, 0, 8, true), {8192, 8193}, fallo},
+        {"rgb16_entrelazada_8192x4096.png", PngNegro(8192, 4096, 2, 16, true), {8192, 4096}, {8192, 4096}},
+        {"rgb16_entrelazada_8192x4097.png", PngNegro(8192, 4097, 2, 16, true), {8192, 4097}, fallo},
+        // The others are read row by row at the size asked for, whatever their own and kind.
+        {"gris_8192x8193.png", PngNegro(8192, 8193), {8192, 8193}, {4096, 4096}},
+        {"rgb16_8192x4097.png", PngNegro(8192, 4097, 2, 16), {8192, 4097}, {8190, 4096}},
         {"rgb_40000x20000.png", PngNegro(40000, 20000, 2), {40000, 20000}, {8192, 4096}},
+        {"gris16_60000x30000.png", PngNegro(60000, 30000, 0, 16), {60000, 30000}, {8192, 4096}},
         {"tiff_8192x8192.tif", TiffQueDiceMedir(8192, 8192), {8192, 8192}, {4096, 4096}},
         {"tiff_8193x8192.tif", TiffQueDiceMedir(8193, 8192), {8193, 8192}, fallo},
         {"gif_8192x8192.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8192)), {8192, 8192}, {4096, 4096}},
@@ -523,6 +535,31 @@ TEST_F(GDIPlus, ElPresupuestoSePesaAntesDeDecodificar) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> b;
     EXPECT_FALSE(ObtenerBytesRGBA(GuardarBytes("entera.png", PngNegro(8193, 8192, 2)), w, h, b));
+    // Past a million pixels a side, libpng's limit: too large, whatever the size asked for.
+    const QString ancha = GuardarBytes("ancha.png", PngNegro(1'000'001, 1));
+    const ExamenImagen e = ExaminarImagen(ancha, globo.width(), globo.height());
+    EXPECT_EQ(e.Tamano, QSize(1'000'001, 1));
+    EXPECT_EQ(e.Fallo, FalloImagen::Tamano);
+    FalloImagen motivo = FalloImagen::Ninguno;
+    EXPECT_FALSE(ObtenerBytesRGBAEscalado(ancha, globo.width(), globo.height(), w, h, b, &motivo));
+    EXPECT_EQ(motivo, FalloImagen::Tamano);
+}
+
+// A decode of ruta to fit maximo fails for fallo, with its status in the failure's text, and
+// leaves the caller's variables as they were.
+void EsperarRechazo(const QString& ruta, QSize maximo, FalloImagen fallo, const char* nombre) {
+    int w = -5, h = -6;
+    std::vector<std::uint8_t> b{1, 2, 3};
+    FalloImagen motivo = FalloImagen::Ninguno;
+    UltimoErrorGDIP.clear();
+    EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b, &motivo)) << nombre;
+    EXPECT_EQ(motivo, fallo) << nombre;
+    const int estado = fallo == FalloImagen::Danada ? 2 : fallo == FalloImagen::Tamano ? 3 : 13;
+    EXPECT_TRUE(UltimoErrorGDIP.startsWith(QStringLiteral("ObtenerBytesRGBAEscalado: load status=%1 ").arg(estado)))
+        << nombre << ": " << UltimoErrorGDIP.toStdString();
+    EXPECT_EQ(w, -5) << nombre;
+    EXPECT_EQ(h, -6) << nombre;
+    EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
 }
 
 // Files whose header a decoder would believe, cut files and formats no decoder here takes are
@@ -533,19 +570,8 @@ TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
         const QString ruta = GuardarBytes(c.nombre, c.bytes);
         for (const QSize maximo : {QSize(4096, 2048), QSize(8192, 4096)}) {
-            int w = -5, h = -6;
-            std::vector<std::uint8_t> b{1, 2, 3};
-            FalloImagen motivo = FalloImagen::Ninguno;
-            UltimoErrorGDIP.clear();
-            EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b, &motivo)) << c.nombre;
-            EXPECT_EQ(motivo, c.fallo) << c.nombre;
+            EsperarRechazo(ruta, maximo, c.fallo, c.nombre);
             EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, c.fallo) << c.nombre;
-            const int estado = c.fallo == FalloImagen::Danada ? 2 : c.fallo == FalloImagen::Tamano ? 3 : 13;
-            EXPECT_TRUE(UltimoErrorGDIP.startsWith(QStringLiteral("ObtenerBytesRGBAEscalado: load status=%1 ").arg(estado)))
-                << c.nombre << ": " << UltimoErrorGDIP.toStdString();
-            EXPECT_EQ(w, -5) << c.nombre;
-            EXPECT_EQ(h, -6) << c.nombre;
-            EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << c.nombre;
         }
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
@@ -606,6 +632,342 @@ TEST_F(GDIPlus, UnPanoramaRealDe8192x4096SeCarga) {
         const std::size_t i = (static_cast<std::size_t>(h / 4) * w + w / 4) * 4;
         EXPECT_NEAR(b[i + 2], 160, 8);
     }
+}
+
+// ---- PNG, read row by row ------------------------------------------------------------------
+
+// The RGBA bytes Qt's own PNG decoder gives for a file, and its picture scaled as it scales them.
+std::vector<std::uint8_t> BytesDeQt(const QString& ruta, QSize escalada = {}) {
+    QImageReader lector(ruta, "png");
+    if (escalada.isValid()) lector.setScaledSize(escalada);
+    const QImage img = lector.read().convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> b;
+    for (int y = 0; y < img.height(); ++y) b.insert(b.end(), img.constScanLine(y), img.constScanLine(y) + img.width() * 4);
+    return b;
+}
+
+// Where two byte strings first differ, for a failure's message.
+std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return "pixel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + ": " + std::to_string(a[i]) +
+                   " against " + std::to_string(b[i]);
+    return "none";
+}
+
+// Every kind of PNG, at its own size, gives the very bytes Qt's decoder gives once converted to
+// RGBA: map tiles of every kind look as they always have. Samples are random, 16-bit ones
+// included, and a fifth of the pixels take the colour a tRNS chunk makes transparent.
+TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
+    using apoyo_imagenes::EmpaquetarMuestras;
+    const auto plte = [](int n) {
+        QByteArray t("PLTE");
+        for (int i = 0; i < n; ++i) t.append(static_cast<char>(i * 37)).append(static_cast<char>(255 - i * 11)).append(static_cast<char>(i * 101));
+        return t;
+    };
+    const auto trnsPaleta = [](int n) {
+        QByteArray t("tRNS");
+        for (int i = 0; i < n; ++i) t.append(static_cast<char>(i * 53 + 7));
+        return t;
+    };
+    const auto trns = [](std::vector<std::uint32_t> clave) {
+        QByteArray t("tRNS");
+        for (const std::uint32_t v : clave) t.append(static_cast<char>(v >> 8)).append(static_cast<char>(v & 0xFF));
+        return t;
+    };
+    // Metadata the program never uses, and a profile no decoder could read: passed over.
+    QByteArray ztxt("zTXtComment");
+    ztxt.append('\0').append('\0').append(qCompress(QByteArray(5000, 'v')).mid(4));
+    const std::vector<QByteArray> metadatos{QByteArray("gAMA\x00\x00\xB1\x8F", 8),
+                                            QByteArray("sRGB\x00", 5),
+                                            QByteArray("iCCPperfil\0\0", 12) + qCompress(QByteArray(300, 'x')).mid(4),
+                                            QByteArray("tEXtTitle\0Tierra", 16),
+                                            ztxt,
+                                            QByteArray("iTXtAuthor\0\0\0\0\0Ana", 18),
+                                            QByteArray("pHYs\0\0\x0B\x13\0\0\x0B\x13\x01", 13),
+                                            QByteArray("eXIfMM\0*\0\0\0\x08\0\0", 14)};
+    struct Caso {
+        const char* nombre;
+        int tipo, bits, canales;
+        std::vector<QByteArray> trozos;
+        std::uint32_t limite = 0;           // samples below it (0: any the depth holds)
+        std::vector<std::uint32_t> clave{};  // the transparent colour of a tRNS chunk
+        bool revueltaPorQt = false;          // Qt's decoder reads its 6-byte pixels into 8-byte ones
+    };
+    const Caso casos[] = {
+        {"gris_1", 0, 1, 1, {}},
+        {"gris_2", 0, 2, 1, {}},
+        {"gris_4", 0, 4, 1, {}},
+        {"gris_8", 0, 8, 1, {}},
+        {"gris_16", 0, 16, 1, {}},
+        {"gris_1_trns_0", 0, 1, 1, {trns({0})}, 0, {0}},
+        {"gris_1_trns_1", 0, 1, 1, {trns({1})}, 0, {1}},
+        {"gris_2_trns", 0, 2, 1, {trns({2})}, 0, {2}},
+        {"gris_4_trns", 0, 4, 1, {trns({9})}, 0, {9}},
+        {"gris_8_trns", 0, 8, 1, {trns({77})}, 0, {77}},
+        {"gris_16_trns", 0, 16, 1, {trns({40000})}, 0, {40000}},
+        {"gris_alfa_8", 4, 8, 2, {}},
+        {"gris_alfa_16", 4, 16, 2, {}},
+        {"rgb_8", 2, 8, 3, {}},
+        {"rgb_16", 2, 16, 3, {}},
+        {"rgb_8_trns", 2, 8, 3, {trns({10, 20, 30})}, 0, {10, 20, 30}},
+        {"rgb_16_trns", 2, 16, 3, {trns({1000, 20000, 65535})}, 0, {1000, 20000, 65535}, true},
+        {"rgba_8", 6, 8, 4, {}},
+        {"rgba_16", 6, 16, 4, {}},
+        {"paleta_1", 3, 1, 1, {plte(2)}},
+        {"paleta_2", 3, 2, 1, {plte(4)}},
+        {"paleta_4", 3, 4, 1, {plte(16)}},
+        {"paleta_8", 3, 8, 1, {plte(256)}},
+        {"paleta_1_trns", 3, 1, 1, {plte(2), trnsPaleta(1)}},
+        {"paleta_2_trns", 3, 2, 1, {plte(4), trnsPaleta(3)}},
+        {"paleta_4_trns", 3, 4, 1, {plte(16), trnsPaleta(9)}},
+        {"paleta_8_trns", 3, 8, 1, {plte(200), trnsPaleta(120)}},
+        // Indices past a short palette.
+        {"paleta_4_corta", 3, 4, 1, {plte(10)}},
+        {"paleta_8_corta_trns", 3, 8, 1, {plte(100), trnsPaleta(60)}},
+        {"paleta_1_de_una_entrada", 3, 1, 1, {plte(1)}},
+        {"rgb_8_con_metadatos", 2, 8, 3, metadatos},
+    };
+    constexpr std::uint32_t ancho = 37, alto = 7;
+    std::mt19937 azar(2024);
+    for (const Caso& c : casos) {
+        const std::uint32_t limite = c.limite != 0 ? c.limite : std::uint32_t{1} << c.bits;
+        std::vector<std::uint32_t> muestras;
+        for (std::uint32_t i = 0; i < ancho * alto; ++i)
+            for (int k = 0; k < c.canales; ++k)
+                muestras.push_back(!c.clave.empty() && i % 5 == 0 ? c.clave[k] : azar() % limite);
+        const QString ruta = GuardarBytes(
+            (std::string(c.nombre) + ".png").c_str(),
+            apoyo_imagenes::PngDeFilas(ancho, alto, c.tipo, c.bits, EmpaquetarMuestras(muestras, c.bits, ancho * c.canales), c.trozos));
+        std::vector<std::uint8_t> qt = BytesDeQt(ruta);
+        ASSERT_EQ(qt.size(), std::size_t{ancho} * alto * 4) << c.nombre << ": Qt did not decode it";
+        if (c.revueltaPorQt) {
+            // What Qt's conversion would give the samples: v / 257 to nearest, the key transparent.
+            for (std::uint32_t i = 0; i < ancho * alto; ++i) {
+                for (int k = 0; k < 3; ++k) qt[i * 4 + k] = static_cast<std::uint8_t>((muestras[i * 3 + k] * 2 + 257) / 514);
+                qt[i * 4 + 3] = i % 5 == 0 ? 0 : 255;
+            }
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
+        EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+    }
+}
+
+// The exact mean of each output pixel's area, from RGBA bytes at the image's own size: a source
+// pixel weighs the part of it inside the output pixel (source pixel i covers [i·w, (i+1)·w),
+// output pixel j covers [j·W, (j+1)·W)), its colours also its alpha; rounded to nearest,
+// halves up; colours 0 where the whole area is transparent.
+std::vector<std::uint8_t> MediaExacta(const std::vector<std::uint8_t>& rgba, QSize origen, QSize destino) {
+    const std::uint64_t W = origen.width(), H = origen.height(), w = destino.width(), h = destino.height();
+    const auto parte = [](std::uint64_t i, std::uint64_t n, std::uint64_t j, std::uint64_t N) -> std::uint64_t {
+        const std::uint64_t a = std::max(i * n, j * N), b = std::min((i + 1) * n, (j + 1) * N);
+        return b > a ? b - a : 0;
+    };
+    std::vector<std::uint8_t> salida(w * h * 4);
+    for (std::uint64_t oy = 0; oy < h; ++oy) {
+        for (std::uint64_t ox = 0; ox < w; ++ox) {
+            std::uint64_t color[3] = {}, alfa = 0;
+            for (std::uint64_t y = oy * H / h; y < std::min(H, ((oy + 1) * H + h - 1) / h); ++y) {
+                for (std::uint64_t x = ox * W / w; x < std::min(W, ((ox + 1) * W + w - 1) / w); ++x) {
+                    const std::uint8_t* p = &rgba[(y * W + x) * 4];
+                    const std::uint64_t peso = parte(x, w, ox, W) * parte(y, h, oy, H);
+                    alfa += peso * p[3];
+                    for (int k = 0; k < 3; ++k) color[k] += peso * p[3] * p[k];
+                }
+            }
+            std::uint8_t* o = &salida[(oy * w + ox) * 4];
+            o[3] = static_cast<std::uint8_t>((2 * alfa + W * H) / (2 * W * H));
+            for (int k = 0; k < 3; ++k) o[k] = alfa == 0 ? 0 : static_cast<std::uint8_t>((2 * color[k] + alfa) / (2 * alfa));
+        }
+    }
+    return salida;
+}
+
+// Files of the kinds the program meets, with an Earth-like picture in them.
+QByteArray PngDeTerreno(const char* clase, int ancho, int alto) {
+    using namespace apoyo_imagenes;
+    const std::string c = clase;
+    const QImage tierra = TerrenoReal(ancho, alto, c == "rgba_8" || c == "rgba_16" || c == "gris_alfa_8" || c == "paleta_alfa");
+    if (c == "rgb_8" || c == "rgba_8") return Escrita(tierra, "png");
+    if (c == "rgb_16") return Escrita(tierra.convertToFormat(QImage::Format_RGBX64), "png");
+    if (c == "rgba_16") return Escrita(tierra.convertToFormat(QImage::Format_RGBA64), "png");
+    if (c == "gris_8") return Escrita(tierra.convertToFormat(QImage::Format_Grayscale8), "png");
+    if (c == "gris_16") return Escrita(tierra.convertToFormat(QImage::Format_Grayscale16), "png");
+    if (c == "paleta" || c == "paleta_alfa") return Escrita(tierra.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "png");
+    // Grey with alpha, and 2-bit grey, which Qt's encoder does not write.
+    std::vector<std::uint32_t> muestras;
+    for (int y = 0; y < alto; ++y)
+        for (int x = 0; x < ancho; ++x) {
+            const QRgb p = tierra.pixel(x, y);
+            if (c == "gris_alfa_8") {
+                muestras.push_back(static_cast<std::uint32_t>(qGray(p)));
+                muestras.push_back(static_cast<std::uint32_t>(qAlpha(p)));
+            } else {
+                muestras.push_back(static_cast<std::uint32_t>(qGray(p)) >> 6);
+            }
+        }
+    if (c == "gris_alfa_8") return PngDeFilas(ancho, alto, 4, 8, EmpaquetarMuestras(muestras, 8, ancho * 2));
+    return PngDeFilas(ancho, alto, 0, 2, EmpaquetarMuestras(muestras, 2, ancho));
+}
+
+// Scaled, every kind is the exact mean of each output pixel's area over the picture the file
+// holds (as decoded at its own size): by whole steps, by fractions, along one side, odd sizes.
+TEST_F(GDIPlus, UnPngReducidoEsLaMediaExactaDeCadaArea) {
+    struct Medidas {
+        QSize origen, maximo;
+    };
+    const Medidas medidas[] = {{{400, 200}, {200, 100}}, {{250, 125}, {102, 102}}, {{300, 150}, {100, 100}},
+                               {{37, 23}, {10, 10}},     {{300, 1}, {150, 150}},   {{1, 300}, {150, 150}},
+                               {{61, 300}, {61, 130}}};
+    for (const char* clase : {"rgb_8", "rgba_8", "rgb_16", "rgba_16", "gris_8", "gris_16", "gris_alfa_8", "gris_2", "paleta",
+                              "paleta_alfa"}) {
+        for (const Medidas& m : medidas) {
+            const std::string nombre = std::string(clase) + "_" + std::to_string(m.origen.width()) + "x" + std::to_string(m.origen.height());
+            const QString ruta = GuardarBytes((nombre + ".png").c_str(), PngDeTerreno(clase, m.origen.width(), m.origen.height()));
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> entera, reducida;
+            ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << nombre;
+            ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, m.maximo.width(), m.maximo.height(), w, h, reducida)) << nombre;
+            const QSize destino = TamanoEscalado(m.origen.width(), m.origen.height(), m.maximo.width(), m.maximo.height());
+            ASSERT_EQ(QSize(w, h), destino) << nombre;
+            const std::vector<std::uint8_t> exacta = MediaExacta(entera, m.origen, destino);
+            EXPECT_TRUE(reducida == exacta) << nombre << ": first difference at " << PrimeraDiferencia(reducida, exacta);
+        }
+    }
+}
+
+// A transparent pixel's colour is not seen: halving stripes of opaque red and wholly transparent
+// green gives red at half alpha, not a brownish mix.
+TEST_F(GDIPlus, LoTransparenteNoTineAlReducir) {
+    QImage img(64, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) img.setPixel(x, y, x % 2 == 0 ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
+    const QString ruta = Guardar(img, "rayas.png", "PNG");
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 32, 32, w, h, b));
+    ASSERT_EQ(QSize(w, h), QSize(32, 16));
+    for (std::size_t i = 0; i < b.size(); i += 4)
+        ASSERT_EQ((std::vector<int>{b[i], b[i + 1], b[i + 2], b[i + 3]}), (std::vector<int>{255, 0, 0, 128})) << "pixel " << i / 4;
+}
+
+// The Earth images and panoramas that loaded before look the same: the same size, and within
+// one level on average, channel by channel, of what Qt's decoder gave them (what a picture shows:
+// colours times alpha, and alpha). Qt's scaled reading truncates twice (rows, then columns), so
+// it is darker than the exact mean by up to a level; that is all of the difference.
+TEST_F(GDIPlus, UnPngReducidoSeVeComoAntes) {
+    struct Caso {
+        const char* clase;
+        QSize origen, maximo;
+    };
+    // The globe's halving (16384 x 8192 into 8192 x 4096) and the viewer's 10000 x 5000 into
+    // 4096 x 2048, at a smaller scale (grey at least 1024 wide, where Qt scaled it as it does the
+    // program's sizes). Qt scaled a palette image by sampling, not by area, at other steps than
+    // halving, and a 16-bit RGBA one without weighing its alpha (colours and alpha both wrong):
+    // those were not alike.
+    const Caso casos[] = {{"rgb_8", {1024, 512}, {512, 256}},  {"rgb_8", {1250, 625}, {512, 256}},
+                          {"rgba_8", {1024, 512}, {512, 256}}, {"rgba_8", {1250, 625}, {512, 256}},
+                          {"gris_8", {2048, 1024}, {1024, 512}}, {"gris_8", {2500, 1250}, {1024, 512}},
+                          {"rgb_16", {1024, 512}, {512, 256}}, {"rgb_16", {1250, 625}, {512, 256}},
+                          {"gris_16", {1250, 625}, {512, 256}}, {"gris_alfa_8", {1250, 625}, {512, 256}},
+                          {"paleta", {1024, 512}, {512, 256}}};
+    for (const Caso& c : casos) {
+        const std::string nombre = std::string(c.clase) + "_" + std::to_string(c.origen.width());
+        const QString ruta = GuardarBytes((nombre + ".png").c_str(), PngDeTerreno(c.clase, c.origen.width(), c.origen.height()));
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b)) << nombre;
+        ASSERT_EQ(QSize(w, h), TamanoEscalado(c.origen.width(), c.origen.height(), c.maximo.width(), c.maximo.height()));
+        const std::vector<std::uint8_t> antes = BytesDeQt(ruta, QSize(w, h));
+        ASSERT_EQ(antes.size(), b.size()) << nombre;
+        double diferencia[4] = {};
+        for (std::size_t i = 0; i < b.size(); i += 4) {
+            for (int k = 0; k < 3; ++k) diferencia[k] += std::abs(b[i + k] * b[i + 3] - antes[i + k] * antes[i + 3]) / 255.0;
+            diferencia[3] += std::abs(b[i + 3] - antes[i + 3]);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const double media = diferencia[k] / (b.size() / 4);
+            EXPECT_LT(media, 1.0) << nombre << " channel " << k;
+            RecordProperty(nombre + "_" + "RGBA"[k], std::to_string(media));
+        }
+    }
+}
+
+// A damaged PNG is refused whole, as damaged, with libpng's reason: nothing of it is returned and
+// the caller's variables stay as they were; libpng writes nothing to the terminal, for these
+// nor for a file it only warns about.
+TEST_F(GDIPlus, UnPngDanadoSeRechazaEntero) {
+    using namespace apoyo_imagenes;
+    constexpr std::uint32_t ancho = 64, alto = 32;
+    std::mt19937 azar(7);
+    QByteArray filas;
+    for (std::uint32_t i = 0; i < ancho * alto * 3; ++i) filas.append(static_cast<char>(azar()));
+    QByteArray zlib;
+    for (std::uint32_t y = 0; y < alto; ++y) zlib.append('\0').append(filas.mid(y * ancho * 3, ancho * 3));
+    const QByteArray datos = zlib;
+    zlib = qCompress(datos).mid(4);
+    // A PNG of the RGB rows around the zlib stream z.
+    const auto conDatos = [&](const QByteArray& z) {
+        QByteArray png = InicioPng(ancho, alto, 2, 8);
+        AnadirTrozoPng(png, QByteArray("IDAT") + z);
+        AnadirTrozoPng(png, QByteArray("IEND"));
+        return png;
+    };
+    QByteArray crc = conDatos(zlib);
+    const qsizetype finIdat = crc.indexOf("IEND") - 4;  // the IDAT chunk's CRC ends there
+    crc[finIdat - 1] = static_cast<char>(crc[finIdat - 1] ^ 0x55);
+    QByteArray finMalo = conDatos(zlib);
+    finMalo[finMalo.size() - 1] = static_cast<char>(finMalo[finMalo.size() - 1] ^ 0x55);  // IEND's CRC
+    QByteArray bloqueMalo = zlib;
+    bloqueMalo[2] = '\xFF';  // the first block of a reserved type
+    QByteArray adler = zlib;
+    adler[adler.size() - 1] = static_cast<char>(adler[adler.size() - 1] ^ 1);
+    QByteArray sinPaleta = InicioPng(ancho, alto, 3, 8);
+    AnadirTrozoPng(sinPaleta, QByteArray("IDAT") + qCompress(QByteArray(alto * (ancho + 1), '\0')).mid(4));
+    AnadirTrozoPng(sinPaleta, QByteArray("IEND"));
+    const struct {
+        const char* nombre;
+        QByteArray bytes;
+    } casos[] = {
+        {"crc_de_los_datos.png", crc},
+        {"crc_del_final.png", finMalo},
+        {"datos_cortados.png", conDatos(zlib.left(zlib.size() / 2))},
+        {"filtro_desconocido.png", PngDeFilas(ancho, alto, 2, 8, filas, {}, 5)},
+        {"bloque_zlib_malo.png", conDatos(bloqueMalo)},
+        {"suma_adler_mala.png", conDatos(adler)},
+        {"filas_de_menos.png", conDatos(qCompress(datos.left(datos.size() - (ancho * 3 + 1))).mid(4))},
+        {"paleta_ausente.png", sinPaleta},
+    };
+    std::fflush(stderr);
+    const int stderrPrevio = dup(STDERR_FILENO);
+    std::FILE* captura = std::tmpfile();
+    ASSERT_NE(captura, nullptr);
+    dup2(fileno(captura), STDERR_FILENO);
+    for (const auto& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        for (const QSize maximo : {QSize(ancho, alto), QSize(ancho / 2, alto / 2)})
+            EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+    }
+    // Readable: a text chunk whose CRC is wrong is passed over (libpng warns of it).
+    QByteArray textoMalo = PngDeFilas(ancho, alto, 2, 8, filas, {QByteArray("tEXtTitle\0Tierra", 16)});
+    const qsizetype texto = textoMalo.indexOf("tEXt") + 4 + 12;
+    textoMalo[texto] = static_cast<char>(textoMalo[texto] ^ 1);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes("texto_malo.png", textoMalo), w, h, b));
+    std::fflush(stderr);
+    dup2(stderrPrevio, STDERR_FILENO);
+    close(stderrPrevio);
+    std::fseek(captura, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(captura), 0) << "something was written to the terminal";
+    std::fclose(captura);
 }
 
 // ---- drawing a buffer -----------------------------------------------------------------

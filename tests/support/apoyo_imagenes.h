@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -80,24 +81,129 @@ inline void AnadirTrozoPng(QByteArray& png, const QByteArray& tipoYDatos) {
     Anadir32(png, Crc32(tipoYDatos));
 }
 
-inline QByteArray InicioPng(std::uint32_t ancho, std::uint32_t alto, int tipo, int profundidad) {
+inline QByteArray InicioPng(std::uint32_t ancho, std::uint32_t alto, int tipo, int profundidad, bool entrelazada = false) {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray ihdr("IHDR");
     Anadir32(ihdr, ancho);
     Anadir32(ihdr, alto);
-    ihdr.append(static_cast<char>(profundidad)).append(static_cast<char>(tipo)).append('\0').append('\0').append('\0');
+    ihdr.append(static_cast<char>(profundidad)).append(static_cast<char>(tipo)).append('\0').append('\0');
+    ihdr.append(entrelazada ? '\1' : '\0');
     AnadirTrozoPng(png, ihdr);
     return png;
 }
 
-// A black PNG of ancho x alto that decodes: grey (tipo 0) or RGB (tipo 2), profundidad bits a sample.
-inline QByteArray PngNegro(std::uint32_t ancho, std::uint32_t alto, int tipo = 0, int profundidad = 8) {
-    QByteArray png = InicioPng(ancho, alto, tipo, profundidad);
-    const std::uint64_t muestras = tipo == 2 ? 3 : 1;
-    const std::uint64_t fila = 1 + (ancho * muestras * static_cast<std::uint64_t>(profundidad) + 7) / 8;
-    AnadirTrozoPng(png, QByteArray("IDAT") + ZlibDeCeros(fila * alto));
+// A black PNG of ancho x alto that decodes: grey (tipo 0), RGB (tipo 2) or palette (tipo 3, one
+// black entry), profundidad bits a sample, its rows in Adam7's passes when entrelazada.
+inline QByteArray PngNegro(std::uint32_t ancho, std::uint32_t alto, int tipo = 0, int profundidad = 8,
+                           bool entrelazada = false) {
+    QByteArray png = InicioPng(ancho, alto, tipo, profundidad, entrelazada);
+    if (tipo == 3) AnadirTrozoPng(png, QByteArray("PLTE") + QByteArray(3, '\0'));
+    const std::uint64_t bitsPixel = (tipo == 2 ? 3 : 1) * static_cast<std::uint64_t>(profundidad);
+    const auto filas = [bitsPixel](std::uint64_t w, std::uint64_t h) { return w > 0 ? h * (1 + (w * bitsPixel + 7) / 8) : 0; };
+    std::uint64_t bytes = filas(ancho, alto);
+    if (entrelazada) {
+        // Each pass: its first column and row, and its steps.
+        static constexpr int PASADAS[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        bytes = 0;
+        for (const auto& [x0, y0, dx, dy] : PASADAS)
+            if (ancho > static_cast<std::uint32_t>(x0) && alto > static_cast<std::uint32_t>(y0))
+                bytes += filas((ancho - x0 + dx - 1) / dx, (alto - y0 + dy - 1) / dy);
+    }
+    AnadirTrozoPng(png, QByteArray("IDAT") + ZlibDeCeros(bytes));
     AnadirTrozoPng(png, QByteArray("IEND"));
     return png;
+}
+
+// A PNG of any kind made from its rows as the file stores them (samples packed from the high
+// bits down, 16-bit ones high byte first, no filter byte), each row given filter filtro (0:
+// none) and the whole compressed at zlib's default level. trozos, each its type and its data,
+// go between IHDR and the pixel data (PLTE, tRNS, text...).
+inline QByteArray PngDeFilas(std::uint32_t ancho, std::uint32_t alto, int tipo, int profundidad, const QByteArray& filas,
+                             const std::vector<QByteArray>& trozos = {}, char filtro = 0) {
+    QByteArray png = InicioPng(ancho, alto, tipo, profundidad);
+    for (const QByteArray& t : trozos) AnadirTrozoPng(png, t);
+    const qsizetype bytesFila = filas.size() / alto;
+    QByteArray datos;
+    for (std::uint32_t y = 0; y < alto; ++y) datos.append(filtro).append(filas.mid(y * bytesFila, bytesFila));
+    AnadirTrozoPng(png, QByteArray("IDAT") + qCompress(datos).mid(4));  // qCompress puts the length first
+    AnadirTrozoPng(png, QByteArray("IEND"));
+    return png;
+}
+
+// Samples (each below 2^bits) packed into the rows of a PNG, porFila to a row.
+inline QByteArray EmpaquetarMuestras(const std::vector<std::uint32_t>& muestras, int bits, std::size_t porFila) {
+    QByteArray filas;
+    for (std::size_t inicio = 0; inicio < muestras.size(); inicio += porFila) {
+        if (bits >= 8) {
+            for (std::size_t i = inicio; i < inicio + porFila; ++i) {
+                if (bits == 16) filas.append(static_cast<char>(muestras[i] >> 8));
+                filas.append(static_cast<char>(muestras[i] & 0xFF));
+            }
+            continue;
+        }
+        std::uint32_t byte = 0;
+        int ocupados = 0;
+        for (std::size_t i = inicio; i < inicio + porFila; ++i) {
+            byte = byte << bits | muestras[i];
+            ocupados += bits;
+            if (ocupados == 8) {
+                filas.append(static_cast<char>(byte));
+                byte = 0;
+                ocupados = 0;
+            }
+        }
+        if (ocupados > 0) filas.append(static_cast<char>(byte << (8 - ocupados)));
+    }
+    return filas;
+}
+
+// A picture like an Earth image, for files with real work in them: smooth land and sea (a few
+// octaves of value noise) with a grain of a few levels on every pixel. With alfa, a second
+// field makes it transparent in places, wholly or in part.
+inline QImage TerrenoReal(int ancho, int alto, bool alfa = false) {
+    const auto mezcla = [](std::uint32_t x, std::uint32_t y, std::uint32_t semilla) {
+        std::uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ semilla * 0xC2B2AE3Du;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        h *= 0x297A2D39u;
+        return h ^ (h >> 15);
+    };
+    // Value noise in [0, 1): a lattice of random values, smoothly interpolated.
+    const auto ruido = [&mezcla](float x, float y, std::uint32_t semilla) {
+        const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+        const float fx = x - xi, fy = y - yi;
+        const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+        const auto v = [&](int a, int b) { return static_cast<float>(mezcla(a, b, semilla) >> 8) / 16777216.0f; };
+        const float arriba = v(xi, yi) + (v(xi + 1, yi) - v(xi, yi)) * sx;
+        const float abajo = v(xi, yi + 1) + (v(xi + 1, yi + 1) - v(xi, yi + 1)) * sx;
+        return arriba + (abajo - arriba) * sy;
+    };
+    const auto relieve = [&ruido, ancho](int x, int y, std::uint32_t semilla) {
+        float h = 0, amplitud = 0.5f, escala = ancho / 8.0f;
+        for (int o = 0; o < 5; ++o, amplitud *= 0.5f, escala *= 0.5f)
+            h += amplitud * ruido(x / escala, y / escala, semilla + o);
+        return h;
+    };
+    QImage img(ancho, alto, alfa ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < alto; ++y) {
+        auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < ancho; ++x) {
+            const float h = relieve(x, y, 0);
+            const int grano = static_cast<int>(mezcla(x, y, 99) & 15) - 8;
+            const auto c = [grano](float v) { return std::clamp(static_cast<int>(v) + grano, 0, 255); };
+            int a = 255;
+            if (alfa) a = std::clamp(static_cast<int>((relieve(x, y, 50) - 0.35f) * 1200), 0, 255);
+            if (h < 0.5f)
+                fila[x] = qRgba(c(10 + 60 * h), c(40 + 160 * h), c(90 + 240 * h), a);
+            else if (h < 0.7f)
+                fila[x] = qRgba(c(60 + 450 * (h - 0.5f)), c(120 + 200 * (h - 0.5f)), c(50 + 100 * (h - 0.5f)), a);
+            else
+                fila[x] = qRgba(c(150 + 330 * (h - 0.7f)), c(140 + 360 * (h - 0.7f)), c(110 + 460 * (h - 0.7f)), a);
+        }
+    }
+    return img;
 }
 
 // A small JPEG, baseline or progressive, with its frame header claiming ancho x alto.

@@ -1,0 +1,602 @@
+#include "services/LectorPng.h"
+
+#include <QIODevice>
+
+#include <png.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <numeric>
+
+namespace LectorPng {
+
+namespace {
+
+// ---- the file, through libpng -----------------------------------------------------------
+
+// The file is read this much at a time, and libpng inflates its pixel data in steps of the same
+// size: few system calls for a 150 MB image, little memory for a 30 KB map tile.
+constexpr qint64 BLOQUE_MAXIMO = qint64{1} << 20;  // bytes
+constexpr qint64 BLOQUE_MINIMO = 8192;             // bytes, libpng's own step
+
+// What libpng's callbacks share with the steps below. Plain data only: libpng leaves a failed
+// call by longjmp, which runs no destructor; the buffers belong to LeerRGBA.
+struct Lectura {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QIODevice* archivo = nullptr;
+    unsigned char* bloque = nullptr;  // the part of the file read ahead
+    std::size_t capacidad = 0, inicio = 0, fin = 0;
+    char error[160] = {};
+};
+
+[[noreturn]] void ErrorPng(png_structp png, png_const_charp texto) {
+    auto* l = static_cast<Lectura*>(png_get_error_ptr(png));
+    std::snprintf(l->error, sizeof l->error, "%s", texto != nullptr ? texto : "libpng error");
+    png_longjmp(png, 1);
+}
+
+// A warning is about a chunk libpng passes over or an oddity it reads through: nothing to tell.
+void AvisoPng(png_structp, png_const_charp) {}
+
+void LeerDatos(png_structp png, png_bytep destino, std::size_t n) {
+    auto* l = static_cast<Lectura*>(png_get_io_ptr(png));
+    while (n > 0) {
+        if (l->inicio == l->fin) {
+            const qint64 leidos = l->archivo->read(reinterpret_cast<char*>(l->bloque), static_cast<qint64>(l->capacidad));
+            if (leidos <= 0) png_error(png, "the file ends inside the image");
+            l->inicio = 0;
+            l->fin = static_cast<std::size_t>(leidos);
+        }
+        const std::size_t k = std::min(n, l->fin - l->inicio);
+        std::memcpy(destino, l->bloque + l->inicio, k);
+        l->inicio += k;
+        destino += k;
+        n -= k;
+    }
+}
+
+// libpng's structures, destroyed on every way out of LeerRGBA.
+struct EstructurasPng {
+    Lectura& l;
+    explicit EstructurasPng(Lectura& lectura) : l(lectura) {
+        l.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &l, ErrorPng, AvisoPng);
+        if (l.png != nullptr) l.info = png_create_info_struct(l.png);
+    }
+    ~EstructurasPng() {
+        if (l.png != nullptr) png_destroy_read_struct(&l.png, l.info != nullptr ? &l.info : nullptr, nullptr);
+    }
+    EstructurasPng(const EstructurasPng&) = delete;
+    EstructurasPng& operator=(const EstructurasPng&) = delete;
+};
+
+// ---- what libpng hands over ---------------------------------------------------------------
+
+// The rows libpng writes, after the transformations it is asked for.
+enum class Forma {
+    Gris,      // 1 byte a pixel
+    GrisAlfa,  // 2
+    Rgb,       // 3
+    Rgba,      // 4
+    Indice,    // 1: an entry of Plan::tabla
+};
+
+struct Plan {
+    std::uint32_t ancho = 0, alto = 0;
+    int bits = 0, tipo = 0;
+    bool entrelazada = false;
+    Forma forma = Forma::Rgba;
+    std::size_t bytesFila = 0;
+    // Palette, and grey of up to 8 bits where Qt's colours are not plain grey levels: RGBA.
+    std::array<std::array<unsigned char, 4>, 256> tabla{};
+    bool tablaOpaca = true;
+};
+
+// The colours Qt's decoder gives palette indices and grey levels of up to 8 bits. Grey levels
+// are i × 255 / (levels - 1); the grey a tRNS chunk names is transparent black (at 1 bit,
+// transparent black or white). A palette index past the palette takes the first entry, except
+// at 1 bit, whose table of two starts as opaque black and white.
+void TablaComoQt(png_structp png, png_infop info, Plan& p) {
+    auto& t = p.tabla;
+    t.fill({0, 0, 0, 0});
+    const int niveles = 1 << std::min(p.bits, 8);
+    if (p.tipo == PNG_COLOR_TYPE_PALETTE) {
+        t[0] = {0, 0, 0, 255};
+        t[1] = {255, 255, 255, 255};
+        png_colorp paleta = nullptr;
+        int n = 0;
+        png_get_PLTE(png, info, &paleta, &n);
+        png_bytep alfas = nullptr;
+        int nAlfas = 0;
+        png_color_16p gris = nullptr;
+        if (png_get_tRNS(png, info, &alfas, &nAlfas, &gris) == 0 || alfas == nullptr) nAlfas = 0;
+        n = std::clamp(n, 0, 256);
+        for (int i = 0; i < n; ++i)
+            t[i] = {paleta[i].red, paleta[i].green, paleta[i].blue,
+                    static_cast<unsigned char>(i < nAlfas ? alfas[i] : 255)};
+        if (p.bits > 1)
+            for (int i = n; i < 256; ++i) t[i] = t[0];
+    } else {
+        for (int i = 0; i < niveles; ++i) {
+            const auto c = static_cast<unsigned char>(i * 255 / (niveles - 1));
+            t[i] = {c, c, c, 255};
+        }
+        png_bytep alfas = nullptr;
+        int nAlfas = 0;
+        png_color_16p gris = nullptr;
+        if (png_get_tRNS(png, info, &alfas, &nAlfas, &gris) != 0 && gris != nullptr && gris->gray < niveles) {
+            if (p.bits == 1)
+                t[gris->gray][3] = 0;
+            else
+                t[gris->gray] = {0, 0, 0, 0};
+        }
+    }
+    p.tablaOpaca = std::all_of(t.begin(), t.begin() + niveles, [](const auto& c) { return c[3] == 255; });
+}
+
+// Asks libpng for the rows the read needs: RGBA at the image's own size (an index where the
+// table gives the colours), the fewest channels that keep the picture when scaled. 16-bit
+// samples become 8-bit ones rounded to nearest, as Qt's conversion does.
+Forma Transformar(png_structp png, png_infop info, bool entera, Plan& p) {
+    const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (p.bits == 16) png_set_scale_16(png);
+    switch (p.tipo) {
+    case PNG_COLOR_TYPE_PALETTE:
+        if (p.bits < 8) png_set_packing(png);
+        TablaComoQt(png, info, p);
+        return Forma::Indice;
+    case PNG_COLOR_TYPE_GRAY:
+        if (p.bits <= 8 && (entera || trns)) {
+            if (p.bits < 8) png_set_packing(png);
+            TablaComoQt(png, info, p);
+            return Forma::Indice;
+        }
+        if (p.bits < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (trns) png_set_tRNS_to_alpha(png);  // 16 bits: the grey keeps its level, as with Qt
+        if (!entera) return trns ? Forma::GrisAlfa : Forma::Gris;
+        png_set_gray_to_rgb(png);
+        if (!trns) png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+        return Forma::Rgba;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        if (!entera) return Forma::GrisAlfa;
+        png_set_gray_to_rgb(png);
+        return Forma::Rgba;
+    case PNG_COLOR_TYPE_RGB:
+        if (trns) {
+            png_set_tRNS_to_alpha(png);
+            return Forma::Rgba;
+        }
+        if (!entera) return Forma::Rgb;
+        png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+        return Forma::Rgba;
+    default:
+        return Forma::Rgba;
+    }
+}
+
+// The steps that call libpng, each with plain locals only: a libpng error comes back here by
+// longjmp.
+
+// The header, with the limits and the chunks skipped set first.
+bool LeerCabecera(Lectura& l, Plan& p) {
+    if (setjmp(png_jmpbuf(l.png))) return false;
+    png_set_user_limits(l.png, LADO_MAXIMO, LADO_MAXIMO);
+    png_set_chunk_cache_max(l.png, 32);
+    png_set_chunk_malloc_max(l.png, 1 << 20);
+    // Everything but IHDR, PLTE, tRNS, IDAT and IEND is passed over unread (its CRC still read).
+    png_set_keep_unknown_chunks(l.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // Files whose zlib header claims too small a window still decode, as with Qt.
+    png_set_option(l.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    png_set_compression_buffer_size(l.png, l.capacidad);
+    png_set_read_fn(l.png, &l, LeerDatos);
+    png_read_info(l.png, l.info);
+    png_uint_32 ancho = 0, alto = 0;
+    int bits = 0, tipo = 0, entrelazado = 0;
+    png_get_IHDR(l.png, l.info, &ancho, &alto, &bits, &tipo, &entrelazado, nullptr, nullptr);
+    p.ancho = ancho;
+    p.alto = alto;
+    p.bits = bits;
+    p.tipo = tipo;
+    p.entrelazada = entrelazado != PNG_INTERLACE_NONE;
+    return true;
+}
+
+bool PrepararFilas(Lectura& l, bool entera, Plan& p) {
+    if (setjmp(png_jmpbuf(l.png))) return false;
+    p.forma = Transformar(l.png, l.info, entera, p);
+    png_read_update_info(l.png, l.info);
+    p.bytesFila = png_get_rowbytes(l.png, l.info);
+    return true;
+}
+
+// Where each source row goes: libpng writes row y at Fila(y), then Recibida(y) takes it.
+class Receptor {
+public:
+    virtual unsigned char* Fila(std::uint32_t y) = 0;
+    virtual void Recibida(std::uint32_t y) = 0;
+
+protected:
+    ~Receptor() = default;
+};
+
+void RecorrerFilas(Lectura& l, std::uint32_t alto, Receptor& r) {
+    for (std::uint32_t y = 0; y < alto; ++y) {
+        png_read_row(l.png, r.Fila(y), nullptr);
+        r.Recibida(y);
+    }
+    // The end of the pixel data and the chunks after it, to IEND, with their CRCs.
+    png_read_end(l.png, nullptr);
+}
+
+bool LeerFilas(Lectura& l, std::uint32_t alto, Receptor& r) {
+    if (setjmp(png_jmpbuf(l.png))) return false;
+    RecorrerFilas(l, alto, r);
+    return true;
+}
+
+// ---- at the image's own size ------------------------------------------------------------
+
+// RGBA rows written by libpng straight into the output.
+class FilasDirectas final : public Receptor {
+public:
+    FilasDirectas(unsigned char* salida, std::uint32_t ancho) : salida_(salida), bytesFila_(std::size_t{ancho} * 4) {}
+    unsigned char* Fila(std::uint32_t y) override { return salida_ + bytesFila_ * y; }
+    void Recibida(std::uint32_t) override {}
+
+private:
+    unsigned char* salida_;
+    std::size_t bytesFila_;
+};
+
+// Indices turned into RGBA through the table.
+class FilasDeTabla final : public Receptor {
+public:
+    FilasDeTabla(unsigned char* salida, const Plan& p, std::size_t bytesFila)
+        : salida_(salida), plan_(p), fila_(bytesFila) {}
+    unsigned char* Fila(std::uint32_t) override { return fila_.data(); }
+    void Recibida(std::uint32_t y) override {
+        unsigned char* o = salida_ + std::size_t{plan_.ancho} * 4 * y;
+        for (std::uint32_t x = 0; x < plan_.ancho; ++x, o += 4) std::memcpy(o, plan_.tabla[fila_[x]].data(), 4);
+    }
+
+private:
+    unsigned char* salida_;
+    const Plan& plan_;
+    std::vector<unsigned char> fila_;
+};
+
+// ---- scaled -----------------------------------------------------------------------------
+
+// round(x / d), halves up, for a divisor fixed for the whole image. While x + d / 2 stays
+// under 2^31 (every sum of an opaque picture scaled by less than 8000 a side), a multiplication
+// and a shift: m = ceil(2^(31 + l) / d), l = ceil(log2 d), is exact for every 31-bit numerator.
+class Divisor {
+public:
+    // maximo: the largest x divided.
+    Divisor(std::uint64_t d, std::uint64_t maximo) : d_(d), mitad_(d / 2) {
+        int l = 0;
+        while ((std::uint64_t{1} << l) < d) ++l;
+        desplazamiento_ = 31 + l;
+        m_ = ((std::uint64_t{1} << desplazamiento_) + d - 1) / d;
+        corto_ = maximo + mitad_ < (std::uint64_t{1} << 31);
+    }
+    // Whether every x is divided by the multiplication.
+    bool Corto() const { return corto_; }
+    template <bool Corto>
+    std::uint64_t Redondeo(std::uint64_t x) const {
+        const std::uint64_t y = x + mitad_;
+        if constexpr (Corto) return (y * m_) >> desplazamiento_;
+        return y < (std::uint64_t{1} << 31) ? (y * m_) >> desplazamiento_ : y / d_;
+    }
+
+private:
+    std::uint64_t d_, mitad_, m_ = 0;
+    int desplazamiento_ = 0;
+    bool corto_ = false;
+};
+
+// round(x / d), halves up, for a quotient of at most 255 (a colour over its alpha): estimated
+// in floating point, then made exact.
+inline std::uint32_t Cociente(std::uint64_t x, std::uint64_t d) {
+    const std::uint64_t y = x + d / 2;
+    std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(y) / static_cast<double>(d));
+    if (q * d > y)
+        --q;
+    else if ((q + 1) * d <= y)
+        ++q;
+    return static_cast<std::uint32_t>(q);
+}
+
+// Exact-area weights along one side: source pixel i covers [i·n, (i+1)·n) and output pixel j
+// covers [j·N, (j+1)·N), n and N the output and source sides over their greatest common
+// divisor. A source pixel is never wider than an output pixel: it falls in one, or across the
+// boundary of two.
+struct Lado {
+    std::uint64_t n = 1, N = 1;
+    Lado(std::uint32_t fuente, std::uint32_t salida) {
+        const std::uint64_t g = std::gcd(fuente, salida);
+        n = salida / g;
+        N = fuente / g;
+    }
+};
+
+class Reductor {
+public:
+    virtual ~Reductor() = default;
+    virtual void Fila(const unsigned char* fila) = 0;  // the next source row, top to bottom
+};
+
+// Box averaging of rows of C channels a pixel (with A, the last is alpha and the others are
+// summed times it). The rows are summed down each source column by their vertical weights (a
+// plain widening add when a whole number of rows makes an output row); once an output row's
+// area is complete, its columns are summed across by their horizontal weights and written as
+// RGBA. T holds the largest sum, every weight of an output pixel times the largest value.
+template <int C, bool A, typename T>
+class Reduccion final : public Reductor {
+public:
+    Reduccion(std::uint32_t anchoFuente, std::uint32_t altoFuente, QSize destino, unsigned char* salida)
+        : anchoFuente_(anchoFuente), w_(static_cast<std::uint32_t>(destino.width())), salida_(salida),
+          h_(anchoFuente, w_), v_(altoFuente, static_cast<std::uint32_t>(destino.height())),
+          divisor_(h_.N * v_.N, h_.N * v_.N * (A ? 255 * 255 : 255)), columnas_(std::size_t{anchoFuente} * C) {
+        if (h_.n > 1) {
+            // Each source column's output column and its weight there (the rest goes to the next).
+            columna_.resize(anchoFuente);
+            peso_.resize(anchoFuente);
+            for (std::uint32_t i = 0; i < anchoFuente; ++i) {
+                const std::uint64_t inicio = i * h_.n, j = inicio / h_.N;
+                columna_[i] = static_cast<std::uint32_t>(j);
+                peso_[i] = static_cast<T>(std::min(inicio + h_.n, (j + 1) * h_.N) - inicio);
+            }
+            fila_.resize((std::size_t{w_} + 1) * C);
+        }
+    }
+
+    void Fila(const unsigned char* fila) override {
+        const std::uint64_t inicio = y_ * v_.n, fin = inicio + v_.n, borde = (oy_ + 1) * v_.N;
+        ++y_;
+        if (fin <= borde) {
+            Acumular(fila, static_cast<T>(v_.n));
+            if (fin == borde) {
+                Emitir();
+                std::fill(columnas_.begin(), columnas_.end(), T{0});
+            }
+            return;
+        }
+        // Across the boundary of two output rows: a share in each.
+        Acumular(fila, static_cast<T>(borde - inicio));
+        Emitir();
+        std::fill(columnas_.begin(), columnas_.end(), T{0});
+        Acumular(fila, static_cast<T>(fin - borde));
+    }
+
+private:
+    // Adds a source row, times its vertical weight, to the sums of its columns.
+    void Acumular(const unsigned char* fila, T peso) {
+        T* s = columnas_.data();
+        if constexpr (A) {
+            for (std::uint32_t x = 0; x < anchoFuente_; ++x, fila += C, s += C) {
+                const T a = peso * fila[C - 1];
+                for (int c = 0; c < C - 1; ++c) s[c] += a * fila[c];
+                s[C - 1] += a;
+            }
+        } else if (peso == 1) {
+            for (std::size_t k = 0; k < columnas_.size(); ++k) s[k] += fila[k];
+        } else {
+            for (std::size_t k = 0; k < columnas_.size(); ++k) s[k] += peso * fila[k];
+        }
+    }
+
+    // The finished output row: its columns summed across, as RGBA.
+    void Emitir() {
+        unsigned char* o = salida_ + std::size_t{w_} * 4 * oy_;
+        ++oy_;
+        if (h_.n > 1) {
+            EmitirFracciones(o);
+        } else if (divisor_.Corto()) {
+            // A whole number of source columns in each output column: the common steps unrolled.
+            switch (h_.N) {
+            case 1: EmitirEnteras<1, true>(o); break;
+            case 2: EmitirEnteras<2, true>(o); break;
+            case 3: EmitirEnteras<3, true>(o); break;
+            case 4: EmitirEnteras<4, true>(o); break;
+            default: EmitirEnteras<0, true>(o); break;
+            }
+        } else {
+            EmitirEnteras<0, false>(o);
+        }
+    }
+
+    // Paso source columns in each output column (0: h_.N, not known before).
+    template <std::size_t Paso, bool Corto>
+    void EmitirEnteras(unsigned char* o) const {
+        const std::size_t paso = Paso != 0 ? Paso : h_.N;
+        const T* s = columnas_.data();
+        for (std::uint32_t j = 0; j < w_; ++j, o += 4) {
+            T suma[C] = {};
+            for (std::size_t k = 0; k < paso; ++k, s += C)
+                for (int c = 0; c < C; ++c) suma[c] += s[c];
+            Escribir<Corto>(suma, o);
+        }
+    }
+
+    // Source columns across the boundary of two output columns: a share in each.
+    void EmitirFracciones(unsigned char* o) {
+        std::fill(fila_.begin(), fila_.end(), T{0});
+        const T* s = columnas_.data();
+        const T n = static_cast<T>(h_.n);
+        for (std::uint32_t i = 0; i < anchoFuente_; ++i, s += C) {
+            T* d = fila_.data() + std::size_t{columna_[i]} * C;
+            const T a = peso_[i], b = n - a;
+            for (int c = 0; c < C; ++c) {
+                d[c] += a * s[c];
+                d[C + c] += b * s[c];
+            }
+        }
+        for (std::uint32_t j = 0; j < w_; ++j, o += 4) {
+            if (divisor_.Corto())
+                Escribir<true>(fila_.data() + std::size_t{j} * C, o);
+            else
+                Escribir<false>(fila_.data() + std::size_t{j} * C, o);
+        }
+    }
+
+    // An output pixel from the sums over its area.
+    template <bool Corto>
+    void Escribir(const T* s, unsigned char* o) const {
+        unsigned char rgba[4] = {0, 0, 0, 255};
+        if constexpr (A) {
+            const T a = s[C - 1];
+            rgba[3] = static_cast<unsigned char>(divisor_.Redondeo<Corto>(a));
+            if (a != 0)
+                for (int c = 0; c < C - 1; ++c) rgba[c] = static_cast<unsigned char>(Cociente(s[c], a));
+        } else {
+            for (int c = 0; c < C; ++c) rgba[c] = static_cast<unsigned char>(divisor_.Redondeo<Corto>(s[c]));
+        }
+        if constexpr (C <= 2) rgba[1] = rgba[2] = rgba[0];
+        std::memcpy(o, rgba, 4);
+    }
+
+    std::uint32_t anchoFuente_, w_;
+    unsigned char* salida_;
+    Lado h_, v_;
+    Divisor divisor_;
+    std::vector<T> columnas_;               // per source sample, the output row being built
+    std::vector<T> fila_;                   // per output column, w + 1 (a share past the last is 0)
+    std::vector<std::uint32_t> columna_;
+    std::vector<T> peso_;
+    std::uint64_t y_ = 0, oy_ = 0;  // the next source row, the output row being built
+};
+
+template <int C, bool A>
+std::unique_ptr<Reductor> CrearReduccion(const Plan& p, QSize destino, unsigned char* salida) {
+    // The largest sum: every weight (N a side) times the largest value of a pixel.
+    const Lado h(p.ancho, static_cast<std::uint32_t>(destino.width()));
+    const Lado v(p.alto, static_cast<std::uint32_t>(destino.height()));
+    const std::uint64_t maximo = A ? 255 * 255 : 255;
+    if (h.N * v.N <= 0xFFFFFFFFu / maximo)
+        return std::make_unique<Reduccion<C, A, std::uint32_t>>(p.ancho, p.alto, destino, salida);
+    return std::make_unique<Reduccion<C, A, std::uint64_t>>(p.ancho, p.alto, destino, salida);
+}
+
+// Source rows averaged into the output; indices turned into colours first.
+class FilasEscaladas final : public Receptor {
+public:
+    FilasEscaladas(unsigned char* salida, const Plan& p, QSize destino) : plan_(p), fila_(p.bytesFila) {
+        switch (p.forma) {
+        case Forma::Gris: reductor_ = CrearReduccion<1, false>(p, destino, salida); break;
+        case Forma::GrisAlfa: reductor_ = CrearReduccion<2, true>(p, destino, salida); break;
+        case Forma::Rgb: reductor_ = CrearReduccion<3, false>(p, destino, salida); break;
+        case Forma::Rgba: reductor_ = CrearReduccion<4, true>(p, destino, salida); break;
+        case Forma::Indice:
+            color_.resize(std::size_t{p.ancho} * (p.tablaOpaca ? 3 : 4));
+            if (p.tablaOpaca)
+                reductor_ = CrearReduccion<3, false>(p, destino, salida);
+            else
+                reductor_ = CrearReduccion<4, true>(p, destino, salida);
+            break;
+        }
+    }
+    unsigned char* Fila(std::uint32_t) override { return fila_.data(); }
+    void Recibida(std::uint32_t) override {
+        if (plan_.forma != Forma::Indice) {
+            reductor_->Fila(fila_.data());
+            return;
+        }
+        const std::size_t canales = plan_.tablaOpaca ? 3 : 4;
+        unsigned char* o = color_.data();
+        for (std::uint32_t x = 0; x < plan_.ancho; ++x, o += canales)
+            std::memcpy(o, plan_.tabla[fila_[x]].data(), canales);
+        reductor_->Fila(color_.data());
+    }
+
+private:
+    const Plan& plan_;
+    std::vector<unsigned char> fila_, color_;
+    std::unique_ptr<Reductor> reductor_;
+};
+
+// The output, n bytes. A large one is asked of the system in huge pages where it has them:
+// touching 128 MiB a 4 KiB page at a time can cost as long as inflating the whole image.
+void ReservarSalida(std::vector<std::uint8_t>& salida, std::size_t n) {
+    salida.reserve(n);
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
+    if (n >= 4 * PAGINA_GRANDE) {
+        const auto inicio = reinterpret_cast<std::uintptr_t>(salida.data());
+        const std::uintptr_t desde = (inicio + PAGINA_GRANDE - 1) & ~(PAGINA_GRANDE - 1);
+        const std::uintptr_t hasta = (inicio + n) & ~(PAGINA_GRANDE - 1);
+        if (hasta > desde) madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_HUGEPAGE);
+    }
+#endif
+    salida.resize(n);
+}
+
+}  // namespace
+
+bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error) {
+    if (!archivo.seek(0)) {
+        error = QStringLiteral("the file cannot be read from its start");
+        return false;
+    }
+    std::vector<unsigned char> bloque(static_cast<std::size_t>(std::clamp(archivo.size(), BLOQUE_MINIMO, BLOQUE_MAXIMO)));
+    Lectura l;
+    l.archivo = &archivo;
+    l.bloque = bloque.data();
+    l.capacidad = bloque.size();
+    const EstructurasPng estructuras(l);
+    if (l.png == nullptr || l.info == nullptr) {
+        error = QStringLiteral("libpng could not start");
+        return false;
+    }
+    Plan p;
+    if (!LeerCabecera(l, p)) {
+        error = QString::fromLatin1(l.error);
+        return false;
+    }
+    if (p.entrelazada) {
+        error = QStringLiteral("an interlaced PNG is not read row by row");
+        return false;
+    }
+    const QSize tamano(static_cast<int>(p.ancho), static_cast<int>(p.alto));
+    if (destino.isEmpty() || destino.width() > tamano.width() || destino.height() > tamano.height()) {
+        error = QStringLiteral("%1 x %2 cannot be read at %3 x %4")
+                    .arg(tamano.width())
+                    .arg(tamano.height())
+                    .arg(destino.width())
+                    .arg(destino.height());
+        return false;
+    }
+    const bool entera = destino == tamano;
+    if (!PrepararFilas(l, entera, p)) {
+        error = QString::fromLatin1(l.error);
+        return false;
+    }
+    std::vector<std::uint8_t> salida;
+    ReservarSalida(salida, static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
+    bool leida = false;
+    if (entera && p.forma == Forma::Rgba) {
+        FilasDirectas filas(salida.data(), p.ancho);
+        leida = LeerFilas(l, p.alto, filas);
+    } else if (entera) {
+        FilasDeTabla filas(salida.data(), p, p.bytesFila);
+        leida = LeerFilas(l, p.alto, filas);
+    } else {
+        FilasEscaladas filas(salida.data(), p, destino);
+        leida = LeerFilas(l, p.alto, filas);
+    }
+    if (!leida) {
+        error = QString::fromLatin1(l.error);
+        return false;
+    }
+    bytes = std::move(salida);
+    return true;
+}
+
+}  // namespace LectorPng

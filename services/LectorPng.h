@@ -1,0 +1,40 @@
+// A PNG that is not interlaced, read row by row with libpng straight into the program's RGBA
+// bytes (the layout services/modGDIPlus.h documents: rows top to bottom, R G B A, not
+// premultiplied), at the image's own size or scaled down. Only the output is held whole, with
+// a few source rows beside it, so a PNG of any size decodes within the memory of the picture
+// it gives: a 16384 × 8192 Earth image into 8192 × 4096 takes 128 MiB and a little.
+//
+// - At the image's own size the bytes are those Qt's PNG decoder gives once converted to RGBA
+//   (map tiles depend on it): grey, grey with alpha, RGB, RGBA and palette of every depth, with
+//   or without a tRNS chunk; 16-bit samples rounded to 8 bits (v / 257, to nearest).
+// - Scaled, each output pixel is the mean of the source area it covers, weighted by the exact
+//   fraction of each source pixel inside it; colours are weighted by alpha as well, so that
+//   the colour of an invisible pixel never bleeds into its neighbours (an output pixel whose
+//   whole area is transparent is 0, 0, 0, 0).
+// - No gamma or colour-profile conversion (the program ignores profiles, as Qt's decoder does);
+//   text, profile and other chunks the program never uses are skipped unread.
+// - A damaged file (a chunk's CRC, a zlib error, a bad filter byte, pixel data that ends
+//   before the last row) is refused whole: never a partly painted picture.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+
+namespace LectorPng {
+
+// The widest and tallest PNG read, in pixels: libpng's own safety limit. It keeps the source
+// rows (at most 8 MB) and the sums of the scaled path within bounds.
+inline constexpr int LADO_MAXIMO = 1'000'000;
+
+// Reads the PNG on archivo, from its start, into destino.width() × destino.height() RGBA bytes
+// (the image's own size, or smaller on either side; never larger). False, bytes untouched and
+// the reason in error (libpng's words, in English), for an interlaced PNG, a size it cannot
+// give, or a file that cannot be decoded whole.
+bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error);
+
+}  // namespace LectorPng
