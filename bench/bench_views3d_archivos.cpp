@@ -1,9 +1,11 @@
 // What reading a file costs the globe and the panorama viewer: a real 8192 x 4096 JPEG
 // panorama decoded for the viewer (4096 x 2048) and for the globe (8192 x 4096); the large
 // images the program meets (a 21600 x 10800 JPEG Earth and a 16384 x 8192 PNG for the globe, a
-// 10000 x 5000 PNG panorama for the viewer); each hostile file (refused from its structure,
-// before decoding); and a constellation file of 1.5 GB (read only as far as the format
-// reaches). pico_MB is the growth of the resident set's peak during the benchmark (Linux).
+// 10000 x 5000 PNG panorama for the viewer); each hostile file, its size asked for and then
+// decoded, as a window does (refused from its structure, before any decoder sees it: among them
+// thousands of JPEG scans and segments, 100 MB of comments, PNG text inflating to gigabytes);
+// and a constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the
+// growth of the resident set's peak during the benchmark (Linux).
 #include "services/modGDIPlus.h"
 #include "views3d/modCatalogosCielo.h"
 
@@ -63,12 +65,14 @@ QString PanoramaReal() {
     return ruta;
 }
 
-void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int maxAlto) {
+// tamano: the size is asked for first (TamanoImagen), as the viewer's info line does.
+void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int maxAlto, bool tamano = false) {
     const double antes = EmpezarPico();
     bool ok = false;
     for (auto _ : state) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
+        if (tamano) benchmark::DoNotOptimize(modGDIPlus::TamanoImagen(ruta, w, h));
         ok = modGDIPlus::ObtenerBytesRGBAEscalado(ruta, maxAncho, maxAlto, w, h, b);
         benchmark::DoNotOptimize(b.data());
     }
@@ -105,9 +109,10 @@ void BM_Png10000_Visor(benchmark::State& state) {
 // Each hostile file, for the globe's maximum (the viewer's costs the same: nothing is decoded).
 void RegistrarHostiles() {
     for (const apoyo_imagenes::ArchivoHostil& a : apoyo_imagenes::ArchivosHostiles()) {
-        const QString ruta = Escribir(a.nombre, a.bytes);
+        const QString ruta = gDir->filePath(QString::fromLatin1(a.nombre));
+        apoyo_imagenes::EscribirArchivo(ruta, a);
         benchmark::RegisterBenchmark((std::string("BM_Hostil/") + a.nombre).c_str(),
-                                     [ruta](benchmark::State& state) { Decodificar(state, ruta, 8192, 4096); })
+                                     [ruta](benchmark::State& state) { Decodificar(state, ruta, 8192, 4096, true); })
             ->Unit(benchmark::kMillisecond);
     }
 }
