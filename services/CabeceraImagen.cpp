@@ -210,7 +210,7 @@ std::int64_t BytesMetadatosPng(Lector& l, const char* tipo, std::int64_t largo, 
 struct Componente {
     int id = 0;
     int h = 1, v = 1;
-    bool visto = false;  // already in an earlier scan
+    int escaneos = 0;  // scans that held it so far
 };
 
 bool EsMarco(unsigned char m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
@@ -390,7 +390,7 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
             if (alto == 0) return Estructura::NoAdmitida;  // the height would come after the data
             if (ancho == 0 || n < 1 || f.size() < 6 + 3 * n) return Estructura::Danada;
             for (int i = 0; i < n; ++i) {
-                const Componente c{u(6 + 3 * i), u(7 + 3 * i) >> 4, u(7 + 3 * i) & 15, false};
+                const Componente c{u(6 + 3 * i), u(7 + 3 * i) >> 4, u(7 + 3 * i) & 15, 0};
                 if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return Estructura::Danada;
                 hMax = std::max(hMax, c.h);
                 vMax = std::max(vMax, c.v);
@@ -411,12 +411,12 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
                 const auto c = std::find_if(componentes.begin(), componentes.end(),
                                             [id](const Componente& k) { return k.id == id; });
                 if (c == componentes.end()) return Estructura::Danada;
-                if (!c->visto && inicioEspectral == 0) bitsMinimos += BloquesComponente(jpeg.Tamano, *c, hMax, vMax);
-                c->visto = true;
+                if (c->escaneos == 0 && inicioEspectral == 0) bitsMinimos += BloquesComponente(jpeg.Tamano, *c, hMax, vMax);
+                if (++c->escaneos > MAX_ESCANEOS_COMPONENTE_JPEG) return Estructura::Desmedida;
             }
             if (escaneos == 0 && (jpeg.Progresiva || n < static_cast<int>(componentes.size())))
                 jpeg.BytesCoeficientes = BytesCoeficientes(jpeg.Tamano, componentes, hMax, vMax);
-            if (++escaneos > MAX_ESCANEOS_JPEG) return Estructura::Desmedida;
+            ++escaneos;
             std::int64_t bytes = 0;
             if (!SaltarDatosEntropia(l, marca, bytes)) return Estructura::Danada;
             if (bytes * 8 < bitsMinimos) return Estructura::Danada;

@@ -38,32 +38,34 @@ std::int64_t SumarSaturado(std::int64_t a, std::int64_t b);
 // Each well above what real encoders write, well below what makes a decoder slow: a file past
 // one is refused as damaged (Estructura::Desmedida), whatever decoder would read it.
 
-// Scans of a JPEG. Each costs the decoder a pass over every block of its components (at
-// 8192 × 4096 about 5 ms), and a progressive decoder reads them all before the first row comes
-// out. libjpeg's progressive scripts write 6 scans for grey, 10 for colour and 18 for CMYK;
-// mozjpeg and jpegtran's optimisers choose a few more from at most 64 candidates; one scan for
-// each of the 64 coefficients of a component would be the finest script anyone writes.
-inline constexpr int MAX_ESCANEOS_JPEG = 64;
+// Scans of a JPEG that hold a component. Each costs the decoder a pass over every block of the
+// component (at 8192 × 4096 a few ms), and a progressive decoder reads them all before the
+// first row comes out. libjpeg's progressive scripts hold a component in at most 6 scans;
+// mozjpeg and jpegtran's optimisers choose a few more; the finest script jpegtran -scans takes
+// from a user codes each of a component's 64 coefficients in a scan of its own.
+inline constexpr int MAX_ESCANEOS_COMPONENTE_JPEG = 64;
 // Markers of a JPEG outside its entropy-coded data (segments, and the stray markers a decoder
 // passes over). libjpeg appends every comment and APP1 or APP2 segment to a list it walks from
 // its head each time, so n of them cost n² / 2 steps (65,500 take seconds). A real file holds
 // a dozen: the tables of each scan, EXIF, XMP (its extension a segment every 64 KB), an ICC
 // profile in at most 255 segments, Photoshop's resources; 1,024 leaves room for them all.
 inline constexpr int MAX_MARCAS_JPEG = 1024;
-// Metadata a decoder keeps whole: a JPEG's APPn and comment segments; a PNG's text (tEXt,
-// zTXt and iTXt, compressed ones as they inflate), colour profile (iCCP, inflated), EXIF
-// (eXIf) and suggested palettes (sPLT). The decoders copy each into memory and comments into
-// text, several times over (100 MB of comments take 600 MB). The largest real metadata are
-// colour profiles (printer profiles with tables, a few MB; a JPEG can hold at most 255 × 64 KB)
+// Metadata a decoder keeps whole: a JPEG's APPn and comment segments (which of them depends on
+// the decoder: all count); a PNG's text (tEXt, zTXt and iTXt, compressed ones as they
+// inflate), colour profile (iCCP, inflated), EXIF (eXIf) and suggested palettes (sPLT). The
+// decoders copy each into memory and text into strings, several times over: 100 MB of JPEG
+// comments took 900 MB, a thousand PNG comments of 4 MB once inflated (4 KB each in the file)
+// 22 s. The largest real metadata are colour profiles (printer profiles with tables, a few MB)
 // and XMP with a depth map or the original picture embedded (a few MB): 16 MiB holds any.
-// Chunks and segments no decoder keeps (a PNG's private chunks) cost only their reading.
+// Chunks no decoder keeps (a PNG's private chunks) cost only their reading and are not counted.
 inline constexpr std::int64_t MAX_BYTES_METADATOS = std::int64_t{16} << 20;  // bytes
 // Metadata chunks of a PNG: libpng keeps the first 1,000 text, palette and private chunks and
 // passes over the rest with a warning each; real files hold a handful.
 inline constexpr int MAX_TROZOS_METADATOS_PNG = 1000;
-// Chunks of a PNG in all. Real files split their pixel data into chunks of 8 KB to 1 MB: a
-// 1 GB image in 8 KB chunks is 131,072 of them.
-inline constexpr int MAX_TROZOS_PNG = 1 << 20;
+// Chunks of a PNG in all. Real files split their pixel data into chunks of 8 KB (libpng) to
+// 1 MB: a 21600 × 10800 RGB picture, 700 MB of rows, in 8 KB chunks of its compressed data is
+// fewer than 90,000; 262,144 hold 2 GB. A million empty chunks cost a decoder a second.
+inline constexpr int MAX_TROZOS_PNG = 1 << 18;
 
 // ---- formats --------------------------------------------------------------------------
 

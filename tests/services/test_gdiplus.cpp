@@ -409,10 +409,13 @@ TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
 TEST_F(GDIPlus, LosLimitesDeEstructuraDejanPasarLoQueEscribenLosCodificadores) {
     using namespace apoyo_imagenes;
     using CabeceraImagen::MAX_BYTES_METADATOS;
-    const auto progresiva = [](int escaneos) {
+    // A progressive JPEG whose first component is in so many scans: the DC scan of all, an AC
+    // scan of each, then more of the first alone.
+    const auto progresiva = [](int escaneos, int componentes = 1) {
         OpcionesJpeg o;
+        o.componentes = componentes;
         o.progresiva = true;
-        o.escaneosExtra = escaneos - 2;  // after the DC scan and the AC scan of the grey component
+        o.escaneosExtra = escaneos - 2;
         return ArchivoHostil{"", JpegLiso(64, 64, o), FalloImagen::Ninguno};
     };
     const QByteArray jpeg = JpegLiso(64, 64);
@@ -426,6 +429,7 @@ TEST_F(GDIPlus, LosLimitesDeEstructuraDejanPasarLoQueEscribenLosCodificadores) {
     const auto ztxt = [](std::int64_t n) {
         return PngConTrozos(8, 8, {QByteArray("zTXtComment\0\0", 13) + ZlibCompacto(n - 9)});
     };
+    const auto privados = [](int n) { return PngConTrozos(8, 8, std::vector<QByteArray>(n, QByteArray("prIv"))); };
     const auto textos = [](int n) { return PngConTrozos(8, 8, std::vector<QByteArray>(n, QByteArray("tEXtA\0b", 7))); };
     // An XMP packet, compressed, in an iTXt chunk (name, flag, method, language, translated name).
     const QByteArray itxt = QByteArray("iTXtXML:com.adobe.xmp\0\x01\0\0\0", 26) + ZlibCompacto(MAX_BYTES_METADATOS);
@@ -437,8 +441,11 @@ TEST_F(GDIPlus, LosLimitesDeEstructuraDejanPasarLoQueEscribenLosCodificadores) {
         QSize tamano;
     };
     const Caso casos[] = {
-        {"64_escaneos.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_JPEG), jpg},
-        {"65_escaneos.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_JPEG + 1), no},
+        {"64_escaneos.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_COMPONENTE_JPEG), jpg},
+        {"65_escaneos.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_COMPONENTE_JPEG + 1), no},
+        // Luma in 64 scans, each chroma component in 2: 66 in all, as a jpegtran script that
+        // codes each coefficient of luma alone writes.
+        {"66_escaneos_color.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_COMPONENTE_JPEG, 3), jpg},
         {"1000_segmentos.jpg", JpegConSegmentos("", jpeg, 0xE1, 1000, 8), jpg},
         {"1024_segmentos.jpg", JpegConSegmentos("", jpeg, 0xE1, CabeceraImagen::MAX_MARCAS_JPEG, 8), no},
         {"metadatos_16MiB.jpg", metadatosJpeg(MAX_BYTES_METADATOS), jpg},
@@ -447,6 +454,10 @@ TEST_F(GDIPlus, LosLimitesDeEstructuraDejanPasarLoQueEscribenLosCodificadores) {
         {"ztxt_16MiB_mas_1.png", {"", ztxt(MAX_BYTES_METADATOS + 1), {}}, no},
         {"1000_textos.png", {"", textos(CabeceraImagen::MAX_TROZOS_METADATOS_PNG), {}}, png},
         {"1001_textos.png", {"", textos(CabeceraImagen::MAX_TROZOS_METADATOS_PNG + 1), {}}, no},
+        // Private chunks, passed over by every decoder, up to the number of chunks in all
+        // (with IHDR, IDAT and IEND).
+        {"trozos_todos.png", {"", privados(CabeceraImagen::MAX_TROZOS_PNG - 3), {}}, png},
+        {"trozos_uno_mas.png", {"", privados(CabeceraImagen::MAX_TROZOS_PNG - 2), {}}, no},
         {"itxt_16MiB_mas_22.png", {"", PngConTrozos(8, 8, {itxt}), {}}, no},
         {"iccp_16MiB_mas_5.png", {"", PngConTrozos(8, 8, {iccp}), {}}, no},
     };

@@ -574,6 +574,11 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
         {"png_texto_100MB.png", pngTexto100MB, FalloImagen::Danada, {{8 + 25 + 8 + 8, 100'000'000}}},
         {"png_2147483647.png", pngEnorme, FalloImagen::Danada},
         {"bmp_2147483648_desde_arriba.bmp", Bmp(0x7FFFFFFF, INT32_MIN, 32, 0, {}, QByteArray(146, '\0')), FalloImagen::Danada},
+        // Run-length codes (never measured) and TIFF tags for sides of 2^31 - 1: the budget's
+        // arithmetic, not the structure, refuses them.
+        {"bmp_rle_2147483647.bmp", Bmp(0x7FFFFFFF, 0x7FFFFFFF, 8, 1, {qRgb(0, 0, 0)}, QByteArray("\0\1", 2)),
+         FalloImagen::Tamano},
+        {"tiff_2147483647.tif", TiffQueDiceMedir(0x7FFFFFFFu, 0x7FFFFFFFu), FalloImagen::Tamano},
     };
 }
 
