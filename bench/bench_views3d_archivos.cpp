@@ -1,11 +1,12 @@
 // What reading a file costs the globe and the panorama viewer: a real 8192 x 4096 JPEG
 // panorama decoded for the viewer (4096 x 2048) and for the globe (8192 x 4096); the large
 // images the program meets (a 21600 x 10800 JPEG Earth and a 16384 x 8192 PNG for the globe, a
-// 10000 x 5000 PNG panorama for the viewer); each hostile file, its size asked for and then
-// decoded, as a window does (refused from its structure, before any decoder sees it: among them
-// thousands of JPEG scans and segments, 100 MB of comments, PNG text inflating to gigabytes);
-// and a constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the
-// growth of the resident set's peak during the benchmark (Linux).
+// 10000 x 5000 PNG panorama for the viewer), and the size of that Earth image alone; each
+// hostile file, its size asked for and then decoded, as a window does (refused from its
+// structure, before any decoder sees it: among them thousands of JPEG scans and segments,
+// 100 MB of comments, PNG text inflating to gigabytes); and a constellation file of 1.5 GB
+// (read only as far as the format reaches). pico_MB is the growth of the resident set's peak
+// during the benchmark (Linux).
 #include "services/modGDIPlus.h"
 #include "views3d/modCatalogosCielo.h"
 
@@ -99,6 +100,15 @@ QString TierraReal21600() {
 }
 
 void BM_Jpeg21600_Globo(benchmark::State& state) { Decodificar(state, TierraReal21600(), 8192, 4096); }
+// The size of that Earth image, as the viewer's info line asks it: its structure read through,
+// nothing decoded.
+void BM_Jpeg21600_Tamano(benchmark::State& state) {
+    const QString ruta = TierraReal21600();
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        benchmark::DoNotOptimize(modGDIPlus::TamanoImagen(ruta, w, h));
+    }
+}
 void BM_Png16384_Globo(benchmark::State& state) {
     Decodificar(state, Escribir("png_16384x8192.png", apoyo_imagenes::PngNegro(16384, 8192, 2)), 8192, 4096);
 }
@@ -139,6 +149,7 @@ BENCHMARK(BM_PanoramaReal_Globo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png10000_Visor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Jpeg21600_Tamano)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

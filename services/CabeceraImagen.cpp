@@ -154,19 +154,21 @@ std::int64_t BytesInflados(Lector& l, std::int64_t n, std::int64_t limite) {
     std::array<unsigned char, 16 * 1024> entrada{};
     std::array<unsigned char, 64 * 1024> salida{};
     std::int64_t fuera = 0;
-    int r = Z_OK;
-    while (n > 0 && r == Z_OK && fuera <= limite) {
+    while (n > 0 && fuera <= limite) {
         const auto k = static_cast<unsigned>(std::min<std::int64_t>(n, entrada.size()));
         if (!l.Leer(reinterpret_cast<char*>(entrada.data()), k)) break;
         n -= k;
         z.next_in = entrada.data();
         z.avail_in = k;
+        int r = Z_OK;
         do {
             z.next_out = salida.data();
             z.avail_out = salida.size();
             r = inflate(&z, Z_NO_FLUSH);
             fuera += static_cast<std::int64_t>(salida.size() - z.avail_out);
         } while (r == Z_OK && z.avail_out == 0 && fuera <= limite);
+        // Z_BUF_ERROR: this input is used up (its output filled the buffer exactly); go on.
+        if (r != Z_OK && r != Z_BUF_ERROR) break;  // the stream's end, or a broken stream
     }
     inflateEnd(&z);
     return l.Saltar(n) ? fuera : -1;
