@@ -2,10 +2,13 @@
 // panorama decoded for the viewer (4096 x 2048, half its size: the decoder paints its 4/8
 // reduction straight into the bytes returned) and for the globe (8192 x 4096, at its own size);
 // a 7680 x 3840 panorama for the viewer (its 5/8 reduction, 4800 x 2400, is decoded into a
-// picture of its own, then scaled); the large images the program meets (a 21600 x 10800 JPEG Earth and a 16384 x 8192 PNG for the globe, a
-// 10000 x 5000 PNG panorama for the viewer); each hostile file (refused from its structure,
-// before decoding); and a constellation file of 1.5 GB (read only as far as the format
-// reaches). pico_MB is the growth of the resident set's peak during the benchmark (Linux).
+// picture of its own, then scaled); the large images the program meets (a 21600 x 10800 JPEG
+// Earth and a 16384 x 8192 PNG for the globe, a 10000 x 5000 PNG panorama for the viewer), and
+// the size of that Earth image alone; each hostile file, its size asked for and then decoded, as
+// a window does (refused from its structure, before any decoder sees it: among them thousands of
+// JPEG scans and segments, 100 MB of comments, PNG text inflating to gigabytes); and a
+// constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the growth
+// of the resident set's peak during the benchmark (Linux).
 //
 // PNG Earth images against the best tool: a 16384 x 8192 Earth-like picture (smooth land and
 // sea with a grain, zlib's default level) as RGB, grey and palette files, written once, decoded
@@ -76,12 +79,14 @@ QString PanoramaReal(int ancho = 8192, int alto = 4096) {
     return r;
 }
 
-void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int maxAlto) {
+// tamano: the size is asked for first (TamanoImagen), as the viewer's info line does.
+void Decodificar(benchmark::State& state, const QString& ruta, int maxAncho, int maxAlto, bool tamano = false) {
     const double antes = EmpezarPico();
     bool ok = false;
     for (auto _ : state) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
+        if (tamano) benchmark::DoNotOptimize(modGDIPlus::TamanoImagen(ruta, w, h));
         ok = modGDIPlus::ObtenerBytesRGBAEscalado(ruta, maxAncho, maxAlto, w, h, b);
         benchmark::DoNotOptimize(b.data());
     }
@@ -109,6 +114,15 @@ QString TierraReal21600() {
 }
 
 void BM_Jpeg21600_Globo(benchmark::State& state) { Decodificar(state, TierraReal21600(), 8192, 4096); }
+// The size of that Earth image, as the viewer's info line asks it: its structure read through,
+// nothing decoded.
+void BM_Jpeg21600_Tamano(benchmark::State& state) {
+    const QString ruta = TierraReal21600();
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        benchmark::DoNotOptimize(modGDIPlus::TamanoImagen(ruta, w, h));
+    }
+}
 void BM_Png16384_Globo(benchmark::State& state) {
     Decodificar(state, Escribir("png_16384x8192.png", apoyo_imagenes::PngNegro(16384, 8192, 2)), 8192, 4096);
 }
@@ -244,9 +258,10 @@ void BM_TeselaPaleta256(benchmark::State& state) {
 // Each hostile file, for the globe's maximum (the viewer's costs the same: nothing is decoded).
 void RegistrarHostiles() {
     for (const apoyo_imagenes::ArchivoHostil& a : apoyo_imagenes::ArchivosHostiles()) {
-        const QString ruta = Escribir(a.nombre, a.bytes);
+        const QString ruta = gDir->filePath(QString::fromLatin1(a.nombre));
+        apoyo_imagenes::EscribirArchivo(ruta, a);
         benchmark::RegisterBenchmark((std::string("BM_Hostil/") + a.nombre).c_str(),
-                                     [ruta](benchmark::State& state) { Decodificar(state, ruta, 8192, 4096); })
+                                     [ruta](benchmark::State& state) { Decodificar(state, ruta, 8192, 4096, true); })
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -274,6 +289,7 @@ BENCHMARK(BM_Panorama7680_Visor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png10000_Visor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Jpeg21600_Tamano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TeselaRgb256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeselaPaleta256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngTierraRgb16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -152,10 +152,10 @@ void LimitarCuerpo(QNetworkReply* respuesta);
 // announced by Content-Length (when given), at most TAMANO_MAXIMO_CUERPO bytes.
 std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta);
 
-// A PNG whose chunks all lie within the bytes, IHDR first and valid, IEND reached, and enough
-// compressed data for its rows (services/CabeceraImagen): no decoder is shown one whose declared
-// lengths run past its end (a decoder would allocate what they claim). ancho and alto receive
-// the IHDR's size.
+// A PNG whose chunks all lie within the bytes, IHDR first and valid, IEND reached, enough
+// compressed data for its rows, and metadata within the limits of services/CabeceraImagen: no
+// decoder is shown one whose declared lengths run past its end (a decoder would allocate what
+// they claim) or whose text inflates past them. ancho and alto receive the IHDR's size.
 bool PngBienFormado(const QByteArray& bytes, int* ancho = nullptr, int* alto = nullptr);
 
 // A tile body worth keeping: at least minimo bytes, a well-formed PNG (or, when admiteJpeg, a

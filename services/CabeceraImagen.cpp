@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +18,6 @@ namespace {
 constexpr std::int64_t RAZON_MAXIMA_DEFLATE = 1032;
 // What a stream's first literals and block headers may add beyond that ratio.
 constexpr std::int64_t HOLGURA_DEFLATE = 4096;  // bytes
-// Real files hold a few thousand chunks or markers; past these counts a file is not an image.
-constexpr int MAX_TROZOS_PNG = 1 << 20;
-constexpr int MAX_MARCAS_JPEG = 1 << 16;
 
 // Reads a device forwards through a buffer of its own, so that walking thousands of small
 // chunks or markers costs no more than reading the file once.
@@ -126,7 +126,7 @@ int MuestrasPng(int tipo, int bits) {
 // byte and its packed pixels.
 std::int64_t BytesFilasPng(std::int64_t ancho, std::int64_t alto, std::int64_t bitsPixel, bool entrelazada) {
     const auto filas = [bitsPixel](std::int64_t w, std::int64_t h) {
-        return w > 0 && h > 0 ? h * (1 + (w * bitsPixel + 7) / 8) : 0;
+        return w > 0 && h > 0 ? MultiplicarSaturado(h, 1 + (MultiplicarSaturado(w, bitsPixel) + 7) / 8) : 0;
     };
     if (!entrelazada) return filas(ancho, alto);
     // Adam7: the first column and row of each pass, and its steps.
@@ -134,8 +134,77 @@ std::int64_t BytesFilasPng(std::int64_t ancho, std::int64_t alto, std::int64_t b
         {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
     std::int64_t total = 0;
     for (const auto& [x0, y0, dx, dy] : PASADAS)
-        total += filas((ancho - x0 + dx - 1) / dx, (alto - y0 + dy - 1) / dy);
+        total = SumarSaturado(total, filas((ancho - x0 + dx - 1) / dx, (alto - y0 + dy - 1) / dy));
     return total;
+}
+
+// The chunks whose data a decoder keeps: text, colour profile, EXIF, suggested palettes.
+bool EsMetadatoPng(const char* tipo) {
+    for (const char* t : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT"})
+        if (std::memcmp(tipo, t, 4) == 0) return true;
+    return false;
+}
+
+// Inflates the n bytes of a zlib stream at the reader's position, counting what comes out, and
+// stops once that passes limite (or where the stream ends or breaks: a decoder drops a broken
+// one with a warning). The reader ends past the n bytes either way; -1 when they are not there.
+std::int64_t BytesInflados(Lector& l, std::int64_t n, std::int64_t limite) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return -1;
+    std::array<unsigned char, 16 * 1024> entrada{};
+    std::array<unsigned char, 64 * 1024> salida{};
+    std::int64_t fuera = 0;
+    while (n > 0 && fuera <= limite) {
+        const auto k = static_cast<unsigned>(std::min<std::int64_t>(n, entrada.size()));
+        if (!l.Leer(reinterpret_cast<char*>(entrada.data()), k)) break;
+        n -= k;
+        z.next_in = entrada.data();
+        z.avail_in = k;
+        int r = Z_OK;
+        do {
+            z.next_out = salida.data();
+            z.avail_out = salida.size();
+            r = inflate(&z, Z_NO_FLUSH);
+            fuera += static_cast<std::int64_t>(salida.size() - z.avail_out);
+        } while (r == Z_OK && z.avail_out == 0 && fuera <= limite);
+        // Z_BUF_ERROR: this input is used up (its output filled the buffer exactly); go on.
+        if (r != Z_OK && r != Z_BUF_ERROR) break;  // the stream's end, or a broken stream
+    }
+    inflateEnd(&z);
+    return l.Saltar(n) ? fuera : -1;
+}
+
+// What a decoder keeps of a PNG metadata chunk of largo bytes (the reader at its data): the
+// chunk's bytes, with its compressed part (zTXt, iCCP, iTXt when flagged) counted as it
+// inflates, at most a little past limite. The reader ends at the chunk's CRC; -1 when the
+// chunk's bytes are not there.
+std::int64_t BytesMetadatosPng(Lector& l, const char* tipo, std::int64_t largo, std::int64_t limite) {
+    const bool ztxt = std::memcmp(tipo, "zTXt", 4) == 0, iccp = std::memcmp(tipo, "iCCP", 4) == 0;
+    const bool itxt = std::memcmp(tipo, "iTXt", 4) == 0;
+    if (!ztxt && !iccp && !itxt) return l.Saltar(largo) ? largo : -1;
+    // Fields before the text or profile: a name and a method (zTXt, iCCP); a name, a flag, a
+    // method, a language and a translated name (iTXt).
+    std::int64_t leidos = 0;
+    unsigned char b = 0;
+    const auto leer = [&] {
+        if (leidos >= largo || !l.Byte(b)) return false;
+        ++leidos;
+        return true;
+    };
+    const auto hastaCero = [&] {
+        while (leer())
+            if (b == 0) return true;
+        return false;
+    };
+    bool comprimido = true;
+    bool campos = hastaCero() && leer();  // the name; the method (zTXt, iCCP) or the flag (iTXt)
+    if (campos && itxt) {
+        comprimido = b == 1;
+        campos = leer() && hastaCero() && hastaCero();  // the method, the language, the translated name
+    }
+    if (!campos || !comprimido) return l.Saltar(largo - leidos) ? largo : -1;
+    const std::int64_t inflados = BytesInflados(l, largo - leidos, limite);
+    return inflados < 0 ? -1 : leidos + inflados;
 }
 
 // ---- JPEG -----------------------------------------------------------------------------
@@ -143,7 +212,7 @@ std::int64_t BytesFilasPng(std::int64_t ancho, std::int64_t alto, std::int64_t b
 struct Componente {
     int id = 0;
     int h = 1, v = 1;
-    bool visto = false;  // already in an earlier scan
+    int escaneos = 0;  // scans that held it so far
 };
 
 bool EsMarco(unsigned char m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
@@ -194,11 +263,23 @@ bool SaltarDatosEntropia(Lector& l, unsigned char& marca, std::int64_t& bytes) {
 
 }  // namespace
 
+std::int64_t MultiplicarSaturado(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (a <= 0 || b <= 0) return 0;
+    return __builtin_mul_overflow(a, b, &r) ? INT64_MAX : r;
+}
+
+std::int64_t SumarSaturado(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    return __builtin_add_overflow(std::max<std::int64_t>(a, 0), std::max<std::int64_t>(b, 0), &r) ? INT64_MAX : r;
+}
+
 Formato FormatoPorFirma(const QByteArray& b) {
     if (b.startsWith("\xFF\xD8\xFF")) return Formato::Jpeg;
     if (b.startsWith("\x89PNG\r\n\x1A\n")) return Formato::Png;
     if (b.startsWith("BM")) return Formato::Bmp;
-    if (b.startsWith(QByteArray("II*\0", 4)) || b.startsWith(QByteArray("MM\0*", 4))) return Formato::Tiff;
+    for (const char* tiff : {"II*\0", "MM\0*", "II+\0", "MM\0+"})
+        if (b.startsWith(QByteArray(tiff, 4))) return Formato::Tiff;
     if (b.startsWith("GIF87a") || b.startsWith("GIF89a")) return Formato::Gif;
     return Formato::Ninguno;
 }
@@ -220,7 +301,8 @@ Estructura ExaminarPng(QIODevice& d, InfoPng* info) {
     char firma[8] = {};
     if (!l.Leer(firma, 8) || std::memcmp(firma, "\x89PNG\r\n\x1A\n", 8) != 0) return Estructura::Danada;
     InfoPng png;
-    int bitsPixel = 0;
+    int bitsPixel = 0, trozosMetadatos = 0;
+    std::int64_t metadatos = 0;  // bytes a decoder keeps
     bool ok = true;
     for (int trozo = 0; trozo < MAX_TROZOS_PNG; ++trozo) {
         // Length, type, data, CRC: each chunk must end inside the file.
@@ -250,6 +332,15 @@ Estructura ExaminarPng(QIODevice& d, InfoPng* info) {
             continue;
         }
         if (std::memcmp(tipo, "IDAT", 4) == 0) png.BytesDatos += largo;
+        if (EsMetadatoPng(tipo)) {
+            if (++trozosMetadatos > MAX_TROZOS_METADATOS_PNG) return Estructura::Desmedida;
+            const std::int64_t bytes = BytesMetadatosPng(l, tipo, largo, MAX_BYTES_METADATOS - metadatos);
+            if (bytes < 0) return Estructura::Danada;
+            metadatos += bytes;
+            if (metadatos > MAX_BYTES_METADATOS) return Estructura::Desmedida;
+            if (!l.Saltar(4)) return Estructura::Danada;
+            continue;
+        }
         if (!l.Saltar(std::int64_t{largo} + 4)) return Estructura::Danada;
         if (std::memcmp(tipo, "IEND", 4) == 0) {
             const std::int64_t necesarios =
@@ -259,7 +350,7 @@ Estructura ExaminarPng(QIODevice& d, InfoPng* info) {
             return Estructura::Completa;
         }
     }
-    return Estructura::Danada;
+    return Estructura::Desmedida;
 }
 
 Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
@@ -269,6 +360,7 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
     InfoJpeg jpeg;
     std::vector<Componente> componentes;
     int hMax = 1, vMax = 1, escaneos = 0;
+    std::int64_t metadatos = 0;  // bytes of APPn and comment segments
     bool pendiente = false;  // the marker that ended a scan's data is already read
     unsigned char marca = 0;
     bool ok = true;
@@ -300,7 +392,7 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
             if (alto == 0) return Estructura::NoAdmitida;  // the height would come after the data
             if (ancho == 0 || n < 1 || f.size() < 6 + 3 * n) return Estructura::Danada;
             for (int i = 0; i < n; ++i) {
-                const Componente c{u(6 + 3 * i), u(7 + 3 * i) >> 4, u(7 + 3 * i) & 15, false};
+                const Componente c{u(6 + 3 * i), u(7 + 3 * i) >> 4, u(7 + 3 * i) & 15, 0};
                 if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return Estructura::Danada;
                 hMax = std::max(hMax, c.h);
                 vMax = std::max(vMax, c.v);
@@ -321,8 +413,8 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
                 const auto c = std::find_if(componentes.begin(), componentes.end(),
                                             [id](const Componente& k) { return k.id == id; });
                 if (c == componentes.end()) return Estructura::Danada;
-                if (!c->visto && inicioEspectral == 0) bitsMinimos += BloquesComponente(jpeg.Tamano, *c, hMax, vMax);
-                c->visto = true;
+                if (c->escaneos == 0 && inicioEspectral == 0) bitsMinimos += BloquesComponente(jpeg.Tamano, *c, hMax, vMax);
+                if (++c->escaneos > MAX_ESCANEOS_COMPONENTE_JPEG) return Estructura::Desmedida;
             }
             if (escaneos == 0 && (jpeg.Progresiva || n < static_cast<int>(componentes.size())))
                 jpeg.BytesCoeficientes = BytesCoeficientes(jpeg.Tamano, componentes, hMax, vMax);
@@ -331,11 +423,15 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
             if (!SaltarDatosEntropia(l, marca, bytes)) return Estructura::Danada;
             if (bytes * 8 < bitsMinimos) return Estructura::Danada;
             pendiente = true;
-        } else if (!l.Saltar(largo - 2)) {
-            return Estructura::Danada;
+        } else {
+            if ((marca >= 0xE0 && marca <= 0xEF) || marca == 0xFE) {
+                metadatos += largo - 2;
+                if (metadatos > MAX_BYTES_METADATOS) return Estructura::Desmedida;
+            }
+            if (!l.Saltar(largo - 2)) return Estructura::Danada;
         }
     }
-    return Estructura::Danada;
+    return Estructura::Desmedida;
 }
 
 QSize PantallaGif(const QByteArray& b) {
@@ -344,42 +440,59 @@ QSize PantallaGif(const QByteArray& b) {
     return {u(6) | u(7) << 8, u(8) | u(9) << 8};
 }
 
-Estructura ExaminarBmp(QIODevice& d) {
+Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
     Lector l(d);
-    unsigned char h[30] = {};
-    if (!l.Leer(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') return Estructura::Danada;
+    unsigned char h[54] = {};  // the file header and the 40 bytes of BITMAPINFOHEADER
+    if (!l.Leer(reinterpret_cast<char*>(h), 26) || h[0] != 'B' || h[1] != 'M') return Estructura::Danada;
     const auto pequeno = [&h](int i, int n) {
         std::uint32_t v = 0;
         for (int k = n - 1; k >= 0; --k) v = v << 8 | h[i + k];
         return v;
     };
-    const std::int64_t inicioPixeles = pequeno(10, 4);
+    InfoBmp bmp;
+    bmp.InicioPixeles = pequeno(10, 4);
     const std::uint32_t cabecera = pequeno(14, 4);
     std::int64_t ancho = 0, alto = 0;
-    int bits = 0;
-    std::uint32_t compresion = 0;
-    if (cabecera == 12) {  // the old core header: 16-bit sides, never compressed
+    std::uint32_t colores = 0;
+    if (cabecera == 12) {  // the old core header: 16-bit sides, never compressed, 3-byte colours
         ancho = pequeno(18, 2);
         alto = pequeno(20, 2);
-        bits = static_cast<int>(pequeno(24, 2));
-    } else if (cabecera >= 40) {
-        unsigned char resto[4] = {};
-        if (!l.Leer(reinterpret_cast<char*>(resto), 4)) return Estructura::Danada;
+        bmp.Bits = static_cast<int>(pequeno(24, 2));
+        bmp.BytesColor = 3;
+    } else if (cabecera >= 40 && cabecera <= 0xFFFF) {
+        if (!l.Leer(reinterpret_cast<char*>(h) + 26, 28)) return Estructura::Danada;
         ancho = static_cast<std::int32_t>(pequeno(18, 4));
         alto = static_cast<std::int32_t>(pequeno(22, 4));
-        bits = static_cast<int>(pequeno(28, 2));
-        compresion = std::uint32_t{resto[0]} | std::uint32_t{resto[1]} << 8 | std::uint32_t{resto[2]} << 16 |
-                     std::uint32_t{resto[3]} << 24;
+        bmp.Bits = static_cast<int>(pequeno(28, 2));
+        bmp.Compresion = pequeno(30, 4);
+        colores = pequeno(46, 4);
     } else {
         return Estructura::Danada;
     }
-    alto = alto < 0 ? -alto : alto;  // negative: rows from the top
-    if (ancho <= 0 || alto == 0 || bits <= 0 || bits > 32) return Estructura::Danada;
-    // Uncompressed (0) or with bit masks (3, 6): rows padded to 4 bytes, all in the file.
-    if (compresion == 0 || compresion == 3 || compresion == 6) {
-        const std::int64_t fila = (ancho * bits + 31) / 32 * 4;
-        if (inicioPixeles + fila * alto > d.size()) return Estructura::Danada;
+    bmp.DesdeArriba = alto < 0;
+    alto = alto < 0 ? -alto : alto;  // 2^31 at most: in range
+    if (ancho <= 0 || alto == 0 || alto > INT_MAX || bmp.Bits <= 0 || bmp.Bits > 32) return Estructura::Danada;
+    bmp.Tamano = QSize(static_cast<int>(ancho), static_cast<int>(alto));
+    if (bmp.Bits <= 8) {
+        const std::uint32_t maximo = 1u << bmp.Bits;
+        bmp.Colores = static_cast<int>(colores == 0 || colores > maximo ? maximo : colores);
+        bmp.InicioPaleta = 14 + std::int64_t{cabecera};
     }
+    // Run-length coded: 8-bit codes for 8-bit pixels, 4-bit for 4-bit, after the palette. An
+    // encoder that writes fewer colours than it declares starts the pixels where they end.
+    if (bmp.Compresion == 1 || bmp.Compresion == 2) {
+        if (bmp.Bits != (bmp.Compresion == 1 ? 8 : 4) || bmp.InicioPixeles < bmp.InicioPaleta ||
+            bmp.InicioPixeles > d.size())
+            return Estructura::Danada;
+        bmp.Colores = static_cast<int>(
+            std::min<std::int64_t>(bmp.Colores, (bmp.InicioPixeles - bmp.InicioPaleta) / bmp.BytesColor));
+    }
+    // Uncompressed (0) or with bit masks (3, 6): rows padded to 4 bytes, all in the file.
+    if (bmp.Compresion == 0 || bmp.Compresion == 3 || bmp.Compresion == 6) {
+        const std::int64_t fila = (ancho * bmp.Bits + 31) / 32 * 4;
+        if (SumarSaturado(bmp.InicioPixeles, MultiplicarSaturado(fila, alto)) > d.size()) return Estructura::Danada;
+    }
+    if (info != nullptr) *info = bmp;
     return Estructura::Completa;
 }
 

@@ -12,6 +12,10 @@
 //   shorter than any complete image of its size could be: every 8 × 8 block of every
 //   component costs at least one bit in the first scan that holds the component;
 // - an uncompressed BMP shorter than its rows.
+// They also refuse a structure that would cost its decoder far more than any real encoder's
+// file does (the limits below): the decoders keep every comment, text and colour profile they
+// meet, and pass over every block once per scan, though the program shows none of the first
+// and needs no more than a few dozen of the second.
 // The tile downloader and the image services share them.
 #pragma once
 
@@ -22,11 +26,53 @@
 
 namespace CabeceraImagen {
 
+// ---- sizes from declared sides --------------------------------------------------------
+
+// Products and sums of counts a file declares (sides, rows, bytes), never negative: one that
+// would pass INT64_MAX stays there, so that sides near 2^31 read as far too large instead of
+// wrapping round to a small or negative count.
+std::int64_t MultiplicarSaturado(std::int64_t a, std::int64_t b);
+std::int64_t SumarSaturado(std::int64_t a, std::int64_t b);
+
+// ---- limits ---------------------------------------------------------------------------
+// Each well above what real encoders write, well below what makes a decoder slow: a file past
+// one is refused as damaged (Estructura::Desmedida), whatever decoder would read it.
+
+// Scans of a JPEG that hold a component. Each costs the decoder a pass over every block of the
+// component (at 8192 × 4096 a few ms), and a progressive decoder reads them all before the
+// first row comes out. libjpeg's progressive scripts hold a component in at most 6 scans;
+// mozjpeg and jpegtran's optimisers choose a few more; the finest script jpegtran -scans takes
+// from a user codes each of a component's 64 coefficients in a scan of its own.
+inline constexpr int MAX_ESCANEOS_COMPONENTE_JPEG = 64;
+// Markers of a JPEG outside its entropy-coded data (segments, and the stray markers a decoder
+// passes over). libjpeg appends every comment and APP1 or APP2 segment to a list it walks from
+// its head each time, so n of them cost n² / 2 steps (65,500 take seconds). A real file holds
+// a dozen: the tables of each scan, EXIF, XMP (its extension a segment every 64 KB), an ICC
+// profile in at most 255 segments, Photoshop's resources; 1,024 leaves room for them all.
+inline constexpr int MAX_MARCAS_JPEG = 1024;
+// Metadata a decoder keeps whole: a JPEG's APPn and comment segments (which of them depends on
+// the decoder: all count); a PNG's text (tEXt, zTXt and iTXt, compressed ones as they
+// inflate), colour profile (iCCP, inflated), EXIF (eXIf) and suggested palettes (sPLT). The
+// decoders copy each into memory and text into strings, several times over: 100 MB of JPEG
+// comments took 900 MB, a thousand PNG comments of 4 MB once inflated (4 KB each in the file)
+// 22 s. The largest real metadata are colour profiles (printer profiles with tables, a few MB)
+// and XMP with a depth map or the original picture embedded (a few MB): 16 MiB holds any.
+// Chunks no decoder keeps (a PNG's private chunks) cost only their reading and are not counted.
+inline constexpr std::int64_t MAX_BYTES_METADATOS = std::int64_t{16} << 20;  // bytes
+// Metadata chunks of a PNG: libpng keeps the first 1,000 text, palette and private chunks and
+// passes over the rest with a warning each; real files hold a handful.
+inline constexpr int MAX_TROZOS_METADATOS_PNG = 1000;
+// Chunks of a PNG in all. Real files split their pixel data into chunks of 8 KB (libpng) to
+// 1 MB: a 21600 × 10800 RGB picture, 700 MB of rows, in 8 KB chunks of its compressed data is
+// fewer than 90,000; 262,144 hold 2 GB. A million empty chunks cost a decoder a second.
+inline constexpr int MAX_TROZOS_PNG = 1 << 18;
+
 // ---- formats --------------------------------------------------------------------------
 
 enum class Formato { Ninguno, Jpeg, Png, Bmp, Tiff, Gif };
 
-// The format by the file's first bytes (8 are enough); Ninguno for anything else.
+// The format by the file's first bytes (8 are enough); Ninguno for anything else. TIFF is
+// classic ("II*\0", "MM\0*") or BigTIFF ("II+\0", "MM\0+"), which its decoder reads alike.
 Formato FormatoPorFirma(const QByteArray& primeros);
 // The decoder's name of the format ("jpeg", "png"...); empty for Ninguno.
 const char* NombreFormato(Formato f);
@@ -37,6 +83,7 @@ enum class Estructura {
     Completa,    // every part the size needs is there
     Danada,      // cut short, inconsistent, or too little data for the size it declares
     NoAdmitida,  // a kind of the format the decoders do not take (lossless or arithmetic JPEG...)
+    Desmedida,   // past one of the limits above: far more work for a decoder than any real file
 };
 
 struct InfoPng {
@@ -54,6 +101,17 @@ struct InfoJpeg {
                                          // components); 0 otherwise
 };
 
+struct InfoBmp {
+    QSize Tamano;                     // pixels (the height without its sign)
+    bool DesdeArriba = false;         // a negative height: the first row in the file is the top
+    int Bits = 0;                     // a pixel
+    std::uint32_t Compresion = 0;     // 0 none, 1 run-length 8-bit, 2 run-length 4-bit, 3 masks...
+    std::int64_t InicioPixeles = 0;   // the file position of the pixel data
+    std::int64_t InicioPaleta = 0;    // the file position of the palette
+    int Colores = 0;                  // entries in the palette (at most 256)
+    int BytesColor = 4;               // bytes an entry (3 in the old core header)
+};
+
 // The PNG read from the device's position 0 (the device is left anywhere).
 Estructura ExaminarPng(QIODevice& d, InfoPng* info = nullptr);
 // The JPEG read from the device's position 0 (the device is left anywhere).
@@ -62,7 +120,8 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr);
 // first frame on, whatever the frame's own size (invalid when the bytes are too few).
 QSize PantallaGif(const QByteArray& primeros);
 // The BMP read from the device's position 0: its headers, and for uncompressed pixels whether
-// the file holds every row (run-length coded pixels are not measured).
-Estructura ExaminarBmp(QIODevice& d);
+// the file holds every row (run-length coded pixels are not measured: what they leave unset is
+// transparent). Sides that do not fit an int are damaged.
+Estructura ExaminarBmp(QIODevice& d, InfoBmp* info = nullptr);
 
 }  // namespace CabeceraImagen

@@ -1,5 +1,6 @@
 #include "services/modGDIPlus.h"
 
+#include "services/BmpRle.h"
 #include "services/CabeceraImagen.h"
 #include "services/LectorPng.h"
 
@@ -66,13 +67,17 @@ QSize TamanoJpeg(QSize original, int m) {
 
 std::int64_t Pixeles(QSize s) { return std::int64_t{s.width()} * s.height(); }
 
+// The bytes of a picture of s at bytesPixel a pixel (saturated: sides near 2^31 at 8 bytes a
+// pixel pass 2^63).
+std::int64_t BytesImagen(QSize s, int bytesPixel) { return CabeceraImagen::MultiplicarSaturado(Pixeles(s), bytesPixel); }
+
 // The size a JPEG is given when the reduction that reaches destino would decode a picture
 // over the limit: the next smaller reductions, down to 1/8, until one fits, and the largest
 // size that the decoder reaches at that reduction (a little under destino). Otherwise destino.
 QSize DestinoJpeg(QSize original, QSize destino, int bytesPixel) {
     const int pedida = EscalaJpeg(original, destino);
     int m = pedida;
-    while (m > 1 && Pixeles(TamanoJpeg(original, m)) * bytesPixel > MEMORIA_MAXIMA_PIXELES) --m;
+    while (m > 1 && BytesImagen(TamanoJpeg(original, m), bytesPixel) > MEMORIA_MAXIMA_PIXELES) --m;
     if (m == pedida) return destino;
     const QSize dct = TamanoJpeg(original, m);
     QSize s = TamanoEscalado(original.width(), original.height(), dct.width(), dct.height());
@@ -89,12 +94,12 @@ struct ImagenAbierta {
     Formato formato = Formato::Ninguno;
     CabeceraImagen::InfoPng png;
     CabeceraImagen::InfoJpeg jpeg;
+    CabeceraImagen::InfoBmp bmp;
     QSize pantallaGif;
     FalloImagen fallo = FalloImagen::NoLegible;  // why it could not be opened
     QString detalle;                             // and in words
 
-    // examinar false: only the header is read (for the size a file declares).
-    explicit ImagenAbierta(const QString& ruta, bool examinar = true) {
+    explicit ImagenAbierta(const QString& ruta) {
         // The decoders' own limit, a second net under the checks below.
         QImageReader::setAllocationLimit(static_cast<int>(MEMORIA_MAXIMA_DECODIFICACION >> 20));
         if (AbrirArchivoRegular(archivo, ruta) != AperturaArchivo::Abierto) {
@@ -114,10 +119,14 @@ struct ImagenAbierta {
         }
         if (f == Formato::Gif) pantallaGif = CabeceraImagen::PantallaGif(archivo.peek(10));
         // Read before the decoder reads the file from its start.
-        const Estructura e = examinar ? Examinar(f) : Estructura::Completa;
+        const Estructura e = Examinar(f);
         if (e == Estructura::NoAdmitida) {
             Fallar(FalloImagen::Formato, QStringLiteral("a kind of %1 no decoder here reads")
                                              .arg(QLatin1String(CabeceraImagen::NombreFormato(f))));
+            return;
+        }
+        if (e == Estructura::Desmedida) {
+            Fallar(FalloImagen::Danada, QStringLiteral("its structure is far beyond what any encoder writes"));
             return;
         }
         if (e == Estructura::Danada || !archivo.seek(0)) {
@@ -140,7 +149,7 @@ struct ImagenAbierta {
         switch (f) {
         case Formato::Png: return CabeceraImagen::ExaminarPng(archivo, &png);
         case Formato::Jpeg: return CabeceraImagen::ExaminarJpeg(archivo, &jpeg);
-        case Formato::Bmp: return CabeceraImagen::ExaminarBmp(archivo);
+        case Formato::Bmp: return CabeceraImagen::ExaminarBmp(archivo, &bmp);
         default: return Estructura::Completa;
         }
     }
@@ -151,9 +160,11 @@ struct ImagenAbierta {
     }
 
     // The size of the picture the file declares. A GIF's first frame is painted on its logical
-    // screen, which is the picture's size. An examined PNG's is its header's: Qt's decoder need
-    // not read it again.
+    // screen, which is the picture's size; a BMP's rows from the top have a negative height,
+    // which the BMP decoder reports as it is. An examined PNG's is its header's: Qt's decoder
+    // need not read it again.
     QSize Tamano() {
+        if (formato == Formato::Bmp) return bmp.Tamano;
         if (formato == Formato::Png && png.Tamano.isValid()) return png.Tamano;
         const QSize s = lector.size();
         if (formato != Formato::Gif || !s.isValid()) return s;
@@ -206,14 +217,23 @@ struct ImagenAbierta {
             decodificado = destino;
             cabe = std::max(original.width(), original.height()) <= LectorPng::LADO_MAXIMO;
         }
-        const std::int64_t imagen = Pixeles(decodificado) * bytesPixel;
-        if (!cabe || imagen > MEMORIA_MAXIMA_PIXELES || imagen + aparte > MEMORIA_MAXIMA_DECODIFICACION) {
+        const std::int64_t imagen = BytesImagen(decodificado, bytesPixel);
+        if (!cabe || imagen > MEMORIA_MAXIMA_PIXELES ||
+            CabeceraImagen::SumarSaturado(imagen, aparte) > MEMORIA_MAXIMA_DECODIFICACION) {
             Fallar(FalloImagen::Tamano, QStringLiteral("%1 x %2 needs more memory than it can show")
                                             .arg(original.width())
                                             .arg(original.height()));
             return {};
         }
         return destino;
+    }
+
+    // Decodes the picture (at the scaled size set on the reader, where the decoder can). A
+    // run-length coded BMP is decoded here: what its codes leave unset comes out transparent.
+    bool Leer(QImage* imagen) {
+        if (formato != Formato::Bmp || (bmp.Compresion != 1 && bmp.Compresion != 2)) return lector.read(imagen);
+        *imagen = DecodificarBmpRle(archivo, bmp);
+        return !imagen->isNull();
     }
 };
 
@@ -302,7 +322,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         salida.resize(static_cast<std::size_t>(Pixeles(destino)) * 4);
         imagen = QImage(salida.data(), destino.width(), destino.height(), destino.width() * 4, img.lector.imageFormat());
     }
-    if (!img.lector.read(&imagen)) {
+    if (!img.Leer(&imagen)) {
         fallo = FalloImagen::Danada;
         error = TextoCarga(fallo, img.lector.errorString());
         return false;
@@ -356,7 +376,7 @@ void ReiniciarGDIPlus() {
 
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
     if (TokenGDIP == 0) return false;
-    ImagenAbierta img(ruta, false);
+    ImagenAbierta img(ruta);
     if (!img.Abierta()) return false;
     const QSize s = img.Tamano();
     if (!s.isValid() || s.isEmpty()) return false;

@@ -1,13 +1,17 @@
 // The program's image codec and the way a pixel buffer reaches a window.
 //
-// Image files are PNG, JPEG, BMP, TIFF or GIF, recognised by their first bytes, not by their
-// name; any other content (MNG, WebP, ICO...) is refused whatever decoders the system has. PNG,
-// JPEG and BMP are always decoded; TIFF and GIF where the system has their decoders (TIFF's comes
-// with Qt's optional image format plugins): without it such a file is refused as a format the
-// system cannot read, by every operation alike. Only regular files are read. Before any pixel
-// is decoded, the file's structure must be able to fill the size it declares
-// (services/CabeceraImagen), and the decode must fit the memory budget below; a decoder that
-// reports a failure, or paints a picture its file cannot fill, gives a failure.
+// Image files are PNG, JPEG, BMP, TIFF (classic or BigTIFF) or GIF, recognised by their first
+// bytes, not by their name; any other content (MNG, WebP, ICO...) is refused whatever decoders
+// the system has. PNG, JPEG and BMP are always decoded; TIFF and GIF where the system has their
+// decoders (TIFF's comes with Qt's optional image format plugins): without it such a file is
+// refused as a format the system cannot read, by every operation alike. Only regular files are
+// read. Before any pixel is decoded, and before a size is told, the file's structure must be
+// able to fill the size it declares and stay within what real encoders write
+// (services/CabeceraImagen: scans, segments, metadata), and the decode must fit the memory
+// budget below; a decoder that reports a failure, or paints a picture its file cannot fill,
+// gives a failure. A BMP whose rows run from the top comes out the right way up; a run-length
+// coded BMP is decoded here, and the pixels its codes leave unset are transparent black
+// (0, 0, 0, 0), never what memory held before.
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
 //
 // - decoded image (ObtenerBytesRGBA, ObtenerBytesRGBAEscalado): width × height × 4 bytes,
@@ -62,7 +66,8 @@ enum class FalloImagen {
     Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, a kind of one that no decoder here reads, or a
                 // TIFF or GIF whose decoder the system lacks
     Tamano,     // larger than the memory budget allows
-    Danada,     // cut short, inconsistent, or its decoder failed
+    Danada,     // cut short, inconsistent, a structure far beyond what any encoder writes
+                // (thousands of scans or segments, megabytes of metadata), or its decoder failed
 };
 
 // What a decode of an image file to fit a maximum size would meet, learnt without decoding.
@@ -87,8 +92,9 @@ void EstablecerConsultaDecodificadores(ConsultaDecodificadores consulta);
 // The start-up state: the services stopped, no failure text, the system's decoders.
 void ReiniciarGDIPlus();
 
-// Width and height of an image file in pixels, read from its header (also for an image too
-// large to decode, or whose data cannot fill it).
+// Width and height of an image file in pixels, read from its header once its structure is
+// checked as for a decode (a read of the file, never a decode): false for a file the image
+// services refuse from its structure, true for one too large for the memory budget.
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto);
 
 // Decodes the whole image at its own size into the RGBA byte layout.

@@ -6,6 +6,7 @@ packages=(cmake g++ make
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-image-formats-plugins libpng-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev
   xvfb xauth tzdata fonts-dejavu-core
   locales qt6-translations-l10n)
 missing=()

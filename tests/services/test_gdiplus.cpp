@@ -2,6 +2,7 @@
 // buffer on a drawing surface.
 #include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
+#include "services/CabeceraImagen.h"
 
 #include "apoyo_imagenes.h"
 #include "apoyo_proceso_hijo.h"
@@ -21,8 +22,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QImageReader>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -234,6 +236,9 @@ TEST_F(GDIPlus, CincoFormatosPorSuContenido) {
         {"bmp.png", Escrita(lisa, "bmp"), true},
         {"tiff.png", Escrita(lisa, "tiff"), true},
         {"gif.bmp", apoyo_imagenes::GifLiso(400, 200, qRgb(0, 200, 0)), true},
+        // Rows from the top (a negative height), and a TIFF of 64-bit offsets.
+        {"bmp_desde_arriba.png", apoyo_imagenes::BmpDesdeArriba(Escrita(lisa, "bmp")), true},
+        {"bigtiff.png", apoyo_imagenes::BigTiffLiso(400, 200, qRgb(0, 200, 0)), true},
         {"mng.jpg", apoyo_imagenes::Mng68Bytes(), false},
         {"webp.jpg", Escrita(lisa, "webp"), false},
         {"ico.png", Escrita(lisa.scaled(64, 32), "ico"), false},
@@ -250,12 +255,14 @@ TEST_F(GDIPlus, CincoFormatosPorSuContenido) {
         EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, 4096, 2048, w, h, b), c.decodifica) << c.nombre;
         if (c.decodifica) {
             EXPECT_EQ(QSize(w, h), QSize(400, 200)) << c.nombre;
+            if (b.size() != 400u * 200u * 4u) continue;
             const std::size_t centro = (100 * 400 + 200) * 4;
             EXPECT_NEAR(b[centro + 1], 200, 8) << c.nombre;
             EXPECT_NEAR(b[centro + 0], 0, 8) << c.nombre;
             EXPECT_EQ(b[centro + 3], 255) << c.nombre;
             EXPECT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
             EXPECT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
+            EXPECT_EQ(QSize(w, h), QSize(400, 200)) << c.nombre;
         } else {
             EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
             EXPECT_TRUE(UltimoErrorGDIP.startsWith("ObtenerBytesRGBAEscalado: load status=")) << c.nombre;
@@ -562,13 +569,16 @@ void EsperarRechazo(const QString& ruta, QSize maximo, FalloImagen fallo, const 
     EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
 }
 
-// Files whose header a decoder would believe, cut files and formats no decoder here takes are
-// refused from their structure, for the viewer and the globe alike, with the reason; the
-// caller's variables stay as they were.
+// Files whose header a decoder would believe, cut files, formats no decoder here takes and
+// structures that would cost a decoder far more than any real picture (thousands of scans or
+// segments, megabytes of metadata) are refused from their structure, by every entry point, for
+// the viewer and the globe alike, with the reason; the caller's variables stay as they were. Only
+// a file refused for the memory budget still tells its size.
 TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
     for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
-        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const QString ruta = Ruta(c.nombre);
+        ASSERT_TRUE(apoyo_imagenes::EscribirArchivo(ruta, c)) << c.nombre;
         for (const QSize maximo : {QSize(4096, 2048), QSize(8192, 4096)}) {
             EsperarRechazo(ruta, maximo, c.fallo, c.nombre);
             EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, c.fallo) << c.nombre;
@@ -576,6 +586,7 @@ TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
         EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+        EXPECT_EQ(TamanoImagen(ruta, w, h), c.fallo == FalloImagen::Tamano) << c.nombre;
     }
 }
 
@@ -631,6 +642,184 @@ TEST_F(GDIPlus, UnPanoramaRealDe8192x4096SeCarga) {
         EXPECT_EQ(QSize(w, h), maximo);
         const std::size_t i = (static_cast<std::size_t>(h / 4) * w + w / 4) * 4;
         EXPECT_NEAR(b[i + 2], 160, 8);
+    }
+}
+
+// The limits of a file's structure sit above what real encoders write: a file at each limit is
+// decoded, one past it refused as damaged, whichever entry point reads it.
+TEST_F(GDIPlus, LosLimitesDeEstructuraDejanPasarLoQueEscribenLosCodificadores) {
+    using namespace apoyo_imagenes;
+    using CabeceraImagen::MAX_BYTES_METADATOS;
+    // A progressive JPEG whose first component is in so many scans: the DC scan of all, an AC
+    // scan of each, then more of the first alone.
+    const auto progresiva = [](int escaneos, int componentes = 1) {
+        OpcionesJpeg o;
+        o.componentes = componentes;
+        o.progresiva = true;
+        o.escaneosExtra = escaneos - 2;
+        return ArchivoHostil{"", JpegLiso(64, 64, o), FalloImagen::Ninguno};
+    };
+    const QByteArray jpeg = JpegLiso(64, 64);
+    // APP2 segments of 64 KB (an ICC profile's), then one that brings them to n bytes in all.
+    const auto metadatosJpeg = [&jpeg](std::int64_t n) {
+        const int enteros = static_cast<int>(n / 65533);
+        const ArchivoHostil resto = JpegConSegmentos("", jpeg, 0xE2, 1, static_cast<int>(n % 65533));
+        return JpegConSegmentos("", resto.bytes, 0xE2, enteros, 65533);
+    };
+    // A PNG whose comment inflates to n bytes with its name ("Comment", a zero) and method.
+    const auto ztxt = [](std::int64_t n) {
+        return PngConTrozos(8, 8, {QByteArray("zTXtComment\0\0", 13) + ZlibCompacto(n - 9)});
+    };
+    const auto privados = [](int n) { return PngConTrozos(8, 8, std::vector<QByteArray>(n, QByteArray("prIv"))); };
+    const auto textos = [](int n) { return PngConTrozos(8, 8, std::vector<QByteArray>(n, QByteArray("tEXtA\0b", 7))); };
+    // An XMP packet, compressed, in an iTXt chunk (name, flag, method, language, translated name).
+    const QByteArray itxt = QByteArray("iTXtXML:com.adobe.xmp\0\x01\0\0\0", 26) + ZlibCompacto(MAX_BYTES_METADATOS);
+    const QByteArray iccp = QByteArray("iCCPICC\0\0", 9) + ZlibCompacto(MAX_BYTES_METADATOS);
+    const QSize jpg(64, 64), png(8, 8), no;  // no: refused
+    struct Caso {
+        const char* nombre;
+        ArchivoHostil archivo;
+        QSize tamano;
+    };
+    const Caso casos[] = {
+        {"64_escaneos.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_COMPONENTE_JPEG), jpg},
+        {"65_escaneos.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_COMPONENTE_JPEG + 1), no},
+        // Luma in 64 scans, each chroma component in 2: 66 in all, as a jpegtran script that
+        // codes each coefficient of luma alone writes.
+        {"66_escaneos_color.jpg", progresiva(CabeceraImagen::MAX_ESCANEOS_COMPONENTE_JPEG, 3), jpg},
+        {"1000_segmentos.jpg", JpegConSegmentos("", jpeg, 0xE1, 1000, 8), jpg},
+        {"1024_segmentos.jpg", JpegConSegmentos("", jpeg, 0xE1, CabeceraImagen::MAX_MARCAS_JPEG, 8), no},
+        {"metadatos_16MiB.jpg", metadatosJpeg(MAX_BYTES_METADATOS), jpg},
+        {"metadatos_16MiB_mas_1.jpg", metadatosJpeg(MAX_BYTES_METADATOS + 1), no},
+        {"ztxt_16MiB.png", {"", ztxt(MAX_BYTES_METADATOS), {}}, png},
+        {"ztxt_16MiB_mas_1.png", {"", ztxt(MAX_BYTES_METADATOS + 1), {}}, no},
+        {"1000_textos.png", {"", textos(CabeceraImagen::MAX_TROZOS_METADATOS_PNG), {}}, png},
+        {"1001_textos.png", {"", textos(CabeceraImagen::MAX_TROZOS_METADATOS_PNG + 1), {}}, no},
+        // Private chunks, passed over by every decoder, up to the number of chunks in all
+        // (with IHDR, IDAT and IEND).
+        {"trozos_todos.png", {"", privados(CabeceraImagen::MAX_TROZOS_PNG - 3), {}}, png},
+        {"trozos_uno_mas.png", {"", privados(CabeceraImagen::MAX_TROZOS_PNG - 2), {}}, no},
+        {"itxt_16MiB_mas_22.png", {"", PngConTrozos(8, 8, {itxt}), {}}, no},
+        {"iccp_16MiB_mas_5.png", {"", PngConTrozos(8, 8, {iccp}), {}}, no},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = Ruta(c.nombre);
+        ASSERT_TRUE(EscribirArchivo(ruta, c.archivo)) << c.nombre;
+        const bool decodifica = c.tamano.isValid();
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        FalloImagen motivo = FalloImagen::Ninguno;
+        EXPECT_EQ(ObtenerBytesRGBAEscalado(ruta, 8192, 4096, w, h, b, &motivo), decodifica) << c.nombre;
+        EXPECT_EQ(motivo, decodifica ? FalloImagen::Ninguno : FalloImagen::Danada) << c.nombre;
+        EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, motivo) << c.nombre;
+        EXPECT_EQ(ObtenerBytesRGBA(ruta, w, h, b), decodifica) << c.nombre;
+        w = h = 0;
+        EXPECT_EQ(TamanoImagen(ruta, w, h), decodifica) << c.nombre;
+        EXPECT_EQ(QSize(w, h), decodifica ? c.tamano : QSize(0, 0)) << c.nombre;
+    }
+}
+
+// ---- BMP rows and runs ----------------------------------------------------------------
+
+// Fills and frees heap blocks of a byte, so that a decoder that leaves pixels unset would show it.
+void EnsuciarMemoria(std::size_t bytes, std::uint8_t patron) {
+    static volatile std::uintptr_t sumidero = 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> bloques;
+    for (int i = 0; i < 32; ++i) {
+        bloques.emplace_back(new std::uint8_t[bytes]);
+        std::memset(bloques.back().get(), patron, bytes);
+        sumidero = sumidero + reinterpret_cast<std::uintptr_t>(bloques.back().get());
+    }
+}
+
+// The RGBA bytes of pixel (x, y) of a decoded picture of ancho pixels a row.
+std::vector<int> Pixel(const std::vector<std::uint8_t>& b, int ancho, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * ancho + x) * 4;
+    return {b[i], b[i + 1], b[i + 2], b[i + 3]};
+}
+
+// A BMP whose rows run from the top (a negative height) is shown the right way up, at its size.
+TEST_F(GDIPlus, UnBmpDesdeArribaSeVeDelDerecho) {
+    QImage img = Lisa(400, 200, QColor(0, 200, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 400; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+    const QString ruta = GuardarBytes("desde_arriba.bmp", apoyo_imagenes::BmpDesdeArriba(apoyo_imagenes::Escrita(img, "bmp")));
+    int w = 0, h = 0;
+    ASSERT_TRUE(TamanoImagen(ruta, w, h));
+    EXPECT_EQ(QSize(w, h), QSize(400, 200));
+    EXPECT_EQ(ExaminarImagen(ruta, 200, 100).Destino, QSize(200, 100));
+    std::vector<std::uint8_t> b;
+    ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << UltimoErrorGDIP.toStdString();
+    ASSERT_EQ(QSize(w, h), QSize(400, 200));
+    EXPECT_EQ(Pixel(b, w, 0, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(b, w, 399, 19), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(b, w, 0, 20), (std::vector<int>{0, 200, 0, 255}));
+    EXPECT_EQ(Pixel(b, w, 399, 199), (std::vector<int>{0, 200, 0, 255}));
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 200, 100, w, h, b));
+    ASSERT_EQ(QSize(w, h), QSize(200, 100));
+    EXPECT_EQ(Pixel(b, w, 100, 2), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(b, w, 100, 90), (std::vector<int>{0, 200, 0, 255}));
+}
+
+// A run-length coded BMP (RLE8, RLE4) shows the colours its codes set, opaque, and transparent
+// black wherever they set nothing: past the end of a row, over a jump, after the end of the
+// picture or of the data. Decoded in a process whose heap held other bytes just before, the
+// unset pixels never show them.
+TEST_F(GDIPlus, UnBmpPorRachasNoMuestraMemoriaQueElArchivoNoPuso) {
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < 256; ++i) paleta.push_back(qRgb(i, 255 - i, 37));
+    const auto color = [&paleta](int i) {
+        return std::vector<int>{qRed(paleta[i]), qGreen(paleta[i]), qBlue(paleta[i]), 255};
+    };
+    const std::vector<int> nada{0, 0, 0, 0};
+    // RLE8, rows from the bottom: 100 pixels of 10, end of line; 3 of their own (20, 21, 22,
+    // padded to a word); a jump 50 right and 2 up; 5 of 30; the end of the picture.
+    const QByteArray rle8("\x64\x0A\x00\x00"
+                          "\x00\x03\x14\x15\x16\x00"
+                          "\x00\x02\x32\x02"
+                          "\x05\x1E"
+                          "\x00\x01",
+                          18);
+    // RLE4: 7 pixels alternating 1 and 2; 5 of their own (3, 4, 5, 6, 7), in 3 bytes and a pad.
+    const QByteArray rle4("\x07\x12\x00\x05\x34\x56\x70\x00", 8);
+    const std::vector<QRgb> paleta16(paleta.begin(), paleta.begin() + 16);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        std::vector<std::pair<QPoint, int>> puestos;  // pixels the codes set, and their index
+    };
+    std::vector<std::pair<QPoint, int>> puestos8, puestos4;
+    for (int x = 0; x < 100; ++x) puestos8.push_back({{x, 299}, 10});
+    for (int x = 0; x < 3; ++x) puestos8.push_back({{x, 298}, 20 + x});
+    for (int x = 53; x < 58; ++x) puestos8.push_back({{x, 296}, 30});
+    for (int x = 0; x < 7; ++x) puestos4.push_back({{x, 299}, x % 2 == 0 ? 1 : 2});
+    for (int x = 7; x < 12; ++x) puestos4.push_back({{x, 299}, x - 4});
+    const Caso casos[] = {
+        {"rle8.bmp", apoyo_imagenes::Bmp(300, 300, 8, 1, paleta, rle8), puestos8},
+        {"rle8_sin_datos.bmp", apoyo_imagenes::Bmp(300, 300, 8, 1, paleta, {}), {}},
+        {"rle4.bmp", apoyo_imagenes::Bmp(300, 300, 4, 2, paleta16, rle4), puestos4},
+        {"rle4_sin_datos.bmp", apoyo_imagenes::Bmp(300, 300, 4, 2, paleta16, {}), {}},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        EnsuciarMemoria(300 * 300 * 4, 0xA5);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), QSize(300, 300)) << c.nombre;
+        std::vector<std::uint8_t> esperado(b.size(), 0);
+        for (const auto& [p, indice] : c.puestos) {
+            EXPECT_EQ(Pixel(b, w, p.x(), p.y()), color(indice)) << c.nombre << " at " << p.x() << "," << p.y();
+            const std::vector<int> px = color(indice);
+            std::copy(px.begin(), px.end(), esperado.begin() + (static_cast<std::size_t>(p.y()) * w + p.x()) * 4);
+        }
+        int sinPoner = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (Pixel(b, w, x, y) != Pixel(esperado, w, x, y) && ++sinPoner <= 3)
+                    ADD_FAILURE() << c.nombre << ": pixel " << x << "," << y << " is not what the file set";
+        EXPECT_EQ(sinPoner, 0) << c.nombre;
+        EXPECT_EQ(Pixel(b, w, 150, 150), nada) << c.nombre;
     }
 }
 

@@ -6,10 +6,14 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -22,13 +26,18 @@ inline QByteArray Mng68Bytes() {
         "80745e0000000049454e44ae426082");
 }
 
-inline std::uint32_t Crc32(const QByteArray& datos) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : datos) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
+// The CRC-32 of PNG chunks, going on from crc.
+inline std::uint32_t Crc32(const char* datos, std::int64_t n, std::uint32_t crc = 0) {
+    return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(datos), static_cast<z_size_t>(n)));
+}
+inline std::uint32_t Crc32(const QByteArray& datos) { return Crc32(datos.constData(), datos.size()); }
+
+// The CRC-32 of datos followed by n zero bytes.
+inline std::uint32_t Crc32ConCeros(const QByteArray& datos, std::int64_t n) {
+    static const QByteArray ceros(1 << 20, '\0');
+    std::uint32_t crc = Crc32(datos);
+    for (; n > 0; n -= ceros.size()) crc = Crc32(ceros.constData(), std::min<std::int64_t>(n, ceros.size()), crc);
+    return crc;
 }
 
 inline void Anadir32(QByteArray& b, std::uint32_t v) {
@@ -206,6 +215,19 @@ inline QImage TerrenoReal(int ancho, int alto, bool alfa = false) {
     return img;
 }
 
+// A zlib stream of n zero bytes at deflate's best ratio (about 1000 : 1), from the system's zlib.
+inline QByteArray ZlibCompacto(std::uint64_t n) {
+    return qCompress(QByteArray(static_cast<qsizetype>(n), '\0'), 9).mid(4);  // less Qt's length prefix
+}
+
+// A black grey PNG of ancho x alto with the chunks trozos (type and data each) before its pixels.
+inline QByteArray PngConTrozos(std::uint32_t ancho, std::uint32_t alto, const std::vector<QByteArray>& trozos) {
+    const QByteArray negro = PngNegro(ancho, alto);
+    QByteArray png = negro.left(8 + 25);  // the signature and IHDR
+    for (const QByteArray& t : trozos) AnadirTrozoPng(png, t);
+    return png + negro.mid(8 + 25);
+}
+
 // A small JPEG, baseline or progressive, with its frame header claiming ancho x alto.
 inline QByteArray JpegQueDiceMedir(int ancho, int alto, bool progresivo = false) {
     QImage img(64, 64, QImage::Format_RGB32);
@@ -241,6 +263,34 @@ struct OpcionesJpeg {
     int muestreoY = 0x11;     // the first component's sampling factors (0x22: 4:2:0)
     std::int64_t bytesDatos = -1;  // cut the first scan's data to so many bytes (-1: whole)
     bool fin = true;          // end with the end-of-image marker
+    int escaneosExtra = 0;    // progressive: so many more AC scans of the first component
+};
+
+// Entropy-coded bits, most significant first, with a 0x00 stuffed after each 0xFF byte.
+class BitsJpeg {
+public:
+    void Poner(std::uint32_t valor, int cuantos) {
+        for (int i = cuantos - 1; i >= 0; --i) {
+            byte_ = static_cast<std::uint8_t>(byte_ << 1 | ((valor >> i) & 1u));
+            if (++bits_ == 8) Volcar();
+        }
+    }
+    // Pads the last byte with ones.
+    QByteArray Terminar() {
+        while (bits_ != 0) Poner(1, 1);
+        return datos_;
+    }
+
+private:
+    void Volcar() {
+        datos_.append(static_cast<char>(byte_));
+        if (byte_ == 0xFF) datos_.append('\0');
+        byte_ = 0;
+        bits_ = 0;
+    }
+    QByteArray datos_;
+    std::uint8_t byte_ = 0;
+    int bits_ = 0;
 };
 
 // A complete Huffman-coded JPEG of ancho x alto, every block flat grey: one-bit codes for a DC
@@ -299,6 +349,28 @@ inline QByteArray JpegLiso(int ancho, int alto, OpcionesJpeg o = {}) {
         escaneo(todas, 0, 0, bloques, true);
         for (int i = 0; i < o.componentes; ++i) escaneo(QByteArray(1, static_cast<char>(i + 1)), 1, 63, bloquesSolo(i), false);
     }
+    if (o.progresiva && o.escaneosExtra > 0) {
+        // AC table 1: a one-bit code for EOB14, a run of 16384 to 32767 blocks that end at once
+        // (14 more bits), so that a scan of the whole component takes a few dozen bytes.
+        QByteArray eob(1 + 16 + 1, '\0');
+        eob[0] = '\x11';
+        eob[1] = 1;
+        eob[17] = '\xE0';
+        segmento(0xC4, eob);
+        QByteArray datosEob;
+        {
+            BitsJpeg bits;
+            for (std::int64_t hechos = 0; hechos < bloquesSolo(0); hechos += 32767) {
+                bits.Poner(0, 1);
+                bits.Poner(32767 - 16384, 14);
+            }
+            datosEob = bits.Terminar();
+        }
+        for (int i = 0; i < o.escaneosExtra; ++i) {
+            segmento(0xDA, QByteArray("\x01\x01\x01\x01\x3F\x00", 6));
+            b.append(datosEob);
+        }
+    }
     if (o.fin) b.append("\xFF\xD9", 2);
     return b;
 }
@@ -353,6 +425,95 @@ inline QByteArray GifLiso(int ancho, int alto, QRgb color, QSize pantalla = {}) 
     return g;
 }
 
+// ---- BMP ------------------------------------------------------------------------------------
+
+// A BMP (BITMAPINFOHEADER, 40 bytes) of ancho x alto (negative: rows from the top), bits a
+// pixel and compresion (0 none, 1 RLE8, 2 RLE4), its palette colores, then pixeles as they are.
+inline QByteArray Bmp(std::int32_t ancho, std::int32_t alto, int bits, int compresion, const std::vector<QRgb>& colores,
+                      const QByteArray& pixeles) {
+    QByteArray b("BM");
+    const auto le = [&b](std::uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) b.append(static_cast<char>(v >> (8 * k)));
+    };
+    const auto inicio = static_cast<std::uint32_t>(14 + 40 + 4 * colores.size());
+    le(inicio + static_cast<std::uint32_t>(pixeles.size()), 4);
+    le(0, 4);
+    le(inicio, 4);
+    le(40, 4);
+    le(static_cast<std::uint32_t>(ancho), 4);
+    le(static_cast<std::uint32_t>(alto), 4);
+    le(1, 2);
+    le(static_cast<std::uint32_t>(bits), 2);
+    le(static_cast<std::uint32_t>(compresion), 4);
+    le(static_cast<std::uint32_t>(pixeles.size()), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(static_cast<std::uint32_t>(colores.size()), 4);
+    le(0, 4);
+    for (const QRgb c : colores) {
+        b.append(static_cast<char>(qBlue(c))).append(static_cast<char>(qGreen(c))).append(static_cast<char>(qRed(c)));
+        b.append('\0');
+    }
+    return b + pixeles;
+}
+
+// The uncompressed BMP bmp (bottom row first, as the system's encoder writes it) stored the
+// other way: a negative height and its top row first, as some encoders write every BMP.
+inline QByteArray BmpDesdeArriba(const QByteArray& bmp) {
+    const auto le = [&bmp](qsizetype i) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(bmp[i + k]);
+        return v;
+    };
+    const qsizetype inicio = le(10);
+    const auto alto = static_cast<std::int32_t>(le(22));
+    if (alto <= 0) return {};
+    const qsizetype fila = (bmp.size() - inicio) / alto;
+    QByteArray b = bmp.left(inicio);
+    for (std::int32_t y = alto - 1; y >= 0; --y) b.append(bmp.mid(inicio + y * fila, fila));
+    const auto negativo = static_cast<std::uint32_t>(-alto);
+    for (int k = 0; k < 4; ++k) b[22 + k] = static_cast<char>(negativo >> (8 * k));
+    return b;
+}
+
+// ---- TIFF -----------------------------------------------------------------------------------
+
+// A BigTIFF (64-bit offsets, as tiffcp -8 writes) of ancho x alto RGB in one colour, one strip.
+inline QByteArray BigTiffLiso(int ancho, int alto, QRgb color) {
+    QByteArray t("II\x2B\0\x08\0\0\0", 8);
+    const auto le = [&t](std::uint64_t v, int n) {
+        for (int k = 0; k < n; ++k) t.append(static_cast<char>(v >> (8 * k)));
+    };
+    struct Entrada {
+        int etiqueta, tipo;  // 3 SHORT, 4 LONG
+        std::uint64_t valor;
+    };
+    const std::uint64_t pixeles = 16;  // right after the header
+    const std::uint64_t bytes = std::uint64_t{3} * ancho * alto;
+    const std::vector<Entrada> ifd{{256, 4, static_cast<std::uint64_t>(ancho)},
+                                   {257, 4, static_cast<std::uint64_t>(alto)},
+                                   {258, 3, 8 | 8ull << 16 | 8ull << 32},  // 8 bits for each of 3 samples
+                                   {259, 3, 1},                            // no compression
+                                   {262, 3, 2},                            // RGB
+                                   {273, 4, pixeles},
+                                   {277, 3, 3},
+                                   {278, 4, static_cast<std::uint64_t>(alto)},
+                                   {279, 4, bytes},
+                                   {284, 3, 1}};
+    le(pixeles + bytes, 8);  // the first IFD, after the pixels
+    for (std::uint64_t i = 0; i < bytes; i += 3)
+        t.append(static_cast<char>(qRed(color))).append(static_cast<char>(qGreen(color))).append(static_cast<char>(qBlue(color)));
+    le(ifd.size(), 8);
+    for (const Entrada& e : ifd) {
+        le(static_cast<std::uint64_t>(e.etiqueta), 2);
+        le(static_cast<std::uint64_t>(e.tipo), 2);
+        le(e.etiqueta == 258 ? 3 : 1, 8);
+        le(e.valor, 8);
+    }
+    le(0, 8);  // no next IFD
+    return t;
+}
+
 // ---- files that lie about their size ----------------------------------------------------------
 
 // An image written by the system's own encoder (empty when it has none for the format).
@@ -388,13 +549,58 @@ inline QByteArray TiffQueDiceMedir(std::uint32_t ancho, std::uint32_t alto) {
 }
 
 // A file each image decoder would believe, and why the image services refuse it.
+// A run of zero bytes after byte en of a file's bytes: written as a hole, so that a file of
+// 100 MB costs neither the memory nor the time to fill it.
+struct Hueco {
+    qsizetype en;
+    qint64 largo;
+};
+
 struct ArchivoHostil {
     const char* nombre;
     QByteArray bytes;
     modGDIPlus::FalloImagen fallo;
+    std::vector<Hueco> huecos = {};  // in the order of en
 };
 
-// A valid header and a size its data cannot fill, cut files, and formats no decoder here takes.
+// Writes the file: its bytes with its runs of zeros.
+inline bool EscribirArchivo(const QString& ruta, const ArchivoHostil& a) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    qsizetype hecho = 0;
+    qint64 posicion = 0;
+    for (const Hueco& h : a.huecos) {
+        if (f.write(a.bytes.constData() + hecho, h.en - hecho) != h.en - hecho) return false;
+        posicion += h.en - hecho + h.largo;
+        hecho = h.en;
+        if (!f.seek(posicion)) return false;
+    }
+    const qint64 resto = a.bytes.size() - hecho;
+    if (f.write(a.bytes.constData() + hecho, resto) != resto) return false;
+    return f.resize(posicion + resto);
+}
+
+// The JPEG jpeg with cuantos segments of the marker marca (0xFE a comment, 0xE1 APP1...) of
+// bytesCada zero bytes each (at most 65533) after its start; large ones written as holes.
+inline ArchivoHostil JpegConSegmentos(const char* nombre, const QByteArray& jpeg, unsigned char marca, int cuantos,
+                                      int bytesCada) {
+    ArchivoHostil a{nombre, jpeg.left(2), modGDIPlus::FalloImagen::Danada};
+    const bool huecos = bytesCada >= 4096;
+    for (int i = 0; i < cuantos; ++i) {
+        a.bytes.append('\xFF').append(static_cast<char>(marca));
+        a.bytes.append(static_cast<char>((bytesCada + 2) >> 8)).append(static_cast<char>(bytesCada + 2));
+        if (huecos)
+            a.huecos.push_back({a.bytes.size(), bytesCada});
+        else
+            a.bytes.append(QByteArray(bytesCada, '\0'));
+    }
+    a.bytes.append(jpeg.mid(2));
+    return a;
+}
+
+// A valid header and a size its data cannot fill, cut files, formats no decoder here takes,
+// structures far beyond what any encoder writes (thousands of scans or segments, megabytes of
+// metadata), and sides whose arithmetic passes 2^63. Cheap to write: the 100 MB ones are holes.
 inline std::vector<ArchivoHostil> ArchivosHostiles() {
     using modGDIPlus::FalloImagen;
     // 76 bytes: a 1 x 1 PNG, then a text chunk that claims 1.3 GB.
@@ -427,6 +633,29 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
     progresiva.progresiva = true;
     OpcionesJpeg sinFin;
     sinFin.fin = false;
+    // 8192 x 4096 grey, progressive, with thousands of scans that each cost the decoder a pass
+    // over every block.
+    const auto escaneos = [](int n) {
+        OpcionesJpeg o;
+        o.progresiva = true;
+        o.escaneosExtra = n - 2;
+        return JpegLiso(8192, 4096, o);
+    };
+    const QByteArray jpegPequena = JpegLiso(800, 400);
+    // 1,000 comments of 4 MB once inflated, and a comment of 100 MB, before the pixels.
+    const QByteArray zlib4MB = ZlibCompacto(4u << 20);
+    const std::vector<QByteArray> ztxt(1000, QByteArray("zTXtComment\0\0", 13) + zlib4MB);
+    // A text chunk of 100 MB (the text's zeros a hole) after IHDR.
+    const QByteArray negro64 = PngNegro(64, 64);
+    QByteArray pngTexto100MB = negro64.left(8 + 25);
+    Anadir32(pngTexto100MB, 8 + 100'000'000);
+    pngTexto100MB.append("tEXtComment\0", 12);
+    Anadir32(pngTexto100MB, Crc32ConCeros("tEXtComment" + QByteArray(1, '\0'), 100'000'000));
+    pngTexto100MB.append(negro64.mid(8 + 25));
+    // Sides of 2^31 - 1 in 69 bytes; a BMP 2^31 - 1 wide and 2^31 high, rows from the top.
+    QByteArray pngEnorme = InicioPng(0x7FFFFFFFu, 0x7FFFFFFFu, 2, 8);
+    AnadirTrozoPng(pngEnorme, QByteArray("IDAT") + QByteArray(12, '\0'));
+    AnadirTrozoPng(pngEnorme, QByteArray("IEND"));
     return {
         {"png_texto_1300MB.png", pngTexto, FalloImagen::Danada},
         {"png_datos_cortos.png", pngCorto, FalloImagen::Danada},
@@ -442,6 +671,21 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
         {"tiff_60000.tif", TiffQueDiceMedir(60000, 60000), FalloImagen::Tamano},
         {"mng.jpg", Mng68Bytes(), FalloImagen::Formato},
         {"webp.jpg", Escrita(lisa, "webp"), FalloImagen::Formato},
+        {"jpeg_1000_escaneos.jpg", escaneos(1000), FalloImagen::Danada},
+        {"jpeg_10000_escaneos.jpg", escaneos(10000), FalloImagen::Danada},
+        {"jpeg_65000_escaneos.jpg", escaneos(65000), FalloImagen::Danada},
+        JpegConSegmentos("jpeg_65500_comentarios.jpg", jpegPequena, 0xFE, 65500, 4),
+        JpegConSegmentos("jpeg_65500_app1.jpg", jpegPequena, 0xE1, 65500, 4),
+        JpegConSegmentos("jpeg_comentarios_100MB.jpg", jpegPequena, 0xFE, 1526, 65533),
+        {"png_1000_ztxt_4MB.png", PngConTrozos(64, 64, ztxt), FalloImagen::Danada},
+        {"png_texto_100MB.png", pngTexto100MB, FalloImagen::Danada, {{8 + 25 + 8 + 8, 100'000'000}}},
+        {"png_2147483647.png", pngEnorme, FalloImagen::Danada},
+        {"bmp_2147483648_desde_arriba.bmp", Bmp(0x7FFFFFFF, INT32_MIN, 32, 0, {}, QByteArray(146, '\0')), FalloImagen::Danada},
+        // Run-length codes (never measured) and TIFF tags for sides of 2^31 - 1: the budget's
+        // arithmetic, not the structure, refuses them.
+        {"bmp_rle_2147483647.bmp", Bmp(0x7FFFFFFF, 0x7FFFFFFF, 8, 1, {qRgb(0, 0, 0)}, QByteArray("\0\1", 2)),
+         FalloImagen::Tamano},
+        {"tiff_2147483647.tif", TiffQueDiceMedir(0x7FFFFFFFu, 0x7FFFFFFFu), FalloImagen::Tamano},
     };
 }
 

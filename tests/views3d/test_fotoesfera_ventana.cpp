@@ -251,16 +251,11 @@ TEST_F(VentanaFotoEsfera, LasFlechasDelTecladoCarganLaLineaUnaVez) {
 // reduced), and the panorama shown before stays; a real 8192 x 4096 JPEG loads.
 TEST_F(VentanaFotoEsfera, LosArchivosHostilesSeRechazanYElPanoramaRealSeCarga) {
     if (!ConOpenGL()) GTEST_SKIP() << "no OpenGL on this display";
-    const auto escribir = [this](const QString& nombre, const QByteArray& bytes) {
-        QFile f(carpeta_ + "/" + nombre);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
     // The viewer lists .jpg, .jpeg, .png and .bmp files: each hostile file under such a name.
     QStringList hostiles;
     for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
         const QString nombre = QString::fromLatin1(c.nombre).section(u'.', 0, 0) + QStringLiteral(".png");
-        ASSERT_NO_FATAL_FAILURE(escribir(nombre, c.bytes));
+        ASSERT_TRUE(apoyo_imagenes::EscribirArchivo(carpeta_ + "/" + nombre, c)) << c.nombre;
         hostiles << nombre;
     }
     ASSERT_TRUE(Panorama().scaled(8192, 4096).save(carpeta_ + "/real_8192.jpg", "JPEG", 85));

@@ -455,10 +455,7 @@ TEST_F(GloboGL, CargasQueFallanYRecargaVacia) {
 TEST_F(GloboGL, UnaImagenHostilNoDejaGloboNiCache) {
     for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
         const QString ruta = dir_.filePath(QString::fromLatin1(c.nombre));
-        QFile f(ruta);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
+        ASSERT_TRUE(apoyo_imagenes::EscribirArchivo(ruta, c)) << c.nombre;
         EXPECT_EQ(modGlobo::RecargarGlobo(ruta), c.fallo) << c.nombre;
         EXPECT_FALSE(modGlobo::GloboTieneTextura()) << c.nombre;
         EXPECT_EQ(modOpenGL::ContextoGL.UltimoErrorGL, QStringLiteral("RecargarGlobo fallo: ") + ruta);

@@ -1,0 +1,53 @@
+// Writes small images of every kind the image services read into a folder: the fuzz targets'
+// first inputs.
+//
+//   semillas_imagenes carpeta
+#include "apoyo_imagenes.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2 || !QDir().mkpath(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "usage: semillas_imagenes folder\n");
+        return 2;
+    }
+    using namespace apoyo_imagenes;
+    QImage foto(24, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) foto.setPixel(x, y, qRgba(x * 10, y * 15, (x * y) & 255, 128 + x));
+    OpcionesJpeg color;
+    color.componentes = 3;
+    color.muestreoY = 0x22;
+    OpcionesJpeg progresiva = color;
+    progresiva.progresiva = true;
+    progresiva.escaneosExtra = 3;
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < 16; ++i) paleta.push_back(qRgb(i * 16, 255 - i * 16, 7));
+    const std::vector<std::pair<const char*, QByteArray>> semillas{
+        {"png_gris.png", PngNegro(16, 8)},
+        {"png_rgb16.png", PngNegro(8, 8, 2, 16)},
+        {"png_texto.png", PngConTrozos(8, 8, {QByteArray("zTXtComment\0\0", 13) + ZlibCompacto(100),
+                                              QByteArray("iTXtXML:com.adobe.xmp\0\x01\0\0\0", 26) + ZlibCompacto(50)})},
+        {"png_qt.png", Escrita(foto, "png")},
+        {"jpeg_qt.jpg", Escrita(foto, "jpeg")},
+        {"jpeg_liso.jpg", JpegLiso(24, 16, color)},
+        {"jpeg_progresiva.jpg", JpegLiso(24, 16, progresiva)},
+        {"bmp_qt.bmp", Escrita(foto, "bmp")},
+        {"bmp_arriba.bmp", BmpDesdeArriba(Escrita(foto.convertToFormat(QImage::Format_RGB32), "bmp"))},
+        {"bmp_rle8.bmp", Bmp(24, 16, 8, 1, paleta, QByteArray("\x05\x01\x00\x03\x02\x03\x04\x00\x00\x00\x00\x02\x03\x01\x04\x05\x00\x01", 18))},
+        {"bmp_rle4.bmp", Bmp(24, 16, 4, 2, paleta, QByteArray("\x07\x12\x00\x05\x34\x56\x70\x00\x00\x01", 10))},
+        {"tiff_qt.tif", Escrita(foto, "tiff")},
+        {"bigtiff.tif", BigTiffLiso(12, 8, qRgb(10, 200, 30))},
+        {"gif.gif", GifLiso(12, 8, qRgb(1, 2, 3))},
+    };
+    for (const auto& [nombre, bytes] : semillas) {
+        QFile f(QDir(QString::fromLocal8Bit(argv[1])).filePath(QString::fromLatin1(nombre)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
+    }
+    return 0;
+}
