@@ -180,10 +180,9 @@ bool GuardarConfig(MomentoGuardado momento) {
     const TipoConfiguracion& c = Configuracion;
     IniFile ini(RutaINI());
     // An existing file that cannot be read is not overwritten: its other lines would be lost.
-    const bool leido = ini.load();
-    if (leido) ArchivoApartado = false;
-    bool ok = leido;
+    bool ok = ini.load();
     if (ok) {
+        ArchivoApartado = false;
         auto poner = [&ini](const char16_t* seccion, const char16_t* clave, const QString& valor) {
             ini.setValue(QStringView(seccion), QStringView(clave), valor);
         };
@@ -207,7 +206,7 @@ bool GuardarConfig(MomentoGuardado momento) {
     if (!ok && momento == MomentoGuardado::AlSalir) {
         // Said even after a message of the run, which promised the changes only while the program
         // stays open.
-        if (leido || !ArchivoApartado)
+        if (!ArchivoApartado)
             AvisarFalloArchivo(ini,
                                modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));
     } else if (!ok && !FalloAvisado) {
