@@ -161,11 +161,11 @@ struct ImagenAbierta {
 
     // The size of the picture the file declares. A GIF's first frame is painted on its logical
     // screen, which is the picture's size; a BMP's rows from the top have a negative height,
-    // which the BMP decoder reports as it is. An examined PNG's is its header's: Qt's decoder
-    // need not read it again.
+    // which the BMP decoder reports as it is. A PNG's is its header's, read by the examination:
+    // Qt's decoder need not read it again.
     QSize Tamano() {
         if (formato == Formato::Bmp) return bmp.Tamano;
-        if (formato == Formato::Png && png.Tamano.isValid()) return png.Tamano;
+        if (formato == Formato::Png) return png.Tamano;
         const QSize s = lector.size();
         if (formato != Formato::Gif || !s.isValid()) return s;
         return s.expandedTo(pantallaGif);
