@@ -3,10 +3,10 @@
 // tiles of 256 x 256 pixels, about 20 KB each, into an empty cache beside the program (on the
 // program's own disk, not in a memory file system). syncs is the number of disk syncs a burst
 // asks for. Target: no sync, and under 100 ms a burst on a busy disk.
+#include "bench/apoyo_bench_imagenes.h"
 #include "map/modDescargas.h"
 #include "platform/ArchivoSeguro.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -38,11 +38,7 @@ QByteArray Tile(int semilla) {
             fila[x] = qRgb(v, v - (s >> 8 & 15), v - 30);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    return apoyo_bench::PngDe(img);
 }
 
 void BM_RafagaTilesAlCache(benchmark::State& state) {

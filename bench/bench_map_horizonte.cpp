@@ -4,10 +4,10 @@
 // Beside it, the zone's download into an empty cache from the test server on 127.0.0.1 answering
 // each tile 150 ms after the request (six requests at once). Target: under 5 s.
 #include "bench/apoyo_bench_dem.h"
+#include "bench/apoyo_bench_imagenes.h"
 #include "map/modDEM.h"
 #include "map/modHTTP.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,14 +60,6 @@ void BM_AlturaEnMemoria(benchmark::State& state) {
 BENCHMARK(BM_AlturaEnMemoria);
 
 #ifdef VELMORA_SERVIDOR_PRUEBA
-QByteArray PngDe(const QImage& img) {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
 void BM_DescargaZona50Km(benchmark::State& state) {
     QTemporaryDir cache;
     ServidorPrueba servidor;
@@ -76,7 +68,7 @@ void BM_DescargaZona50Km(benchmark::State& state) {
     QImage llano(256, 256, QImage::Format_RGB32);
     llano.fill(qRgb(128, 100, 0));
     ServidorPrueba::Respuesta r;
-    r.cuerpo = PngDe(llano);
+    r.cuerpo = apoyo_bench::PngDe(llano);
     r.demoraMs = 150;
     servidor.ResponderPorDefecto(r);
     const QString raizPrevia = modHTTP::RutaCache();

@@ -1,6 +1,7 @@
 // The tile map's frame time on the map surface, and the cost of loading a new row of tiles
 // from the disk cache (decode and upload). Needs a display with OpenGL: run under
 // xvfb-run -a -s "-screen 0 1920x1080x24" for Mesa's software renderer.
+#include "bench/apoyo_bench_imagenes.h"
 #include "services/modGDIPlus.h"
 #include "map/SuperficieMapa.h"
 #include "map/modHTTP.h"
@@ -9,7 +10,6 @@
 #include "platform/Rutas.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -46,11 +46,7 @@ QByteArray TileDePrueba(int semilla) {
     p.setPen(Qt::black);
     p.drawText(20, 128, QStringLiteral("Calle %1").arg(semilla));
     p.end();
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    imagen.save(&b, "PNG");
-    return bytes;
+    return apoyo_bench::PngDe(imagen);
 }
 
 VistaMapa VistaHD(double desplazamientoFilas = 0) {
