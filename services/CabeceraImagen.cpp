@@ -8,6 +8,8 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace CabeceraImagen {
@@ -217,9 +219,13 @@ struct Componente {
 
 bool EsMarco(unsigned char m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
-// Baseline, extended and progressive, Huffman-coded: what the decoders read. Lossless,
-// hierarchical and arithmetic-coded frames are not.
+// Baseline, extended and progressive, Huffman-coded: what the decoders read. Lossless and
+// hierarchical frames are not.
 bool MarcoAdmitido(unsigned char m) { return m == 0xC0 || m == 0xC1 || m == 0xC2; }
+// Extended and progressive, arithmetic-coded: what libjpeg reads where it is built to.
+bool MarcoAritmetico(unsigned char m) { return m == 0xC9 || m == 0xCA; }
+// DHP opens a hierarchical file, whatever frames follow it.
+constexpr unsigned char MARCA_DHP = 0xDE;
 
 // Blocks of 8 × 8 of a component in the image (each costs a bit at least in its first scan).
 std::int64_t BloquesComponente(QSize tamano, const Componente& c, int hMax, int vMax) {
@@ -261,7 +267,132 @@ bool SaltarDatosEntropia(Lector& l, unsigned char& marca, std::int64_t& bytes) {
     }
 }
 
+// ---- TIFF -----------------------------------------------------------------------------
+
+// A TIFF's numbers at any place of the file, in its byte order: directories and the arrays of
+// strip offsets lie anywhere, so each is read where it is, a few bytes at a time.
+class LectorTiff {
+public:
+    LectorTiff(QIODevice& d, bool grande) : d_(d), total_(d.size()), grande_(grande) {}
+
+    qint64 Total() const { return total_; }
+    bool Grande() const { return grande_; }
+
+    // The n-byte unsigned number (n = 2, 4 or 8) at pos; false past the end of the file.
+    bool Numero(std::int64_t pos, int n, std::uint64_t& v) {
+        unsigned char b[8] = {};
+        if (pos < 0 || pos > total_ - n || !d_.seek(pos) || d_.read(reinterpret_cast<char*>(b), n) != n) return false;
+        v = 0;
+        for (int i = 0; i < n; ++i) v = intel_ ? v | std::uint64_t{b[i]} << (8 * i) : v << 8 | b[i];
+        return true;
+    }
+
+    void Orden(bool intel) { intel_ = intel; }
+
+    // A directory's size fields: entries in it, and bytes of its count, an entry and its link.
+    int BytesCuenta() const { return grande_ ? 8 : 2; }
+    int BytesEntrada() const { return grande_ ? 20 : 12; }
+    int BytesEnlace() const { return grande_ ? 8 : 4; }
+
+private:
+    QIODevice& d_;
+    qint64 total_;
+    bool grande_;
+    bool intel_ = true;
+};
+
+// Bytes of a value of a TIFF field type: BYTE, ASCII, SHORT, LONG, RATIONAL... and BigTIFF's
+// LONG8, SLONG8, IFD8; 0 for a type the decoder does not know.
+int BytesTipoTiff(std::uint64_t tipo) {
+    static constexpr std::array<int, 19> BYTES{0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return tipo < BYTES.size() ? BYTES[tipo] : 0;
+}
+
+// A field of a TIFF directory: its type, its count, and where its values lie (inside the entry
+// when they fit there).
+struct CampoTiff {
+    std::uint64_t tipo = 0, cuenta = 0;
+    std::int64_t valores = 0;  // the file position of the first value
+    bool presente = false;
+};
+
+// The first value of a numeric field (SHORT, LONG or LONG8), or otro when it is absent or not a
+// whole number.
+std::uint64_t ValorTiff(LectorTiff& l, const CampoTiff& c, std::uint64_t otro) {
+    const int n = BytesTipoTiff(c.tipo);
+    std::uint64_t v = 0;
+    if (!c.presente || c.cuenta == 0 || (c.tipo != 3 && c.tipo != 4 && c.tipo != 16)) return otro;
+    return l.Numero(c.valores, n, v) ? v : otro;
+}
+
+// ceil(a / b) for sides and steps a file declares (a step of 0: the whole side).
+std::int64_t Pasos(std::uint64_t a, std::uint64_t b) {
+    if (b == 0 || b > a) return 1;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(a / b + (a % b != 0), INT64_MAX));
+}
+
+std::int64_t Acotado(std::uint64_t v) { return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX)); }
+
+// Tags of the first directory that tell its size and its strips or tiles.
+enum EtiquetaTiff : std::uint16_t {
+    ANCHO = 256, ALTO = 257, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278, PLANOS = 284,
+    ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324,
+};
+
+// A directory holds at most this many fields: a classic one cannot count more, and a BigTIFF
+// decoder takes no more.
+constexpr std::uint64_t MAX_CAMPOS_TIFF = 0xFFFF;
+
+// The first directory, its entradas fields from inicio: a size, and strips or tiles within the
+// limit whose offsets lie in the file.
+Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint64_t entradas, InfoTiff& tiff) {
+    if (entradas > MAX_CAMPOS_TIFF) return Estructura::Danada;
+    std::map<std::uint16_t, CampoTiff> campos;
+    const int enLinea = l.BytesEnlace();  // values this long or shorter lie in the entry
+    for (std::uint64_t i = 0; i < entradas; ++i) {
+        const std::int64_t e = inicio + static_cast<std::int64_t>(i) * l.BytesEntrada();
+        std::uint64_t etiqueta = 0;
+        CampoTiff c;
+        if (!l.Numero(e, 2, etiqueta)) return Estructura::Danada;
+        if (etiqueta != ANCHO && etiqueta != ALTO && etiqueta != POSICIONES_TIRAS && etiqueta != MUESTRAS &&
+            etiqueta != FILAS_TIRA && etiqueta != PLANOS && etiqueta != ANCHO_MOSAICO && etiqueta != ALTO_MOSAICO &&
+            etiqueta != POSICIONES_MOSAICOS)
+            continue;
+        if (!l.Numero(e + 2, 2, c.tipo) || !l.Numero(e + 4, enLinea, c.cuenta)) return Estructura::Danada;
+        const std::int64_t bytes = MultiplicarSaturado(BytesTipoTiff(c.tipo), Acotado(c.cuenta));
+        std::uint64_t lugar = 0;
+        if (bytes <= enLinea) {
+            c.valores = e + 4 + enLinea;
+        } else if (!l.Numero(e + 4 + enLinea, enLinea, lugar) || Acotado(lugar) > l.Total() - bytes) {
+            // Values past the end of the file: the decoder cannot read the directory.
+            return Estructura::Danada;
+        } else {
+            c.valores = Acotado(lugar);
+        }
+        c.presente = true;
+        campos[static_cast<std::uint16_t>(etiqueta)] = c;
+    }
+    const std::uint64_t ancho = ValorTiff(l, campos[ANCHO], 0), alto = ValorTiff(l, campos[ALTO], 0);
+    if (ancho == 0 || alto == 0) return Estructura::Danada;
+    tiff.Tamano = QSize(static_cast<int>(std::min<std::uint64_t>(ancho, INT_MAX)),
+                        static_cast<int>(std::min<std::uint64_t>(alto, INT_MAX)));
+    if (PixelesExcesivos(Acotado(ancho), Acotado(alto))) return Estructura::Enorme;
+    // Separate planes: a strip or tile for each sample.
+    const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? Acotado(ValorTiff(l, campos[MUESTRAS], 1)) : 1;
+    tiff.Mosaico = campos[POSICIONES_MOSAICOS].presente;
+    const CampoTiff& posiciones = campos[tiff.Mosaico ? POSICIONES_MOSAICOS : POSICIONES_TIRAS];
+    if (!posiciones.presente) return Estructura::Danada;
+    const std::int64_t porPlano =
+        tiff.Mosaico ? MultiplicarSaturado(Pasos(ancho, ValorTiff(l, campos[ANCHO_MOSAICO], 0)),
+                                           Pasos(alto, ValorTiff(l, campos[ALTO_MOSAICO], 0)))
+                     : Pasos(alto, ValorTiff(l, campos[FILAS_TIRA], alto));
+    tiff.Trozos = std::max(MultiplicarSaturado(porPlano, std::max<std::int64_t>(planos, 1)), Acotado(posiciones.cuenta));
+    return tiff.Trozos > MAX_TROZOS_TIFF ? Estructura::Desmedida : Estructura::Completa;
+}
+
 }  // namespace
+
+bool PixelesExcesivos(std::int64_t ancho, std::int64_t alto) { return MultiplicarSaturado(ancho, alto) > MAX_PIXELES; }
 
 std::int64_t MultiplicarSaturado(std::int64_t a, std::int64_t b) {
     std::int64_t r = 0;
@@ -328,6 +459,10 @@ Estructura ExaminarPng(QIODevice& d, InfoPng* info) {
             png.BitsPorMuestra = bits;
             png.Entrelazada = u(12) == 1;
             bitsPixel = muestras * bits;
+            if (PixelesExcesivos(w, h)) {
+                if (info != nullptr) *info = png;
+                return Estructura::Enorme;
+            }
             if (!l.Saltar(4)) return Estructura::Danada;
             continue;
         }
@@ -353,7 +488,7 @@ Estructura ExaminarPng(QIODevice& d, InfoPng* info) {
     return Estructura::Desmedida;
 }
 
-Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
+Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info, bool aritmetica) {
     Lector l(d);
     unsigned char b0 = 0, b1 = 0;
     if (!l.Byte(b0) || !l.Byte(b1) || b0 != 0xFF || b1 != 0xD8) return Estructura::Danada;
@@ -380,11 +515,12 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
             return Estructura::Completa;
         }
         if (marca == 0xD8) return Estructura::Danada;
+        if (marca == MARCA_DHP) return Estructura::NoAdmitida;
         const int largo = l.Grande16(ok);
         if (!ok || largo < 2) return Estructura::Danada;
         if (EsMarco(marca)) {
             if (!componentes.empty()) return Estructura::NoAdmitida;  // a second frame: hierarchical
-            if (!MarcoAdmitido(marca)) return Estructura::NoAdmitida;
+            if (!MarcoAdmitido(marca) && !(aritmetica && MarcoAritmetico(marca))) return Estructura::NoAdmitida;
             QByteArray f(largo - 2, '\0');
             if (!l.Leer(f.data(), f.size()) || f.size() < 6) return Estructura::Danada;
             const auto u = [&f](int i) { return static_cast<int>(static_cast<unsigned char>(f[i])); };
@@ -399,21 +535,30 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
                 componentes.push_back(c);
             }
             jpeg.Tamano = QSize(ancho, alto);
-            jpeg.Progresiva = marca == 0xC2;
+            jpeg.Progresiva = marca == 0xC2 || marca == 0xCA;
+            jpeg.Aritmetica = MarcoAritmetico(marca);
+            if (PixelesExcesivos(ancho, alto)) {
+                if (info != nullptr) *info = jpeg;
+                return Estructura::Enorme;
+            }
         } else if (marca == 0xDA) {
             QByteArray s(largo - 2, '\0');
             if (componentes.empty() || !l.Leer(s.data(), s.size()) || s.isEmpty()) return Estructura::Danada;
             const int n = static_cast<unsigned char>(s[0]);
             if (n < 1 || s.size() < 1 + 2 * n + 3) return Estructura::Danada;
             const int inicioEspectral = static_cast<unsigned char>(s[1 + 2 * n]);
-            // The first scan that holds a component codes each of its blocks in a bit or more.
+            // The first scan that holds a component codes each of its blocks in a bit or more
+            // with Huffman codes. Arithmetic coding has no such floor: a block like the ones
+            // before it costs a small fraction of a bit (a flat picture takes a few bytes at any
+            // size), so its data is not measured.
             std::int64_t bitsMinimos = 0;
             for (int i = 0; i < n; ++i) {
                 const int id = static_cast<unsigned char>(s[1 + 2 * i]);
                 const auto c = std::find_if(componentes.begin(), componentes.end(),
                                             [id](const Componente& k) { return k.id == id; });
                 if (c == componentes.end()) return Estructura::Danada;
-                if (c->escaneos == 0 && inicioEspectral == 0) bitsMinimos += BloquesComponente(jpeg.Tamano, *c, hMax, vMax);
+                if (c->escaneos == 0 && inicioEspectral == 0 && !jpeg.Aritmetica)
+                    bitsMinimos += BloquesComponente(jpeg.Tamano, *c, hMax, vMax);
                 if (++c->escaneos > MAX_ESCANEOS_COMPONENTE_JPEG) return Estructura::Desmedida;
             }
             if (escaneos == 0 && (jpeg.Progresiva || n < static_cast<int>(componentes.size())))
@@ -432,6 +577,57 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info) {
         }
     }
     return Estructura::Desmedida;
+}
+
+Estructura ExaminarTiff(QIODevice& d, InfoTiff* info) {
+    if (!d.seek(0)) return Estructura::Danada;
+    const QByteArray cabecera = d.read(16);
+    if (cabecera.size() < 8) return Estructura::Danada;
+    const bool intel = cabecera.startsWith("II");
+    if (!intel && !cabecera.startsWith("MM")) return Estructura::Danada;
+    const auto u = [&cabecera](int i) { return static_cast<unsigned char>(cabecera[i]); };
+    const int version = intel ? u(2) | u(3) << 8 : u(2) << 8 | u(3);
+    if (version != 42 && version != 43) return Estructura::Danada;
+    LectorTiff l(d, version == 43);
+    l.Orden(intel);
+    std::uint64_t v = 0;
+    // BigTIFF: the size of an offset (8) and a zero, then the first directory's place.
+    if (l.Grande() && (!l.Numero(4, 2, v) || v != 8 || !l.Numero(6, 2, v) || v != 0)) return Estructura::Danada;
+    std::uint64_t directorio = 0;
+    if (!l.Numero(l.Grande() ? 8 : 4, l.BytesEnlace(), directorio)) return Estructura::Danada;
+
+    InfoTiff tiff;
+    std::set<std::uint64_t> vistos;  // the directories met, to tell a loop
+    while (directorio != 0) {
+        const bool primero = tiff.Directorios == 0;
+        std::uint64_t entradas = 0;
+        const auto pos = static_cast<std::int64_t>(std::min<std::uint64_t>(directorio, INT64_MAX));
+        const std::int64_t inicioEntradas = pos + l.BytesCuenta();
+        const bool cabe = l.Numero(pos, l.BytesCuenta(), entradas) &&
+                          entradas <= static_cast<std::uint64_t>(l.Total()) / l.BytesEntrada() &&
+                          inicioEntradas + static_cast<std::int64_t>(entradas) * l.BytesEntrada() + l.BytesEnlace() <=
+                              l.Total();
+        // A directory past the end of the file: the first is damaged; a later one ends the chain.
+        if (!cabe) {
+            if (primero) return Estructura::Danada;
+            break;
+        }
+        if (!vistos.insert(directorio).second) return Estructura::Danada;
+        if (++tiff.Directorios > MAX_DIRECTORIOS_TIFF) return Estructura::Desmedida;
+        if (primero) {
+            const Estructura e = ExaminarDirectorioTiff(l, inicioEntradas, entradas, tiff);
+            if (e != Estructura::Completa) {
+                if (info != nullptr && e == Estructura::Enorme) *info = tiff;
+                return e;
+            }
+        }
+        if (!l.Numero(inicioEntradas + static_cast<std::int64_t>(entradas) * l.BytesEntrada(), l.BytesEnlace(),
+                      directorio))
+            break;
+    }
+    if (tiff.Directorios == 0) return Estructura::Danada;
+    if (info != nullptr) *info = tiff;
+    return Estructura::Completa;
 }
 
 QSize PantallaGif(const QByteArray& b) {
@@ -473,6 +669,10 @@ Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
     alto = alto < 0 ? -alto : alto;  // 2^31 at most: in range
     if (ancho <= 0 || alto == 0 || alto > INT_MAX || bmp.Bits <= 0 || bmp.Bits > 32) return Estructura::Danada;
     bmp.Tamano = QSize(static_cast<int>(ancho), static_cast<int>(alto));
+    if (PixelesExcesivos(ancho, alto)) {
+        if (info != nullptr) *info = bmp;
+        return Estructura::Enorme;
+    }
     if (bmp.Bits <= 8) {
         const std::uint32_t maximo = 1u << bmp.Bits;
         bmp.Colores = static_cast<int>(colores == 0 || colores > maximo ? maximo : colores);

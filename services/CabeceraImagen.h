@@ -35,8 +35,20 @@ std::int64_t MultiplicarSaturado(std::int64_t a, std::int64_t b);
 std::int64_t SumarSaturado(std::int64_t a, std::int64_t b);
 
 // ---- limits ---------------------------------------------------------------------------
-// Each well above what real encoders write, well below what makes a decoder slow: a file past
-// one is refused as damaged (Estructura::Desmedida), whatever decoder would read it.
+
+// Pixels a decode reads at most, whatever it gives: a decoder's time goes with the pixels it
+// reads, even where it keeps none of them (a 1-bit PNG of 100000 × 100000 zero rows, 1.2 MB,
+// takes 12 s to read into 4096 × 4096). The largest pictures the program is for are the largest
+// published Earth maps, 43200 × 21600 (933 million pixels), which the globe shows at
+// 8192 × 4096; 2^30 holds them with 15 % to spare. A file that declares more is refused as too
+// large (Estructura::Enorme) as soon as its header declares the size.
+inline constexpr std::int64_t MAX_PIXELES = std::int64_t{1} << 30;
+// Whether sides that large are past MAX_PIXELES.
+bool PixelesExcesivos(std::int64_t ancho, std::int64_t alto);
+
+// Each of the limits below well above what real encoders write, well below what makes a decoder
+// slow: a file past one is refused as damaged (Estructura::Desmedida), whatever decoder would
+// read it.
 
 // Scans of a JPEG that hold a component. Each costs the decoder a pass over every block of the
 // component (at 8192 × 4096 a few ms), and a progressive decoder reads them all before the
@@ -66,6 +78,12 @@ inline constexpr int MAX_TROZOS_METADATOS_PNG = 1000;
 // 1 MB: a 21600 × 10800 RGB picture, 700 MB of rows, in 8 KB chunks of its compressed data is
 // fewer than 90,000; 262,144 hold 2 GB. A million empty chunks cost a decoder a second.
 inline constexpr int MAX_TROZOS_PNG = 1 << 18;
+// Strips or tiles of a TIFF's picture (the first directory's, the one decoded). libtiff's decoder
+// spends several µs on each whatever it holds (a million strips of one row, 8 MB of offsets to
+// the same bytes, took 4 to 10 s). TODO_MEDIDAS
+inline constexpr std::int64_t MAX_TROZOS_TIFF = std::int64_t{1} << 16;
+// Directories (pages) of a TIFF, the chain from the header walked to its end. TODO_DIRS
+inline constexpr int MAX_DIRECTORIOS_TIFF = 1 << 16;
 
 // ---- formats --------------------------------------------------------------------------
 
@@ -82,8 +100,10 @@ const char* NombreFormato(Formato f);
 enum class Estructura {
     Completa,    // every part the size needs is there
     Danada,      // cut short, inconsistent, or too little data for the size it declares
-    NoAdmitida,  // a kind of the format the decoders do not take (lossless or arithmetic JPEG...)
+    NoAdmitida,  // a kind of the format the decoders do not take (lossless or hierarchical JPEG...)
     Desmedida,   // past one of the limits above: far more work for a decoder than any real file
+    Enorme,      // more pixels than MAX_PIXELES: the size is known (in the info), nothing after it
+                 // is read
 };
 
 struct InfoPng {
@@ -96,6 +116,7 @@ struct InfoPng {
 struct InfoJpeg {
     QSize Tamano;                         // pixels, from the frame header
     bool Progresiva = false;
+    bool Aritmetica = false;              // arithmetic-coded (SOF9, SOF10), not Huffman-coded
     std::int64_t BytesCoeficientes = 0;  // what the decoder keeps whole while decoding
                                          // (progressive, or scans of fewer than all
                                          // components); 0 otherwise
@@ -112,10 +133,25 @@ struct InfoBmp {
     int BytesColor = 4;               // bytes an entry (3 in the old core header)
 };
 
+struct InfoTiff {
+    QSize Tamano;                // pixels, from the first directory
+    std::int64_t Trozos = 0;     // strips or tiles of the first directory's picture
+    bool Mosaico = false;        // tiles rather than strips
+    int Directorios = 0;         // in the chain from the header
+};
+
 // The PNG read from the device's position 0 (the device is left anywhere).
 Estructura ExaminarPng(QIODevice& d, InfoPng* info = nullptr);
-// The JPEG read from the device's position 0 (the device is left anywhere).
-Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr);
+// The JPEG read from the device's position 0 (the device is left anywhere). Arithmetic-coded
+// frames are a kind no decoder takes (NoAdmitida) unless aritmetica says the decoder reads them;
+// then they meet the same limits as Huffman-coded ones.
+Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr, bool aritmetica = false);
+// The TIFF (classic or BigTIFF, either byte order) read from the device's position 0: the
+// directory chain, which must end without a loop within MAX_DIRECTORIOS_TIFF, and the first
+// directory, which must lie in the file with its strip or tile offsets and declare a size and
+// at most MAX_TROZOS_TIFF strips or tiles. Directories after the first are counted, not read:
+// one whose place is past the end of the file ends the chain, as the decoder ends it.
+Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
 // The logical screen a GIF declares in its first 10 bytes: the picture its decoder paints the
 // first frame on, whatever the frame's own size (invalid when the bytes are too few).
 QSize PantallaGif(const QByteArray& primeros);

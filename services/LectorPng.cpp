@@ -25,6 +25,10 @@ namespace {
 // size: few system calls for a 150 MB image, little memory for a 30 KB map tile.
 constexpr qint64 BLOQUE_MAXIMO = qint64{1} << 20;  // bytes
 constexpr qint64 BLOQUE_MINIMO = 8192;             // bytes, libpng's own step
+// The compressed pixel data libpng takes in at a time. What it holds when the last row comes
+// out is inflated to its end before libpng asks for more (where the read stops): 8 KB inflate
+// to 8.5 MB at most, a few ms, whatever follows the rows.
+constexpr std::size_t ENTRADA_COMPRIMIDA = 8192;    // bytes
 
 // What libpng's callbacks share with the steps below. Plain data only: libpng leaves a failed
 // call by longjmp, which runs no destructor; the buffers belong to LeerRGBA.
@@ -34,6 +38,11 @@ struct Lectura {
     QIODevice* archivo = nullptr;
     unsigned char* bloque = nullptr;  // the part of the file read ahead
     std::size_t capacidad = 0, inicio = 0, fin = 0;
+    // Rows libpng has still to hand over (of every pass); once none is left the picture is
+    // complete, and whatever libpng would read or check after it ends the read.
+    std::uint64_t filasPendientes = 0;
+    bool completa = false;
+    std::uint32_t filaEnCurso = 0;  // the row being read when the picture became complete
     char error[160] = {};
 };
 
@@ -48,6 +57,10 @@ void AvisoPng(png_structp, png_const_charp) {}
 
 void LeerDatos(png_structp png, png_bytep destino, std::size_t n) {
     auto* l = static_cast<Lectura*>(png_get_io_ptr(png));
+    // After the last row libpng inflates the rest of the pixel data to its end, however long
+    // it goes on (a few bytes in a real file, gigabytes of zeros in a hostile one), and reads
+    // the chunks after it: nothing the picture needs.
+    if (l->completa) png_longjmp(png, 1);
     while (n > 0) {
         if (l->inicio == l->fin) {
             const qint64 leidos = l->archivo->read(reinterpret_cast<char*>(l->bloque), static_cast<qint64>(l->capacidad));
@@ -92,6 +105,7 @@ struct Plan {
     std::uint32_t ancho = 0, alto = 0;
     int bits = 0, tipo = 0;
     bool entrelazada = false;
+    int pasadas = 1;  // of Adam7, as libpng hands the rows over
     Forma forma = Forma::Rgba;
     std::size_t bytesFila = 0;
     // Palette, and grey of up to 8 bits where Qt's colours are not plain grey levels: RGBA.
@@ -194,7 +208,7 @@ bool LeerCabecera(Lectura& l, Plan& p) {
     png_set_keep_unknown_chunks(l.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     // Files whose zlib header claims too small a window still decode, as with Qt.
     png_set_option(l.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
-    png_set_compression_buffer_size(l.png, l.capacidad);
+    png_set_compression_buffer_size(l.png, ENTRADA_COMPRIMIDA);
     png_set_read_fn(l.png, &l, LeerDatos);
     png_read_info(l.png, l.info);
     png_uint_32 ancho = 0, alto = 0;
@@ -208,9 +222,28 @@ bool LeerCabecera(Lectura& l, Plan& p) {
     return true;
 }
 
+// Counts the rows libpng hands over: called for each, after its pixels are ready.
+void FilaLista(png_structp png, png_row_infop, png_bytep) {
+    auto* l = static_cast<Lectura*>(png_get_io_ptr(png));
+    if (l->filasPendientes > 0 && --l->filasPendientes == 0) l->completa = true;
+}
+
+// The rows libpng hands over: every row, or each pass's rows of an interlaced picture (a pass
+// without columns has none).
+std::uint64_t FilasLeidas(const Plan& p) {
+    if (!p.entrelazada) return p.alto;
+    std::uint64_t filas = 0;
+    for (int pasada = 0; pasada < 7; ++pasada)
+        if (PNG_PASS_COLS(p.ancho, pasada) > 0) filas += PNG_PASS_ROWS(p.alto, pasada);
+    return filas;
+}
+
 bool PrepararFilas(Lectura& l, bool entera, Plan& p) {
     if (setjmp(png_jmpbuf(l.png))) return false;
     p.forma = Transformar(l.png, l.info, entera, p);
+    if (p.entrelazada) p.pasadas = png_set_interlace_handling(l.png);
+    l.filasPendientes = FilasLeidas(p);
+    png_set_read_user_transform_fn(l.png, FilaLista);
     png_read_update_info(l.png, l.info);
     p.bytesFila = png_get_rowbytes(l.png, l.info);
     return true;
@@ -226,18 +259,29 @@ protected:
     ~Receptor() = default;
 };
 
-void RecorrerFilas(Lectura& l, std::uint32_t alto, Receptor& r) {
-    for (std::uint32_t y = 0; y < alto; ++y) {
-        png_read_row(l.png, r.Fila(y), nullptr);
-        r.Recibida(y);
+// Each pass writes its pixels into the rows of the last ones (libpng's interlace handling), so
+// a row is received once the last pass is over it.
+void RecorrerFilas(Lectura& l, const Plan& p, Receptor& r) {
+    for (int pasada = 0; pasada < p.pasadas; ++pasada) {
+        for (std::uint32_t y = 0; y < p.alto; ++y) {
+            l.filaEnCurso = y;
+            png_read_row(l.png, r.Fila(y), nullptr);
+            if (pasada == p.pasadas - 1) r.Recibida(y);
+        }
     }
-    // The end of the pixel data and the chunks after it, to IEND, with their CRCs.
-    png_read_end(l.png, nullptr);
 }
 
-bool LeerFilas(Lectura& l, std::uint32_t alto, Receptor& r) {
-    if (setjmp(png_jmpbuf(l.png))) return false;
-    RecorrerFilas(l, alto, r);
+// The picture ends with its last row: the rest of the pixel data (its checksum, the last
+// chunk's CRC) and the chunks after it are neither inflated nor checked, and a failure there
+// leaves the picture as it is. The row being read then holds its pixels; those after it in the
+// last pass hold theirs from the passes before.
+bool LeerFilas(Lectura& l, const Plan& p, Receptor& r) {
+    if (setjmp(png_jmpbuf(l.png))) {
+        if (!l.completa) return false;
+        for (std::uint32_t y = l.filaEnCurso; y < p.alto; ++y) r.Recibida(y);
+        return true;
+    }
+    RecorrerFilas(l, p, r);
     return true;
 }
 
@@ -255,21 +299,25 @@ private:
     std::size_t bytesFila_;
 };
 
-// Indices turned into RGBA through the table.
+// Indices turned into RGBA through the table. An interlaced picture keeps every row's indices
+// until its last pass (a byte a pixel beside the output's four).
 class FilasDeTabla final : public Receptor {
 public:
     FilasDeTabla(unsigned char* salida, const Plan& p, std::size_t bytesFila)
-        : salida_(salida), plan_(p), fila_(bytesFila) {}
-    unsigned char* Fila(std::uint32_t) override { return fila_.data(); }
+        : salida_(salida), plan_(p), bytesFila_(bytesFila),
+          filas_(p.entrelazada ? bytesFila * p.alto : bytesFila) {}
+    unsigned char* Fila(std::uint32_t y) override { return filas_.data() + (plan_.entrelazada ? bytesFila_ * y : 0); }
     void Recibida(std::uint32_t y) override {
+        const unsigned char* indices = Fila(y);
         unsigned char* o = salida_ + std::size_t{plan_.ancho} * 4 * y;
-        for (std::uint32_t x = 0; x < plan_.ancho; ++x, o += 4) std::memcpy(o, plan_.tabla[fila_[x]].data(), 4);
+        for (std::uint32_t x = 0; x < plan_.ancho; ++x, o += 4) std::memcpy(o, plan_.tabla[indices[x]].data(), 4);
     }
 
 private:
     unsigned char* salida_;
     const Plan& plan_;
-    std::vector<unsigned char> fila_;
+    std::size_t bytesFila_;
+    std::vector<unsigned char> filas_;
 };
 
 // ---- scaled -----------------------------------------------------------------------------
@@ -560,11 +608,11 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
         error = QString::fromLatin1(l.error);
         return false;
     }
-    if (p.entrelazada) {
-        error = QStringLiteral("an interlaced PNG is not read row by row");
+    const QSize tamano(static_cast<int>(p.ancho), static_cast<int>(p.alto));
+    if (p.entrelazada && destino != tamano) {
+        error = QStringLiteral("an interlaced PNG is read at its own size only");
         return false;
     }
-    const QSize tamano(static_cast<int>(p.ancho), static_cast<int>(p.alto));
     if (destino.isEmpty() || destino.width() > tamano.width() || destino.height() > tamano.height()) {
         error = QStringLiteral("%1 x %2 cannot be read at %3 x %4")
                     .arg(tamano.width())
@@ -583,13 +631,13 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
     bool leida = false;
     if (entera && p.forma == Forma::Rgba) {
         FilasDirectas filas(salida.data(), p.ancho);
-        leida = LeerFilas(l, p.alto, filas);
+        leida = LeerFilas(l, p, filas);
     } else if (entera) {
         FilasDeTabla filas(salida.data(), p, p.bytesFila);
-        leida = LeerFilas(l, p.alto, filas);
+        leida = LeerFilas(l, p, filas);
     } else {
         FilasEscaladas filas(salida.data(), p, destino);
-        leida = LeerFilas(l, p.alto, filas);
+        leida = LeerFilas(l, p, filas);
     }
     if (!leida) {
         error = QString::fromLatin1(l.error);

@@ -1,12 +1,19 @@
-// A PNG that is not interlaced, read row by row with libpng straight into the program's RGBA
-// bytes (the layout services/modGDIPlus.h documents: rows top to bottom, R G B A, not
-// premultiplied), at the image's own size or scaled down. Only the output is held whole, with
-// a few source rows beside it, so a PNG of any size decodes within the memory of the picture
-// it gives: a 16384 × 8192 Earth image into 8192 × 4096 takes 128 MiB and a little.
+// A PNG read row by row with libpng straight into the program's RGBA bytes (the layout
+// services/modGDIPlus.h documents: rows top to bottom, R G B A, not premultiplied): one that is
+// not interlaced at the image's own size or scaled down, an interlaced one at its own size.
+// Only the output is held whole, with a few source rows beside it (an interlaced palette or
+// grey picture: its indices, a byte a pixel), so a PNG that is not interlaced decodes within
+// the memory of the picture it gives: a 16384 × 8192 Earth image into 8192 × 4096 takes
+// 128 MiB and a little.
 //
-// - At the image's own size the bytes are those Qt's PNG decoder gives once converted to RGBA
-//   (map tiles depend on it): grey, grey with alpha, RGB, RGBA and palette of every depth, with
-//   or without a tRNS chunk; 16-bit samples rounded to 8 bits (v / 257, to nearest).
+// - At the image's own size the bytes are those Qt's PNG decoder gives once converted to RGBA:
+//   map tiles kept on disk come through here (modGDIPlus::ObtenerBytesRGBA) and tiles just
+//   downloaded through Qt's decoder (modHTTP::DecodificarTile), and must look the same. Grey,
+//   grey with alpha, RGB, RGBA and palette of every depth, with or without a tRNS chunk;
+//   16-bit samples rounded to 8 bits (v / 257, to nearest).
+// - The read ends with the picture's last row: what the pixel data holds after it is neither
+//   inflated nor checked (a zlib stream may go on for gigabytes of zeros), nor are the chunks
+//   after it.
 // - Scaled, each output pixel is the mean of the source area it covers, weighted by the exact
 //   fraction of each source pixel inside it; colours are weighted by alpha as well, so that
 //   the colour of an invisible pixel never bleeds into its neighbours (an output pixel whose
@@ -14,7 +21,8 @@
 // - No gamma or colour-profile conversion (the program ignores profiles, as Qt's decoder does);
 //   text, profile and other chunks the program never uses are skipped unread.
 // - A damaged file (a chunk's CRC, a zlib error, a bad filter byte, pixel data that ends
-//   before the last row) is refused whole: never a partly painted picture.
+//   before the last row) is refused whole: never a partly painted picture. Past the last row
+//   (the stream's checksum, the rest of the last chunk and its CRC) nothing is checked.
 #pragma once
 
 #include <QSize>
@@ -33,8 +41,8 @@ inline constexpr int LADO_MAXIMO = 1'000'000;
 
 // Reads the PNG on archivo, from its start, into destino.width() × destino.height() RGBA bytes
 // (the image's own size, or smaller on either side; never larger). False, bytes untouched and
-// the reason in error (libpng's words, in English), for an interlaced PNG, a size it cannot
-// give, or a file that cannot be decoded whole.
+// the reason in error (libpng's words, in English), for a size it cannot give (an interlaced
+// PNG: any but its own), or a file that cannot be decoded whole.
 bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error);
 
 }  // namespace LectorPng

@@ -8,11 +8,13 @@
 #include "platform/Numeros.h"
 #include "platform/PictureBox.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -38,6 +40,31 @@ ConsultaDecodificadores gConsulta;  // empty: the system's
 QList<QByteArray> Decodificadores() { return gConsulta ? gConsulta() : QImageReader::supportedImageFormats(); }
 
 bool HayDecodificador(Formato f) { return Decodificadores().contains(CabeceraImagen::NombreFormato(f)); }
+
+// A JPEG of one grey pixel of level 32, arithmetic-coded (quantisation all 1: the level comes
+// back exact), as cjpeg -arithmetic writes it.
+constexpr char JPEG_ARITMETICO[] =
+    "ffd8ffdb004300010101010101010101010101010101010101010101010101010101010101010101010101010101"
+    "01010101010101010101010101010101010101010101010101ffc9000b080001000101011100ffcc000600101005"
+    "ffda0008010100003f00ff00f6f8ffd9";
+
+// Whether the JPEG decoder reads arithmetic-coded files (libjpeg reads them where it is built
+// to): asked once, by decoding the pixel above. -1 not asked yet, 0 no, 1 yes.
+std::atomic<int> gLeeAritmetico{-1};
+
+bool LeeJpegAritmetico() {
+    if (gLeeAritmetico.load() < 0) {
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromHex(JPEG_ARITMETICO));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader lector(&buffer, "jpeg");
+        lector.setDecideFormatFromContent(false);
+        QImage pixel;
+        const bool lee = lector.read(&pixel) && pixel.size() == QSize(1, 1) && qGray(pixel.pixel(0, 0)) == 32;
+        gLeeAritmetico.store(lee ? 1 : 0);
+    }
+    return gLeeAritmetico.load() == 1;
+}
 
 int EstadoDe(FalloImagen f) {
     switch (f) {
@@ -95,7 +122,9 @@ struct ImagenAbierta {
     CabeceraImagen::InfoPng png;
     CabeceraImagen::InfoJpeg jpeg;
     CabeceraImagen::InfoBmp bmp;
+    CabeceraImagen::InfoTiff tiff;
     QSize pantallaGif;
+    QSize enorme;  // the size a file past CabeceraImagen::MAX_PIXELES declares
     FalloImagen fallo = FalloImagen::NoLegible;  // why it could not be opened
     QString detalle;                             // and in words
 
@@ -120,6 +149,11 @@ struct ImagenAbierta {
         if (f == Formato::Gif) pantallaGif = CabeceraImagen::PantallaGif(archivo.peek(10));
         // Read before the decoder reads the file from its start.
         const Estructura e = Examinar(f);
+        if (e == Estructura::Enorme) {
+            enorme = TamanoDeclarado(f);
+            Fallar(FalloImagen::Tamano, TextoEnorme(enorme));
+            return;
+        }
         if (e == Estructura::NoAdmitida) {
             Fallar(FalloImagen::Formato, QStringLiteral("a kind of %1 no decoder here reads")
                                              .arg(QLatin1String(CabeceraImagen::NombreFormato(f))));
@@ -144,14 +178,36 @@ struct ImagenAbierta {
     }
     bool Abierta() const { return fallo == FalloImagen::Ninguno; }
 
-    // The file's structure; TIFF and GIF are bounded by the memory budget alone.
+    // The file's structure; a GIF is bounded by its screen and the memory budget alone.
     Estructura Examinar(Formato f) {
         switch (f) {
         case Formato::Png: return CabeceraImagen::ExaminarPng(archivo, &png);
-        case Formato::Jpeg: return CabeceraImagen::ExaminarJpeg(archivo, &jpeg);
+        case Formato::Jpeg: return CabeceraImagen::ExaminarJpeg(archivo, &jpeg, LeeJpegAritmetico());
         case Formato::Bmp: return CabeceraImagen::ExaminarBmp(archivo, &bmp);
-        default: return Estructura::Completa;
+        case Formato::Tiff: return CabeceraImagen::ExaminarTiff(archivo, &tiff);
+        case Formato::Gif:
+            return CabeceraImagen::PixelesExcesivos(pantallaGif.width(), pantallaGif.height()) ? Estructura::Enorme
+                                                                                               : Estructura::Completa;
+        case Formato::Ninguno: break;
         }
+        return Estructura::Completa;
+    }
+
+    // The size the examination read from the header of a file it found too large.
+    QSize TamanoDeclarado(Formato f) const {
+        switch (f) {
+        case Formato::Png: return png.Tamano;
+        case Formato::Jpeg: return jpeg.Tamano;
+        case Formato::Bmp: return bmp.Tamano;
+        case Formato::Tiff: return tiff.Tamano;
+        case Formato::Gif: return pantallaGif;
+        case Formato::Ninguno: break;
+        }
+        return {};
+    }
+
+    static QString TextoEnorme(QSize s) {
+        return QStringLiteral("%1 x %2 is more pixels than any picture it can show").arg(s.width()).arg(s.height());
     }
 
     void Fallar(FalloImagen f, const QString& texto) {
@@ -180,17 +236,20 @@ struct ImagenAbierta {
     }
 
     // Whether the file is a PNG read row by row at the size asked for (services/LectorPng):
-    // every kind that is not interlaced. Qt's decoder reads an interlaced one whole.
+    // every kind that is not interlaced. An interlaced one is read whole, and scaled after.
     bool PngPorFilas() const { return formato == Formato::Png && !png.Entrelazada; }
 
     // The size the file declares and the size its decode gives for the maximum (0 × 0: the
     // image's own size), with the reason when it cannot be decoded (then Destino is invalid).
     ExamenImagen Examinar(int maxAncho, int maxAlto) {
         ExamenImagen e;
+        e.Tamano = enorme;
         if (Abierta()) {
             e.Tamano = Tamano();
             if (!e.Tamano.isValid() || e.Tamano.isEmpty())
                 Fallar(FalloImagen::Danada, lector.errorString());
+            else if (CabeceraImagen::PixelesExcesivos(e.Tamano.width(), e.Tamano.height()))
+                Fallar(FalloImagen::Tamano, TextoEnorme(e.Tamano));  // a GIF's frame past its screen
             else
                 e.Destino = Destino(e.Tamano, maxAncho, maxAlto);
         }
@@ -261,17 +320,15 @@ bool CopiarRGBA(QImage imagen, int& ancho, int& alto, std::vector<std::uint8_t>&
 }
 
 // Whether the decoder paints its picture of destino into one that the caller hands it when it
-// has that size and kind: the PNG decoder does at the image's own size (an interlaced PNG: the
-// others are read by LectorPng), as does the JPEG decoder when destino is exactly the size of a
-// reduction M/8 (its own size at 8/8, half of it at 4/8): it paints the reduced picture into the
-// one it is given and scales nothing after. A JPEG scaled after its reduction and the formats
-// scaled after decoding come out in a picture of their own.
+// has that size and kind: the JPEG decoder does when destino is exactly the size of a reduction
+// M/8 (its own size at 8/8, half of it at 4/8): it paints the reduced picture into the one it is
+// given and scales nothing after. A JPEG scaled after its reduction and the formats scaled after
+// decoding come out in a picture of their own (PNGs are read by LectorPng).
 bool PintaEnLienzoAjeno(ImagenAbierta& img, QSize original, QSize destino) {
     if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;  // RojoPorAzul is for B, G, R, A
     const QImage::Format f = img.lector.imageFormat();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return false;
-    return (img.formato == Formato::Png && destino == original) ||
-           (img.formato == Formato::Jpeg && destino == TamanoJpeg(original, EscalaJpeg(original, destino)));
+    return img.formato == Formato::Jpeg && destino == TamanoJpeg(original, EscalaJpeg(original, destino));
 }
 
 // The decoders' 32-bit pixels (B, G, R, A in memory) made R, G, B, A where they lie, a pixel at a
@@ -286,6 +343,30 @@ void RojoPorAzul(std::span<std::uint8_t> bytes) {
     }
 }
 
+// The decoded picture scaled to destino (when it is not that size) into the RGBA bytes.
+bool EscalarYCopiar(QImage imagen, QSize destino, int& ancho, int& alto, std::vector<std::uint8_t>& bytes,
+                    FalloImagen& fallo, QString& error) {
+    if (imagen.size() != destino) imagen = imagen.scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (imagen.isNull() || !CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
+        fallo = FalloImagen::Tamano;
+        error = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
+        return false;
+    }
+    return true;
+}
+
+// RGBA bytes of tamano scaled to destino as a decoder's picture is: Qt scales a picture without
+// alpha as 32-bit RGB, one with alpha premultiplied.
+bool EscalarRGBA(const std::vector<std::uint8_t>& rgba, QSize tamano, QSize destino, int& ancho, int& alto,
+                 std::vector<std::uint8_t>& bytes, FalloImagen& fallo, QString& error) {
+    bool opaca = true;
+    for (std::size_t i = 3; i < rgba.size() && opaca; i += 4) opaca = rgba[i] == 255;
+    const QImage imagen(rgba.data(), tamano.width(), tamano.height(), tamano.width() * 4,
+                        opaca ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
+    return EscalarYCopiar(imagen.convertToFormat(opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32), destino, ancho,
+                          alto, bytes, fallo, error);
+}
+
 // Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0) into the
 // RGBA bytes; false with the failure's reason and text, the caller's variables untouched.
 bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho, int& alto,
@@ -298,18 +379,24 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         error = TextoCarga(fallo, img.detalle);
         return false;
     }
-    if (img.PngPorFilas()) {
+    if (img.formato == Formato::Png) {
+        // Every PNG through LectorPng, which stops at the last row: an interlaced one at its own
+        // size, scaled after as the other formats are.
+        const QSize leido = img.PngPorFilas() ? destino : original;
         std::vector<std::uint8_t> salida;
         QString detalle;
-        if (!LectorPng::LeerRGBA(img.archivo, destino, salida, detalle)) {
+        if (!LectorPng::LeerRGBA(img.archivo, leido, salida, detalle)) {
             fallo = FalloImagen::Danada;
             error = TextoCarga(fallo, detalle);
             return false;
         }
-        ancho = destino.width();
-        alto = destino.height();
-        bytes = std::move(salida);
-        return true;
+        if (leido == destino) {
+            ancho = destino.width();
+            alto = destino.height();
+            bytes = std::move(salida);
+            return true;
+        }
+        return EscalarRGBA(salida, leido, destino, ancho, alto, bytes, fallo, error);
     }
     // Decoded straight to the size needed where the decoder can; the reader scales the others
     // after decoding.
@@ -335,13 +422,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         return true;
     }
     std::vector<std::uint8_t>().swap(salida);
-    if (imagen.size() != destino) imagen = imagen.scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (imagen.isNull() || !CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
-        fallo = FalloImagen::Tamano;
-        error = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
-        return false;
-    }
-    return true;
+    return EscalarYCopiar(std::move(imagen), destino, ancho, alto, bytes, fallo, error);
 }
 
 }  // namespace
@@ -372,13 +453,14 @@ void ReiniciarGDIPlus() {
     CerrarGDIPlus();
     UltimoErrorGDIP.clear();
     gConsulta = {};
+    gLeeAritmetico.store(-1);
 }
 
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto) {
     if (TokenGDIP == 0) return false;
     ImagenAbierta img(ruta);
-    if (!img.Abierta()) return false;
-    const QSize s = img.Tamano();
+    // Past the pixel ceiling a file is too large, as past the memory budget: its size is told.
+    const QSize s = img.Abierta() ? img.Tamano() : img.enorme;
     if (!s.isValid() || s.isEmpty()) return false;
     ancho = s.width();
     alto = s.height();

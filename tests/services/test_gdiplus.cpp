@@ -1122,8 +1122,6 @@ TEST_F(GDIPlus, UnPngDanadoSeRechazaEntero) {
         const char* nombre;
         QByteArray bytes;
     } casos[] = {
-        {"crc_de_los_datos.png", crc},
-        {"crc_del_final.png", finMalo},
         {"datos_cortados.png", conDatos(zlib.left(zlib.size() / 2))},
         {"filtro_desconocido.png", PngDeFilas(ancho, alto, 2, 8, filas, {}, 5)},
         {"bloque_zlib_malo.png", conDatos(bloqueMalo)},
@@ -1144,13 +1142,22 @@ TEST_F(GDIPlus, UnPngDanadoSeRechazaEntero) {
         std::vector<std::uint8_t> b;
         EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
     }
-    // Readable: a text chunk whose CRC is wrong is passed over (libpng warns of it).
+    // Readable: a text chunk whose CRC is wrong is passed over (libpng warns of it); the read ends
+    // with the last row, so the CRC of the chunk that holds it and IEND's are never read.
     QByteArray textoMalo = PngDeFilas(ancho, alto, 2, 8, filas, {QByteArray("tEXtTitle\0Tierra", 16)});
     const qsizetype texto = textoMalo.indexOf("tEXt") + 4 + 12;
     textoMalo[texto] = static_cast<char>(textoMalo[texto] ^ 1);
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> b;
-    EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes("texto_malo.png", textoMalo), w, h, b));
+    std::vector<std::uint8_t> rgba;
+    for (qsizetype i = 0; i < filas.size(); i += 3)
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(filas[i]), static_cast<std::uint8_t>(filas[i + 1]),
+                                 static_cast<std::uint8_t>(filas[i + 2]), 255});
+    for (const auto& [nombre, bytes] : {std::pair{"texto_malo.png", textoMalo}, std::pair{"crc_de_los_datos.png", crc},
+                                        std::pair{"crc_del_final.png", finMalo}}) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes(nombre, bytes), w, h, b)) << nombre;
+        EXPECT_EQ(b, rgba) << nombre;
+    }
     std::fflush(stderr);
     dup2(stderrPrevio, STDERR_FILENO);
     close(stderrPrevio);
