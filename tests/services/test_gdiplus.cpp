@@ -505,15 +505,19 @@ TEST_F(GDIPlus, ElPresupuestoSePesaAntesDeDecodificar) {
         {"gris_8192x8193.png", PngNegro(8192, 8193), {8192, 8193}, {4096, 4096}},
         {"rgb16_8192x4097.png", PngNegro(8192, 4097, 2, 16), {8192, 4097}, {8190, 4096}},
         {"rgb_40000x20000.png", PngNegro(40000, 20000, 2), {40000, 20000}, {8192, 4096}},
-        {"gris16_60000x30000.png", PngNegro(60000, 30000, 0, 16), {60000, 30000}, {8192, 4096}},
+        {"gris16_43200x21600.png", PngNegro(43200, 21600, 0, 16), {43200, 21600}, {8192, 4096}},
+        // Past CabeceraImagen::MAX_PIXELES whatever the memory it would take.
+        {"gris16_60000x30000.png", PngNegro(60000, 30000, 0, 16), {60000, 30000}, fallo},
         {"tiff_8192x8192.tif", TiffQueDiceMedir(8192, 8192), {8192, 8192}, {4096, 4096}},
         {"tiff_8193x8192.tif", TiffQueDiceMedir(8193, 8192), {8193, 8192}, fallo},
         {"gif_8192x8192.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8192)), {8192, 8192}, {4096, 4096}},
         {"gif_8192x8193.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8193)), {8192, 8193}, fallo},
-        // A JPEG at 1/8 takes 8125 x 8125: it fits, then is scaled to 4096 x 4096.
-        {"jpeg_65000x65000.jpg", JpegLiso(65000, 65000), {65000, 65000}, {4096, 4096}},
-        // 2/8 would reach 8192 x 4096 but takes 15000 x 7500: 1/8 and a little less.
-        {"jpeg_60000x30000.jpg", JpegLiso(60000, 30000, color), {60000, 30000}, {7500, 3750}},
+        // A JPEG of 2^30 pixels at 1/8 takes 4096 x 4096: it fits.
+        {"jpeg_32768x32768.jpg", JpegLiso(32768, 32768), {32768, 32768}, {4096, 4096}},
+        // 3/8 would reach 8192 x 4096 but takes 12000 x 6000: 2/8, a little under.
+        {"jpeg_32000x16000.jpg", JpegLiso(32000, 16000, color), {32000, 16000}, {8000, 4000}},
+        // Past CabeceraImagen::MAX_PIXELES, though 1/8 would fit.
+        {"jpeg_65000x65000.jpg", JpegLiso(65000, 65000), {65000, 65000}, fallo},
         // 8192 x 4096 progressive: 192 MiB of coefficients beside the 128 MiB picture.
         {"progresiva_8192x4096.jpg", JpegLiso(8192, 4096, progresiva), {8192, 4096}, {8192, 4096}},
         {"progresiva_10000x5000.jpg", JpegLiso(10000, 5000, progresiva), {10000, 5000}, fallo},
@@ -846,7 +850,8 @@ std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vec
 }
 
 // Every kind of PNG, at its own size, gives the very bytes Qt's decoder gives once converted to
-// RGBA: map tiles of every kind look as they always have. Samples are random, 16-bit ones
+// RGBA, interlaced or not: map tiles of every kind look as they always have; an interlaced one
+// scaled gives what Qt's reader gives. Samples are random, 16-bit ones
 // included, and a fifth of the pixels take the colour a tRNS chunk makes transparent.
 TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
     using apoyo_imagenes::EmpaquetarMuestras;
@@ -943,6 +948,26 @@ TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         EXPECT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
         EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+        // Interlaced, the same bytes; scaled, those bytes scaled by Qt as a 32-bit picture (RGB
+        // when every pixel is opaque).
+        const QString entrelazada =
+            GuardarBytes((std::string(c.nombre) + "_entrelazada.png").c_str(),
+                         apoyo_imagenes::PngEntrelazada(ancho, alto, c.tipo, c.bits, c.canales, muestras, c.trozos));
+        ASSERT_TRUE(ObtenerBytesRGBA(entrelazada, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_TRUE(b == qt) << c.nombre << " interlaced: first difference at " << PrimeraDiferencia(b, qt);
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(entrelazada, 20, 4, w, h, b)) << c.nombre;
+        const bool opaca = std::all_of(qt.begin() + 3, qt.end(), [&qt](const std::uint8_t& a) {
+            return (&a - qt.data()) % 4 != 3 || a == 255;
+        });
+        const QImage entera = QImage(qt.data(), ancho, alto, ancho * 4, QImage::Format_RGBA8888)
+                                  .convertToFormat(opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        const QImage reducida =
+            entera.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGBA8888);
+        std::vector<std::uint8_t> escalada;
+        for (int y = 0; y < reducida.height(); ++y)
+            escalada.insert(escalada.end(), reducida.constScanLine(y), reducida.constScanLine(y) + w * 4);
+        EXPECT_TRUE(b == escalada) << c.nombre << " interlaced, scaled: first difference at "
+                                   << PrimeraDiferencia(b, escalada);
     }
 }
 

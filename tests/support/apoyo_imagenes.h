@@ -26,6 +26,42 @@ inline QByteArray Mng68Bytes() {
         "80745e0000000049454e44ae426082");
 }
 
+// Arithmetic-coded JPEGs of a 24 x 16 colour picture (red 10 x, green 15 y, blue 5 x y) as
+// cjpeg -arithmetic writes them at quality 90: sequential with 2 x 2 chroma subsampling,
+// progressive, and grey with a restart marker after every block row.
+inline QByteArray JpegAritmetica() {
+    return QByteArray::fromHex(
+        "ffd8ffdb0043000302020302020303030304030304050805050404050a070706080c0a0c0c0b0a0b0b0d0e12100d0e110e0b0b1016101113"
+        "141515150c0f171816141812141514ffdb00430103040405040509050509140d0b0d14141414141414141414141414141414141414141414"
+        "14141414141414141414141414141414141414141414141414141414ffc90011080010001803012200021101031101ffcc000a0010100501"
+        "101105ffda000c03010002110311003f00ff00e91cd6e9b633af7cd120f9ec6e23ec63745fa475a7c39774c41e45a717162ecd965d0e8d6a"
+        "616cc99cd95ea99f1c18946d87281aa928aa6a40b4a4ba101d63f890a61801bc3a72aa65001e76d6dbbfc10f5107459b33605a4eeed8a014"
+        "766fd97c5a5ed3de5b9b8f67137bb334df650f9da4b35d71e4cf3bb5199972b4292587a90004b50feb8192f9530cbc9c0e1c5ddbd291c534"
+        "595e530a9828e255c0abe2a297c5381dc85bbf9d903f114cf5ae1a8fdd1ff4897f5145f3201d6ca0996b7e16c8b3895596ec7902df470a0a"
+        "b0d9cd46654434dbdbce90ef440b4320ffd9");
+}
+inline QByteArray JpegAritmeticaProgresiva() {
+    return QByteArray::fromHex(
+        "ffd8ffdb0043000302020302020303030304030304050805050404050a070706080c0a0c0c0b0a0b0b0d0e12100d0e110e0b0b1016101113"
+        "141515150c0f171816141812141514ffdb00430103040405040509050509140d0b0d14141414141414141414141414141414141414141414"
+        "14141414141414141414141414141414141414141414141414141414ffca0011080010001803012200021101031101ffcc000600100110ff"
+        "da000c03010002100310000001ff00d1ff0041ed419baeee3f60946f3825b0ffcc00041005ffda000801010001050215a8f2cdcb0aa0cf1b"
+        "b4ebfd6cde56b3444667d0ffcc00041105ffda0008010301013f011630875713ee52309eeb06ffcc00041105ffda0008010201013f011e3a"
+        "64e493cb589ef2b19700441cf6da2a459000c10e0390e8b540ffcc00041005ffda0008010100063f025e6cfe27917ab02e8de221d93e77ff"
+        "cc00041005ffda0008010100013f2127c3f70a04739bc8d66215f504fa117cc28163e5aa5ec6bc2ca4ffda000c03010002000300000010fa"
+        "58ffcc00041105ffda0008010301013f10aa4da4e5dbf540ffcc00041105ffda0008010201013f10b307a00ecc275b25d47ef40b0f06cc8a"
+        "04f935b2df0c2afaf75765a5b4ffcc00041005ffda0008010100013f10d6287d8cca96fe10a700bef0edc5dc45973252fb4d8959731df8e1"
+        "7882ec4f43ef2c95f90fe64a939f212813ff0058ea2002008db37f005ae618d5ffd9");
+}
+inline QByteArray JpegAritmeticaGrisReinicios() {
+    return QByteArray::fromHex(
+        "ffd8ffdb0043000302020302020303030304030304050805050404050a070706080c0a0c0c0b0a0b0b0d0e12100d0e110e0b0b1016101113"
+        "141515150c0f171816141812141514ffc9000b080010001801011100ffcc000600101005ffdd00040003ffda0008010100003f00ff00e91c"
+        "d6e9b633af7cd120f9ec6e23ec63745fa475a7c39774c41e45a717162ecd965d0e8d5d594c667cb766aa1bbabd9e6eaaa05dbe0e6a40b7d4"
+        "496f4affd0fdd70663d81a80a2a674ccb8ec4de67aee8273c1bd6329042936277a0ac2548e80c9c9c424efa51809f516f64f6d9377e0a2b3"
+        "71d72ebfa387b2a6815de8c5201eb3166b985e52195dfcbbb44fec5467ffd9");
+}
+
 // The CRC-32 of PNG chunks, going on from crc.
 inline std::uint32_t Crc32(const char* datos, std::int64_t n, std::uint32_t crc = 0) {
     return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(datos), static_cast<z_size_t>(n)));
@@ -103,8 +139,9 @@ inline QByteArray InicioPng(std::uint32_t ancho, std::uint32_t alto, int tipo, i
 
 // A black PNG of ancho x alto that decodes: grey (tipo 0), RGB (tipo 2) or palette (tipo 3, one
 // black entry), profundidad bits a sample, its rows in Adam7's passes when entrelazada.
+// cola: zero bytes the zlib stream holds after the last row (written as fast as the rows).
 inline QByteArray PngNegro(std::uint32_t ancho, std::uint32_t alto, int tipo = 0, int profundidad = 8,
-                           bool entrelazada = false) {
+                           bool entrelazada = false, std::uint64_t cola = 0) {
     QByteArray png = InicioPng(ancho, alto, tipo, profundidad, entrelazada);
     if (tipo == 3) AnadirTrozoPng(png, QByteArray("PLTE") + QByteArray(3, '\0'));
     const std::uint64_t bitsPixel = (tipo == 2 ? 3 : 1) * static_cast<std::uint64_t>(profundidad);
@@ -119,7 +156,7 @@ inline QByteArray PngNegro(std::uint32_t ancho, std::uint32_t alto, int tipo = 0
             if (ancho > static_cast<std::uint32_t>(x0) && alto > static_cast<std::uint32_t>(y0))
                 bytes += filas((ancho - x0 + dx - 1) / dx, (alto - y0 + dy - 1) / dy);
     }
-    AnadirTrozoPng(png, QByteArray("IDAT") + ZlibDeCeros(bytes));
+    AnadirTrozoPng(png, QByteArray("IDAT") + ZlibDeCeros(bytes + cola));
     AnadirTrozoPng(png, QByteArray("IEND"));
     return png;
 }
@@ -165,6 +202,31 @@ inline QByteArray EmpaquetarMuestras(const std::vector<std::uint32_t>& muestras,
         if (ocupados > 0) filas.append(static_cast<char>(byte << (8 - ocupados)));
     }
     return filas;
+}
+
+// An interlaced PNG (Adam7) of ancho x alto pixels of canales samples each (muestras, row after
+// row, each below 2^bits): each pass's pixels packed into its own rows, filter 0, compressed at
+// zlib's default level; trozos between IHDR and the pixel data.
+inline QByteArray PngEntrelazada(std::uint32_t ancho, std::uint32_t alto, int tipo, int profundidad, int canales,
+                                 const std::vector<std::uint32_t>& muestras, const std::vector<QByteArray>& trozos = {}) {
+    static constexpr std::uint32_t PASADAS[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray datos;
+    for (const auto& [x0, y0, dx, dy] : PASADAS) {
+        if (x0 >= ancho || y0 >= alto) continue;  // an empty pass has no rows at all
+        const std::uint32_t w = (ancho - x0 + dx - 1) / dx;
+        for (std::uint32_t y = y0; y < alto; y += dy) {
+            std::vector<std::uint32_t> fila;
+            for (std::uint32_t x = x0; x < ancho; x += dx)
+                for (int k = 0; k < canales; ++k) fila.push_back(muestras[(std::size_t{y} * ancho + x) * canales + k]);
+            datos.append('\0').append(EmpaquetarMuestras(fila, profundidad, std::size_t{w} * canales));
+        }
+    }
+    QByteArray png = InicioPng(ancho, alto, tipo, profundidad, true);
+    for (const QByteArray& t : trozos) AnadirTrozoPng(png, t);
+    AnadirTrozoPng(png, QByteArray("IDAT") + qCompress(datos).mid(4));
+    AnadirTrozoPng(png, QByteArray("IEND"));
+    return png;
 }
 
 // A picture like an Earth image, for files with real work in them: smooth land and sea (a few
@@ -514,6 +576,93 @@ inline QByteArray BigTiffLiso(int ancho, int alto, QRgb color) {
     return t;
 }
 
+// How TiffGris lays out its file.
+struct OpcionesTiff {
+    bool grande = false;        // BigTIFF (64-bit offsets)
+    bool motorola = false;      // "MM": the most significant byte first
+    std::uint32_t filasTira = 0;  // rows a strip (0: the whole picture in one)
+    std::uint32_t ladoMosaico = 0;  // tiles of this side instead of strips
+    int directorios = 1;        // the same picture in each, chained
+    bool bucle = false;         // the last directory links back to the first
+    bool directorioFuera = false;  // the header points past the end of the file
+    bool posicionesFuera = false;  // the strip or tile offsets lie past the end of the file
+};
+
+// An 8-bit grey TIFF of ancho x alto in black, written byte by byte: every strip or tile holds
+// the same bytes (one copy in the file), as a tool that writes the pixels once and points every
+// offset at them does.
+inline QByteArray TiffGris(std::uint32_t ancho, std::uint32_t alto, const OpcionesTiff& o = {}) {
+    QByteArray t;
+    const auto num = [&t, &o](std::uint64_t v, int n) {
+        for (int k = 0; k < n; ++k) t.append(static_cast<char>(v >> (8 * (o.motorola ? n - 1 - k : k))));
+    };
+    const int enlace = o.grande ? 8 : 4;  // bytes of an offset, a count and an entry's value
+    const bool mosaico = o.ladoMosaico > 0;
+    const std::uint64_t filas = o.filasTira > 0 ? std::min(o.filasTira, alto) : alto;
+    const std::uint64_t trozos = mosaico ? std::uint64_t{(ancho + o.ladoMosaico - 1) / o.ladoMosaico} *
+                                               ((alto + o.ladoMosaico - 1) / o.ladoMosaico)
+                                         : (alto + filas - 1) / filas;
+    const std::uint64_t bytesTrozo = mosaico ? std::uint64_t{o.ladoMosaico} * o.ladoMosaico : filas * ancho;
+    t.append(o.motorola ? "MM" : "II");
+    num(o.grande ? 43 : 42, 2);
+    if (o.grande) {
+        num(8, 2);
+        num(0, 2);
+    }
+    const qsizetype enlacePrimero = t.size();
+    num(0, enlace);  // the first directory, set below
+    const std::uint64_t pixeles = static_cast<std::uint64_t>(t.size());
+    t.append(QByteArray(static_cast<qsizetype>(bytesTrozo), '\0'));
+    // The offsets and the byte counts, each an array of trozos values (in the entry when one).
+    const int tipoPosicion = o.grande ? 16 : 4;  // LONG8 or LONG
+    std::uint64_t posiciones = static_cast<std::uint64_t>(t.size());
+    for (std::uint64_t i = 0; i < trozos && trozos > 1; ++i) num(pixeles, enlace);
+    const std::uint64_t cuentas = static_cast<std::uint64_t>(t.size());
+    for (std::uint64_t i = 0; i < trozos && trozos > 1; ++i) num(bytesTrozo, enlace);
+    if (o.posicionesFuera) posiciones = static_cast<std::uint64_t>(t.size()) + (std::uint64_t{1} << 20);
+    struct Entrada {
+        int etiqueta, tipo;  // 3 SHORT, 4 LONG, 16 LONG8
+        std::uint64_t cuenta, valor;
+    };
+    std::vector<Entrada> ifd{{256, 4, 1, ancho}, {257, 4, 1, alto}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1}};
+    if (mosaico) {
+        ifd.push_back({277, 3, 1, 1});
+        ifd.push_back({322, 4, 1, o.ladoMosaico});
+        ifd.push_back({323, 4, 1, o.ladoMosaico});
+        ifd.push_back({324, tipoPosicion, trozos, trozos > 1 ? posiciones : pixeles});
+        ifd.push_back({325, tipoPosicion, trozos, trozos > 1 ? cuentas : bytesTrozo});
+    } else {
+        ifd.push_back({273, tipoPosicion, trozos, trozos > 1 ? posiciones : pixeles});
+        ifd.push_back({277, 3, 1, 1});
+        ifd.push_back({278, 4, 1, filas});
+        ifd.push_back({279, tipoPosicion, trozos, trozos > 1 ? cuentas : bytesTrozo});
+    }
+    const qsizetype bytesDirectorio = (o.grande ? 8 : 2) + static_cast<qsizetype>(ifd.size()) * (o.grande ? 20 : 12) + enlace;
+    const std::uint64_t primero = static_cast<std::uint64_t>(t.size());
+    for (int d = 0; d < o.directorios; ++d) {
+        num(ifd.size(), o.grande ? 8 : 2);
+        for (const Entrada& e : ifd) {
+            num(static_cast<std::uint64_t>(e.etiqueta), 2);
+            num(static_cast<std::uint64_t>(e.tipo), 2);
+            num(e.cuenta, enlace);
+            // A value shorter than its field starts at the field's first byte.
+            const int bytes = e.tipo == 3 ? 2 : e.tipo == 4 ? 4 : 8;
+            num(e.valor, std::min(bytes, enlace));
+            if (bytes < enlace) num(0, enlace - bytes);
+        }
+        const bool ultimo = d + 1 == o.directorios;
+        num(ultimo ? (o.bucle ? primero : 0) : static_cast<std::uint64_t>(t.size()) + enlace, enlace);
+    }
+    Q_ASSERT(t.size() == static_cast<qsizetype>(primero) + bytesDirectorio * o.directorios);
+    const std::uint64_t inicio = o.directorioFuera ? static_cast<std::uint64_t>(t.size()) + 4096 : primero;
+    QByteArray cabecera;
+    std::swap(t, cabecera);
+    num(inicio, enlace);
+    std::swap(t, cabecera);
+    t.replace(enlacePrimero, enlace, cabecera);
+    return t;
+}
+
 // ---- files that lie about their size ----------------------------------------------------------
 
 // An image written by the system's own encoder (empty when it has none for the format).
@@ -618,9 +767,12 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) foto.setPixel(x, y, qRgb(x, y, (x * y) & 255));
     const QByteArray jpegReal = Escrita(foto, "jpeg");
-    QByteArray aritmetica = jpegReal;
-    const qsizetype sof = aritmetica.indexOf(QByteArray("\xFF\xC0", 2));
-    if (sof >= 0) aritmetica[sof + 1] = '\xC9';
+    // A lossless frame (SOF3); a hierarchical file (DHP before the frame).
+    QByteArray sinPerdidas = jpegReal;
+    const qsizetype sof = sinPerdidas.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof >= 0) sinPerdidas[sof + 1] = '\xC3';
+    const QByteArray jerarquica =
+        jpegReal.left(2) + QByteArray::fromHex("ffde000b080100010001011100") + jpegReal.mid(2);
     const QByteArray bmp = Escrita(foto, "bmp");
     QImage lisa(40, 20, QImage::Format_RGB32);
     lisa.fill(Qt::green);
@@ -656,16 +808,34 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
     QByteArray pngEnorme = InicioPng(0x7FFFFFFFu, 0x7FFFFFFFu, 2, 8);
     AnadirTrozoPng(pngEnorme, QByteArray("IDAT") + QByteArray(12, '\0'));
     AnadirTrozoPng(pngEnorme, QByteArray("IEND"));
+    // The header, PLTE for a palette, then an IDAT chunk of n bytes (its data a hole) and IEND.
+    const auto unBit = [](std::uint32_t ancho, std::uint32_t alto, int tipo, std::uint32_t n) {
+        QByteArray png = InicioPng(ancho, alto, tipo, 1);
+        if (tipo == 3) AnadirTrozoPng(png, QByteArray("PLTE") + QByteArray::fromHex("000000ffffff"));
+        Anadir32(png, n);
+        png.append("IDAT");
+        Anadir32(png, 0);  // the CRC
+        AnadirTrozoPng(png, QByteArray("IEND"));
+        return png;
+    };
+    const QByteArray pngGris1 = unBit(100'000, 100'000, 0, 1'200'000);
+    const QByteArray pngPaleta1 = unBit(1'000'000, 20'000, 3, 2'400'000);
+    OpcionesTiff unaFila, bucle, fuera;
+    unaFila.filasTira = 1;
+    bucle.directorios = 3;
+    bucle.bucle = true;
+    fuera.directorioFuera = true;
     return {
         {"png_texto_1300MB.png", pngTexto, FalloImagen::Danada},
         {"png_datos_cortos.png", pngCorto, FalloImagen::Danada},
         {"png_sin_fin.png", pngEntero.left(pngEntero.size() - 12), FalloImagen::Danada},
-        {"jpeg_65500x32750.jpg", JpegLiso(65500, 32750, base), FalloImagen::Danada},
-        {"jpeg_cmyk_65500x32750.jpg", JpegLiso(65500, 32750, cmyk), FalloImagen::Danada},
+        {"jpeg_65500x32750.jpg", JpegLiso(65500, 32750, base), FalloImagen::Tamano},
+        {"jpeg_cmyk_65500x32750.jpg", JpegLiso(65500, 32750, cmyk), FalloImagen::Tamano},
         {"jpeg_progresiva_8192x4096.jpg", JpegLiso(8192, 4096, progresiva), FalloImagen::Danada},
         {"jpeg_cortada.jpg", jpegReal.left(jpegReal.size() / 2), FalloImagen::Danada},
         {"jpeg_sin_fin.jpg", JpegLiso(800, 400, sinFin), FalloImagen::Danada},
-        {"jpeg_aritmetica.jpg", aritmetica, FalloImagen::Formato},
+        {"jpeg_sin_perdidas.jpg", sinPerdidas, FalloImagen::Formato},
+        {"jpeg_jerarquica.jpg", jerarquica, FalloImagen::Formato},
         {"bmp_cortado.bmp", bmp.left(1000), FalloImagen::Danada},
         {"gif_65535.gif", GifLiso(4, 4, qRgb(0, 0, 255), QSize(65535, 65535)), FalloImagen::Tamano},
         {"tiff_60000.tif", TiffQueDiceMedir(60000, 60000), FalloImagen::Tamano},
@@ -679,7 +849,17 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
         JpegConSegmentos("jpeg_comentarios_100MB.jpg", jpegPequena, 0xFE, 1526, 65533),
         {"png_1000_ztxt_4MB.png", PngConTrozos(64, 64, ztxt), FalloImagen::Danada},
         {"png_texto_100MB.png", pngTexto100MB, FalloImagen::Danada, {{8 + 25 + 8 + 8, 100'000'000}}},
-        {"png_2147483647.png", pngEnorme, FalloImagen::Danada},
+        {"png_2147483647.png", pngEnorme, FalloImagen::Tamano},
+        // Far more pixels than any real picture, in a file that holds them all: zero rows,
+        // 1.2 and 2.4 MB of compressed data (written as holes: nothing reads them).
+        {"png_gris1_100000x100000.png", pngGris1, FalloImagen::Tamano, {{pngGris1.size() - 16, 1'200'000}}},
+        {"png_paleta1_1000000x20000.png", pngPaleta1, FalloImagen::Tamano, {{pngPaleta1.size() - 16, 2'400'000}}},
+        // A strip for each row, 8 and 32 MB of offsets to the same bytes; directories without
+        // end, or past the end of the file.
+        {"tiff_64x1000000_tiras.tif", TiffGris(64, 1'000'000, unaFila), FalloImagen::Danada},
+        {"tiff_16x4000000_tiras.tif", TiffGris(16, 4'000'000, unaFila), FalloImagen::Danada},
+        {"tiff_bucle.tif", TiffGris(8, 8, bucle), FalloImagen::Danada},
+        {"tiff_directorio_fuera.tif", TiffGris(8, 8, fuera), FalloImagen::Danada},
         {"bmp_2147483648_desde_arriba.bmp", Bmp(0x7FFFFFFF, INT32_MIN, 32, 0, {}, QByteArray(146, '\0')), FalloImagen::Danada},
         // Run-length codes (never measured) and TIFF tags for sides of 2^31 - 1: the budget's
         // arithmetic, not the structure, refuses them.
