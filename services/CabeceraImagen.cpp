@@ -349,6 +349,7 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     if (entradas > MAX_CAMPOS_TIFF) return Estructura::Danada;
     std::map<std::uint16_t, CampoTiff> campos;
     const int enLinea = l.BytesEnlace();  // values this long or shorter lie in the entry
+    bool fuera = false;  // values past the end of the file: the decoder cannot read the directory
     for (std::uint64_t i = 0; i < entradas; ++i) {
         const std::int64_t e = inicio + static_cast<std::int64_t>(i) * l.BytesEntrada();
         std::uint64_t etiqueta = 0;
@@ -364,8 +365,8 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
         if (bytes <= enLinea) {
             c.valores = e + 4 + enLinea;
         } else if (!l.Numero(e + 4 + enLinea, enLinea, lugar) || Acotado(lugar) > l.Total() - bytes) {
-            // Values past the end of the file: the decoder cannot read the directory.
-            return Estructura::Danada;
+            fuera = true;
+            continue;
         } else {
             c.valores = Acotado(lugar);
         }
@@ -376,7 +377,9 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     if (ancho == 0 || alto == 0) return Estructura::Danada;
     tiff.Tamano = QSize(static_cast<int>(std::min<std::uint64_t>(ancho, INT_MAX)),
                         static_cast<int>(std::min<std::uint64_t>(alto, INT_MAX)));
+    // The size first: a file past the ceiling is too large, whatever else it holds.
     if (PixelesExcesivos(Acotado(ancho), Acotado(alto))) return Estructura::Enorme;
+    if (fuera) return Estructura::Danada;
     // Separate planes: a strip or tile for each sample.
     const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? Acotado(ValorTiff(l, campos[MUESTRAS], 1)) : 1;
     tiff.Mosaico = campos[POSICIONES_MOSAICOS].presente;

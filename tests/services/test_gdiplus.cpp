@@ -1193,6 +1193,210 @@ TEST_F(GDIPlus, UnPngDanadoSeRechazaEntero) {
 
 // ---- drawing a buffer -----------------------------------------------------------------
 
+// ---- arithmetic-coded JPEGs, the pixel ceiling, TIFF structure, the end of a PNG --------
+
+// The RGBA bytes Qt's reader gives for a file of the format, at its own size or at escalada.
+std::vector<std::uint8_t> BytesDeQtComo(const QString& ruta, const char* formato, QSize escalada = {}) {
+    QImageReader lector(ruta, formato);
+    if (escalada.isValid()) lector.setScaledSize(escalada);
+    const QImage img = lector.read().convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> b;
+    for (int y = 0; y < img.height(); ++y) b.insert(b.end(), img.constScanLine(y), img.constScanLine(y) + img.width() * 4);
+    return b;
+}
+
+// Arithmetic-coded JPEGs (sequential, progressive, with restart markers; a flat picture whose
+// coded data is 8 bytes for 32,768 blocks) load where Qt's decoder reads them, with its pixels,
+// at their own size and reduced; the limits of Huffman-coded ones hold for them.
+TEST_F(GDIPlus, UnJpegAritmeticoSeLeeConLosPixelesDeQt) {
+    using namespace apoyo_imagenes;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QSize tamano, reducida;
+    };
+    const Caso casos[] = {
+        {"aritmetica.jpg", JpegAritmetica(), {24, 16}, {12, 8}},
+        {"aritmetica_progresiva.jpg", JpegAritmeticaProgresiva(), {24, 16}, {12, 8}},
+        {"aritmetica_gris_reinicios.jpg", JpegAritmeticaGrisReinicios(), {24, 16}, {6, 4}},
+        {"aritmetica_lisa.jpg", JpegAritmeticaLisa(), {2048, 1024}, {512, 256}},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const std::vector<std::uint8_t> qt = BytesDeQtComo(ruta, "jpeg");
+        if (qt.empty()) GTEST_SKIP() << "this system's JPEG decoder does not read arithmetic-coded files";
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(QSize(w, h), c.tamano) << c.nombre;
+        EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.reducida.width(), c.reducida.height(), w, h, b)) << c.nombre;
+        const std::vector<std::uint8_t> reducida = BytesDeQtComo(ruta, "jpeg", c.reducida);
+        EXPECT_TRUE(b == reducida) << c.nombre << " reduced: first difference at " << PrimeraDiferencia(b, reducida);
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), c.tamano) << c.nombre;
+    }
+    // Cut before its end marker: damaged. Its frame claiming 65500 x 65500: too large, though
+    // arithmetic codes have no floor on the data a size needs.
+    const QByteArray entera = JpegAritmetica();
+    EsperarRechazo(GuardarBytes("aritmetica_cortada.jpg", entera.left(entera.size() - 2)), {8192, 4096},
+                   FalloImagen::Danada, "aritmetica_cortada.jpg");
+    QByteArray enorme = JpegAritmeticaLisa();
+    const qsizetype sof = enorme.indexOf(QByteArray("\xFF\xC9", 2));
+    ASSERT_GT(sof, 0);
+    enorme.replace(sof + 5, 4, QByteArray::fromHex("ffdcffdc"));
+    const QString rutaEnorme = GuardarBytes("aritmetica_65500.jpg", enorme);
+    EsperarRechazo(rutaEnorme, {8192, 4096}, FalloImagen::Tamano, "aritmetica_65500.jpg");
+    EXPECT_EQ(ExaminarImagen(rutaEnorme, 8192, 4096).Tamano, QSize(65500, 65500));
+}
+
+// CabeceraImagen::MAX_PIXELES holds for every format, read from the header before anything
+// after it: a file at it passes to the memory budget (a PNG read row by row fits it), one a row
+// past it is refused as too large by every entry point, and TamanoImagen tells its size as for
+// any file too large. A PNG past it is refused before its chunks are walked: with more of them
+// than MAX_TROZOS_PNG it is still too large, not damaged.
+TEST_F(GDIPlus, ElTechoDePixelesSeLeeEnLaCabecera) {
+    using namespace apoyo_imagenes;
+    constexpr std::uint32_t lado = 32768;  // lado x lado is MAX_PIXELES
+    static_assert(std::int64_t{lado} * lado == CabeceraImagen::MAX_PIXELES);
+    // A 1-bit grey PNG whose IDAT chunk holds n bytes (a hole: only the structure is read).
+    const auto unBit = [](std::uint32_t ancho, std::uint32_t alto, std::uint32_t n, int trozosAntes = 0) {
+        QByteArray png = InicioPng(ancho, alto, 0, 1);
+        for (int i = 0; i < trozosAntes; ++i) AnadirTrozoPng(png, QByteArray("prIv"));
+        Anadir32(png, n);
+        png.append("IDAT");
+        const qsizetype hueco = png.size();
+        Anadir32(png, 0);
+        AnadirTrozoPng(png, QByteArray("IEND"));
+        return ArchivoHostil{"", png, FalloImagen::Ninguno, {{hueco, n}}};
+    };
+    const std::uint32_t datosLado = (lado / 8 + 1) * lado / 1000;  // over the rows / 1032
+    EXPECT_EQ(ExaminarImagen([&] {
+                  const QString ruta = Ruta("gris1_techo.png");
+                  EXPECT_TRUE(EscribirArchivo(ruta, unBit(lado, lado, datosLado)));
+                  return ruta;
+              }(),
+                             8192, 4096)
+                  .Destino,
+              QSize(4096, 4096));
+    OpcionesJpeg color;
+    color.componentes = 3;
+    ArchivoHostil rle{"", Bmp(lado, lado + 1, 8, 1, {qRgb(0, 0, 0)}, QByteArray("\0\1", 2)), FalloImagen::Tamano};
+    OpcionesTiff tiras;
+    tiras.filasTira = 1;
+    tiras.posicionesFuera = true;
+    struct Caso {
+        const char* nombre;
+        ArchivoHostil archivo;
+        QSize declarado;
+    };
+    const Caso casos[] = {
+        {"png_techo_mas_una_fila.png", unBit(lado, lado + 1, datosLado), {lado, lado + 1}},
+        {"png_techo_trozos.png", unBit(lado * 2, lado, 2 * datosLado, CabeceraImagen::MAX_TROZOS_PNG), {lado * 2, lado}},
+        {"jpeg_techo_mas_una_fila.jpg", {"", JpegLiso(lado, lado + 1, color), FalloImagen::Tamano}, {lado, lado + 1}},
+        {"bmp_techo_mas_una_fila.bmp", rle, {lado, lado + 1}},
+        {"gif_techo_mas_una_fila.gif", {"", GifLiso(4, 4, qRgb(1, 2, 3), QSize(lado, lado + 1)), FalloImagen::Tamano},
+         {lado, lado + 1}},
+        {"tiff_techo_mas_una_fila.tif", {"", TiffGris(lado, lado + 1, tiras), FalloImagen::Tamano}, {lado, lado + 1}},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = Ruta(c.nombre);
+        ASSERT_TRUE(EscribirArchivo(ruta, c.archivo)) << c.nombre;
+        for (const QSize maximo : {QSize(4096, 2048), QSize(8192, 4096)}) {
+            EsperarRechazo(ruta, maximo, FalloImagen::Tamano, c.nombre);
+            const ExamenImagen e = ExaminarImagen(ruta, maximo.width(), maximo.height());
+            EXPECT_EQ(e.Fallo, FalloImagen::Tamano) << c.nombre;
+            EXPECT_EQ(e.Tamano, c.declarado) << c.nombre;
+            EXPECT_FALSE(e.Destino.isValid()) << c.nombre;
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), c.declarado) << c.nombre;
+    }
+}
+
+// A TIFF's structure is read before its decoder sees it, classic or BigTIFF, in either byte
+// order: strips or tiles up to CabeceraImagen::MAX_TROZOS_TIFF and directories up to
+// MAX_DIRECTORIOS_TIFF pass, one more is refused as damaged; so is a directory chain that loops,
+// a first directory past the end of the file, and strip offsets past it.
+TEST_F(GDIPlus, UnTiffSeExaminaAntesDeDecodificar) {
+    using namespace apoyo_imagenes;
+    const auto maxTrozos = static_cast<std::uint32_t>(CabeceraImagen::MAX_TROZOS_TIFF);
+    struct Caso {
+        const char* nombre;
+        std::uint32_t ancho, alto;
+        OpcionesTiff o;
+        bool pasa;
+        bool decodificar = false;  // decoded whole, not only examined
+    };
+    const auto con = [](auto cambio) {
+        OpcionesTiff o;
+        cambio(o);
+        return o;
+    };
+    const Caso casos[] = {
+        {"ocho", 8, 8, {}, true, true},
+        {"tiras_todas", 1, maxTrozos, con([](OpcionesTiff& o) { o.filasTira = 1; }), true},
+        {"tiras_una_mas", 1, maxTrozos + 1, con([](OpcionesTiff& o) { o.filasTira = 1; }), false},
+        {"mosaicos_todos", 16, 16 * maxTrozos, con([](OpcionesTiff& o) { o.ladoMosaico = 16; }), true},
+        {"mosaicos_uno_mas", 16, 16 * (maxTrozos + 1), con([](OpcionesTiff& o) { o.ladoMosaico = 16; }), false},
+        {"directorios_todos", 8, 8, con([](OpcionesTiff& o) { o.directorios = CabeceraImagen::MAX_DIRECTORIOS_TIFF; }),
+         true, true},
+        {"directorios_uno_mas", 8, 8,
+         con([](OpcionesTiff& o) { o.directorios = CabeceraImagen::MAX_DIRECTORIOS_TIFF + 1; }), false},
+        {"bucle", 8, 8, con([](OpcionesTiff& o) { o.directorios = 2, o.bucle = true; }), false},
+        {"directorio_fuera", 8, 8, con([](OpcionesTiff& o) { o.directorioFuera = true; }), false},
+        {"posiciones_fuera", 8, 64, con([](OpcionesTiff& o) { o.filasTira = 8, o.posicionesFuera = true; }), false},
+    };
+    for (const bool grande : {false, true}) {
+        for (const bool motorola : {false, true}) {
+            for (Caso c : casos) {
+                c.o.grande = grande;
+                c.o.motorola = motorola;
+                const std::string nombre =
+                    std::string(c.nombre) + (grande ? "_bigtiff" : "") + (motorola ? "_mm" : "_ii") + ".tif";
+                const QString ruta = GuardarBytes(nombre.c_str(), TiffGris(c.ancho, c.alto, c.o));
+                const ExamenImagen e = ExaminarImagen(ruta, 8192, 4096);
+                EXPECT_EQ(e.Fallo, c.pasa ? FalloImagen::Ninguno : FalloImagen::Danada) << nombre;
+                if (!c.pasa) EsperarRechazo(ruta, {8192, 4096}, FalloImagen::Danada, nombre.c_str());
+                if (!c.decodificar) continue;
+                int w = 0, h = 0;
+                std::vector<std::uint8_t> b;
+                ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre << ": " << UltimoErrorGDIP.toStdString();
+                EXPECT_EQ(QSize(w, h), QSize(c.ancho, c.alto)) << nombre;
+                std::vector<std::uint8_t> negro;
+                for (int i = 0; i < w * h; ++i) negro.insert(negro.end(), {0, 0, 0, 255});
+                EXPECT_TRUE(b == negro) << nombre;
+            }
+        }
+    }
+}
+
+// A PNG ends with its last row: a zlib stream that goes on after it (64 MB of zeros here) is
+// not inflated, and the picture is the rows', interlaced or not, at its own size or reduced.
+TEST_F(GDIPlus, UnPngTerminaEnSuUltimaFila) {
+    using apoyo_imagenes::PngNegro;
+    for (const bool entrelazada : {false, true}) {
+        for (const int tipo : {2, 3}) {
+            const std::string nombre = std::string("cola_") + (tipo == 2 ? "rgb" : "paleta") +
+                                       (entrelazada ? "_entrelazada" : "") + ".png";
+            const QString ruta = GuardarBytes(nombre.c_str(), PngNegro(100, 100, tipo, 8, entrelazada, 64u << 20));
+            for (const QSize maximo : {QSize(100, 100), QSize(50, 50)}) {
+                int w = 0, h = 0;
+                std::vector<std::uint8_t> b;
+                ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b))
+                    << nombre << ": " << UltimoErrorGDIP.toStdString();
+                EXPECT_EQ(QSize(w, h), maximo) << nombre;
+                std::vector<std::uint8_t> negro;
+                for (int i = 0; i < w * h; ++i) negro.insert(negro.end(), {0, 0, 0, 255});
+                EXPECT_TRUE(b == negro) << nombre << ": first difference at " << PrimeraDiferencia(b, negro);
+            }
+        }
+    }
+}
+
 TEST_F(GDIPlus, BufferIsDrawnTopLeftAndCompositedByAlpha) {
     PictureBox pic;
     pic.resize(10, 6);

@@ -62,6 +62,15 @@ inline QByteArray JpegAritmeticaGrisReinicios() {
         "71d72ebfa387b2a6815de8c5201eb3166b985e52195dfcbbb44fec5467ffd9");
 }
 
+// A flat grey 2048 x 1024 picture (level 90), arithmetic-coded by cjpeg -arithmetic: 110 bytes,
+// 8 of them its coded data, where Huffman codes take at least a bit for each of its 32,768
+// blocks.
+inline QByteArray JpegAritmeticaLisa() {
+    return QByteArray::fromHex(
+        "ffd8ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30"
+        "313434341f27393d38323c2e333432ffc9000b080400080001011100ffcc000600101005ffda0008010100003f00ff006efbc750ffd9");
+}
+
 // The CRC-32 of PNG chunks, going on from crc.
 inline std::uint32_t Crc32(const char* datos, std::int64_t n, std::uint32_t crc = 0) {
     return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(datos), static_cast<z_size_t>(n)));
