@@ -3,10 +3,13 @@
 // reduction straight into the bytes returned) and for the globe (8192 x 4096, at its own size);
 // a 7680 x 3840 panorama for the viewer (its 5/8 reduction, 4800 x 2400, is decoded into a
 // picture of its own, then scaled); the large images the program meets (a 21600 x 10800 JPEG
-// Earth and a 16384 x 8192 PNG for the globe, a 10000 x 5000 PNG panorama for the viewer), and
-// the size of that Earth image alone; each hostile file, its size asked for and then decoded, as
-// a window does (refused from its structure, before any decoder sees it: among them thousands of
-// JPEG scans and segments, 100 MB of comments, PNG text inflating to gigabytes); and a
+// Earth and a 16384 x 8192 PNG for the globe, a 10000 x 5000 PNG panorama for the viewer, a grey
+// PNG of 32768 x 16384 for the globe), and the size of that Earth image alone; a 100 x 100 PNG
+// whose pixel data goes on with 1 GB of zeros after its last row, interlaced or not; each hostile
+// file, its size asked for and then decoded, as a window does (refused from its structure or its
+// declared size, before any decoder sees it: among them thousands of JPEG scans and segments,
+// 100 MB of comments, PNG text inflating to gigabytes, 1-bit PNGs of 10 and 20 billion pixels,
+// TIFFs of a strip a row for millions of rows); and a
 // constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the growth
 // of the resident set's peak during the benchmark (Linux).
 //
@@ -128,6 +131,19 @@ void BM_Png16384_Globo(benchmark::State& state) {
 }
 void BM_Png10000_Visor(benchmark::State& state) {
     Decodificar(state, Escribir("png_10000x5000.png", apoyo_imagenes::PngNegro(10000, 5000, 2)), 4096, 2048);
+}
+// A grey PNG of 32768 x 16384 (537 million pixels, past any memory budget at its own size) into
+// the globe's 8192 x 4096: only the output and a few rows are held.
+void BM_PngGris32768_Globo(benchmark::State& state) {
+    Decodificar(state, Escribir("gris_32768x16384.png", apoyo_imagenes::PngNegro(32768, 16384)), 8192, 4096);
+}
+// A 100 x 100 RGB PNG whose zlib stream goes on after the last row with 1 GB of zeros (6.5 MB of
+// file), interlaced or not, for the globe: read to the last row, no further.
+void BM_PngCola1GB(benchmark::State& state) {
+    const bool entrelazada = state.range(0) != 0;
+    const QString ruta = Escribir(entrelazada ? "cola_1GB_entrelazada.png" : "cola_1GB.png",
+                                  apoyo_imagenes::PngNegro(100, 100, 2, 8, entrelazada, std::uint64_t{1} << 30));
+    Decodificar(state, ruta, 8192, 4096, true);
 }
 
 // ---- PNG Earth images against vipsthumbnail ----------------------------------------------
@@ -288,6 +304,8 @@ BENCHMARK(BM_PanoramaReal_Globo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Panorama7680_Visor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png10000_Visor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PngGris32768_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PngCola1GB)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->ArgName("entrelazada");
 BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Jpeg21600_Tamano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TeselaRgb256)->Unit(benchmark::kMicrosecond);

@@ -280,8 +280,15 @@ public:
 
     // The n-byte unsigned number (n = 2, 4 or 8) at pos; false past the end of the file.
     bool Numero(std::int64_t pos, int n, std::uint64_t& v) {
-        unsigned char b[8] = {};
-        if (pos < 0 || pos > total_ - n || !d_.seek(pos) || d_.read(reinterpret_cast<char*>(b), n) != n) return false;
+        if (pos < 0 || pos > total_ - n) return false;
+        // Directories written one after another, and arrays, are read a block at a time.
+        if (pos < inicio_ || pos + n > inicio_ + bloque_.size()) {
+            if (!d_.seek(pos)) return false;
+            bloque_ = d_.read(BLOQUE);
+            inicio_ = pos;
+            if (bloque_.size() < n) return false;
+        }
+        const auto* b = reinterpret_cast<const unsigned char*>(bloque_.constData() + (pos - inicio_));
         v = 0;
         for (int i = 0; i < n; ++i) v = intel_ ? v | std::uint64_t{b[i]} << (8 * i) : v << 8 | b[i];
         return true;
@@ -295,10 +302,14 @@ public:
     int BytesEnlace() const { return grande_ ? 8 : 4; }
 
 private:
+    static constexpr qint64 BLOQUE = 4096;
+
     QIODevice& d_;
     qint64 total_;
     bool grande_;
     bool intel_ = true;
+    QByteArray bloque_;   // the bytes read last
+    qint64 inicio_ = 0;   // their place in the file
 };
 
 // Bytes of a value of a TIFF field type: BYTE, ASCII, SHORT, LONG, RATIONAL... and BigTIFF's
@@ -604,9 +615,10 @@ Estructura ExaminarTiff(QIODevice& d, InfoTiff* info) {
     while (directorio != 0) {
         const bool primero = tiff.Directorios == 0;
         std::uint64_t entradas = 0;
-        const auto pos = static_cast<std::int64_t>(std::min<std::uint64_t>(directorio, INT64_MAX));
+        const bool dentro = directorio <= static_cast<std::uint64_t>(l.Total());
+        const auto pos = static_cast<std::int64_t>(dentro ? directorio : 0);
         const std::int64_t inicioEntradas = pos + l.BytesCuenta();
-        const bool cabe = l.Numero(pos, l.BytesCuenta(), entradas) &&
+        const bool cabe = dentro && l.Numero(pos, l.BytesCuenta(), entradas) &&
                           entradas <= static_cast<std::uint64_t>(l.Total()) / l.BytesEntrada() &&
                           inicioEntradas + static_cast<std::int64_t>(entradas) * l.BytesEntrada() + l.BytesEnlace() <=
                               l.Total();

@@ -3,20 +3,27 @@
 //
 // A decoder believes a file's header: a few hundred bytes that claim 65500 × 32750 pixels make
 // it allocate and paint them, in grey where the data runs out, and call it a success. These
-// checks read only the file's structure (PNG chunks, JPEG markers and scans), never a pixel,
-// and refuse before decoding:
+// checks read only the file's structure (PNG chunks, JPEG markers and scans, TIFF directories),
+// never a pixel, and refuse before decoding:
+// - a file that declares more pixels than MAX_PIXELES, read from its header before anything
+//   after it (as too large, Estructura::Enorme);
 // - a PNG whose chunks run past the end of the file, that never reaches IEND, or whose
 //   compressed pixel data is too short for its rows (deflate cannot shrink data more than
 //   1032 : 1);
-// - a Huffman-coded JPEG that never reaches its end marker, or whose entropy-coded data is
+// - a JPEG that never reaches its end marker, or, Huffman-coded, whose entropy-coded data is
 //   shorter than any complete image of its size could be: every 8 × 8 block of every
-//   component costs at least one bit in the first scan that holds the component;
-// - an uncompressed BMP shorter than its rows.
+//   component costs at least one bit in the first scan that holds the component (arithmetic
+//   coding has no such floor);
+// - an uncompressed BMP shorter than its rows;
+// - a TIFF whose first directory, or the offsets of its strips or tiles, lie past the end of
+//   the file, or whose directories loop.
 // They also refuse a structure that would cost its decoder far more than any real encoder's
 // file does (the limits below): the decoders keep every comment, text and colour profile they
-// meet, and pass over every block once per scan, though the program shows none of the first
-// and needs no more than a few dozen of the second.
-// The tile downloader and the image services share them.
+// meet, pass over every block once per scan, and spend microseconds on each strip or tile of a
+// TIFF, though the program shows none of the first and needs no more than a few dozen of the
+// second.
+// The tile downloader and the image services share them (the downloader takes no arithmetic-
+// coded JPEG).
 #pragma once
 
 #include <QIODevice>
@@ -79,10 +86,18 @@ inline constexpr int MAX_TROZOS_METADATOS_PNG = 1000;
 // fewer than 90,000; 262,144 hold 2 GB. A million empty chunks cost a decoder a second.
 inline constexpr int MAX_TROZOS_PNG = 1 << 18;
 // Strips or tiles of a TIFF's picture (the first directory's, the one decoded). libtiff's decoder
-// spends several µs on each whatever it holds (a million strips of one row, 8 MB of offsets to
-// the same bytes, took 4 to 10 s). TODO_MEDIDAS
+// spends 5 to 7 µs on each whatever it holds: a million strips of one row, 8 MB of offsets to
+// the same bytes, took 5.6 s and 416 MB; 65,536 take 0.3 to 0.45 s. Real encoders write far
+// fewer: for a 43200 × 21600 RGB Earth map tiffcp and ImageMagick write 16 rows a strip (1,350
+// strips), GraphicsMagick 8 (2,700), Pillow with LZW or deflate one row a strip (21,600, as
+// tiffcp -r 1 does), tiffcp -t tiles of 256 × 256 (14,365); for a 64 × 100000 RGB strip
+// 19 (tiffcp, ImageMagick, GraphicsMagick) to 294 (Pillow); libtiff's strips of 8 KB give the
+// largest picture the memory budget decodes (256 MiB) 32,768.
 inline constexpr std::int64_t MAX_TROZOS_TIFF = std::int64_t{1} << 16;
-// Directories (pages) of a TIFF, the chain from the header walked to its end. TODO_DIRS
+// Directories (pages) of a TIFF, in the chain from the header. Qt's decoder reads only the first
+// (a million cost it nothing), but libtiff walks them all where pages are counted, and so does
+// this check to find the chain's end: 65,536 take it 17 ms. Real files hold one to a few
+// thousand (scanned documents, image stacks: tiffcp and convert write as many as they are given).
 inline constexpr int MAX_DIRECTORIOS_TIFF = 1 << 16;
 
 // ---- formats --------------------------------------------------------------------------

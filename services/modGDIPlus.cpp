@@ -355,16 +355,22 @@ bool EscalarYCopiar(QImage imagen, QSize destino, int& ancho, int& alto, std::ve
     return true;
 }
 
-// RGBA bytes of tamano scaled to destino as a decoder's picture is: Qt scales a picture without
-// alpha as 32-bit RGB, one with alpha premultiplied.
-bool EscalarRGBA(const std::vector<std::uint8_t>& rgba, QSize tamano, QSize destino, int& ancho, int& alto,
+// RGBA bytes of tamano scaled to destino as a decoder's 32-bit picture is (RGB when every pixel
+// is opaque): its bytes made B, G, R, A where they lie, so that no second picture of its size is
+// held beside the one Qt's scaling may make.
+bool EscalarRGBA(std::vector<std::uint8_t>& rgba, QSize tamano, QSize destino, int& ancho, int& alto,
                  std::vector<std::uint8_t>& bytes, FalloImagen& fallo, QString& error) {
     bool opaca = true;
     for (std::size_t i = 3; i < rgba.size() && opaca; i += 4) opaca = rgba[i] == 255;
-    const QImage imagen(rgba.data(), tamano.width(), tamano.height(), tamano.width() * 4,
-                        opaca ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
-    return EscalarYCopiar(imagen.convertToFormat(opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32), destino, ancho,
-                          alto, bytes, fallo, error);
+    const QImage::Format formato = opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+    const int bytesFila = tamano.width() * 4;
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
+        const QImage imagen(rgba.data(), tamano.width(), tamano.height(), bytesFila, QImage::Format_RGBA8888);
+        return EscalarYCopiar(imagen.convertToFormat(formato), destino, ancho, alto, bytes, fallo, error);
+    }
+    RojoPorAzul(rgba);
+    return EscalarYCopiar(QImage(rgba.data(), tamano.width(), tamano.height(), bytesFila, formato), destino, ancho, alto,
+                          bytes, fallo, error);
 }
 
 // Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0) into the

@@ -5,11 +5,15 @@
 // the system has. PNG, JPEG and BMP are always decoded; TIFF and GIF where the system has their
 // decoders (TIFF's comes with Qt's optional image format plugins): without it such a file is
 // refused as a format the system cannot read, by every operation alike. Only regular files are
-// read. Before any pixel is decoded, and before a size is told, the file's structure must be
-// able to fill the size it declares and stay within what real encoders write
-// (services/CabeceraImagen: scans, segments, metadata), and the decode must fit the memory
-// budget below; a decoder that reports a failure, or paints a picture its file cannot fill,
-// gives a failure. A BMP whose rows run from the top comes out the right way up; a run-length
+// read. Before any pixel is decoded, and before a size is told, the file must declare no more
+// pixels than any picture the program is for (CabeceraImagen::MAX_PIXELES, 43200 × 21600 Earth
+// maps with room to spare), its structure must be able to fill the size it declares and stay
+// within what real encoders write (services/CabeceraImagen: scans, segments, metadata, a TIFF's
+// strips, tiles and directories), and the decode must fit the memory budget below; a decoder
+// that reports a failure, or paints a picture its file cannot fill, gives a failure. A JPEG is
+// baseline, extended or progressive, Huffman-coded or, where the system's decoder reads them
+// (asked once), arithmetic-coded; lossless and hierarchical ones are refused. A PNG is read up
+// to its last row: whatever its pixel data holds after it is neither inflated nor checked. A BMP whose rows run from the top comes out the right way up; a run-length
 // coded BMP is decoded here, and the pixels its codes leave unset are transparent black
 // (0, 0, 0, 0), never what memory held before.
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
@@ -52,8 +56,8 @@ extern std::int32_t TokenGDIP;
 // picture. Where the decoder can, it decodes straight to a smaller size and only that counts:
 // a JPEG at the reduction M/8 a side (M from 8 down to 1) that reaches the size asked for; a
 // PNG that is not interlaced, of any kind, read row by row into the RGBA picture asked for
-// (services/LectorPng, up to a million pixels a side). TIFF, GIF, BMP and interlaced PNGs count
-// at their own size.
+// (services/LectorPng, up to a million pixels a side). TIFF, GIF, BMP and interlaced PNGs (read
+// whole by LectorPng, then scaled) count at their own size.
 inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{256} << 20;  // bytes
 // With what the decoder keeps beside the picture (every coefficient of a progressive JPEG, at
 // full size), at most half as much again.
@@ -65,7 +69,7 @@ enum class FalloImagen {
     NoLegible,  // missing, not a regular file, or unreadable
     Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, a kind of one that no decoder here reads, or a
                 // TIFF or GIF whose decoder the system lacks
-    Tamano,     // larger than the memory budget allows
+    Tamano,     // larger than the memory budget allows, or more pixels than CabeceraImagen::MAX_PIXELES
     Danada,     // cut short, inconsistent, a structure far beyond what any encoder writes
                 // (thousands of scans or segments, megabytes of metadata), or its decoder failed
 };
@@ -94,7 +98,9 @@ void ReiniciarGDIPlus();
 
 // Width and height of an image file in pixels, read from its header once its structure is
 // checked as for a decode (a read of the file, never a decode): false for a file the image
-// services refuse from its structure, true for one too large for the memory budget.
+// services refuse from its structure, true for one too large for the memory budget, and true
+// with its header's size for one past CabeceraImagen::MAX_PIXELES (nothing after the header is
+// read then).
 bool TamanoImagen(const QString& ruta, int& ancho, int& alto);
 
 // Decodes the whole image at its own size into the RGBA byte layout.

@@ -869,6 +869,9 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
         {"tiff_16x4000000_tiras.tif", TiffGris(16, 4'000'000, unaFila), FalloImagen::Danada},
         {"tiff_bucle.tif", TiffGris(8, 8, bucle), FalloImagen::Danada},
         {"tiff_directorio_fuera.tif", TiffGris(8, 8, fuera), FalloImagen::Danada},
+        // A BigTIFF whose first directory is at 2^64 - 1: no sum of places may pass 2^63.
+        {"bigtiff_directorio_2_64.tif", QByteArray::fromHex("49492b0008000000ffffffffffffffff0000000001010400"),
+         FalloImagen::Danada},
         {"bmp_2147483648_desde_arriba.bmp", Bmp(0x7FFFFFFF, INT32_MIN, 32, 0, {}, QByteArray(146, '\0')), FalloImagen::Danada},
         // Run-length codes (never measured) and TIFF tags for sides of 2^31 - 1: the budget's
         // arithmetic, not the structure, refuses them.

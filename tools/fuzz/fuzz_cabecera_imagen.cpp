@@ -1,5 +1,6 @@
-// The structure checks on any bytes: each reads the same bytes as a PNG, a JPEG and a BMP (the
-// checks must hold whatever the signature says), then by their signature.
+// The structure checks on any bytes: each reads the same bytes as a PNG, a JPEG (with and
+// without arithmetic-coded frames), a BMP and a TIFF (the checks must hold whatever the
+// signature says), then by their signature.
 #include "services/CabeceraImagen.h"
 
 #include <QBuffer>
@@ -16,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
     CabeceraImagen::InfoPng png;
     CabeceraImagen::InfoJpeg jpeg;
     CabeceraImagen::InfoBmp bmp;
+    CabeceraImagen::InfoTiff tiff;
     CabeceraImagen::ExaminarPng(b, &png);
     CabeceraImagen::ExaminarJpeg(b, &jpeg);
+    CabeceraImagen::ExaminarJpeg(b, &jpeg, true);
     CabeceraImagen::ExaminarBmp(b, &bmp);
+    CabeceraImagen::ExaminarTiff(b, &tiff);
     CabeceraImagen::PantallaGif(bytes);
     CabeceraImagen::NombreFormato(CabeceraImagen::FormatoPorFirma(bytes));
     return 0;

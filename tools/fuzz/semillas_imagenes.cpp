@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
     OpcionesJpeg progresiva = color;
     progresiva.progresiva = true;
     progresiva.escaneosExtra = 3;
+    OpcionesTiff tiras, mosaicos;
+    tiras.motorola = true;
+    tiras.filasTira = 3;
+    tiras.directorios = 2;
+    mosaicos.grande = true;
+    mosaicos.ladoMosaico = 16;
     std::vector<QRgb> paleta;
     for (int i = 0; i < 16; ++i) paleta.push_back(qRgb(i * 16, 255 - i * 16, 7));
     const std::vector<std::pair<const char*, QByteArray>> semillas{
@@ -43,6 +49,11 @@ int main(int argc, char** argv) {
         {"bmp_rle4.bmp", Bmp(24, 16, 4, 2, paleta, QByteArray("\x07\x12\x00\x05\x34\x56\x70\x00\x00\x01", 10))},
         {"tiff_qt.tif", Escrita(foto, "tiff")},
         {"bigtiff.tif", BigTiffLiso(12, 8, qRgb(10, 200, 30))},
+        {"tiff_tiras_mm.tif", TiffGris(12, 8, tiras)},
+        {"bigtiff_mosaicos.tif", TiffGris(40, 20, mosaicos)},
+        {"jpeg_aritmetica.jpg", JpegAritmetica()},
+        {"jpeg_aritmetica_progresiva.jpg", JpegAritmeticaProgresiva()},
+        {"png_entrelazada.png", PngNegro(12, 9, 3, 4, true)},
         {"gif.gif", GifLiso(12, 8, qRgb(1, 2, 3))},
     };
     for (const auto& [nombre, bytes] : semillas) {
