@@ -577,7 +577,8 @@ void EsperarRechazo(const QString& ruta, QSize maximo, FalloImagen fallo, const 
 // structures that would cost a decoder far more than any real picture (thousands of scans or
 // segments, megabytes of metadata) are refused from their structure, by every entry point, for
 // the viewer and the globe alike, with the reason; the caller's variables stay as they were. Only
-// a file refused for the memory budget still tells its size.
+// a file refused as too large (for the memory budget, or past the pixel ceiling) still tells its
+// size.
 TEST_F(GDIPlus, LosArchivosHostilesSeRechazanPorSuEstructura) {
     for (const apoyo_imagenes::ArchivoHostil& c : apoyo_imagenes::ArchivosHostiles()) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;

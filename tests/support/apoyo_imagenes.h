@@ -758,7 +758,8 @@ inline ArchivoHostil JpegConSegmentos(const char* nombre, const QByteArray& jpeg
 
 // A valid header and a size its data cannot fill, cut files, formats no decoder here takes,
 // structures far beyond what any encoder writes (thousands of scans or segments, megabytes of
-// metadata), and sides whose arithmetic passes 2^63. Cheap to write: the 100 MB ones are holes.
+// metadata, a TIFF strip for each of millions of rows), far more pixels than any real picture,
+// and sides whose arithmetic passes 2^63. Cheap to write: the 100 MB ones are holes.
 inline std::vector<ArchivoHostil> ArchivosHostiles() {
     using modGDIPlus::FalloImagen;
     // 76 bytes: a 1 x 1 PNG, then a text chunk that claims 1.3 GB.
