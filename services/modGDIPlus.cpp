@@ -1,8 +1,9 @@
 #include "services/modGDIPlus.h"
 
-#include "services/BmpRle.h"
 #include "services/CabeceraImagen.h"
+#include "services/LectorBmp.h"
 #include "services/LectorPng.h"
+#include "services/ReduccionFilas.h"
 
 #include "platform/ArchivoRegular.h"
 #include "platform/Numeros.h"
@@ -96,6 +97,7 @@ struct ImagenAbierta {
     CabeceraImagen::InfoJpeg jpeg;
     CabeceraImagen::InfoBmp bmp;
     QSize pantallaGif;
+    QSize bmpLeida;  // the size a BMP is read at: the output's, or its own when read whole and scaled after
     FalloImagen fallo = FalloImagen::NoLegible;  // why it could not be opened
     QString detalle;                             // and in words
 
@@ -172,8 +174,10 @@ struct ImagenAbierta {
     }
 
     // At 32 bits a pixel at least: smaller kinds are widened to be scaled or copied. The GIF
-    // decoder does not tell its kind before decoding: it paints 32-bit pictures.
+    // decoder does not tell its kind before decoding: it paints 32-bit pictures; a BMP is read
+    // here into RGBA.
     int BytesPixel() {
+        if (formato == Formato::Bmp) return 4;
         const QImage::Format f = lector.imageFormat();
         if (f == QImage::Format_Invalid) return formato == Formato::Gif ? 4 : 8;
         return std::max(4, QImage::toPixelFormat(f).bitsPerPixel() / 8);
@@ -216,6 +220,17 @@ struct ImagenAbierta {
         } else if (PngPorFilas()) {
             decodificado = destino;
             cabe = std::max(original.width(), original.height()) <= LectorPng::LADO_MAXIMO;
+        } else if (formato == Formato::Bmp) {
+            // Read row by row into the output, with its rows beside it. A picture so wide that
+            // its rows would not fit beside the output is read whole and scaled after, counted
+            // at its own size as every BMP once was.
+            const std::int64_t filas = LectorBmp::BytesAparte(bmp);
+            const bool porFilas = destino == original || ReduccionFilas::Cabe(original, destino);
+            if (porFilas && CabeceraImagen::SumarSaturado(BytesImagen(destino, bytesPixel), filas) <= MEMORIA_MAXIMA_PIXELES) {
+                decodificado = destino;
+                aparte = filas;
+            }
+            bmpLeida = decodificado;
         }
         const std::int64_t imagen = BytesImagen(decodificado, bytesPixel);
         if (!cabe || imagen > MEMORIA_MAXIMA_PIXELES ||
@@ -228,12 +243,15 @@ struct ImagenAbierta {
         return destino;
     }
 
-    // Decodes the picture (at the scaled size set on the reader, where the decoder can). A
-    // run-length coded BMP is decoded here: what its codes leave unset comes out transparent.
-    bool Leer(QImage* imagen) {
-        if (formato != Formato::Bmp || (bmp.Compresion != 1 && bmp.Compresion != 2)) return lector.read(imagen);
-        *imagen = DecodificarBmpRle(archivo, bmp);
-        return !imagen->isNull();
+    // Whether the file is read here row by row (services/LectorPng, services/LectorBmp) rather
+    // than by Qt's decoder.
+    bool PorFilas() const { return PngPorFilas() || formato == Formato::Bmp; }
+
+    // Reads a file PorFilas into RGBA bytes of the size Destino gave: a PNG at the output's
+    // size, a BMP at bmpLeida.
+    bool LeerPorFilas(QSize destino, std::vector<std::uint8_t>& salida, QString& detalle) {
+        if (formato == Formato::Bmp) return LectorBmp::LeerRGBA(archivo, bmp, bmpLeida, salida, detalle);
+        return LectorPng::LeerRGBA(archivo, destino, salida, detalle);
     }
 };
 
@@ -298,31 +316,37 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         error = TextoCarga(fallo, img.detalle);
         return false;
     }
-    if (img.PngPorFilas()) {
-        std::vector<std::uint8_t> salida;
+    std::vector<std::uint8_t> salida;
+    QImage imagen;
+    bool leida = false;  // by the reader here, whole: only scaled below
+    if (img.PorFilas()) {
         QString detalle;
-        if (!LectorPng::LeerRGBA(img.archivo, destino, salida, detalle)) {
+        if (!img.LeerPorFilas(destino, salida, detalle)) {
             fallo = FalloImagen::Danada;
             error = TextoCarga(fallo, detalle);
             return false;
         }
-        ancho = destino.width();
-        alto = destino.height();
-        bytes = std::move(salida);
-        return true;
+        if (img.formato != Formato::Bmp || img.bmpLeida == destino) {
+            ancho = destino.width();
+            alto = destino.height();
+            bytes = std::move(salida);
+            return true;
+        }
+        // A BMP read whole, scaled as the other formats are (a copy: its bytes are freed below).
+        imagen = QImage(salida.data(), original.width(), original.height(), original.width() * 4, QImage::Format_RGBA8888)
+                     .scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        leida = true;
     }
     // Decoded straight to the size needed where the decoder can; the reader scales the others
     // after decoding.
     if (destino != original) img.lector.setScaledSize(destino);
     // Where the decoder paints into the caller's picture, it paints straight into the bytes
     // returned: no second copy of the picture (128 MiB at 8192 x 4096) is ever held.
-    std::vector<std::uint8_t> salida;
-    QImage imagen;
     if (PintaEnLienzoAjeno(img, original, destino)) {
         salida.resize(static_cast<std::size_t>(Pixeles(destino)) * 4);
         imagen = QImage(salida.data(), destino.width(), destino.height(), destino.width() * 4, img.lector.imageFormat());
     }
-    if (!img.Leer(&imagen)) {
+    if (!leida && !img.lector.read(&imagen)) {
         fallo = FalloImagen::Danada;
         error = TextoCarga(fallo, img.lector.errorString());
         return false;
