@@ -7,10 +7,10 @@
 // - At the image's own size the bytes are those Qt's PNG decoder gives once converted to RGBA
 //   (map tiles depend on it): grey, grey with alpha, RGB, RGBA and palette of every depth, with
 //   or without a tRNS chunk; 16-bit samples rounded to 8 bits (v / 257, to nearest).
-// - Scaled, each output pixel is the mean of the source area it covers, weighted by the exact
-//   fraction of each source pixel inside it; colours are weighted by alpha as well, so that
-//   the colour of an invisible pixel never bleeds into its neighbours (an output pixel whose
-//   whole area is transparent is 0, 0, 0, 0).
+// - Scaled (services/ReduccionFilas, shared with the BMP reader), each output pixel is the mean
+//   of the source area it covers, weighted by the exact fraction of each source pixel inside
+//   it; colours are weighted by alpha as well, so that the colour of an invisible pixel never
+//   bleeds into its neighbours (an output pixel whose whole area is transparent is 0, 0, 0, 0).
 // - No gamma or colour-profile conversion (the program ignores profiles, as Qt's decoder does);
 //   text, profile and other chunks the program never uses are skipped unread.
 // - A damaged file (a chunk's CRC, a zlib error, a bad filter byte, pixel data that ends

@@ -1044,6 +1044,23 @@ TEST_F(GDIPlus, LoTransparenteNoTineAlReducir) {
         ASSERT_EQ((std::vector<int>{b[i], b[i + 1], b[i + 2], b[i + 3]}), (std::vector<int>{255, 0, 0, 128})) << "pixel " << i / 4;
 }
 
+// What a picture shows (colours times alpha, and alpha) within one level on average, channel by
+// channel, of what the program showed before; each mean recorded as a property of the test.
+void EsperarQueSeVeComoAntes(const std::vector<std::uint8_t>& b, const std::vector<std::uint8_t>& antes,
+                             const std::string& nombre) {
+    ASSERT_EQ(antes.size(), b.size()) << nombre;
+    double diferencia[4] = {};
+    for (std::size_t i = 0; i < b.size(); i += 4) {
+        for (int k = 0; k < 3; ++k) diferencia[k] += std::abs(b[i + k] * b[i + 3] - antes[i + k] * antes[i + 3]) / 255.0;
+        diferencia[3] += std::abs(b[i + 3] - antes[i + 3]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const double media = diferencia[k] / (b.size() / 4);
+        EXPECT_LT(media, 1.0) << nombre << " channel " << k;
+        ::testing::Test::RecordProperty(nombre + "_" + "RGBA"[k], std::to_string(media));
+    }
+}
+
 // The Earth images and panoramas that loaded before look the same: the same size, and within
 // one level on average, channel by channel, of what Qt's decoder gave them (what a picture shows:
 // colours times alpha, and alpha). Qt's scaled reading truncates twice (rows, then columns), so
@@ -1072,17 +1089,7 @@ TEST_F(GDIPlus, UnPngReducidoSeVeComoAntes) {
         ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b)) << nombre;
         ASSERT_EQ(QSize(w, h), TamanoEscalado(c.origen.width(), c.origen.height(), c.maximo.width(), c.maximo.height()));
         const std::vector<std::uint8_t> antes = BytesDeQt(ruta, QSize(w, h));
-        ASSERT_EQ(antes.size(), b.size()) << nombre;
-        double diferencia[4] = {};
-        for (std::size_t i = 0; i < b.size(); i += 4) {
-            for (int k = 0; k < 3; ++k) diferencia[k] += std::abs(b[i + k] * b[i + 3] - antes[i + k] * antes[i + 3]) / 255.0;
-            diferencia[3] += std::abs(b[i + 3] - antes[i + 3]);
-        }
-        for (int k = 0; k < 4; ++k) {
-            const double media = diferencia[k] / (b.size() / 4);
-            EXPECT_LT(media, 1.0) << nombre << " channel " << k;
-            RecordProperty(nombre + "_" + "RGBA"[k], std::to_string(media));
-        }
+        EsperarQueSeVeComoAntes(b, antes, nombre);
     }
 }
 
@@ -1449,17 +1456,7 @@ TEST_F(GDIPlus, UnBmpReducidoSeVeComoAntes) {
         ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b)) << nombre;
         ASSERT_EQ(QSize(w, h), TamanoEscalado(c.origen.width(), c.origen.height(), c.maximo.width(), c.maximo.height()));
         const std::vector<std::uint8_t> antes = BytesDeQtBmp(ruta, QSize(w, h));
-        ASSERT_EQ(antes.size(), b.size()) << nombre;
-        double diferencia[4] = {};
-        for (std::size_t i = 0; i < b.size(); i += 4) {
-            for (int k = 0; k < 3; ++k) diferencia[k] += std::abs(b[i + k] * b[i + 3] - antes[i + k] * antes[i + 3]) / 255.0;
-            diferencia[3] += std::abs(b[i + 3] - antes[i + 3]);
-        }
-        for (int k = 0; k < 4; ++k) {
-            const double media = diferencia[k] / (b.size() / 4);
-            EXPECT_LT(media, 1.0) << nombre << " channel " << k;
-            RecordProperty(nombre + "_" + "RGBA"[k], std::to_string(media));
-        }
+        EsperarQueSeVeComoAntes(b, antes, nombre);
     }
 }
 
