@@ -276,7 +276,7 @@ bool LeerRGBA(QIODevice& archivo, const InfoBmp& info, QSize destino, std::vecto
     std::vector<std::uint8_t> salida;
     try {
         // Zero bytes: transparent black wherever run-length codes set nothing.
-        salida.resize(static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
+        ReduccionFilas::ReservarSalida(salida, static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
         Salida s(info, destino, salida.data(), rachas || p.alfa);
         const bool leida = rachas ? DecodificarBmpRle(archivo, info, s) : LeerFilas(archivo, info, p, s);
         if (!leida) throw std::bad_alloc();

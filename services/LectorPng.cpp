@@ -5,9 +5,6 @@
 #include <QIODevice>
 
 #include <png.h>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -313,22 +310,6 @@ private:
     std::unique_ptr<ReduccionFilas::Reductor> reductor_;
 };
 
-// The output, n bytes. A large one is asked of the system in huge pages where it has them:
-// touching 128 MiB a 4 KiB page at a time can cost as long as inflating the whole image.
-void ReservarSalida(std::vector<std::uint8_t>& salida, std::size_t n) {
-    salida.reserve(n);
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
-    if (n >= 4 * PAGINA_GRANDE) {
-        const auto inicio = reinterpret_cast<std::uintptr_t>(salida.data());
-        const std::uintptr_t desde = (inicio + PAGINA_GRANDE - 1) & ~(PAGINA_GRANDE - 1);
-        const std::uintptr_t hasta = (inicio + n) & ~(PAGINA_GRANDE - 1);
-        if (hasta > desde) madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_HUGEPAGE);
-    }
-#endif
-    salida.resize(n);
-}
-
 }  // namespace
 
 bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error) {
@@ -370,7 +351,7 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
         return false;
     }
     std::vector<std::uint8_t> salida;
-    ReservarSalida(salida, static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
+    ReduccionFilas::ReservarSalida(salida, static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
     bool leida = false;
     if (entera && p.forma == Forma::Rgba) {
         FilasDirectas filas(salida.data(), p.ancho);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <numeric>
 #include <vector>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace ReduccionFilas {
 
@@ -13,15 +16,19 @@ namespace {
 // round(x / d), halves up, for a divisor fixed for the whole image. While x + d / 2 stays
 // under 2^31 (every sum of an opaque picture scaled by less than 8000 a side), a multiplication
 // and a shift: m = ceil(2^(31 + l) / d), l = ceil(log2 d), is exact for every 31-bit numerator.
+// A divisor past 2^32 (sides whose ratio reduces to no common factor, as 100003 x 50021 into
+// 512 x 256) has no such m in 64 bits, and needs none: x + d / 2 is never under 2^31 then.
 class Divisor {
 public:
     // maximo: the largest x divided.
     Divisor(std::uint64_t d, std::uint64_t maximo) : d_(d), mitad_(d / 2) {
         int l = 0;
         while ((std::uint64_t{1} << l) < d) ++l;
-        desplazamiento_ = 31 + l;
-        m_ = ((std::uint64_t{1} << desplazamiento_) + d - 1) / d;
-        corto_ = maximo + mitad_ < (std::uint64_t{1} << 31);
+        if (l <= 32) {
+            desplazamiento_ = 31 + l;
+            m_ = ((std::uint64_t{1} << desplazamiento_) + d - 1) / d;
+        }
+        corto_ = maximo < (std::uint64_t{1} << 31) && maximo + mitad_ < (std::uint64_t{1} << 31);
     }
     // Whether every x is divided by the multiplication.
     bool Corto() const { return corto_; }
@@ -255,6 +262,20 @@ std::unique_ptr<Reductor> CrearReduccion(QSize fuente, QSize destino, unsigned c
 }
 
 }  // namespace
+
+void ReservarSalida(std::vector<std::uint8_t>& salida, std::size_t n) {
+    salida.reserve(n);
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
+    if (n >= 4 * PAGINA_GRANDE) {
+        const auto inicio = reinterpret_cast<std::uintptr_t>(salida.data());
+        const std::uintptr_t desde = (inicio + PAGINA_GRANDE - 1) & ~(PAGINA_GRANDE - 1);
+        const std::uintptr_t hasta = (inicio + n) & ~(PAGINA_GRANDE - 1);
+        if (hasta > desde) madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_HUGEPAGE);
+    }
+#endif
+    salida.resize(n);
+}
 
 bool Cabe(QSize fuente, QSize destino) {
     if (fuente.isEmpty() || destino.isEmpty() || destino.width() > fuente.width() || destino.height() > fuente.height())

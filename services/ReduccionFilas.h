@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ReduccionFilas {
 
@@ -35,6 +36,11 @@ public:
     // output rows they finish: a run-length picture that sets nothing costs nothing.
     virtual void Vacias(std::uint64_t n) = 0;
 };
+
+// The output of a reader, n zero bytes. A large one is asked of the system in huge pages
+// where it has them: touching 128 MiB a 4 KiB page at a time can cost as long as inflating a
+// whole PNG, and more than a run-length BMP that sets nothing.
+void ReservarSalida(std::vector<std::uint8_t>& salida, std::size_t n);
 
 // The sums of a fuente × destino reduction fit in 64 bits: every weight of an output pixel
 // (the source's sides over their greatest common divisors with the output's, multiplied)

@@ -1507,4 +1507,34 @@ TEST_F(GDIPlus, UnBmpPorRachasCuestaLaSalida) {
     EXPECT_EQ(ExaminarImagen(enorme, 8192, 4096).Fallo, FalloImagen::Tamano);
 }
 
+// Sides whose ratios to the output's share no factor make the averaging divide by more than
+// 2^32 (100003 x 50021 into 512 x 256: 5.0e9 parts to an output pixel; 24 x 385875969 into
+// 1 x 256, a fuzzer's file): still the exact mean, the bottom output row wholly opaque where
+// the codes fill the first 196 rows, the next one at 155 parts in 50021 (alpha 1).
+TEST_F(GDIPlus, UnBmpDeLadosSinFactorComunSePromediaExacto) {
+    const std::vector<QRgb> paleta{qRgb(0, 0, 0), qRgb(30, 140, 250)};
+    QByteArray rle;
+    for (int y = 0; y < 196; ++y) {
+        for (int x = 0; x < 100003; x += 255) rle.append('\xFF').append('\x01');
+        rle.append(QByteArray("\x00\x00", 2));
+    }
+    rle.append(QByteArray("\x00\x01", 2));
+    const QString ruta = GuardarBytes("primos.bmp", apoyo_imagenes::Bmp(100003, 50021, 8, 1, paleta, rle));
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 512, 256, w, h, b)) << UltimoErrorGDIP.toStdString();
+    ASSERT_EQ(QSize(w, h), QSize(512, 256));
+    for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(Pixel(b, w, x, 255), (std::vector<int>{30, 140, 250, 255})) << "pixel " << x << ", 255";
+        ASSERT_EQ(Pixel(b, w, x, 254), (std::vector<int>{30, 140, 250, 1})) << "pixel " << x << ", 254";
+        ASSERT_EQ(Pixel(b, w, x, 253), (std::vector<int>{0, 0, 0, 0})) << "pixel " << x << ", 253";
+    }
+    const QByteArray delFuzzer = QByteArray::fromBase64(
+        "Qk2IAAAAAAAAAHYAAAAoAAAAGAAAAAEAABcBAAgAAQAAAF4AAAABAAAAAAAAABAAAAAAAAAAB/8AAHsAAAAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAALS0tLS0tLS0tLS0tLS0tLS0tLS0");
+    const QString fuzzer = GuardarBytes("rle_24x385875969.bmp", delFuzzer);
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(fuzzer, 512, 256, w, h, b)) << UltimoErrorGDIP.toStdString();
+    EXPECT_EQ(QSize(w, h), QSize(1, 256));
+}
+
 }  // namespace
