@@ -318,7 +318,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
     }
     std::vector<std::uint8_t> salida;
     QImage imagen;
-    bool leida = false;  // by the reader here, whole: only scaled below
+    bool leida = false;  // a BMP read whole here: Qt's decoder reads nothing
     if (img.PorFilas()) {
         QString detalle;
         if (!img.LeerPorFilas(destino, salida, detalle)) {
@@ -337,19 +337,21 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
                      .scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         leida = true;
     }
-    // Decoded straight to the size needed where the decoder can; the reader scales the others
-    // after decoding.
-    if (destino != original) img.lector.setScaledSize(destino);
-    // Where the decoder paints into the caller's picture, it paints straight into the bytes
-    // returned: no second copy of the picture (128 MiB at 8192 x 4096) is ever held.
-    if (PintaEnLienzoAjeno(img, original, destino)) {
-        salida.resize(static_cast<std::size_t>(Pixeles(destino)) * 4);
-        imagen = QImage(salida.data(), destino.width(), destino.height(), destino.width() * 4, img.lector.imageFormat());
-    }
-    if (!leida && !img.lector.read(&imagen)) {
-        fallo = FalloImagen::Danada;
-        error = TextoCarga(fallo, img.lector.errorString());
-        return false;
+    if (!leida) {
+        // Decoded straight to the size needed where the decoder can; the reader scales the
+        // others after decoding.
+        if (destino != original) img.lector.setScaledSize(destino);
+        // Where the decoder paints into the caller's picture, it paints straight into the bytes
+        // returned: no second copy of the picture (128 MiB at 8192 x 4096) is ever held.
+        if (PintaEnLienzoAjeno(img, original, destino)) {
+            salida.resize(static_cast<std::size_t>(Pixeles(destino)) * 4);
+            imagen = QImage(salida.data(), destino.width(), destino.height(), destino.width() * 4, img.lector.imageFormat());
+        }
+        if (!img.lector.read(&imagen)) {
+            fallo = FalloImagen::Danada;
+            error = TextoCarga(fallo, img.lector.errorString());
+            return false;
+        }
     }
     if (!salida.empty() && imagen.constBits() == salida.data() && imagen.size() == destino) {
         RojoPorAzul(salida);
