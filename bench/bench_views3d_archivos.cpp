@@ -9,9 +9,11 @@
 // file, its size asked for and then decoded, as a window does (refused from its structure or its
 // declared size, before any decoder sees it: among them thousands of JPEG scans and segments,
 // 100 MB of comments, PNG text inflating to gigabytes, 1-bit PNGs of 10 and 20 billion pixels,
-// TIFFs of a strip a row for millions of rows); and a
-// constellation file of 1.5 GB (read only as far as the format reaches). pico_MB is the growth
-// of the resident set's peak during the benchmark (Linux).
+// TIFFs of a strip a row for millions of rows); a constellation file of 1.5 GB (read only as
+// far as the format reaches); BMPs for the globe, read row by row into its 8192 x 4096:
+// run-length ones of 16384 x 4096 and 8192 x 8192 whose codes end the picture at once (1 KB),
+// and an uncompressed 24-bit one of 16384 x 4096. pico_MB is the growth of the resident set's
+// peak during the benchmark (Linux).
 //
 // PNG Earth images against the best tool: a 16384 x 8192 Earth-like picture (smooth land and
 // sea with a grain, zlib's default level) as RGB, grey and palette files, written once, decoded
@@ -145,6 +147,42 @@ void BM_PngCola1GB(benchmark::State& state) {
                                   apoyo_imagenes::PngNegro(100, 100, 2, 8, entrelazada, std::uint64_t{1} << 30));
     Decodificar(state, ruta, 8192, 4096, true);
 }
+
+// ---- BMPs read straight into the output ----------------------------------------------------
+
+// A run-length BMP of ancho x alto (RLE8, a palette of 256 colours: 1 KB) whose codes end the
+// picture at once: every pixel transparent, and nothing to decode.
+QString BmpRleQueTermina(int ancho, int alto) {
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < 256; ++i) paleta.push_back(qRgb(i, i, i));
+    const std::string nombre = "rle_termina_" + std::to_string(ancho) + "x" + std::to_string(alto) + ".bmp";
+    return Escribir(nombre.c_str(), apoyo_imagenes::Bmp(ancho, alto, 8, 1, paleta, QByteArray("\x00\x01", 2)));
+}
+
+// An uncompressed 24-bit BMP of 16384 x 4096 (192 MiB) with detail everywhere, for the globe.
+QString Bmp24_16384() {
+    static const QString ruta = [] {
+        constexpr int ancho = 16384, alto = 4096;
+        QByteArray pixeles(std::int64_t{ancho} * alto * 3, Qt::Uninitialized);
+        char* p = pixeles.data();
+        for (int y = 0; y < alto; ++y)
+            for (int x = 0; x < ancho; ++x) {
+                *p++ = static_cast<char>((x * 7 + y) & 255);
+                *p++ = static_cast<char>((x ^ y) & 255);
+                *p++ = static_cast<char>((y * 3 + (x >> 4)) & 255);
+            }
+        return Escribir("bmp24_16384x4096.bmp", apoyo_imagenes::Bmp(ancho, alto, 24, 0, {}, pixeles));
+    }();
+    return ruta;
+}
+
+void BM_BmpRleQueTermina16384x4096_Globo(benchmark::State& state) {
+    Decodificar(state, BmpRleQueTermina(16384, 4096), 8192, 4096);
+}
+void BM_BmpRleQueTermina8192x8192_Globo(benchmark::State& state) {
+    Decodificar(state, BmpRleQueTermina(8192, 8192), 8192, 4096);
+}
+void BM_Bmp24_16384x4096_Globo(benchmark::State& state) { Decodificar(state, Bmp24_16384(), 8192, 4096); }
 
 // ---- PNG Earth images against vipsthumbnail ----------------------------------------------
 
@@ -308,6 +346,9 @@ BENCHMARK(BM_PngGris32768_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PngCola1GB)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->ArgName("entrelazada");
 BENCHMARK(BM_Jpeg21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Jpeg21600_Tamano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpRleQueTermina16384x4096_Globo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpRleQueTermina8192x8192_Globo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bmp24_16384x4096_Globo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TeselaRgb256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeselaPaleta256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngTierraRgb16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -1,11 +1,10 @@
 #include "services/LectorPng.h"
 
+#include "services/ReduccionFilas.h"
+
 #include <QIODevice>
 
 #include <png.h>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <numeric>
 
 namespace LectorPng {
 
@@ -322,234 +320,24 @@ private:
 
 // ---- scaled -----------------------------------------------------------------------------
 
-// round(x / d), halves up, for a divisor fixed for the whole image. While x + d / 2 stays
-// under 2^31 (every sum of an opaque picture scaled by less than 8000 a side), a multiplication
-// and a shift: m = ceil(2^(31 + l) / d), l = ceil(log2 d), is exact for every 31-bit numerator.
-class Divisor {
-public:
-    // maximo: the largest x divided.
-    Divisor(std::uint64_t d, std::uint64_t maximo) : d_(d), mitad_(d / 2) {
-        int l = 0;
-        while ((std::uint64_t{1} << l) < d) ++l;
-        desplazamiento_ = 31 + l;
-        m_ = ((std::uint64_t{1} << desplazamiento_) + d - 1) / d;
-        corto_ = maximo + mitad_ < (std::uint64_t{1} << 31);
-    }
-    // Whether every x is divided by the multiplication.
-    bool Corto() const { return corto_; }
-    template <bool Corto>
-    std::uint64_t Redondeo(std::uint64_t x) const {
-        const std::uint64_t y = x + mitad_;
-        if constexpr (Corto) return (y * m_) >> desplazamiento_;
-        return y < (std::uint64_t{1} << 31) ? (y * m_) >> desplazamiento_ : y / d_;
-    }
-
-private:
-    std::uint64_t d_, mitad_, m_ = 0;
-    int desplazamiento_ = 0;
-    bool corto_ = false;
-};
-
-// round(x / d), halves up, for a quotient of at most 255 (a colour over its alpha): estimated
-// in floating point, then made exact.
-inline std::uint32_t Cociente(std::uint64_t x, std::uint64_t d) {
-    const std::uint64_t y = x + d / 2;
-    std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(y) / static_cast<double>(d));
-    if (q * d > y)
-        --q;
-    else if ((q + 1) * d <= y)
-        ++q;
-    return static_cast<std::uint32_t>(q);
-}
-
-// Exact-area weights along one side: source pixel i covers [i·n, (i+1)·n) and output pixel j
-// covers [j·N, (j+1)·N), n and N the output and source sides over their greatest common
-// divisor. A source pixel is never wider than an output pixel: it falls in one, or across the
-// boundary of two.
-struct Lado {
-    std::uint64_t n = 1, N = 1;
-    Lado(std::uint32_t fuente, std::uint32_t salida) {
-        const std::uint64_t g = std::gcd(fuente, salida);
-        n = salida / g;
-        N = fuente / g;
-    }
-};
-
-class Reductor {
-public:
-    virtual ~Reductor() = default;
-    virtual void Fila(const unsigned char* fila) = 0;  // the next source row, top to bottom
-};
-
-// Box averaging of rows of C channels a pixel (with A, the last is alpha and the others are
-// summed times it). The rows are summed down each source column by their vertical weights (a
-// plain widening add when a whole number of rows makes an output row); once an output row's
-// area is complete, its columns are summed across by their horizontal weights and written as
-// RGBA. T holds the largest sum, every weight of an output pixel times the largest value.
-template <int C, bool A, typename T>
-class Reduccion final : public Reductor {
-public:
-    Reduccion(std::uint32_t anchoFuente, std::uint32_t altoFuente, QSize destino, unsigned char* salida)
-        : anchoFuente_(anchoFuente), w_(static_cast<std::uint32_t>(destino.width())), salida_(salida),
-          h_(anchoFuente, w_), v_(altoFuente, static_cast<std::uint32_t>(destino.height())),
-          divisor_(h_.N * v_.N, h_.N * v_.N * (A ? 255 * 255 : 255)), columnas_(std::size_t{anchoFuente} * C) {
-        if (h_.n > 1) {
-            // Each source column's output column and its weight there (the rest goes to the next).
-            columna_.resize(anchoFuente);
-            peso_.resize(anchoFuente);
-            for (std::uint32_t i = 0; i < anchoFuente; ++i) {
-                const std::uint64_t inicio = i * h_.n, j = inicio / h_.N;
-                columna_[i] = static_cast<std::uint32_t>(j);
-                peso_[i] = static_cast<T>(std::min(inicio + h_.n, (j + 1) * h_.N) - inicio);
-            }
-            fila_.resize((std::size_t{w_} + 1) * C);
-        }
-    }
-
-    void Fila(const unsigned char* fila) override {
-        const std::uint64_t inicio = y_ * v_.n, fin = inicio + v_.n, borde = (oy_ + 1) * v_.N;
-        ++y_;
-        if (fin <= borde) {
-            Acumular(fila, static_cast<T>(v_.n));
-            if (fin == borde) {
-                Emitir();
-                std::fill(columnas_.begin(), columnas_.end(), T{0});
-            }
-            return;
-        }
-        // Across the boundary of two output rows: a share in each.
-        Acumular(fila, static_cast<T>(borde - inicio));
-        Emitir();
-        std::fill(columnas_.begin(), columnas_.end(), T{0});
-        Acumular(fila, static_cast<T>(fin - borde));
-    }
-
-private:
-    // Adds a source row, times its vertical weight, to the sums of its columns.
-    void Acumular(const unsigned char* fila, T peso) {
-        T* s = columnas_.data();
-        if constexpr (A) {
-            for (std::uint32_t x = 0; x < anchoFuente_; ++x, fila += C, s += C) {
-                const T a = peso * fila[C - 1];
-                for (int c = 0; c < C - 1; ++c) s[c] += a * fila[c];
-                s[C - 1] += a;
-            }
-        } else if (peso == 1) {
-            for (std::size_t k = 0; k < columnas_.size(); ++k) s[k] += fila[k];
-        } else {
-            for (std::size_t k = 0; k < columnas_.size(); ++k) s[k] += peso * fila[k];
-        }
-    }
-
-    // The finished output row: its columns summed across, as RGBA.
-    void Emitir() {
-        unsigned char* o = salida_ + std::size_t{w_} * 4 * oy_;
-        ++oy_;
-        if (h_.n > 1) {
-            EmitirFracciones(o);
-        } else if (divisor_.Corto()) {
-            // A whole number of source columns in each output column: the common steps unrolled.
-            switch (h_.N) {
-            case 1: EmitirEnteras<1, true>(o); break;
-            case 2: EmitirEnteras<2, true>(o); break;
-            case 3: EmitirEnteras<3, true>(o); break;
-            case 4: EmitirEnteras<4, true>(o); break;
-            default: EmitirEnteras<0, true>(o); break;
-            }
-        } else {
-            EmitirEnteras<0, false>(o);
-        }
-    }
-
-    // Paso source columns in each output column (0: h_.N, not known before).
-    template <std::size_t Paso, bool Corto>
-    void EmitirEnteras(unsigned char* o) const {
-        const std::size_t paso = Paso != 0 ? Paso : h_.N;
-        const T* s = columnas_.data();
-        for (std::uint32_t j = 0; j < w_; ++j, o += 4) {
-            T suma[C] = {};
-            for (std::size_t k = 0; k < paso; ++k, s += C)
-                for (int c = 0; c < C; ++c) suma[c] += s[c];
-            Escribir<Corto>(suma, o);
-        }
-    }
-
-    // Source columns across the boundary of two output columns: a share in each.
-    void EmitirFracciones(unsigned char* o) {
-        std::fill(fila_.begin(), fila_.end(), T{0});
-        const T* s = columnas_.data();
-        const T n = static_cast<T>(h_.n);
-        for (std::uint32_t i = 0; i < anchoFuente_; ++i, s += C) {
-            T* d = fila_.data() + std::size_t{columna_[i]} * C;
-            const T a = peso_[i], b = n - a;
-            for (int c = 0; c < C; ++c) {
-                d[c] += a * s[c];
-                d[C + c] += b * s[c];
-            }
-        }
-        for (std::uint32_t j = 0; j < w_; ++j, o += 4) {
-            if (divisor_.Corto())
-                Escribir<true>(fila_.data() + std::size_t{j} * C, o);
-            else
-                Escribir<false>(fila_.data() + std::size_t{j} * C, o);
-        }
-    }
-
-    // An output pixel from the sums over its area.
-    template <bool Corto>
-    void Escribir(const T* s, unsigned char* o) const {
-        unsigned char rgba[4] = {0, 0, 0, 255};
-        if constexpr (A) {
-            const T a = s[C - 1];
-            rgba[3] = static_cast<unsigned char>(divisor_.Redondeo<Corto>(a));
-            if (a != 0)
-                for (int c = 0; c < C - 1; ++c) rgba[c] = static_cast<unsigned char>(Cociente(s[c], a));
-        } else {
-            for (int c = 0; c < C; ++c) rgba[c] = static_cast<unsigned char>(divisor_.Redondeo<Corto>(s[c]));
-        }
-        if constexpr (C <= 2) rgba[1] = rgba[2] = rgba[0];
-        std::memcpy(o, rgba, 4);
-    }
-
-    std::uint32_t anchoFuente_, w_;
-    unsigned char* salida_;
-    Lado h_, v_;
-    Divisor divisor_;
-    std::vector<T> columnas_;               // per source sample, the output row being built
-    std::vector<T> fila_;                   // per output column, w + 1 (a share past the last is 0)
-    std::vector<std::uint32_t> columna_;
-    std::vector<T> peso_;
-    std::uint64_t y_ = 0, oy_ = 0;  // the next source row, the output row being built
-};
-
-template <int C, bool A>
-std::unique_ptr<Reductor> CrearReduccion(const Plan& p, QSize destino, unsigned char* salida) {
-    // The largest sum: every weight (N a side) times the largest value of a pixel.
-    const Lado h(p.ancho, static_cast<std::uint32_t>(destino.width()));
-    const Lado v(p.alto, static_cast<std::uint32_t>(destino.height()));
-    const std::uint64_t maximo = A ? 255 * 255 : 255;
-    if (h.N * v.N <= 0xFFFFFFFFu / maximo)
-        return std::make_unique<Reduccion<C, A, std::uint32_t>>(p.ancho, p.alto, destino, salida);
-    return std::make_unique<Reduccion<C, A, std::uint64_t>>(p.ancho, p.alto, destino, salida);
-}
-
 // Source rows averaged into the output; indices turned into colours first.
 class FilasEscaladas final : public Receptor {
 public:
     FilasEscaladas(unsigned char* salida, const Plan& p, QSize destino) : plan_(p), fila_(p.bytesFila) {
+        using ReduccionFilas::Canales;
+        Canales canales = Canales::Rgba;
         switch (p.forma) {
-        case Forma::Gris: reductor_ = CrearReduccion<1, false>(p, destino, salida); break;
-        case Forma::GrisAlfa: reductor_ = CrearReduccion<2, true>(p, destino, salida); break;
-        case Forma::Rgb: reductor_ = CrearReduccion<3, false>(p, destino, salida); break;
-        case Forma::Rgba: reductor_ = CrearReduccion<4, true>(p, destino, salida); break;
+        case Forma::Gris: canales = Canales::Gris; break;
+        case Forma::GrisAlfa: canales = Canales::GrisAlfa; break;
+        case Forma::Rgb: canales = Canales::Rgb; break;
+        case Forma::Rgba: canales = Canales::Rgba; break;
         case Forma::Indice:
             color_.resize(std::size_t{p.ancho} * (p.tablaOpaca ? 3 : 4));
-            if (p.tablaOpaca)
-                reductor_ = CrearReduccion<3, false>(p, destino, salida);
-            else
-                reductor_ = CrearReduccion<4, true>(p, destino, salida);
+            canales = p.tablaOpaca ? Canales::Rgb : Canales::Rgba;
             break;
         }
+        const QSize fuente(static_cast<int>(p.ancho), static_cast<int>(p.alto));
+        reductor_ = ReduccionFilas::Crear(canales, fuente, destino, salida);
     }
     unsigned char* Fila(std::uint32_t) override { return fila_.data(); }
     void Recibida(std::uint32_t) override {
@@ -567,24 +355,8 @@ public:
 private:
     const Plan& plan_;
     std::vector<unsigned char> fila_, color_;
-    std::unique_ptr<Reductor> reductor_;
+    std::unique_ptr<ReduccionFilas::Reductor> reductor_;
 };
-
-// The output, n bytes. A large one is asked of the system in huge pages where it has them:
-// touching 128 MiB a 4 KiB page at a time can cost as long as inflating the whole image.
-void ReservarSalida(std::vector<std::uint8_t>& salida, std::size_t n) {
-    salida.reserve(n);
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
-    if (n >= 4 * PAGINA_GRANDE) {
-        const auto inicio = reinterpret_cast<std::uintptr_t>(salida.data());
-        const std::uintptr_t desde = (inicio + PAGINA_GRANDE - 1) & ~(PAGINA_GRANDE - 1);
-        const std::uintptr_t hasta = (inicio + n) & ~(PAGINA_GRANDE - 1);
-        if (hasta > desde) madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_HUGEPAGE);
-    }
-#endif
-    salida.resize(n);
-}
 
 }  // namespace
 
@@ -627,7 +399,7 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
         return false;
     }
     std::vector<std::uint8_t> salida;
-    ReservarSalida(salida, static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
+    ReduccionFilas::ReservarSalida(salida, static_cast<std::size_t>(destino.width()) * static_cast<std::size_t>(destino.height()) * 4);
     bool leida = false;
     if (entera && p.forma == Forma::Rgba) {
         FilasDirectas filas(salida.data(), p.ancho);

@@ -14,7 +14,7 @@
 // - The read ends with the picture's last row: what the pixel data holds after it is neither
 //   inflated nor checked (a zlib stream may go on for gigabytes of zeros), nor are the chunks
 //   after it.
-// - Scaled, each output pixel is the mean of the source area it covers, weighted by the exact
+// - Scaled (services/ReduccionFilas, shared with the BMP reader), each output pixel is the mean of the source area it covers, weighted by the exact
 //   fraction of each source pixel inside it; colours are weighted by alpha as well, so that
 //   the colour of an invisible pixel never bleeds into its neighbours (an output pixel whose
 //   whole area is transparent is 0, 0, 0, 0).

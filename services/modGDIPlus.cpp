@@ -1,8 +1,9 @@
 #include "services/modGDIPlus.h"
 
-#include "services/BmpRle.h"
 #include "services/CabeceraImagen.h"
+#include "services/LectorBmp.h"
 #include "services/LectorPng.h"
+#include "services/ReduccionFilas.h"
 
 #include "platform/ArchivoRegular.h"
 #include "platform/Numeros.h"
@@ -125,6 +126,7 @@ struct ImagenAbierta {
     CabeceraImagen::InfoTiff tiff;
     QSize pantallaGif;
     QSize enorme;  // the size a file past CabeceraImagen::MAX_PIXELES declares
+    QSize bmpLeida;  // the size a BMP is read at: the output's, or its own when read whole and scaled after
     FalloImagen fallo = FalloImagen::NoLegible;  // why it could not be opened
     QString detalle;                             // and in words
 
@@ -228,8 +230,10 @@ struct ImagenAbierta {
     }
 
     // At 32 bits a pixel at least: smaller kinds are widened to be scaled or copied. The GIF
-    // decoder does not tell its kind before decoding: it paints 32-bit pictures.
+    // decoder does not tell its kind before decoding: it paints 32-bit pictures; a BMP is read
+    // here into RGBA.
     int BytesPixel() {
+        if (formato == Formato::Bmp) return 4;
         const QImage::Format f = lector.imageFormat();
         if (f == QImage::Format_Invalid) return formato == Formato::Gif ? 4 : 8;
         return std::max(4, QImage::toPixelFormat(f).bitsPerPixel() / 8);
@@ -275,6 +279,17 @@ struct ImagenAbierta {
         } else if (PngPorFilas()) {
             decodificado = destino;
             cabe = std::max(original.width(), original.height()) <= LectorPng::LADO_MAXIMO;
+        } else if (formato == Formato::Bmp) {
+            // Read row by row into the output, with its rows beside it. A picture so wide that
+            // its rows would not fit beside the output is read whole and scaled after, counted
+            // at its own size as every BMP once was.
+            const std::int64_t filas = LectorBmp::BytesAparte(bmp);
+            const bool porFilas = destino == original || ReduccionFilas::Cabe(original, destino);
+            if (porFilas && CabeceraImagen::SumarSaturado(BytesImagen(destino, bytesPixel), filas) <= MEMORIA_MAXIMA_PIXELES) {
+                decodificado = destino;
+                aparte = filas;
+            }
+            bmpLeida = decodificado;
         }
         const std::int64_t imagen = BytesImagen(decodificado, bytesPixel);
         if (!cabe || imagen > MEMORIA_MAXIMA_PIXELES ||
@@ -287,12 +302,21 @@ struct ImagenAbierta {
         return destino;
     }
 
-    // Decodes the picture (at the scaled size set on the reader, where the decoder can). A
-    // run-length coded BMP is decoded here: what its codes leave unset comes out transparent.
-    bool Leer(QImage* imagen) {
-        if (formato != Formato::Bmp || (bmp.Compresion != 1 && bmp.Compresion != 2)) return lector.read(imagen);
-        *imagen = DecodificarBmpRle(archivo, bmp);
-        return !imagen->isNull();
+    // Whether the file is read here (services/LectorPng, services/LectorBmp) rather than by
+    // Qt's decoder: every PNG and every BMP.
+    bool PorFilas() const { return formato == Formato::Png || formato == Formato::Bmp; }
+
+    // The size a file PorFilas is read at for the size Destino gave: the output's, but an
+    // interlaced PNG's own and a BMP's bmpLeida.
+    QSize TamanoLeido(QSize destino, QSize original) const {
+        if (formato == Formato::Bmp) return bmpLeida;
+        return PngPorFilas() ? destino : original;
+    }
+
+    // Reads a file PorFilas into RGBA bytes of leido (TamanoLeido).
+    bool LeerPorFilas(QSize leido, std::vector<std::uint8_t>& salida, QString& detalle) {
+        if (formato == Formato::Bmp) return LectorBmp::LeerRGBA(archivo, bmp, leido, salida, detalle);
+        return LectorPng::LeerRGBA(archivo, leido, salida, detalle);
     }
 };
 
@@ -385,13 +409,13 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         error = TextoCarga(fallo, img.detalle);
         return false;
     }
-    if (img.formato == Formato::Png) {
-        // Every PNG through LectorPng, which stops at the last row: an interlaced one at its own
-        // size, scaled after as the other formats are.
-        const QSize leido = img.PngPorFilas() ? destino : original;
+    if (img.PorFilas()) {
+        // Read here, and scaled after only when it could not be read at the size asked for (an
+        // interlaced PNG, a BMP too wide for its rows beside the output).
+        const QSize leido = img.TamanoLeido(destino, original);
         std::vector<std::uint8_t> salida;
         QString detalle;
-        if (!LectorPng::LeerRGBA(img.archivo, leido, salida, detalle)) {
+        if (!img.LeerPorFilas(leido, salida, detalle)) {
             fallo = FalloImagen::Danada;
             error = TextoCarga(fallo, detalle);
             return false;
@@ -415,7 +439,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         salida.resize(static_cast<std::size_t>(Pixeles(destino)) * 4);
         imagen = QImage(salida.data(), destino.width(), destino.height(), destino.width() * 4, img.lector.imageFormat());
     }
-    if (!img.Leer(&imagen)) {
+    if (!img.lector.read(&imagen)) {
         fallo = FalloImagen::Danada;
         error = TextoCarga(fallo, img.lector.errorString());
         return false;

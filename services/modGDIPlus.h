@@ -13,9 +13,11 @@
 // that reports a failure, or paints a picture its file cannot fill, gives a failure. A JPEG is
 // baseline, extended or progressive, Huffman-coded or, where the system's decoder reads them
 // (asked once), arithmetic-coded; lossless and hierarchical ones are refused. A PNG is read up
-// to its last row: whatever its pixel data holds after it is neither inflated nor checked. A BMP whose rows run from the top comes out the right way up; a run-length
-// coded BMP is decoded here, and the pixels its codes leave unset are transparent black
-// (0, 0, 0, 0), never what memory held before.
+// to its last row: whatever its pixel data holds after it is neither inflated nor checked. PNGs
+// and BMPs are decoded here (services/LectorPng, services/LectorBmp), row by row straight into
+// the picture asked for where they can: a BMP gives the pixels Qt's BMP decoder gives, the
+// right way up whichever way its rows run; the pixels a run-length coded BMP's codes leave unset
+// are transparent black (0, 0, 0, 0), never what memory held before.
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
 //
 // - decoded image (ObtenerBytesRGBA, ObtenerBytesRGBAEscalado): width × height × 4 bytes,
@@ -56,8 +58,12 @@ extern std::int32_t TokenGDIP;
 // picture. Where the decoder can, it decodes straight to a smaller size and only that counts:
 // a JPEG at the reduction M/8 a side (M from 8 down to 1) that reaches the size asked for; a
 // PNG that is not interlaced, of any kind, read row by row into the RGBA picture asked for
-// (services/LectorPng, up to a million pixels a side). TIFF, GIF, BMP and interlaced PNGs (read
-// whole by LectorPng, then scaled) count at their own size.
+// (services/LectorPng, up to a million pixels a side); a BMP, plain or run-length, read row by
+// row into that picture, with its source rows beside it (LectorBmp::BYTES_COLUMNA a pixel of
+// its width), so that a run-length file declaring 16384 × 4096 counts 65 MiB for the globe.
+// A BMP so wide that its rows and the picture asked for pass this limit together (millions of
+// pixels wide, a few rows high) is read whole and scaled after, and counts at its own size, as
+// do TIFF, GIF and interlaced PNGs (read whole by LectorPng, then scaled).
 inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{256} << 20;  // bytes
 // With what the decoder keeps beside the picture (every coefficient of a progressive JPEG, at
 // full size), at most half as much again.

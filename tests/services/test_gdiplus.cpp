@@ -429,7 +429,7 @@ TEST_F(GDIPlus, UnaTuberiaNoSeEspera) {
 
 // The sizes the program meets, decoded to the size the caller asks for: the globe's 8192 x 4096
 // and the viewer's 4096 x 2048. PNGs of every kind are read row by row at that size, JPEGs at
-// the reduction that reaches it; TIFF, GIF and BMP whole.
+// the reduction that reaches it, BMPs row by row into that size; TIFF and GIF whole.
 TEST_F(GDIPlus, CadaTamanoSeDecodificaAlTamanoPedido) {
     using namespace apoyo_imagenes;
     const QSize visor(4096, 2048), globo(8192, 4096);
@@ -1070,6 +1070,23 @@ TEST_F(GDIPlus, LoTransparenteNoTineAlReducir) {
         ASSERT_EQ((std::vector<int>{b[i], b[i + 1], b[i + 2], b[i + 3]}), (std::vector<int>{255, 0, 0, 128})) << "pixel " << i / 4;
 }
 
+// What a picture shows (colours times alpha, and alpha) within one level on average, channel by
+// channel, of what the program showed before; each mean recorded as a property of the test.
+void EsperarQueSeVeComoAntes(const std::vector<std::uint8_t>& b, const std::vector<std::uint8_t>& antes,
+                             const std::string& nombre) {
+    ASSERT_EQ(antes.size(), b.size()) << nombre;
+    double diferencia[4] = {};
+    for (std::size_t i = 0; i < b.size(); i += 4) {
+        for (int k = 0; k < 3; ++k) diferencia[k] += std::abs(b[i + k] * b[i + 3] - antes[i + k] * antes[i + 3]) / 255.0;
+        diferencia[3] += std::abs(b[i + 3] - antes[i + 3]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const double media = diferencia[k] / (b.size() / 4);
+        EXPECT_LT(media, 1.0) << nombre << " channel " << k;
+        ::testing::Test::RecordProperty(nombre + "_" + "RGBA"[k], std::to_string(media));
+    }
+}
+
 // The Earth images and panoramas that loaded before look the same: the same size, and within
 // one level on average, channel by channel, of what Qt's decoder gave them (what a picture shows:
 // colours times alpha, and alpha). Qt's scaled reading truncates twice (rows, then columns), so
@@ -1098,17 +1115,7 @@ TEST_F(GDIPlus, UnPngReducidoSeVeComoAntes) {
         ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b)) << nombre;
         ASSERT_EQ(QSize(w, h), TamanoEscalado(c.origen.width(), c.origen.height(), c.maximo.width(), c.maximo.height()));
         const std::vector<std::uint8_t> antes = BytesDeQt(ruta, QSize(w, h));
-        ASSERT_EQ(antes.size(), b.size()) << nombre;
-        double diferencia[4] = {};
-        for (std::size_t i = 0; i < b.size(); i += 4) {
-            for (int k = 0; k < 3; ++k) diferencia[k] += std::abs(b[i + k] * b[i + 3] - antes[i + k] * antes[i + 3]) / 255.0;
-            diferencia[3] += std::abs(b[i + 3] - antes[i + 3]);
-        }
-        for (int k = 0; k < 4; ++k) {
-            const double media = diferencia[k] / (b.size() / 4);
-            EXPECT_LT(media, 1.0) << nombre << " channel " << k;
-            RecordProperty(nombre + "_" + "RGBA"[k], std::to_string(media));
-        }
+        EsperarQueSeVeComoAntes(b, antes, nombre);
     }
 }
 
@@ -1428,6 +1435,343 @@ TEST_F(GDIPlus, BadBufferSizesDrawNothing) {
     EXPECT_FALSE(DibujarRGBAEnHDC(pic, 2, -1, px));
     EXPECT_FALSE(DibujarRGBAEnHDC(pic, 3, 2, px));  // the buffer is shorter than 3 × 2
     EXPECT_EQ(QColor(pic.Imagen().pixel(0, 0)), QColor(255, 255, 255));
+}
+
+// ---- BMP, read row by row ------------------------------------------------------------------
+
+// The RGBA bytes Qt's own BMP decoder gives for a file, and, given a size, its picture scaled
+// as the program scaled BMPs before it read them itself (smoothly, after decoding).
+std::vector<std::uint8_t> BytesDeQtBmp(const QString& ruta, QSize escalada = {}) {
+    QImage img = QImageReader(ruta, "bmp").read();
+    if (escalada.isValid()) img = img.scaled(escalada, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    img = img.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> b;
+    for (int y = 0; y < img.height(); ++y) b.insert(b.end(), img.constScanLine(y), img.constScanLine(y) + img.width() * 4);
+    return b;
+}
+
+// A BMP of every kind, its rows random bytes.
+struct ClaseBmp {
+    const char* nombre;
+    int bits, compresion;
+    int colores;  // palette entries (at most 256)
+    apoyo_imagenes::OpcionesBmp opciones;
+};
+
+QByteArray BmpAlAzar(const ClaseBmp& c, int ancho, int alto, std::mt19937& azar) {
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < c.colores; ++i) paleta.push_back(qRgb(i * 37 & 255, 255 - (i * 11 & 255), i * 101 & 255));
+    const int fila = (ancho * c.bits + 31) / 32 * 4;
+    QByteArray pixeles;
+    for (int i = 0; i < fila * std::abs(alto); ++i) pixeles.append(static_cast<char>(azar()));
+    return apoyo_imagenes::BmpCon(ancho, alto, c.bits, c.compresion, paleta, pixeles, c.opciones);
+}
+
+// The kinds Qt's decoder reads: every depth, the old core header, OS/2's, the fourth and fifth
+// versions, bit fields of 16 and 32 bits with and without alpha, palettes shorter than the depth
+// holds (indices past them), rows both ways.
+std::vector<ClaseBmp> ClasesBmp() {
+    using apoyo_imagenes::OpcionesBmp;
+    const std::vector<std::uint32_t> rgb565{0xF800, 0x07E0, 0x001F}, argb1555{0x7C00, 0x03E0, 0x001F, 0x8000},
+        argb4444{0x0F00, 0x00F0, 0x000F, 0xF000}, rgb32{0xFF0000, 0xFF00, 0xFF}, argb32{0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+        alfa4{0xFF0000, 0xFF00, 0xFF, 0xF0000000u}, raras{0x5000, 0x0F0F, 0x00F0}, sinAzul{0xFF0000, 0xFF00, 0};
+    return {
+        {"bmp_1", 1, 0, 2, {}},
+        {"bmp_1_una_entrada", 1, 0, 1, {}},
+        {"bmp_4", 4, 0, 16, {}},
+        {"bmp_4_corta", 4, 0, 5, {}},
+        {"bmp_8", 8, 0, 256, {}},
+        {"bmp_8_corta", 8, 0, 40, {}},
+        {"bmp_16_555", 16, 0, 0, {}},
+        {"bmp_24", 24, 0, 0, {}},
+        {"bmp_32", 32, 0, 0, {}},
+        {"bmp_16_565", 16, 3, 0, {40, rgb565}},
+        {"bmp_16_mascaras_raras", 16, 3, 0, {40, raras}},
+        {"bmp_32_campos", 32, 3, 0, {40, rgb32}},
+        {"bmp_32_sin_azul", 32, 3, 0, {40, sinAzul}},
+        {"bmp_v4_16_4444", 16, 3, 0, {108, argb4444}},
+        {"bmp_v5_16_1555", 16, 3, 0, {124, argb1555}},
+        {"bmp_v4_24", 24, 0, 0, {108, argb32}},
+        {"bmp_v4_32_alfa", 32, 0, 0, {108, argb32}},
+        {"bmp_v4_32_alfa_de_4_bits", 32, 0, 0, {108, alfa4}},
+        {"bmp_v5_32_campos_alfa", 32, 3, 0, {124, argb32}},
+        {"bmp_v5_32_campos_alfa_de_4_bits", 32, 3, 0, {124, alfa4}},
+        {"bmp_v5_8", 8, 0, 256, {124, {}}},
+        {"bmp_os2_64_8", 8, 0, 256, {64, {}}},
+        {"bmp_os2_64_24", 24, 0, 0, {64, {}}},
+        {"bmp_nucleo_1", 1, 0, 2, {12, {}}},
+        {"bmp_nucleo_4", 4, 0, 16, {12, {}}},
+        {"bmp_nucleo_8", 8, 0, 256, {12, {}}},
+        {"bmp_nucleo_24", 24, 0, 0, {12, {}}},
+        {"bmp_1_paleta_de_256", 1, 0, 256, {}},
+    };
+}
+
+// Every kind of BMP Qt's decoder reads gives, at its own size, the very bytes Qt's decoder
+// gives once converted to RGBA, rows from the bottom or from the top, odd widths (padded rows).
+TEST_F(GDIPlus, CadaClaseDeBmpASuTamanoDaLosBytesDeQt) {
+    std::mt19937 azar(43);
+    for (const ClaseBmp& c : ClasesBmp()) {
+        for (const int alto : {7, -7}) {
+            // The old header's sides are unsigned here (as the structure check reads them).
+            if (alto < 0 && c.opciones.cabecera == 12) continue;
+            const std::string nombre = std::string(c.nombre) + (alto < 0 ? "_desde_arriba" : "");
+            const QString ruta = GuardarBytes((nombre + ".bmp").c_str(), BmpAlAzar(c, 37, alto, azar));
+            const std::vector<std::uint8_t> qt = BytesDeQtBmp(ruta);
+            ASSERT_EQ(qt.size(), std::size_t{37} * 7 * 4) << nombre << ": Qt did not decode it";
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> b;
+            ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre << ": " << UltimoErrorGDIP.toStdString();
+            EXPECT_EQ(QSize(w, h), QSize(37, 7)) << nombre;
+            EXPECT_TRUE(b == qt) << nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+        }
+    }
+}
+
+// Kinds Qt's decoder refuses are refused alike, as damaged: a header of another size, two
+// planes, 2 bits a pixel, bit fields at 24 bits, alpha bit fields (compression 6), JPEG inside,
+// a palette longer than 256 or longer than the file. Nothing is returned.
+TEST_F(GDIPlus, LasClasesDeBmpQueQtNoLeeSeRechazan) {
+    using apoyo_imagenes::OpcionesBmp;
+    const QByteArray fila(8 * 4 * 2, '\x55');
+    const std::vector<QRgb> dos{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    OpcionesBmp dosPlanos;
+    dosPlanos.planos = 2;
+    OpcionesBmp muchos;
+    muchos.coloresUsados = 300;
+    OpcionesBmp largaParaElArchivo;
+    largaParaElArchivo.coloresUsados = 256;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+    };
+    const Caso casos[] = {
+        {"cabecera_56.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 3, {}, fila, {56, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}})},
+        {"cabecera_52.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 3, {}, fila, {52, {0xFF0000, 0xFF00, 0xFF}})},
+        {"dos_planos.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, dosPlanos)},
+        {"2_bits.bmp", apoyo_imagenes::BmpCon(8, 2, 2, 0, dos, fila, {})},
+        {"campos_24.bmp", apoyo_imagenes::BmpCon(8, 2, 24, 3, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF}})},
+        {"campos_alfa.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 6, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}})},
+        {"jpeg_dentro.bmp", apoyo_imagenes::BmpCon(8, 2, 24, 4, {}, fila, {})},
+        {"paleta_de_300.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, muchos)},
+        {"paleta_mas_larga_que_el_archivo.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, largaParaElArchivo)},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b{1, 2, 3};
+        FalloImagen fallo = FalloImagen::Ninguno;
+        EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, 4, 4, w, h, b, &fallo)) << c.nombre;
+        EXPECT_EQ(fallo, FalloImagen::Danada) << c.nombre;
+        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+        EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << c.nombre;
+    }
+}
+
+// Bit fields wider than 8 bits (10-bit colour, 2-10-10-10) give their top 8 bits. Qt's decoder
+// scales such a field by 256 / 1024, which is 0: it showed a black picture.
+TEST_F(GDIPlus, UnBmpDeCamposDe10BitsSeVe) {
+    const std::vector<std::uint32_t> valores{0x3FFFFFFFu, 0x20080200u, 0x0u, 0x12345678u, 0xC00FFC00u};
+    QByteArray fila;
+    for (const std::uint32_t v : valores)
+        for (int k = 0; k < 4; ++k) fila.append(static_cast<char>(v >> (8 * k)));
+    const QString ruta = GuardarBytes(
+        "campos_10.bmp", apoyo_imagenes::BmpCon(5, 1, 32, 3, {}, fila, {40, {0x3FF00000u, 0x000FFC00u, 0x000003FFu}}));
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << UltimoErrorGDIP.toStdString();
+    ASSERT_EQ(QSize(w, h), QSize(5, 1));
+    for (int x = 0; x < 5; ++x) {
+        const std::uint32_t v = valores[static_cast<std::size_t>(x)];
+        EXPECT_EQ(Pixel(b, w, x, 0), (std::vector<int>{static_cast<int>(v >> 22 & 255), static_cast<int>(v >> 12 & 255),
+                                                       static_cast<int>(v >> 2 & 255), 255}))
+            << "pixel " << x;
+    }
+}
+
+// Scaled, every kind of BMP, run-length ones and rows both ways included, is the exact mean of
+// each output pixel's area over the picture the file holds as decoded at its own size: by whole
+// steps, by fractions, along one side, odd sizes.
+TEST_F(GDIPlus, UnBmpReducidoEsLaMediaExactaDeCadaArea) {
+    struct Medidas {
+        QSize origen, maximo;
+    };
+    const Medidas medidas[] = {{{400, 200}, {200, 100}}, {{250, 125}, {102, 102}}, {{37, 23}, {10, 10}},
+                               {{300, 1}, {150, 150}},   {{1, 300}, {150, 150}},   {{61, 300}, {61, 130}}};
+    std::vector<ClaseBmp> clases;
+    for (const char* nombre : {"bmp_1", "bmp_4_corta", "bmp_8", "bmp_16_565", "bmp_24", "bmp_32", "bmp_v4_32_alfa",
+                               "bmp_v5_16_1555", "bmp_nucleo_24"})
+        for (const ClaseBmp& c : ClasesBmp())
+            if (std::string(c.nombre) == nombre) clases.push_back(c);
+    std::mt19937 azar(44);
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < 256; ++i) paleta.push_back(qRgb(i, 255 - i, i * 7 & 255));
+    for (const Medidas& m : medidas) {
+        const int ancho = m.origen.width(), alto = m.origen.height();
+        std::vector<std::pair<std::string, QByteArray>> archivos;
+        for (const ClaseBmp& c : clases) {
+            archivos.push_back({c.nombre, BmpAlAzar(c, ancho, alto, azar)});
+            if (c.opciones.cabecera != 12)  // the old header's sides are unsigned here
+                archivos.push_back({std::string(c.nombre) + "_desde_arriba", BmpAlAzar(c, ancho, -alto, azar)});
+        }
+        // Run-length: a run and a few indices of their own on each row, a jump now and then,
+        // rows left unset (transparent), and the codes ending before the last row.
+        for (const int signo : {1, -1}) {
+            QByteArray rle;
+            for (int y = 0; y < alto * 3 / 4; ++y) {
+                if (y % 7 == 3) {
+                    rle.append(QByteArray("\x00\x02\x05\x02", 4));
+                    y += 1;
+                    continue;
+                }
+                const int racha = static_cast<int>(azar() % 200) + 1;
+                rle.append(static_cast<char>(racha)).append(static_cast<char>(azar()));
+                rle.append('\0').append('\3');
+                for (int k = 0; k < 3; ++k) rle.append(static_cast<char>(azar()));
+                rle.append('\0');
+                rle.append(QByteArray("\x00\x00", 2));
+            }
+            rle.append(QByteArray("\x00\x01", 2));
+            archivos.push_back({signo > 0 ? "rle8" : "rle8_desde_arriba", apoyo_imagenes::Bmp(ancho, signo * alto, 8, 1, paleta, rle)});
+        }
+        for (const auto& [clase, bytes] : archivos) {
+            const std::string nombre = clase + "_" + std::to_string(ancho) + "x" + std::to_string(alto);
+            const QString ruta = GuardarBytes((nombre + ".bmp").c_str(), bytes);
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> entera, reducida;
+            ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << nombre << ": " << UltimoErrorGDIP.toStdString();
+            ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, m.maximo.width(), m.maximo.height(), w, h, reducida)) << nombre;
+            const QSize destino = TamanoEscalado(ancho, alto, m.maximo.width(), m.maximo.height());
+            ASSERT_EQ(QSize(w, h), destino) << nombre;
+            const std::vector<std::uint8_t> exacta = MediaExacta(entera, m.origen, destino);
+            EXPECT_TRUE(reducida == exacta) << nombre << ": first difference at " << PrimeraDiferencia(reducida, exacta);
+        }
+    }
+}
+
+// Earth pictures stored as BMPs look as they did when Qt's decoder read them and the program
+// scaled them smoothly after: within one level on average, channel by channel (colours times
+// alpha, and alpha), at the globe's halving and the viewer's 10000 x 5000 into 4096 x 2048, at
+// a smaller scale. Qt scaled a palette picture by sampling, not by area, at other steps than
+// halving (6.8, 4.8 and 4.1 levels from the mean of each area at 1250 into 512): those were
+// not alike.
+TEST_F(GDIPlus, UnBmpReducidoSeVeComoAntes) {
+    using apoyo_imagenes::OpcionesBmp;
+    struct Caso {
+        const char* clase;
+        QSize origen, maximo;
+    };
+    const Caso casos[] = {{"24", {1024, 512}, {512, 256}},      {"24", {1250, 625}, {512, 256}},
+                          {"24_desde_arriba", {1250, 625}, {512, 256}}, {"32_alfa", {1024, 512}, {512, 256}},
+                          {"32_alfa", {1250, 625}, {512, 256}}, {"8", {1024, 512}, {512, 256}}};
+    for (const Caso& c : casos) {
+        const std::string clase = c.clase, nombre = clase + "_" + std::to_string(c.origen.width());
+        const bool alfa = clase == "32_alfa";
+        const QImage tierra = apoyo_imagenes::TerrenoReal(c.origen.width(), c.origen.height(), alfa);
+        QByteArray bytes;
+        if (clase == "8") {
+            bytes = apoyo_imagenes::Escrita(tierra.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "bmp");
+        } else if (alfa) {
+            // A fifth-version header with alpha bit fields, as encoders write BMPs with alpha.
+            QByteArray pixeles;
+            for (int y = tierra.height() - 1; y >= 0; --y)
+                for (int x = 0; x < tierra.width(); ++x) {
+                    const QRgb p = tierra.pixel(x, y);
+                    pixeles.append(static_cast<char>(qBlue(p))).append(static_cast<char>(qGreen(p)));
+                    pixeles.append(static_cast<char>(qRed(p))).append(static_cast<char>(qAlpha(p)));
+                }
+            bytes = apoyo_imagenes::BmpCon(tierra.width(), tierra.height(), 32, 3, {}, pixeles,
+                                           {124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}});
+        } else {
+            bytes = apoyo_imagenes::Escrita(tierra, "bmp");
+            if (clase == "24_desde_arriba") bytes = apoyo_imagenes::BmpDesdeArriba(bytes);
+        }
+        const QString ruta = GuardarBytes((nombre + ".bmp").c_str(), bytes);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, b)) << nombre;
+        ASSERT_EQ(QSize(w, h), TamanoEscalado(c.origen.width(), c.origen.height(), c.maximo.width(), c.maximo.height()));
+        const std::vector<std::uint8_t> antes = BytesDeQtBmp(ruta, QSize(w, h));
+        EsperarQueSeVeComoAntes(b, antes, nombre);
+    }
+}
+
+// A run-length BMP is read straight into the output: one that declares 16384 x 4096 or
+// 20000 x 20000 and ends its picture at once fits the globe's memory (counted at the output's
+// size, with its rows) and comes out wholly transparent; so does one whose codes jump over
+// nearly every row. One so wide that its rows would not fit beside the output (5,000,000 x 2)
+// is read whole, as before, and still loads; sides of 2^31 - 1 are still too large.
+TEST_F(GDIPlus, UnBmpPorRachasCuestaLaSalida) {
+    const std::vector<QRgb> paleta{qRgb(200, 10, 10), qRgb(10, 200, 10)};
+    QByteArray saltos;
+    for (int i = 0; i < 4096 / 255; ++i) saltos.append(QByteArray("\x00\x02\x00\xFF", 4));
+    saltos.append(QByteArray("\x04\x01\x00\x01", 4));  // 4 green pixels on the last row reached, the end
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QSize destino;
+    };
+    const Caso casos[] = {
+        {"fin_16384x4096.bmp", apoyo_imagenes::Bmp(16384, 4096, 8, 1, paleta, QByteArray("\x00\x01", 2)), {8192, 2048}},
+        {"fin_20000x20000.bmp", apoyo_imagenes::Bmp(20000, 20000, 8, 1, paleta, QByteArray("\x00\x01", 2)), {4096, 4096}},
+        {"fin_4_bits_20000x20000.bmp", apoyo_imagenes::Bmp(20000, -20000, 4, 2, paleta, {}), {4096, 4096}},
+        {"saltos_16384x4096.bmp", apoyo_imagenes::Bmp(16384, 4096, 8, 1, paleta, saltos), {8192, 2048}},
+        {"ancha_5000000x2.bmp", apoyo_imagenes::Bmp(5'000'000, 2, 8, 1, paleta, QByteArray("\x00\x01", 2)), {8192, 1}},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const ExamenImagen e = ExaminarImagen(ruta, 8192, 4096);
+        EXPECT_EQ(e.Fallo, FalloImagen::Ninguno) << c.nombre;
+        EXPECT_EQ(e.Destino, c.destino) << c.nombre;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 8192, 4096, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), c.destino) << c.nombre;
+        std::size_t puestos = 0;  // output pixels not wholly transparent
+        for (std::size_t i = 3; i < b.size(); i += 4) puestos += b[i] != 0 ? 1 : 0;
+        if (std::string(c.nombre).starts_with("saltos")) {
+            // The four green pixels of row 4080 from the bottom (row 15 from the top): output
+            // pixels (0, 7) and (1, 7) each hold two of them in an area of four.
+            EXPECT_EQ(Pixel(b, w, 0, 7), (std::vector<int>{10, 200, 10, 128})) << c.nombre;
+            EXPECT_EQ(Pixel(b, w, 1, 7), (std::vector<int>{10, 200, 10, 128})) << c.nombre;
+            EXPECT_EQ(puestos, std::size_t{2}) << c.nombre;
+        } else {
+            EXPECT_EQ(puestos, std::size_t{0}) << c.nombre << ": a pixel no code set is not transparent";
+        }
+    }
+    const QString enorme = GuardarBytes("rle_2147483647.bmp", apoyo_imagenes::Bmp(0x7FFFFFFF, 0x7FFFFFFF, 8, 1, paleta, QByteArray("\0\1", 2)));
+    EXPECT_EQ(ExaminarImagen(enorme, 8192, 4096).Fallo, FalloImagen::Tamano);
+}
+
+// Sides whose ratios to the output's share no factor make the averaging divide by more than
+// 2^32 (100003 x 50021 into 512 x 256: 5.0e9 parts to an output pixel; 24 x 385875969 into
+// 1 x 256, a fuzzer's file): still the exact mean, the bottom output row wholly opaque where
+// the codes fill the first 196 rows, the next one at 155 parts in 50021 (alpha 1).
+TEST_F(GDIPlus, UnBmpDeLadosSinFactorComunSePromediaExacto) {
+    const std::vector<QRgb> paleta{qRgb(0, 0, 0), qRgb(30, 140, 250)};
+    QByteArray rle;
+    for (int y = 0; y < 196; ++y) {
+        for (int x = 0; x < 100003; x += 255) rle.append('\xFF').append('\x01');
+        rle.append(QByteArray("\x00\x00", 2));
+    }
+    rle.append(QByteArray("\x00\x01", 2));
+    const QString ruta = GuardarBytes("primos.bmp", apoyo_imagenes::Bmp(100003, 50021, 8, 1, paleta, rle));
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 512, 256, w, h, b)) << UltimoErrorGDIP.toStdString();
+    ASSERT_EQ(QSize(w, h), QSize(512, 256));
+    for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(Pixel(b, w, x, 255), (std::vector<int>{30, 140, 250, 255})) << "pixel " << x << ", 255";
+        ASSERT_EQ(Pixel(b, w, x, 254), (std::vector<int>{30, 140, 250, 1})) << "pixel " << x << ", 254";
+        ASSERT_EQ(Pixel(b, w, x, 253), (std::vector<int>{0, 0, 0, 0})) << "pixel " << x << ", 253";
+    }
+    const QByteArray delFuzzer = QByteArray::fromBase64(
+        "Qk2IAAAAAAAAAHYAAAAoAAAAGAAAAAEAABcBAAgAAQAAAF4AAAABAAAAAAAAABAAAAAAAAAAB/8AAHsAAAAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAALS0tLS0tLS0tLS0tLS0tLS0tLS0");
+    const QString fuzzer = GuardarBytes("rle_24x385875969.bmp", delFuzzer);
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(fuzzer, 512, 256, w, h, b)) << UltimoErrorGDIP.toStdString();
+    EXPECT_EQ(QSize(w, h), QSize(1, 256));
 }
 
 }  // namespace

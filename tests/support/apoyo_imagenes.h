@@ -528,6 +528,61 @@ inline QByteArray Bmp(std::int32_t ancho, std::int32_t alto, int bits, int compr
     return b + pixeles;
 }
 
+// The headers a BMP may have, beside the 40-byte one Bmp writes.
+struct OpcionesBmp {
+    std::uint32_t cabecera = 40;           // 12 (the old core header), 40, 52, 56, 64, 108, 124
+    std::vector<std::uint32_t> mascaras;   // red, green, blue (and alpha): inside a header of 52 or
+                                           // more, else after the header (bit fields)
+    std::uint16_t planos = 1;
+    std::int64_t coloresUsados = -1;       // the count the header declares (-1: the palette's)
+};
+
+// A BMP of ancho x alto (negative: rows from the top) with the header o describes, bits a pixel,
+// compresion, its palette colores (3 bytes an entry in the core header), then pixeles as they
+// are.
+inline QByteArray BmpCon(std::int32_t ancho, std::int32_t alto, int bits, int compresion, const std::vector<QRgb>& colores,
+                         const QByteArray& pixeles, const OpcionesBmp& o) {
+    QByteArray cab;
+    const auto le = [](QByteArray& b, std::uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) b.append(static_cast<char>(v >> (8 * k)));
+    };
+    le(cab, o.cabecera, 4);
+    if (o.cabecera == 12) {
+        le(cab, static_cast<std::uint32_t>(ancho), 2);
+        le(cab, static_cast<std::uint32_t>(alto), 2);
+        le(cab, o.planos, 2);
+        le(cab, static_cast<std::uint32_t>(bits), 2);
+    } else {
+        le(cab, static_cast<std::uint32_t>(ancho), 4);
+        le(cab, static_cast<std::uint32_t>(alto), 4);
+        le(cab, o.planos, 2);
+        le(cab, static_cast<std::uint32_t>(bits), 2);
+        le(cab, static_cast<std::uint32_t>(compresion), 4);
+        le(cab, static_cast<std::uint32_t>(pixeles.size()), 4);
+        le(cab, 2835, 4);
+        le(cab, 2835, 4);
+        le(cab, static_cast<std::uint32_t>(o.coloresUsados >= 0 ? o.coloresUsados : static_cast<std::int64_t>(colores.size())), 4);
+        le(cab, 0, 4);
+    }
+    QByteArray despues;  // masks after the header
+    for (std::size_t i = 0; i < o.mascaras.size(); ++i) {
+        const bool dentro = o.cabecera >= 52 && 40 + 4 * (i + 1) <= o.cabecera;
+        le(dentro ? cab : despues, o.mascaras[i], 4);
+    }
+    if (o.cabecera > 40) cab.append(QByteArray(static_cast<int>(o.cabecera) - cab.size(), '\0'));
+    if (o.cabecera >= 108) cab.replace(56, 4, "BGRs");  // the colour space: sRGB
+    for (const QRgb c : colores) {
+        despues.append(static_cast<char>(qBlue(c))).append(static_cast<char>(qGreen(c))).append(static_cast<char>(qRed(c)));
+        if (o.cabecera != 12) despues.append('\0');
+    }
+    QByteArray b("BM");
+    const auto inicio = static_cast<std::uint32_t>(14 + cab.size() + despues.size());
+    le(b, inicio + static_cast<std::uint32_t>(pixeles.size()), 4);
+    le(b, 0, 4);
+    le(b, inicio, 4);
+    return b + cab + despues + pixeles;
+}
+
 // The uncompressed BMP bmp (bottom row first, as the system's encoder writes it) stored the
 // other way: a negative height and its top row first, as some encoders write every BMP.
 inline QByteArray BmpDesdeArriba(const QByteArray& bmp) {
