@@ -146,16 +146,19 @@ const QByteArray& HostTemporal() {
     return host;
 }
 
-// The temporaries this process is writing now (any thread): with its own process id in their
-// names, only this list tells them from ones an earlier process with the same id left.
+// The names (in their folders) of the temporaries this process is writing now, from any thread:
+// with its own process id in them, only this list tells them from ones an earlier process with
+// the same id left.
 std::mutex gMutexTemporales;
 std::set<QByteArray> gTemporalesEnCurso;
 
-// True when the temporary whose name ends in sufijo ("<pid>-<host>-<random>") belongs to a save
+QByteArray NombreEnCarpeta(const QByteArray& ruta) { return ruta.sliced(ruta.lastIndexOf('/') + 1); }
+
+// True when the temporary nombre, whose name ends in sufijo ("<pid>-<host>-<random>"), belongs to a save
 // that is gone: a process of this machine that no longer exists, or this process when none of
 // its saves is writing it. A name of another form, another machine's, or a process that still
 // exists (whoever it is now) is kept.
-bool TemporalAbandonado(QByteArrayView sufijo, QByteArrayView nombre) {
+bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
     const QList<QByteArray> campos = sufijo.toByteArray().split('-');
     if (campos.size() != 3 || campos[1] != HostTemporal()) return false;
     bool numero = false;
@@ -173,7 +176,7 @@ bool TemporalAbandonado(QByteArrayView sufijo, QByteArrayView nombre) {
 // itself), and what cannot be removed (another user's, in a shared folder) stays.
 void QuitarTemporalesAbandonados(const QByteArray& destino) {
     const QByteArray carpeta = CarpetaDe(destino);
-    const QByteArray prefijo = destino.sliced(destino.lastIndexOf('/') + 1) + MARCA_TEMPORAL;
+    const QByteArray prefijo = NombreEnCarpeta(destino) + MARCA_TEMPORAL;
     const int dfd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;
     DIR* dir = ::fdopendir(dfd);
@@ -181,16 +184,20 @@ void QuitarTemporalesAbandonados(const QByteArray& destino) {
         ::close(dfd);
         return;
     }
-    const QByteArray base = carpeta + '/';
     while (const dirent* e = ::readdir(dir)) {
         const QByteArrayView nombre(e->d_name);
-        if (!nombre.startsWith(prefijo) || !TemporalAbandonado(nombre.sliced(prefijo.size()), base + nombre.toByteArray()))
-            continue;
+        if (!nombre.startsWith(prefijo) || !TemporalAbandonado(nombre, nombre.sliced(prefijo.size()))) continue;
         struct stat st {};
         if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(dfd, e->d_name, 0);
     }
     ::closedir(dir);
+}
+
+// The temporary is renamed, removed or never made: no save of this process writes it any more.
+void TerminarTemporal(const QByteArray& temporal) {
+    const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
+    gTemporalesEnCurso.erase(NombreEnCarpeta(temporal));
 }
 
 // A new file beside the final one (same folder, so the rename cannot cross file systems), which
@@ -203,14 +210,11 @@ int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
         temporal = propio + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         {
             const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
-            gTemporalesEnCurso.insert(temporal);
+            gTemporalesEnCurso.insert(NombreEnCarpeta(temporal));
         }
         const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const int error = errno;
-        if (fd < 0) {
-            const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
-            gTemporalesEnCurso.erase(temporal);
-        }
+        if (fd < 0) TerminarTemporal(temporal);
         if (fd >= 0 || error != EEXIST) {
             errno = error;
             return fd;
@@ -227,15 +231,9 @@ void QuitarTemporal(const QByteArray& temporal) {
     if (::lchown(temporal.constData(), ::geteuid(), static_cast<gid_t>(-1)) == 0) ::unlink(temporal.constData());
 }
 
-// The temporary is renamed or removed: no save of this process writes it any more.
-void TerminarTemporal(const QByteArray& temporal) {
-    const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
-    gTemporalesEnCurso.erase(temporal);
-}
-
-// The mode a new file gets (0666 less the process's umask). The umask is read from the system's
-// process status, which leaves it as it is; where that is missing it is read by setting it and
-// putting it back, once.
+// The mode a new file gets (0666 less the process's umask, which the program never changes). The
+// umask is read once, from the system's process status, which leaves it as it is; where that is
+// missing, by setting it and putting it back.
 mode_t ModoArchivoNuevo() {
     static const mode_t mascara = [] {
         QFile estado(QStringLiteral("/proc/self/status"));
@@ -426,7 +424,7 @@ QString ArchivoDelMotivo(const QByteArray& nombre) {
     QByteArray ruta(carpeta);
     std::free(carpeta);
     if (!ruta.endsWith('/')) ruta += '/';
-    return QFile::decodeName(ruta + nombre.sliced(nombre.lastIndexOf('/') + 1));
+    return QFile::decodeName(ruta + NombreEnCarpeta(nombre));
 }
 
 #endif

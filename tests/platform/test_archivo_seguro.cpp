@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -588,6 +589,23 @@ TEST_F(ArchivoSeguro, SoloSeQuitanLosTemporalesDeGuardadosTerminados) {
     EXPECT_EQ(Nombres(), quedan);
     EXPECT_EQ(Leer(Ruta("ajeno.txt")), "the user's own file");
     EXPECT_EQ(TextoEnlace(Ruta(qPrintable(enlace))), QFile::encodeName(Ruta("ajeno.txt")));
+}
+
+// Two threads of the program saving the same file at once (a tile asked for twice): each save's
+// clearing of leftovers tells the other's temporary, named with the same process id, from a
+// killed one, and leaves it; every save is made.
+TEST_F(ArchivoSeguro, DosHilosGuardanElMismoArchivo) {
+    const QString ruta = Ruta("0.png");
+    std::atomic<int> fallos{0};
+    auto guardar = [&](char letra) {
+        for (int i = 0; i < 300; ++i)
+            fallos += ReemplazarArchivo(ruta, {QByteArray(20'000, letra)}, ModoReemplazo::Cache) != ReemplazoArchivo::Hecho;
+    };
+    std::thread otro(guardar, 'a');
+    guardar('b');
+    otro.join();
+    EXPECT_EQ(fallos, 0);
+    EXPECT_EQ(Nombres(), QStringList{"0.png"});
 }
 
 // Two programs saving the same file in place at once (a folder the user cannot write into, two
