@@ -154,9 +154,9 @@ std::set<QByteArray> gTemporalesEnCurso;
 
 QByteArray NombreEnCarpeta(const QByteArray& ruta) { return ruta.sliced(ruta.lastIndexOf('/') + 1); }
 
-// True when the temporary nombre, whose name ends in sufijo ("<pid>-<host>-<random>"), belongs to a save
-// that is gone: a process of this machine that no longer exists, or this process when none of
-// its saves is writing it. A name of another form, another machine's, or a process that still
+// True when the temporary nombre, whose name ends in sufijo ("<pid>-<host>-<random>"), belongs to
+// a save that is gone: a process of this machine that no longer exists, or this process when none
+// of its saves is writing it. A name of another form, another machine's, or a process that still
 // exists (whoever it is now) is kept.
 bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
     const QList<QByteArray> campos = sufijo.toByteArray().split('-');
@@ -200,11 +200,12 @@ void TerminarTemporal(const QByteArray& temporal) {
     gTemporalesEnCurso.erase(NombreEnCarpeta(temporal));
 }
 
-// A new file beside the final one (same folder, so the rename cannot cross file systems), which
-// only its creator can open (0600) until it is complete. O_EXCL never reuses a file or follows a
-// link already there. It stays in gTemporalesEnCurso until TerminarTemporal. -1 with errno when
-// it cannot be created.
-int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
+// Gives a new file a temporary name beside destino (same folder, so the rename cannot cross file
+// systems): crear(nombre) makes that name (true) or fails with errno. A name already taken
+// (EEXIST) is never reused or followed; another is tried. The name is in gTemporalesEnCurso until
+// TerminarTemporal. False with errno when none could be made.
+template <typename Crear>
+bool NombrarTemporal(const QByteArray& destino, QByteArray& temporal, Crear&& crear) {
     const QByteArray propio = destino + MARCA_TEMPORAL + QByteArray::number(::getpid()) + '-' + HostTemporal() + '-';
     for (int intento = 0; intento < 16; ++intento) {
         temporal = propio + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
@@ -212,15 +213,45 @@ int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
             const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
             gTemporalesEnCurso.insert(NombreEnCarpeta(temporal));
         }
-        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (crear(temporal)) return true;
         const int error = errno;
-        if (fd < 0) TerminarTemporal(temporal);
-        if (fd >= 0 || error != EEXIST) {
-            errno = error;
-            return fd;
-        }
+        TerminarTemporal(temporal);
+        temporal.clear();
+        errno = error;
+        if (error != EEXIST) return false;
     }
+    return false;
+}
+
+// A new named file beside the final one, which only its creator can open (0600) until it is
+// complete. -1 with errno when it cannot be created.
+int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
+    int fd = -1;
+    NombrarTemporal(destino, temporal, [&fd](const QByteArray& nombre) {
+        fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd >= 0;
+    });
+    return fd;
+}
+
+// A new file without a name in the folder (O_TMPFILE), 0600: a save killed before it is named
+// leaves nothing at all. Named by NombrarSinNombre, through the process's own view of its open
+// files. -1 where the file system (or the system) has no such files, or the folder refuses it.
+int CrearSinNombre(const QByteArray& carpeta) {
+#ifdef O_TMPFILE
+    static const bool vistaDeArchivos = ::access("/proc/self/fd", X_OK) == 0;
+    if (vistaDeArchivos) return ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#endif
+    (void)carpeta;
+    errno = EOPNOTSUPP;
     return -1;
+}
+
+// Gives the file made by CrearSinNombre the name nombre; false with errno (EEXIST when taken: an
+// existing name is never replaced here).
+bool NombrarSinNombre(int fd, const QByteArray& nombre) {
+    const QByteArray abierto = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, abierto.constData(), AT_FDCWD, nombre.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Removes a temporary that was not renamed. One already given to another user may be refused
@@ -375,9 +406,15 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     if (regular && ::faccessat(AT_FDCWD, nombre.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
         return FalloSistema(ReemplazoArchivo::Protegido, motivo, EACCES);
 
-    QuitarTemporalesAbandonados(nombre);
-    QByteArray temporal;
-    const int fd = CrearTemporal(nombre, temporal);
+    // Where the file system has unnamed files, a save killed before the end leaves nothing; a
+    // named temporary can then only have been left in the moment between naming one and renaming
+    // it over an existing file, so the folder is looked through only when there is a file to
+    // replace (a burst of new tiles costs no folder reads).
+    QByteArray temporal;  // the temporary's name, once it has one
+    int fd = CrearSinNombre(CarpetaDe(nombre));
+    const bool sinNombre = fd >= 0;
+    if (!sinNombre || existe) QuitarTemporalesAbandonados(nombre);
+    if (!sinNombre) fd = CrearTemporal(nombre, temporal);
     if (fd < 0) {
         const int error = errno;
         if (delUsuario && regular && CarpetaSinPermiso(error)) return ReescribirEnSitio(nombre, partes, motivo);
@@ -396,19 +433,29 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     }
     // On some file systems a full disk shows only here.
     ok = ok && (!sincronizar || Sincronizar(fd));
+    // The complete unnamed file takes the final name when there is no file there yet, else a
+    // temporary one that is renamed over the file.
+    bool enSuSitio = false;
+    if (ok && sinNombre) {
+        enSuSitio = !existe && NombrarSinNombre(fd, nombre);
+        const auto nombrar = [fd](const QByteArray& n) { return NombrarSinNombre(fd, n); };
+        ok = enSuSitio || NombrarTemporal(nombre, temporal, nombrar);
+    }
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
     bool renombreNegado = false;
-    if (ok && ::rename(temporal.constData(), nombre.constData()) != 0) {
+    if (ok && !enSuSitio && ::rename(temporal.constData(), nombre.constData()) != 0) {
         ok = false;
         error = errno;
         renombreNegado = CarpetaSinPermiso(error);  // a sticky folder, the file another user's
     }
-    if (!ok) QuitarTemporal(temporal);
-    TerminarTemporal(temporal);
+    if (!temporal.isEmpty()) {
+        if (!ok) QuitarTemporal(temporal);
+        TerminarTemporal(temporal);
+    }
     if (!ok) {
         if (delUsuario && regular && (renombreNegado || duenoNegado)) return ReescribirEnSitio(nombre, partes, motivo);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);

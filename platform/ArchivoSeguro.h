@@ -5,18 +5,21 @@
 // checked, and only then is the temporary renamed over the old file. On any failure the
 // temporary is removed, the old file (never opened on this path) stays as it was, and the caller
 // is told; the user's file rewritten in place (below) keeps that promise only until its writing
-// begins. QSaveFile is not
-// used: Qt 6.4's commit() reports success although its own final flush failed (a full disk), and it
-// writes through a symbolic link into the link's target.
+// begins. QSaveFile is not used: Qt 6.4's commit() reports success although its own final flush
+// failed (a full disk), and it writes through a symbolic link into the link's target.
 //
-// The temporary file, "<file>.tmp-<pid>-<host>-<random>":
+// The temporary file:
 // - is created readable and writable by its creator alone (0600), so that no other user reads any
 //   copy while it is written; only once it is complete does it get the old file's owner and group
 //   (where the system lets the saver give them: root always, a user a group of theirs) and then
 //   the old file's mode, or for a new file the usual mode (0666 less the umask);
-// - says whose it is: a save killed half-way (a crash, a kill, a power cut) leaves it, and the
-//   next save of the same file removes it once its process is gone from this machine. A
-//   temporary of a process that still runs, or of another machine sharing the folder, stays.
+// - has no name where the file system allows it (O_TMPFILE): a save killed half-way (a crash, a
+//   kill, a power cut) leaves nothing. The complete file is then given the final name directly
+//   when there is no file yet, else a temporary name that is at once renamed over the file;
+// - when it has a name, "<file>.tmp-<pid>-<host>-<random>", says whose it is: one a killed save
+//   left is removed by the next save of the same file (of an existing file, where unnamed files
+//   are had) once its process is gone from this machine. A temporary of a process that still
+//   runs, or of another machine sharing the folder, stays; a link is never followed.
 // A file-size limit (ulimit -f) below the file makes a write fail with EFBIG ("file too large")
 // instead of ending the program: SIGXFSZ is ignored while it has its default action.
 //
@@ -33,10 +36,9 @@
 // Rewriting in place has a price, paid only where a replacement cannot be made (the read-only
 // folder) or would change whose the file is: the old content is overwritten as the new one goes
 // in, so a save killed (or a disk failing) once writing has begun can leave the file part new
-// text, part old. A full disk cannot: it fails while the new length
-// is reserved, before a byte changes. Two programs never rewrite the same file at once: each holds
-// an advisory lock on it (flock) for the whole rewrite, and a reader waits for it
-// (EsperarReescrituraEnSitio).
+// text, part old. A full disk cannot: it fails while the new length is reserved, before a byte
+// changes. Two programs never rewrite the same file at once: each holds an advisory lock on it
+// (flock) for the whole rewrite, and a reader waits for it (EsperarReescrituraEnSitio).
 #pragma once
 
 #include <QByteArrayView>

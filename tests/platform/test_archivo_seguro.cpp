@@ -102,21 +102,19 @@ protected:
     QStringList Temporales() const {
         return QDir(dir_.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
-    // Kills (SIGKILL, at moments spread over a save) children saving ruta over and over, until
-    // one leaves a temporary file behind; the temporaries then in the folder (none when 50 kills
-    // left none).
+    // Kills (SIGKILL) ten children saving ruta over and over, each at another moment of its
+    // saves: the temporaries then left in the folder.
     QStringList MatarAMitad(const QString& ruta, ModoReemplazo modo) const {
         const QByteArray grande(1 << 20, 'k');
-        for (int intento = 0; intento < 50; ++intento) {
+        for (int intento = 0; intento < 10; ++intento) {
             const pid_t hijo = Bifurcar([&] {
                 for (;;) ReemplazarArchivo(ruta, {grande}, modo);
                 return 0;
             });
             std::this_thread::sleep_for(std::chrono::microseconds(3000 + (intento * 1700) % 9000));
             Terminar(hijo);
-            if (const QStringList dejados = Temporales(); !dejados.isEmpty()) return dejados;
         }
-        return {};
+        return Temporales();
     }
     QTemporaryDir dir_;
 };
@@ -543,44 +541,54 @@ TEST_F(ArchivoSeguro, DuenoYGrupoSeConservan) {
     }
 }
 
-// A save killed half-way (a crash, a kill, the power button) leaves its temporary file; the next
-// save of the same file removes it, whatever the writer: the settings, a picture or the globe's
-// cache, a tile or a horizon profile.
+// A save killed half-way (a crash, a kill, the power button) leaves nothing once the next save
+// of the same file has run, whatever the writer: the settings, a picture or the globe's cache, a
+// tile or a horizon profile. (Where the file system has unnamed files a killed save leaves nothing
+// at all; elsewhere its named temporary is removed by the next save.) The file is one whole save.
 TEST_F(ArchivoSeguro, GuardadoMatadoNoDejaNadaTrasElSiguiente) {
     for (const ModoReemplazo modo : {ModoReemplazo::DelUsuario, ModoReemplazo::Duradero, ModoReemplazo::Cache}) {
         SCOPED_TRACE(int(modo));
         const QString ruta = Ruta("archivo.bin");
         Escribir(ruta, "antes");
-        ASSERT_FALSE(MatarAMitad(ruta, modo).isEmpty()) << "no kill landed in a save";
+        const QStringList dejados = MatarAMitad(ruta, modo);
+        const QByteArray tras = Leer(ruta);
+        EXPECT_TRUE(tras == "antes" || tras == QByteArray(1 << 20, 'k')) << tras.size() << " bytes";
         ASSERT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, modo), ReemplazoArchivo::Hecho);
         EXPECT_EQ(Leer(ruta), "despues");
-        EXPECT_EQ(Nombres(), QStringList{"archivo.bin"});
+        EXPECT_EQ(Nombres(), QStringList{"archivo.bin"}) << "left by the kills: " << dejados.join(u' ').toStdString();
     }
 }
 
 // Only what a killed save of this file left is removed. A temporary file of a process that still
 // runs (another program saving now), of another machine sharing the folder, or of another file
 // stays; so does a link named like a leftover, which is never followed (its target untouched).
+// The names are made as the saves make them: "<file>.tmp-<pid>-<host>-<random>".
 TEST_F(ArchivoSeguro, SoloSeQuitanLosTemporalesDeGuardadosTerminados) {
     const QString ruta = Ruta("ajustes.ini");
     Escribir(ruta, "antes");
-    const QStringList dejados = MatarAMitad(ruta, ModoReemplazo::Cache);
-    ASSERT_EQ(dejados.size(), 1) << dejados.join(u' ').toStdString();
-    // "ajustes.ini.tmp-<pid>-<host>-<random>": the killed child's id and this machine's name.
-    const QStringList campos = dejados[0].mid(QStringLiteral("ajustes.ini.tmp-").size()).split(u'-');
-    ASSERT_EQ(campos.size(), 3) << dejados[0].toStdString();
-    const QString muerto = campos[0], host = campos[1];
+    char nombreHost[256] = {};
+    ASSERT_EQ(::gethostname(nombreHost, sizeof nombreHost - 1), 0);
+    QString host = QString::fromLatin1(nombreHost).left(32);
+    for (QChar& c : host)
+        if (!c.isLetterOrNumber() && c != u'.' && c != u'_') c = u'_';
+    const pid_t muerto = Bifurcar([] { return 0; });
+    Esperar(muerto);
     const pid_t vivo = Bifurcar([] {
         ::pause();
         return 0;
     });
     Escribir(Ruta("ajeno.txt"), "the user's own file");
-    const QString deVivo = QStringLiteral("ajustes.ini.tmp-%1-%2-a1").arg(vivo).arg(host);
-    const QString deOtraMaquina = QStringLiteral("ajustes.ini.tmp-%1-otra_maquina-a2").arg(muerto);
-    const QString deOtroArchivo = QStringLiteral("otro.ini.tmp-%1-%2-a3").arg(muerto, host);
-    const QString enlace = QStringLiteral("ajustes.ini.tmp-%1-%2-a4").arg(muerto, host);
-    const QString abandonado = QStringLiteral("ajustes.ini.tmp-%1-%2-a5").arg(muerto, host);
-    for (const QString& n : {deVivo, deOtraMaquina, deOtroArchivo, abandonado}) Escribir(Ruta(qPrintable(n)), "x");
+    auto nombre = [&](const char* archivo, pid_t pid, const QString& maquina, const char* azar) {
+        return QStringLiteral("%1.tmp-%2-%3-%4").arg(QLatin1String(archivo)).arg(pid).arg(maquina, QLatin1String(azar));
+    };
+    const QString deVivo = nombre("ajustes.ini", vivo, host, "a1");
+    const QString deOtraMaquina = nombre("ajustes.ini", muerto, QStringLiteral("otra_maquina"), "a2");
+    const QString deOtroArchivo = nombre("otro.ini", muerto, host, "a3");
+    const QString enlace = nombre("ajustes.ini", muerto, host, "a4");
+    const QString abandonado = nombre("ajustes.ini", muerto, host, "a5");
+    const QString deEsteProceso = nombre("ajustes.ini", ::getpid(), host, "a6");  // an earlier one with this id
+    for (const QString& n : {deVivo, deOtraMaquina, deOtroArchivo, abandonado, deEsteProceso})
+        Escribir(Ruta(qPrintable(n)), "x");
     ASSERT_TRUE(QFile::link(Ruta("ajeno.txt"), Ruta(qPrintable(enlace))));
     ASSERT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
     Terminar(vivo);
@@ -599,7 +607,8 @@ TEST_F(ArchivoSeguro, DosHilosGuardanElMismoArchivo) {
     std::atomic<int> fallos{0};
     auto guardar = [&](char letra) {
         for (int i = 0; i < 300; ++i)
-            fallos += ReemplazarArchivo(ruta, {QByteArray(20'000, letra)}, ModoReemplazo::Cache) != ReemplazoArchivo::Hecho;
+            fallos += ReemplazarArchivo(ruta, {QByteArray(20'000, letra)}, ModoReemplazo::Cache) !=
+                      ReemplazoArchivo::Hecho;
     };
     std::thread otro(guardar, 'a');
     guardar('b');

@@ -550,7 +550,8 @@ TEST_F(Config, AFileSizeLimitIsSaidAsFileTooLarge) {
     });
     EXPECT_EQ(codigo, 0) << "-" << SIGXFSZ << ": ended by SIGXFSZ";
     EXPECT_EQ(LeerArchivo(), suyo);
-    EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("VelmoraFotoQuintel.ini")});
+    EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("VelmoraFotoQuintel.ini")});
     modI18n::DescargarIdiomas();
 }
 
