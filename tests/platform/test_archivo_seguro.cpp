@@ -633,13 +633,16 @@ TEST_F(ArchivoSeguro, DosProgramasEnSitioNoSeMezclan) {
     CarpetaSoloLectura soloLectura(dir_.path());
     ASSERT_TRUE(soloLectura.Activo());
     ComoUsuarioComun comun;  // the children are forked from this thread, and keep it
-    int fin[2];
+    int listo[2], fin[2];
+    ASSERT_EQ(::pipe(listo), 0);
     ASSERT_EQ(::pipe(fin), 0);
     const pid_t lector = Bifurcar([&] {
+        ::close(listo[0]);
         ::close(fin[1]);
         ::fcntl(fin[0], F_SETFL, O_NONBLOCK);
         int mezclas = 0, lecturas = 0;
         char c = 0;
+        (void)!::write(listo[1], "r", 1);
         while (::read(fin[0], &c, 1) < 0) {
             IniFile ini(ruta);
             const bool leido = ini.load();
@@ -649,11 +652,15 @@ TEST_F(ArchivoSeguro, DosProgramasEnSitioNoSeMezclan) {
         }
         return lecturas == 0 ? 200 : std::min(mezclas, 100);
     });
+    ::close(listo[1]);
     ::close(fin[0]);
+    char c = 0;
+    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the reader could not start";
+    ::close(listo[0]);
     auto escritor = [&](const QByteArray& datos) {
         return Bifurcar([&] {
             int fallos = 0;
-            for (int i = 0; i < 25; ++i)
+            for (int i = 0; i < 40; ++i)
                 fallos += ReemplazarArchivo(ruta, {datos}, ModoReemplazo::DelUsuario) != ReemplazoArchivo::Hecho;
             return fallos;
         });
