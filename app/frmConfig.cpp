@@ -238,8 +238,8 @@ void frmConfig::ListarTexturasGlobo() {
     }
     cmbGloboTextura->addItems(texturas_);
     indiceTexturaInicial_ = ConfigDialogo::IndiceTexturaEnUso(texturas_, modConfig::Configuracion.TexturaGlobo);
-    // An image in use that is not listed leaves the globe without an Earth: another is offered,
-    // and OK applies it.
+    // An image in use that is not listed (deleted since, or in another folder) cannot be
+    // preselected: the default Earth image is selected instead, and OK applies it.
     cmbGloboTextura->setCurrentIndex(ConfigDialogo::IndiceSeleccionInicial(texturas_, modConfig::Configuracion.TexturaGlobo));
 }
 

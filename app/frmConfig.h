@@ -4,9 +4,10 @@
 //
 // Colours act on the settings record at once; OK applies the rest and writes the settings file;
 // Cancel restores what the record held when the dialog opened; the close box only hides (colour
-// changes stay). The image in use is selected in the list; when it is not there the first image
-// is, so that OK gives the globe an Earth image again. Otherwise the globe image changes only when
-// the user picks another image than the one in use.
+// changes stay). The image in use is selected in the list; when it is not there (deleted, or in
+// another folder) the default Earth image is (TEXTURA_POR_DEFECTO; the first image when that is
+// gone too), and OK gives the globe that image. Otherwise the globe image changes only when the
+// user picks another image than the one in use.
 #pragma once
 
 #include "services/modGDIPlus.h"

@@ -10,9 +10,19 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #else
 #include <QSaveFile>
@@ -24,7 +34,10 @@ std::atomic<std::int64_t> gSincronizaciones{0};
 ReservaEspacioFn gReserva;
 
 ReemplazoArchivo Fallo(ReemplazoArchivo r, MotivoEscritura* motivo, int error, const QString& texto) {
-    if (motivo != nullptr) *motivo = {error, texto};
+    if (motivo != nullptr) {
+        motivo->error = error;
+        motivo->texto = texto;
+    }
     return r;
 }
 
@@ -109,15 +122,217 @@ bool SeguirEnlaces(QByteArray& ruta) {
     }
 }
 
-// A new file beside the final one (same folder, so the rename cannot cross file systems). O_EXCL
-// never reuses a file or follows a link already there. -1 with errno when it cannot be created.
-int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
-    for (int intento = 0; intento < 16; ++intento) {
-        temporal = destino + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// The folder refused a new name in it, not the disk its bytes.
+bool CarpetaSinPermiso(int error) { return error == EACCES || error == EPERM; }
+
+// The temporary files of a file are named "<file>.tmp-<pid>-<host>-<random>": whose they are, so
+// that a later save can tell one a killed save left behind from one another save is writing.
+constexpr char MARCA_TEMPORAL[] = ".tmp-";
+// Enough of the host's name to tell the machines sharing a network folder apart, kept short so
+// that the temporary name stays within the file system's 255 bytes.
+constexpr qsizetype MAX_LARGO_HOST = 32;
+
+// This machine's name as it goes into a temporary name: letters, digits, "." and "_" only (no "-",
+// which separates the fields; no "/").
+const QByteArray& HostTemporal() {
+    static const QByteArray host = [] {
+        char nombre[256] = {};
+        if (::gethostname(nombre, sizeof nombre - 1) != 0) nombre[0] = '\0';
+        QByteArray h = QByteArray(nombre).left(MAX_LARGO_HOST);
+        for (char& c : h)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') c = '_';
+        return h.isEmpty() ? QByteArrayLiteral("_") : h;
+    }();
+    return host;
+}
+
+// The names (in their folders) of the temporaries this process is writing now, from any thread:
+// with its own process id in them, only this list tells them from ones an earlier process with
+// the same id left.
+std::mutex gMutexTemporales;
+std::set<QByteArray> gTemporalesEnCurso;
+
+QByteArray NombreEnCarpeta(const QByteArray& ruta) { return ruta.sliced(ruta.lastIndexOf('/') + 1); }
+
+// True when the temporary nombre, whose name ends in sufijo ("<pid>-<host>-<random>"), belongs to
+// a save that is gone: a process of this machine that no longer exists, or this process when none
+// of its saves is writing it. A name of another form, another machine's, or a process that still
+// exists (whoever it is now) is kept.
+bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
+    const QList<QByteArray> campos = sufijo.toByteArray().split('-');
+    if (campos.size() != 3 || campos[1] != HostTemporal()) return false;
+    bool numero = false;
+    const qint64 pid = campos[0].toLongLong(&numero);
+    if (!numero || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    if (pid == ::getpid()) {
+        const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
+        return !gTemporalesEnCurso.contains(nombre.toByteArray());
     }
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporaries of destino that killed saves left in its folder. Only regular files
+// are removed, by their name in the folder: a link is never followed (unlink removes the link
+// itself), and what cannot be removed (another user's, in a shared folder) stays.
+void QuitarTemporalesAbandonados(const QByteArray& destino) {
+    const QByteArray carpeta = CarpetaDe(destino);
+    const QByteArray prefijo = NombreEnCarpeta(destino) + MARCA_TEMPORAL;
+    const int dfd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* dir = ::fdopendir(dfd);
+    if (dir == nullptr) {
+        ::close(dfd);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArrayView nombre(e->d_name);
+        if (!nombre.startsWith(prefijo) || !TemporalAbandonado(nombre, nombre.sliced(prefijo.size()))) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The temporary is renamed, removed or never made: no save of this process writes it any more.
+void TerminarTemporal(const QByteArray& temporal) {
+    const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
+    gTemporalesEnCurso.erase(NombreEnCarpeta(temporal));
+}
+
+// Gives a new file a temporary name beside destino (same folder, so the rename cannot cross file
+// systems): crear(nombre) makes that name (true) or fails with errno. A name already taken
+// (EEXIST) is never reused or followed; another is tried. The name is in gTemporalesEnCurso until
+// TerminarTemporal. False with errno when none could be made.
+template <typename Crear>
+bool NombrarTemporal(const QByteArray& destino, QByteArray& temporal, Crear&& crear) {
+    const QByteArray propio = destino + MARCA_TEMPORAL + QByteArray::number(::getpid()) + '-' + HostTemporal() + '-';
+    for (int intento = 0; intento < 16; ++intento) {
+        temporal = propio + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        {
+            const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
+            gTemporalesEnCurso.insert(NombreEnCarpeta(temporal));
+        }
+        if (crear(temporal)) return true;
+        const int error = errno;
+        TerminarTemporal(temporal);
+        temporal.clear();
+        errno = error;
+        if (error != EEXIST) return false;
+    }
+    return false;
+}
+
+// A new named file beside the final one, which only its creator can open (0600) until it is
+// complete. -1 with errno when it cannot be created.
+int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
+    int fd = -1;
+    NombrarTemporal(destino, temporal, [&fd](const QByteArray& nombre) {
+        fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd >= 0;
+    });
+    return fd;
+}
+
+// A new file without a name in the folder (O_TMPFILE), 0600: a save killed before it is named
+// leaves nothing at all. Named by NombrarSinNombre, through the process's own view of its open
+// files. -1 where the file system (or the system) has no such files, or the folder refuses it.
+int CrearSinNombre(const QByteArray& carpeta) {
+#ifdef O_TMPFILE
+    static const bool vistaDeArchivos = ::access("/proc/self/fd", X_OK) == 0;
+    if (vistaDeArchivos) return ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#endif
+    (void)carpeta;
+    errno = EOPNOTSUPP;
     return -1;
+}
+
+// Gives the file made by CrearSinNombre the name nombre; false with errno (EEXIST when taken: an
+// existing name is never replaced here).
+bool NombrarSinNombre(int fd, const QByteArray& nombre) {
+    const QByteArray abierto = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, abierto.constData(), AT_FDCWD, nombre.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Removes a temporary that was not renamed. One already given to another user may be refused
+// in a shared (sticky) folder: it is taken back first (only a saver with the right to give it
+// away could have done so, and may take it back); lchown never follows a link.
+void QuitarTemporal(const QByteArray& temporal) {
+    if (::unlink(temporal.constData()) == 0 || !CarpetaSinPermiso(errno)) return;
+    if (::lchown(temporal.constData(), ::geteuid(), static_cast<gid_t>(-1)) == 0) ::unlink(temporal.constData());
+}
+
+// The mode a new file gets (0666 less the process's umask, which the program never changes). The
+// umask is read once, from the system's process status, which leaves it as it is; where that is
+// missing, by setting it and putting it back.
+mode_t ModoArchivoNuevo() {
+    static const mode_t mascara = [] {
+        QFile estado(QStringLiteral("/proc/self/status"));
+        if (estado.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& linea : estado.readAll().split('\n')) {
+                if (!linea.startsWith("Umask:")) continue;
+                bool ok = false;
+                const int m = linea.mid(6).trimmed().toInt(&ok, 8);
+                if (ok) return static_cast<mode_t>(m);
+            }
+        }
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return 0666 & ~mascara;
+}
+
+// Gives the complete temporary file the old file's owner and group (where they differ from the
+// saver's) and then its mode (a change of owner clears the set-id bits): a file saved by root
+// stays its user's, a shared file keeps its group. False with errno when the system refuses the
+// owner or the group (a user who is neither root nor in that group).
+bool DarDuenoYModo(int fd, const struct stat* anterior) {
+    if (anterior == nullptr) return ::fchmod(fd, ModoArchivoNuevo()) == 0;
+    struct stat actual {};
+    if (::fstat(fd, &actual) != 0) return false;
+    if (actual.st_uid != anterior->st_uid || actual.st_gid != anterior->st_gid) {
+        const uid_t dueno = actual.st_uid == anterior->st_uid ? static_cast<uid_t>(-1) : anterior->st_uid;
+        const gid_t grupo = actual.st_gid == anterior->st_gid ? static_cast<gid_t>(-1) : anterior->st_gid;
+        if (::fchown(fd, dueno, grupo) != 0) return false;
+    }
+    return ::fchmod(fd, anterior->st_mode & 07777) == 0;
+}
+
+// Holds an advisory lock of kind tipo (LOCK_SH, LOCK_EX) on the open file, waiting for the one
+// who holds a conflicting lock at most ESPERA_MAXIMA_CERROJO; false with errno EWOULDBLOCK when it
+// was held all that while. flock locks belong to the open file (not to the process, as fcntl's
+// do), so a close of the same file elsewhere in the program does not drop them; they go when fd
+// is closed. A file system without locks is used without them, as before.
+constexpr auto ESPERA_MAXIMA_CERROJO = std::chrono::seconds(5);  // many times a 4 MB save on a slow disk
+constexpr auto PAUSA_CERROJO = std::chrono::milliseconds(10);
+bool Cerrojo(int fd, int tipo) {
+    const auto limite = std::chrono::steady_clock::now() + ESPERA_MAXIMA_CERROJO;
+    for (;;) {
+        if (::flock(fd, tipo | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return true;  // ENOLCK, EINVAL: no locks here
+        if (std::chrono::steady_clock::now() >= limite) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(PAUSA_CERROJO);
+    }
+}
+
+// A file-size limit (ulimit -f, RLIMIT_FSIZE) below a file ends the process with SIGXFSZ at the
+// write that crosses it, unless that signal is ignored: ignored, the write fails with EFBIG, the
+// save reports it ("file too large") and the program goes on. Every file the program writes is
+// written here, so the signal is set aside here, before each save's first write, and only while
+// it has its default action (a handler someone installed stays). Checked at every save, not once:
+// whoever restores the default in between (a test's full-disk stand-in does) is covered too; it
+// costs one system call.
+void IgnorarLimiteDeTamano() {
+    struct sigaction actual {};
+    if (::sigaction(SIGXFSZ, nullptr, &actual) != 0 || actual.sa_handler != SIG_DFL) return;
+    struct sigaction ignorar {};
+    ignorar.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignorar, nullptr);
 }
 
 // So that the rename itself survives a power cut; the file is already in place, so a failure here
@@ -128,9 +343,6 @@ void SincronizarCarpeta(const QByteArray& archivo) {
     Sincronizar(fd);
     ::close(fd);
 }
-
-// The folder refused a new name in it, not the disk its bytes.
-bool CarpetaSinPermiso(int error) { return error == EACCES || error == EPERM; }
 
 // Takes the blocks of a file that grows from anterior to longitud bytes, before any of its bytes
 // changes; 0 or the error number. posix_fallocate does it; where the file system has no such call
@@ -146,9 +358,11 @@ int ReservarCrecimiento(int fd, qint64 anterior, qint64 longitud, std::initializ
     return r;
 }
 
-// The user's file rewritten where it is, for a folder that takes no new file. A full disk, a
-// quota or a size limit fail while the length is reserved: the file is cut back to its old length
-// (what the reservation added goes) and keeps every byte it had.
+// The user's file rewritten where it is, for a folder that takes no new file (or a new file that
+// could not be given the old one's owner). One writer at a time: an exclusive lock is held from
+// before the reservation until the file is synced, and readers (EsperarReescrituraEnSitio) wait
+// for it. A full disk, a quota or a size limit fail while the length is reserved: the file is cut
+// back to its old length (what the reservation added goes) and keeps every byte it had.
 ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_list<QByteArrayView> partes,
                                    MotivoEscritura* motivo) {
     const int fd = ::open(nombre.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -157,6 +371,11 @@ ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_li
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no longer the file looked at
         ::close(fd);
         return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, 0, QStringLiteral("not a regular file"));
+    }
+    if (!Cerrojo(fd, LOCK_EX) || ::fstat(fd, &st) != 0) {  // its length once the other writer is done
+        const int error = errno;
+        ::close(fd);
+        return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
     const qint64 anterior = st.st_size;
     const qint64 longitud = Longitud(partes);
@@ -174,18 +393,11 @@ ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_li
     return ok ? ReemplazoArchivo::Hecho : FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
 }
 
-#endif
-
-}  // namespace
-
-ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QByteArrayView> partes,
-                                   ModoReemplazo modo, MotivoEscritura* motivo) {
-    if (ruta.isEmpty()) return Fallo(ReemplazoArchivo::NoEscrito, motivo, 0, QStringLiteral("empty path"));
-#ifdef Q_OS_UNIX
+// ReemplazarArchivo once the final name is known (the user's file: behind its links).
+ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByteArrayView> partes,
+                            ModoReemplazo modo, MotivoEscritura* motivo) {
     const bool delUsuario = modo == ModoReemplazo::DelUsuario;
     const bool sincronizar = modo != ModoReemplazo::Cache;
-    QByteArray nombre = QFile::encodeName(ruta);
-    if (delUsuario && !SeguirEnlaces(nombre)) return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, errno);
     struct stat st {};
     const bool existe = ::lstat(nombre.constData(), &st) == 0;
     const bool regular = existe && S_ISREG(st.st_mode);
@@ -194,36 +406,91 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     if (regular && ::faccessat(AT_FDCWD, nombre.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
         return FalloSistema(ReemplazoArchivo::Protegido, motivo, EACCES);
 
-    QByteArray temporal;
-    const int fd = CrearTemporal(nombre, temporal);
+    // Where the file system has unnamed files, a save killed before the end leaves nothing; a
+    // named temporary can then only have been left in the moment between naming one and renaming
+    // it over an existing file, so the folder is looked through only when there is a file to
+    // replace (a burst of new tiles costs no folder reads).
+    QByteArray temporal;  // the temporary's name, once it has one
+    int fd = CrearSinNombre(CarpetaDe(nombre));
+    const bool sinNombre = fd >= 0;
+    if (!sinNombre || existe) QuitarTemporalesAbandonados(nombre);
+    if (!sinNombre) fd = CrearTemporal(nombre, temporal);
     if (fd < 0) {
         const int error = errno;
         if (delUsuario && regular && CarpetaSinPermiso(error)) return ReescribirEnSitio(nombre, partes, motivo);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
     bool ok = EscribirDesde(fd, partes, 0);
-    // An existing file keeps who may read it (the new one is made with the usual permissions).
-    if (ok && regular) ::fchmod(fd, st.st_mode & 07777);
+    // Only the complete file is given away. A cache the system will not give its old owner
+    // becomes the saver's (the program makes it again whoever owns it); the user's file is then
+    // rewritten in place, which keeps its owner, group and mode.
+    bool duenoNegado = false;
+    if (ok && !DarDuenoYModo(fd, regular ? &st : nullptr)) {
+        const int error = errno;
+        duenoNegado = delUsuario && CarpetaSinPermiso(error);
+        ok = !delUsuario && CarpetaSinPermiso(error) && (!regular || ::fchmod(fd, st.st_mode & 07777) == 0);
+        if (!ok) errno = error;
+    }
     // On some file systems a full disk shows only here.
     ok = ok && (!sincronizar || Sincronizar(fd));
+    // The complete unnamed file takes the final name when there is no file there yet, else a
+    // temporary one that is renamed over the file.
+    bool enSuSitio = false;
+    if (ok && sinNombre) {
+        enSuSitio = !existe && NombrarSinNombre(fd, nombre);
+        const auto nombrar = [fd](const QByteArray& n) { return NombrarSinNombre(fd, n); };
+        ok = enSuSitio || NombrarTemporal(nombre, temporal, nombrar);
+    }
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
     bool renombreNegado = false;
-    if (ok && ::rename(temporal.constData(), nombre.constData()) != 0) {
+    if (ok && !enSuSitio && ::rename(temporal.constData(), nombre.constData()) != 0) {
         ok = false;
         error = errno;
         renombreNegado = CarpetaSinPermiso(error);  // a sticky folder, the file another user's
     }
+    if (!temporal.isEmpty()) {
+        if (!ok) QuitarTemporal(temporal);
+        TerminarTemporal(temporal);
+    }
     if (!ok) {
-        ::unlink(temporal.constData());
-        if (delUsuario && regular && renombreNegado) return ReescribirEnSitio(nombre, partes, motivo);
+        if (delUsuario && regular && (renombreNegado || duenoNegado)) return ReescribirEnSitio(nombre, partes, motivo);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
     if (sincronizar) SincronizarCarpeta(nombre);
     return ReemplazoArchivo::Hecho;
+}
+
+// The file a failure is about, as the user would look for it: the folder without its links.
+QString ArchivoDelMotivo(const QByteArray& nombre) {
+    char* carpeta = ::realpath(CarpetaDe(nombre).constData(), nullptr);
+    if (carpeta == nullptr) return QFile::decodeName(nombre);
+    QByteArray ruta(carpeta);
+    std::free(carpeta);
+    if (!ruta.endsWith('/')) ruta += '/';
+    return QFile::decodeName(ruta + NombreEnCarpeta(nombre));
+}
+
+#endif
+
+}  // namespace
+
+ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QByteArrayView> partes,
+                                   ModoReemplazo modo, MotivoEscritura* motivo) {
+    if (motivo != nullptr) motivo->archivo = ruta;
+    if (ruta.isEmpty()) return Fallo(ReemplazoArchivo::NoEscrito, motivo, 0, QStringLiteral("empty path"));
+#ifdef Q_OS_UNIX
+    IgnorarLimiteDeTamano();
+    QByteArray nombre = QFile::encodeName(ruta);
+    if (modo == ModoReemplazo::DelUsuario && !SeguirEnlaces(nombre))
+        return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, errno);
+    const ReemplazoArchivo r = Reemplazar(nombre, partes, modo, motivo);
+    if (r != ReemplazoArchivo::Hecho && motivo != nullptr && nombre != QFile::encodeName(ruta))
+        motivo->archivo = ArchivoDelMotivo(nombre);
+    return r;
 #else
     // QSaveFile writes through a link and syncs every file: the modes differ only on Unix.
     (void)modo;
@@ -249,6 +516,15 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
 }
 
 std::int64_t SincronizacionesHechas() { return gSincronizaciones; }
+
+bool EsperarReescrituraEnSitio(int fd) {
+#ifdef Q_OS_UNIX
+    return Cerrojo(fd, LOCK_SH);
+#else
+    (void)fd;
+    return true;
+#endif
+}
 
 void EstablecerReservaEspacio(ReservaEspacioFn reserva) { gReserva = std::move(reserva); }
 

@@ -3,9 +3,25 @@
 //
 // The new content goes to a temporary file in the same folder; every write and the close are
 // checked, and only then is the temporary renamed over the old file. On any failure the
-// temporary is removed, the old file stays as it was, and the caller is told. QSaveFile is not
-// used: Qt 6.4's commit() reports success although its own final flush failed (a full disk), and it
-// writes through a symbolic link into the link's target.
+// temporary is removed, the old file (never opened on this path) stays as it was, and the caller
+// is told; the user's file rewritten in place (below) keeps that promise only until its writing
+// begins. QSaveFile is not used: Qt 6.4's commit() reports success although its own final flush
+// failed (a full disk), and it writes through a symbolic link into the link's target.
+//
+// The temporary file:
+// - is created readable and writable by its creator alone (0600), so that no other user reads any
+//   copy while it is written; only once it is complete does it get the old file's owner and group
+//   (where the system lets the saver give them: root always, a user a group of theirs) and then
+//   the old file's mode, or for a new file the usual mode (0666 less the umask);
+// - has no name where the file system allows it (O_TMPFILE): a save killed half-way (a crash, a
+//   kill, a power cut) leaves nothing. The complete file is then given the final name directly
+//   when there is no file yet, else a temporary name that is at once renamed over the file;
+// - when it has a name, "<file>.tmp-<pid>-<host>-<random>", says whose it is: one a killed save
+//   left is removed by the next save of the same file (of an existing file, where unnamed files
+//   are had) once its process is gone from this machine. A temporary of a process that still
+//   runs, or of another machine sharing the folder, stays; a link is never followed.
+// A file-size limit (ulimit -f) below the file makes a write fail with EFBIG ("file too large")
+// instead of ending the program: SIGXFSZ is ignored while it has its default action.
 //
 // What else happens depends on what the file is (ModoReemplazo):
 // - a cache is not synced: its reader refuses a damaged file and makes it again, so a power cut
@@ -16,6 +32,13 @@
 //   refuses a new file while the file itself is writable gets the file rewritten in place.
 // Elsewhere the final path itself is never opened: a symbolic link there (or a named pipe, a
 // device...) is replaced by the new file, and whatever it pointed to is left untouched.
+//
+// Rewriting in place has a price, paid only where a replacement cannot be made (the read-only
+// folder) or would change whose the file is: the old content is overwritten as the new one goes
+// in, so a save killed (or a disk failing) once writing has begun can leave the file part new
+// text, part old. A full disk cannot: it fails while the new length is reserved, before a byte
+// changes. Two programs never rewrite the same file at once: each holds an advisory lock on it
+// (flock) for the whole rewrite, and a reader waits for it (EsperarReescrituraEnSitio).
 #pragma once
 
 #include <QByteArrayView>
@@ -43,18 +66,24 @@ enum class ModoReemplazo {
     // is followed (links to links, relative links from their own folder; at most 40) and its
     // target replaced with the target's permissions, the temporary file beside the target; a
     // dangling link gets its target created when the target's folder exists (the link keeps
-    // pointing where the user put it), else nothing is written. When the folder refuses the
-    // temporary file or the rename (no permission) but the file is writable, the file is rewritten
-    // in place: its new length is reserved first, so that a full disk fails before a byte of it
-    // changes; then the content is written, the file cut to its length and synced.
+    // pointing where the user put it), else nothing is written. The file is rewritten in place,
+    // under its lock, when it is writable but the folder refuses the temporary file or the rename
+    // (no permission), or the system refuses the new file the old one's owner or group (a user
+    // saving another's file shared through its group: a replacement would silently become the
+    // saver's, in place the file stays its owner's). Its new length is reserved first, so that a
+    // full disk fails before a byte of it changes; then the content is written, the file cut to
+    // its length and synced.
+    // A cache or a program's file the system will not give its old owner becomes the saver's.
     DelUsuario,
 };
 
 // Why a replacement failed: the system's error number (errno; 0 when the cause is not one of the
-// system's) and its text, in English.
+// system's), its text, in English, and the file that could not be written: the path given, or for
+// the user's file behind a link the link's target (a full disk is the target's).
 struct MotivoEscritura {
     int error = 0;
     QString texto;
+    QString archivo;
 };
 
 // Replaces the file ruta (its folder must exist) with the pieces of partes, one after the other.
@@ -66,6 +95,12 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
 // last ReiniciarArchivoSeguro: every sync the program makes goes through here, so that a test or
 // a benchmark sees which writers wait for the disk.
 std::int64_t SincronizacionesHechas();
+
+// For a reader of a file that may be rewritten in place (the settings): waits until no save holds
+// the open file fd, then holds a shared lock on it until fd is closed, so that no rewrite starts
+// while it is read. The wait is bounded (5 seconds; a stuck or stopped writer must not hang the
+// program's start): false, with errno EWOULDBLOCK, when a save held the file all that while.
+bool EsperarReescrituraEnSitio(int fd);
 
 // The reservation of a file's new length before it is rewritten in place: posix_fallocate by
 // default. A test replaces it to stand for a file system without it (it answers EOPNOTSUPP);

@@ -64,6 +64,7 @@ bool IniFile::load() {
     error_.clear();
     fallo_ = Fallo::Ninguno;
     errorSistema_ = 0;
+    archivoFallido_ = ruta_;
     const QFileInfo info(ruta_);
     if (!info.exists()) {
         existe_ = false;
@@ -84,6 +85,14 @@ bool IniFile::load() {
         fallo_ = Fallo::NoLegible;
         return false;
     case AperturaArchivo::NoLegible:
+        fallo_ = Fallo::NoLegible;
+        return false;
+    }
+    // Never half of another program's rewrite in place. A writer that holds the file too long
+    // (stopped, stuck on a dead disk) makes the file unreadable for now, as any read failure
+    // does: the defaults run and the file is left as it is.
+    if (!EsperarReescrituraEnSitio(f.handle())) {
+        error_ = QStringLiteral("another program is still saving the file");
         fallo_ = Fallo::NoLegible;
         return false;
     }
@@ -217,6 +226,7 @@ bool IniFile::save() {
     error_.clear();
     fallo_ = Fallo::Ninguno;
     errorSistema_ = 0;
+    archivoFallido_ = ruta_;
     const QFileInfo info(ruta_);
     if (info.exists() && !info.isFile()) {  // the rename would replace the pipe or device
         error_ = QStringLiteral("not a regular file");
@@ -228,6 +238,7 @@ bool IniFile::save() {
     const ReemplazoArchivo r = ReemplazarArchivo(ruta_, {datos}, ModoReemplazo::DelUsuario, &motivo);
     error_ = motivo.texto;
     errorSistema_ = motivo.error;
+    archivoFallido_ = motivo.archivo;
     switch (r) {
     case ReemplazoArchivo::Hecho:
         existe_ = true;

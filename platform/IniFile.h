@@ -8,8 +8,9 @@
 //   the file keeps its own line ending (CR LF or LF) and its final line break or lack of one;
 // - values are never cut; reading a missing file or key gives the caller's default;
 // - the file is written whole, atomically and synced, where it lives (platform/ArchivoSeguro, the
-//   user's file: a symbolic link is followed and its target replaced, the link kept; a folder that
-//   takes no new file gets a writable file rewritten in place after its length is reserved), and
+//   user's file: a symbolic link is followed and its target replaced, the link kept, with its
+//   owner, group and mode; a folder that takes no new file gets a writable file rewritten in place
+//   after its length is reserved, one writer at a time, and a reader waits for that writer), and
 //   a failure is reported to the caller.
 //
 // Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
@@ -44,7 +45,9 @@ public:
     // Reads the file. A missing file is not an error: the content is empty and
     // existe() is false. Returns false (with error()) only when the path exists but
     // cannot be read, is not a regular file (a named pipe would block the reader), or is
-    // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h).
+    // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A rewrite in place by
+    // another program is waited for (platform/ArchivoSeguro: EsperarReescrituraEnSitio); one that
+    // goes on for longer than that wait makes the file NoLegible.
     bool load();
     bool existe() const { return existe_; }
 
@@ -72,6 +75,9 @@ public:
     const QString& error() const { return error_; }
     Fallo fallo() const { return fallo_; }
     int errorSistema() const { return errorSistema_; }
+    // The file the last load() or save() was about: ruta(), or, for a save that failed behind a
+    // symbolic link, the link's target (where the disk was full or the folder refused).
+    const QString& archivoFallido() const { return archivoFallido_; }
 
     // Line ending of new files: CR LF on Windows, LF elsewhere.
     static QByteArray finDeLineaNativo();
@@ -92,6 +98,7 @@ private:
     QString error_;
     Fallo fallo_ = Fallo::Ninguno;
     int errorSistema_ = 0;
+    QString archivoFallido_ = ruta_;
 };
 
 // One-shot helpers over a file path (load, read or write one key, save).

@@ -71,9 +71,20 @@ QString MotivoFallo(const IniFile& ini) {
     return modI18n::T(QStringLiteral("msg.config.motivo.no_escribible"));
 }
 
-// texto: the message built from the file's path (native separators) and MotivoFallo.
+// The file the message names, with native separators: the one that could not be written (for a
+// settings link, its target: a full disk is the target's).
+QString ArchivoFallido(const IniFile& ini) { return QDir::toNativeSeparators(ini.archivoFallido()); }
+
+// True when the settings file, read again, already holds exactly datos: a save that failed then
+// loses nothing.
+bool ArchivoYaContiene(const QString& ruta, const QByteArray& datos) {
+    IniFile actual(ruta);
+    return actual.load() && actual.existe() && actual.bytes() == datos;
+}
+
+// texto: the message built from the file's path (ArchivoFallido) and MotivoFallo.
 void AvisarFalloArchivo(const IniFile& ini, QString texto) {
-    const QString ruta = QDir::toNativeSeparators(ini.ruta());
+    const QString ruta = ArchivoFallido(ini);
     // The file is named even when no language table is loaded.
     if (!texto.contains(ruta)) texto += u' ' + ruta + u' ' + ini.error();
     Avisar(texto);
@@ -172,8 +183,7 @@ void CargarConfig() {
 void AvisarSiNoSeLeyo() {
     if (!LecturaFallida) return;
     const IniFile ini = *std::exchange(LecturaFallida, std::nullopt);
-    AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_leida"),
-                                        QDir::toNativeSeparators(ini.ruta()), MotivoFallo(ini)));
+    AvisarFalloArchivo(ini, modI18n::TF(QStringLiteral("msg.config_no_leida"), ArchivoFallido(ini), MotivoFallo(ini)));
 }
 
 bool GuardarConfig(MomentoGuardado momento) {
@@ -202,11 +212,13 @@ bool GuardarConfig(MomentoGuardado momento) {
         poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
         ok = ini.save();
     }
-    const QString ruta = QDir::toNativeSeparators(ini.ruta());
+    const QString ruta = ArchivoFallido(ini);
     if (!ok && momento == MomentoGuardado::AlSalir) {
         // Said even after a message of the run, which promised the changes only while the program
         // stays open.
-        if (!ArchivoApartado)
+        // Nothing is lost either when the file already holds what the save would write (nothing
+        // changed in this session, on a disk that stayed full).
+        if (!ArchivoApartado && !ArchivoYaContiene(ini.ruta(), ini.bytes()))
             AvisarFalloArchivo(ini,
                                modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));
     } else if (!ok && !FalloAvisado) {

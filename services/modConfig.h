@@ -71,12 +71,13 @@ void AvisarSiNoSeLeyo();
 enum class MomentoGuardado { DuranteLaSesion, AlSalir };
 
 // Writes the record into the settings file in one atomic replacement, where the file lives
-// (platform/IniFile). When it cannot be written, false, and the user is told with the file's name
-// and the reason (MotivoErrorSistema for a file the system would not write): during the run (the
-// language switch, the settings dialog) that the changes are kept while the program stays open,
-// once until a save succeeds again, and the program goes on with the record as it is; at exit
-// that this session's changes are lost, unless start-up has already said that the file cannot
-// be read and is left as it is.
+// (platform/IniFile). When it cannot be written, false, and the user is told with the name of the
+// file that could not be written (for a settings link, its target) and the reason
+// (MotivoErrorSistema for a file the system would not write): during the run (the language
+// switch, the settings dialog) that the changes are kept while the program stays open, once
+// until a save succeeds again, and the program goes on with the record as it is; at exit that
+// this session's changes are lost, unless start-up has already said that the file cannot be read
+// and is left as it is, or the file already holds exactly what the save would have written.
 bool GuardarConfig(MomentoGuardado momento = MomentoGuardado::DuranteLaSesion);
 
 // Why a file could not be written, in the program's language, from the system's error number

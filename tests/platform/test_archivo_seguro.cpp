@@ -1,9 +1,12 @@
 // Replacing a file the program writes: whole or not at all, never over a folder; a cache without
 // waiting for the disk; the user's own file written where it lives (behind its links, in place in
-// a folder that takes no new file).
+// a folder that takes no new file); on a machine shared with other users and other copies of the
+// program: private while written, its owner's, nothing left by a killed save, one writer at a time.
 #include "platform/ArchivoSeguro.h"
 
+#include "apoyo_proceso_hijo.h"
 #include "apoyo_tuberia.h"
+#include "platform/IniFile.h"
 #include "tests/support/apoyo_disco.h"
 
 #include <QDir>
@@ -12,9 +15,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <cstring>
 #include <optional>
+#include <sys/resource.h>
+#include <tuple>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +34,17 @@ namespace {
 using apoyo_disco::CarpetaSoloLectura;
 using apoyo_disco::ComoUsuarioComun;
 using apoyo_disco::ConDiscoLleno;
+using apoyo_proceso_hijo::Bifurcar;
+using apoyo_proceso_hijo::ComoUsuario;
+using apoyo_proceso_hijo::EnHijo;
+using apoyo_proceso_hijo::Esperar;
+using apoyo_proceso_hijo::GRUPO_NADIE;
+using apoyo_proceso_hijo::NADIE;
+
+// A group nobody is not in by default ("users" on Debian; only its number matters).
+constexpr gid_t GRUPO_USUARIOS = 100;
+
+bool EsRoot() { return ::geteuid() == 0; }
 
 // What a symbolic link holds, as written.
 QByteArray TextoEnlace(const QString& ruta) {
@@ -38,6 +61,24 @@ mode_t Modo(const QString& ruta) {
 ino_t Inodo(const QString& ruta) {
     struct stat st {};
     return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct Propiedad {
+    uid_t dueno = 0;
+    gid_t grupo = 0;
+    mode_t modo = 0;
+    ino_t inodo = 0;
+};
+Propiedad PropiedadDe(const QString& ruta) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+}
+
+// Ends a child the test started and waits for it.
+void Terminar(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    Esperar(pid);
 }
 
 class ArchivoSeguro : public ::testing::Test {
@@ -57,6 +98,23 @@ protected:
     QStringList Nombres() const {
         return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                            QDir::Name);
+    }
+    QStringList Temporales() const {
+        return QDir(dir_.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+    // Kills (SIGKILL) ten children saving ruta over and over, each at another moment of its
+    // saves: the temporaries then left in the folder.
+    QStringList MatarAMitad(const QString& ruta, ModoReemplazo modo) const {
+        const QByteArray grande(1 << 20, 'k');
+        for (int intento = 0; intento < 10; ++intento) {
+            const pid_t hijo = Bifurcar([&] {
+                for (;;) ReemplazarArchivo(ruta, {grande}, modo);
+                return 0;
+            });
+            std::this_thread::sleep_for(std::chrono::microseconds(3000 + (intento * 1700) % 9000));
+            Terminar(hijo);
+        }
+        return Temporales();
     }
     QTemporaryDir dir_;
 };
@@ -363,6 +421,319 @@ TEST_F(ArchivoSeguro, CarpetaCompartidaReescribeEnSitio) {
     EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
     EXPECT_EQ(Leer(ruta), "despues");
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{"ajustes.ini"});
+}
+
+// While a file is saved no other user can read any copy of it: the temporary file is its
+// creator's alone until it is complete. Another user (a child as nobody) opens every temporary
+// file it finds in the folder while a private file (0600) is saved many times, in each mode.
+TEST_F(ArchivoSeguro, NingunOtroUsuarioLeeUnaCopiaAMedias) {
+    if (!EsRoot()) GTEST_SKIP() << "another user needs root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);  // others may look in
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "[Observador]\nLat=43.25\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0600), 0);
+    int listo[2], parar[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(parar), 0);
+    const QByteArray carpeta = QFile::encodeName(dir_.path());
+    const pid_t lector = Bifurcar([&] {
+        ::close(listo[0]);
+        ::close(parar[1]);
+        if (!ComoUsuario(NADIE, GRUPO_NADIE)) return 200;
+        ::fcntl(parar[0], F_SETFL, O_NONBLOCK);
+        (void)!::write(listo[1], "r", 1);
+        int copias = 0;
+        char c = 0;
+        while (::read(parar[0], &c, 1) < 0) {  // until the writer end is closed
+            DIR* dir = ::opendir(carpeta.constData());
+            if (dir == nullptr) return 201;
+            while (const dirent* e = ::readdir(dir)) {
+                if (std::strstr(e->d_name, ".tmp-") == nullptr) continue;
+                const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue;
+                ++copias;
+                ::close(fd);
+            }
+            ::closedir(dir);
+        }
+        return std::min(copias, 100);
+    });
+    ::close(listo[1]);
+    ::close(parar[0]);
+    char c = 0;
+    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the other user could not start";
+    for (const ModoReemplazo modo : {ModoReemplazo::Cache, ModoReemplazo::Duradero, ModoReemplazo::DelUsuario})
+        for (int i = 0; i < 15; ++i)
+            ASSERT_EQ(ReemplazarArchivo(ruta, {QByteArray(2 << 20, char('a' + i))}, modo), ReemplazoArchivo::Hecho);
+    ::close(parar[1]);
+    ::close(listo[0]);
+    const int estado = Esperar(lector);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "copies the other user opened (200, 201: the child failed)";
+    EXPECT_EQ(Modo(ruta), 0600u);
+}
+
+// The saved file keeps its owner and group wherever the system lets the saver give them: root
+// saving a user's file (the program once started with sudo), a user saving their file of a group
+// they are in. Where the system refuses (a user saving a file of another user, or of a group they
+// are not in), the user's file is rewritten in place, so that it stays whose it was; a cache there
+// becomes the saver's, as before.
+TEST_F(ArchivoSeguro, DuenoYGrupoSeConservan) {
+    if (!EsRoot()) GTEST_SKIP() << "files of other users need root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);  // nobody may save here too
+    constexpr uid_t ROOT = 0;
+    struct Caso {
+        const char* nombre;
+        uid_t dueno;
+        gid_t grupo;
+        mode_t modo;
+        bool comoNadie;  // saved by nobody, in the group GRUPO_USUARIOS when enGrupo
+        bool enGrupo;
+        ModoReemplazo reemplazo;
+        uid_t duenoFinal;
+        gid_t grupoFinal;
+        bool mismoInodo;
+    };
+    const Caso casos[] = {
+        {"root saves a user's private file", NADIE, GRUPO_NADIE, 0600, false, false, ModoReemplazo::DelUsuario, NADIE,
+         GRUPO_NADIE, false},
+        {"root saves a user's picture", NADIE, GRUPO_NADIE, 0640, false, false, ModoReemplazo::Duradero, NADIE,
+         GRUPO_NADIE, false},
+        {"root saves a user's tile", NADIE, GRUPO_NADIE, 0644, false, false, ModoReemplazo::Cache, NADIE, GRUPO_NADIE,
+         false},
+        {"its owner saves a file of its group", NADIE, GRUPO_USUARIOS, 0660, true, true, ModoReemplazo::DelUsuario,
+         NADIE, GRUPO_USUARIOS, false},
+        {"its owner saves a tile of its group", NADIE, GRUPO_USUARIOS, 0664, true, true, ModoReemplazo::Cache, NADIE,
+         GRUPO_USUARIOS, false},
+        {"its owner, outside the file's group", NADIE, GRUPO_USUARIOS, 0660, true, false, ModoReemplazo::DelUsuario,
+         NADIE, GRUPO_USUARIOS, true},
+        {"a member of the group saves another's file", ROOT, GRUPO_USUARIOS, 0660, true, true,
+         ModoReemplazo::DelUsuario, ROOT, GRUPO_USUARIOS, true},
+        {"a member of the group saves another's tile", ROOT, GRUPO_USUARIOS, 0664, true, true, ModoReemplazo::Cache,
+         NADIE, GRUPO_NADIE, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = Ruta("ajustes.ini");
+        QFile::remove(ruta);
+        Escribir(ruta, "[Observador]\nLat=1\n");
+        const QByteArray r = QFile::encodeName(ruta);
+        ASSERT_EQ(::chown(r.constData(), c.dueno, c.grupo), 0);
+        ASSERT_EQ(::chmod(r.constData(), c.modo), 0);
+        const ino_t inodo = Inodo(ruta);
+        const int codigo = EnHijo([&] {
+            if (c.comoNadie && !ComoUsuario(NADIE, GRUPO_NADIE, c.enGrupo ? std::initializer_list<gid_t>{GRUPO_USUARIOS}
+                                                                          : std::initializer_list<gid_t>{}))
+                return 2;
+            return ReemplazarArchivo(ruta, {QByteArrayView("[Observador]\nLat=43.25\n")}, c.reemplazo) ==
+                           ReemplazoArchivo::Hecho
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(codigo, 0);
+        const Propiedad p = PropiedadDe(ruta);
+        EXPECT_EQ(p.dueno, c.duenoFinal);
+        EXPECT_EQ(p.grupo, c.grupoFinal);
+        EXPECT_EQ(p.modo, c.modo);
+        EXPECT_EQ(p.inodo == inodo, c.mismoInodo);
+        EXPECT_EQ(Leer(ruta), "[Observador]\nLat=43.25\n");
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
+// A save killed half-way (a crash, a kill, the power button) leaves nothing once the next save
+// of the same file has run, whatever the writer: the settings, a picture or the globe's cache, a
+// tile or a horizon profile. (Where the file system has unnamed files a killed save leaves nothing
+// at all; elsewhere its named temporary is removed by the next save.) The file is one whole save.
+TEST_F(ArchivoSeguro, GuardadoMatadoNoDejaNadaTrasElSiguiente) {
+    for (const ModoReemplazo modo : {ModoReemplazo::DelUsuario, ModoReemplazo::Duradero, ModoReemplazo::Cache}) {
+        SCOPED_TRACE(int(modo));
+        const QString ruta = Ruta("archivo.bin");
+        Escribir(ruta, "antes");
+        const QStringList dejados = MatarAMitad(ruta, modo);
+        const QByteArray tras = Leer(ruta);
+        EXPECT_TRUE(tras == "antes" || tras == QByteArray(1 << 20, 'k')) << tras.size() << " bytes";
+        ASSERT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, modo), ReemplazoArchivo::Hecho);
+        EXPECT_EQ(Leer(ruta), "despues");
+        EXPECT_EQ(Nombres(), QStringList{"archivo.bin"}) << "left by the kills: " << dejados.join(u' ').toStdString();
+    }
+}
+
+// Only what a killed save of this file left is removed. A temporary file of a process that still
+// runs (another program saving now), of another machine sharing the folder, or of another file
+// stays; so does a link named like a leftover, which is never followed (its target untouched).
+// The names are made as the saves make them: "<file>.tmp-<pid>-<host>-<random>".
+TEST_F(ArchivoSeguro, SoloSeQuitanLosTemporalesDeGuardadosTerminados) {
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "antes");
+    char nombreHost[256] = {};
+    ASSERT_EQ(::gethostname(nombreHost, sizeof nombreHost - 1), 0);
+    QString host = QString::fromLatin1(nombreHost).left(32);
+    for (QChar& c : host)
+        if (!c.isLetterOrNumber() && c != u'.' && c != u'_') c = u'_';
+    const pid_t muerto = Bifurcar([] { return 0; });
+    Esperar(muerto);
+    const pid_t vivo = Bifurcar([] {
+        ::pause();
+        return 0;
+    });
+    Escribir(Ruta("ajeno.txt"), "the user's own file");
+    auto nombre = [&](const char* archivo, pid_t pid, const QString& maquina, const char* azar) {
+        return QStringLiteral("%1.tmp-%2-%3-%4").arg(QLatin1String(archivo)).arg(pid).arg(maquina, QLatin1String(azar));
+    };
+    const QString deVivo = nombre("ajustes.ini", vivo, host, "a1");
+    const QString deOtraMaquina = nombre("ajustes.ini", muerto, QStringLiteral("otra_maquina"), "a2");
+    const QString deOtroArchivo = nombre("otro.ini", muerto, host, "a3");
+    const QString enlace = nombre("ajustes.ini", muerto, host, "a4");
+    const QString abandonado = nombre("ajustes.ini", muerto, host, "a5");
+    const QString deEsteProceso = nombre("ajustes.ini", ::getpid(), host, "a6");  // an earlier one with this id
+    for (const QString& n : {deVivo, deOtraMaquina, deOtroArchivo, abandonado, deEsteProceso})
+        Escribir(Ruta(qPrintable(n)), "x");
+    ASSERT_TRUE(QFile::link(Ruta("ajeno.txt"), Ruta(qPrintable(enlace))));
+    ASSERT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
+    Terminar(vivo);
+    QStringList quedan{"ajeno.txt", "ajustes.ini", deVivo, deOtraMaquina, deOtroArchivo, enlace};
+    quedan.sort();
+    EXPECT_EQ(Nombres(), quedan);
+    EXPECT_EQ(Leer(Ruta("ajeno.txt")), "the user's own file");
+    EXPECT_EQ(TextoEnlace(Ruta(qPrintable(enlace))), QFile::encodeName(Ruta("ajeno.txt")));
+}
+
+// Two threads of the program saving the same file at once (a tile asked for twice): each save's
+// clearing of leftovers tells the other's temporary, named with the same process id, from a
+// killed one, and leaves it; every save is made.
+TEST_F(ArchivoSeguro, DosHilosGuardanElMismoArchivo) {
+    const QString ruta = Ruta("0.png");
+    std::atomic<int> fallos{0};
+    auto guardar = [&](char letra) {
+        for (int i = 0; i < 300; ++i)
+            fallos += ReemplazarArchivo(ruta, {QByteArray(20'000, letra)}, ModoReemplazo::Cache) !=
+                      ReemplazoArchivo::Hecho;
+    };
+    std::thread otro(guardar, 'a');
+    guardar('b');
+    otro.join();
+    EXPECT_EQ(fallos, 0);
+    EXPECT_EQ(Nombres(), QStringList{"0.png"});
+}
+
+// Two programs saving the same file in place at once (a folder the user cannot write into, two
+// copies of the program closing together) and a third reading it meanwhile: one writer at a time,
+// so the file is always one whole save, and every read is one. The children use the files as an
+// ordinary user does (root would ignore the folder's permissions).
+TEST_F(ArchivoSeguro, DosProgramasEnSitioNoSeMezclan) {
+    auto texto = [](char letra, int lineas) {
+        QByteArray t;
+        for (int i = 0; i < lineas; ++i) t += "k" + QByteArray::number(i) + '=' + QByteArray(60, letra) + '\n';
+        return t;
+    };
+    const QByteArray inicial = texto('i', 100), a = texto('a', 4000), b = texto('b', 1500);
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, inicial);
+    CarpetaSoloLectura soloLectura(dir_.path());
+    ASSERT_TRUE(soloLectura.Activo());
+    ComoUsuarioComun comun;  // the children are forked from this thread, and keep it
+    int listo[2], fin[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    const pid_t lector = Bifurcar([&] {
+        ::close(listo[0]);
+        ::close(fin[1]);
+        ::fcntl(fin[0], F_SETFL, O_NONBLOCK);
+        int mezclas = 0, lecturas = 0;
+        char c = 0;
+        (void)!::write(listo[1], "r", 1);
+        while (::read(fin[0], &c, 1) < 0) {
+            IniFile ini(ruta);
+            const bool leido = ini.load();
+            const QByteArray bytes = ini.bytes();
+            if (!leido || (bytes != inicial && bytes != a && bytes != b)) ++mezclas;
+            ++lecturas;
+        }
+        return lecturas == 0 ? 200 : std::min(mezclas, 100);
+    });
+    ::close(listo[1]);
+    ::close(fin[0]);
+    char c = 0;
+    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the reader could not start";
+    ::close(listo[0]);
+    auto escritor = [&](const QByteArray& datos) {
+        return Bifurcar([&] {
+            int fallos = 0;
+            for (int i = 0; i < 40; ++i)
+                fallos += ReemplazarArchivo(ruta, {datos}, ModoReemplazo::DelUsuario) != ReemplazoArchivo::Hecho;
+            return fallos;
+        });
+    };
+    const pid_t escritores[] = {escritor(a), escritor(b)};
+    for (const pid_t e : escritores) {
+        const int estado = Esperar(e);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "saves that failed: " << WEXITSTATUS(estado);
+    }
+    ::close(fin[1]);
+    const int estado = Esperar(lector);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "mixed reads: " << WEXITSTATUS(estado);
+    const QByteArray final = Leer(ruta);
+    EXPECT_TRUE(final == a || final == b) << final.size() << " bytes, neither save";
+    EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// A file-size limit (ulimit -f) below the new file: the write fails with EFBIG (the user reads
+// "file too large") instead of the system ending the program, nothing is left, and the old file
+// is whole; in every mode, and in place. In a child whose SIGXFSZ has its default action, as a
+// program's has at start.
+TEST_F(ArchivoSeguro, LimiteDeTamanoFallaSinTerminarElPrograma) {
+    const QByteArray anterior = "[Observador]\nLat=43.25\n";
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, anterior);
+    struct Caso {
+        ModoReemplazo modo;
+        bool enSitio;
+    };
+    for (const Caso& c : {Caso{ModoReemplazo::Cache, false}, Caso{ModoReemplazo::Duradero, false},
+                          Caso{ModoReemplazo::DelUsuario, false}, Caso{ModoReemplazo::DelUsuario, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.modo) << ", in place " << c.enSitio);
+        const int codigo = EnHijo([&] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit limite{};
+            ::getrlimit(RLIMIT_FSIZE, &limite);
+            limite.rlim_cur = 64 * 1024;
+            if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 2;
+            std::optional<CarpetaSoloLectura> soloLectura;
+            std::optional<ComoUsuarioComun> comun;
+            if (c.enSitio) {
+                soloLectura.emplace(dir_.path());
+                comun.emplace();
+            }
+            MotivoEscritura motivo;
+            const ReemplazoArchivo r = ReemplazarArchivo(ruta, {QByteArray(200'000, 'n')}, c.modo, &motivo);
+            return r == ReemplazoArchivo::NoEscrito && motivo.error == EFBIG ? 0 : 1;
+        });
+        EXPECT_EQ(codigo, 0) << "-" << SIGXFSZ << ": ended by SIGXFSZ";
+        EXPECT_EQ(Leer(ruta), anterior);
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
+// A failure names the file that could not be written: the path, or for the user's file behind a
+// link the link's target, whose disk or folder the reason is about.
+TEST_F(ArchivoSeguro, ElMotivoNombraElArchivoNoEscrito) {
+    ASSERT_TRUE(QDir().mkpath(Ruta("copia")));
+    const QString destino = QFileInfo(Ruta("copia")).canonicalFilePath() + "/ajustes.ini";
+    Escribir(destino, "antes");
+    ASSERT_TRUE(QFile::link(QStringLiteral("copia/ajustes.ini"), Ruta("enlace.ini")));
+    for (const auto& [ruta, modo, nombrado] :
+         {std::tuple{Ruta("enlace.ini"), ModoReemplazo::DelUsuario, destino},
+          std::tuple{Ruta("copia/otro.raw"), ModoReemplazo::Duradero, Ruta("copia/otro.raw")}}) {
+        SCOPED_TRACE(ruta.toStdString());
+        MotivoEscritura motivo;
+        const ReemplazoArchivo r =
+            ConDiscoLleno(0, [&] { return ReemplazarArchivo(ruta, {QByteArrayView("despues")}, modo, &motivo); });
+        EXPECT_EQ(r, ReemplazoArchivo::NoEscrito);
+        EXPECT_EQ(motivo.error, EFBIG);
+        EXPECT_EQ(motivo.archivo, nombrado);
+    }
+    EXPECT_EQ(Leer(destino), "antes");
 }
 
 }  // namespace

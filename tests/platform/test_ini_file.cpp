@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -312,6 +313,41 @@ TEST_F(IniEnCarpeta, EscrituraAtomicaNoDejaTemporales) {
     ASSERT_TRUE(EscribirPerfil(ruta(), u"A", u"k", QStringLiteral("2")));
     EXPECT_EQ(leer(ruta()), QByteArray("[A]\nk=2\n"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("prueba.ini")});
+}
+
+// A reader never sees half of another program's rewrite in place: while that writer holds the
+// file's lock, load() waits, and then reads the new file whole. A writer that holds the lock far
+// too long (stopped, stuck on a dead disk) does not hang the start: after the bounded wait the
+// file is unreadable for now (the defaults run, the file is left as it is).
+TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
+    const QByteArray anterior = "[A]\nk=" + QByteArray(5000, 'o') + "\n";
+    const QByteArray nuevo = "[A]\nk=" + QByteArray(8000, 'n') + "\n";
+    escribir(ruta(), anterior);
+    const QByteArray r = QFile::encodeName(ruta());
+    const int fd = ::open(r.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a rewrite in place holds it
+    std::thread escritor([&] {
+        (void)!::pwrite(fd, nuevo.constData(), 3000, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)!::pwrite(fd, nuevo.constData() + 3000, static_cast<size_t>(nuevo.size() - 3000), 3000);
+        ::close(fd);
+    });
+    IniFile ini(ruta());
+    const bool leido = ini.load();
+    escritor.join();
+    ASSERT_TRUE(leido) << ini.error().toStdString();
+    EXPECT_EQ(ini.bytes(), nuevo);
+
+    const int atascado = ::open(r.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(atascado, LOCK_EX), 0);
+    IniFile espera(ruta());
+    EXPECT_FALSE(espera.load());
+    EXPECT_EQ(espera.fallo(), IniFile::Fallo::NoLegible);
+    EXPECT_FALSE(espera.error().isEmpty());
+    ::close(atascado);
+    EXPECT_TRUE(espera.load());
+    EXPECT_EQ(espera.bytes(), nuevo);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/ArchivoSeguro.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_proceso_hijo.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -18,11 +19,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <limits>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -472,6 +475,84 @@ TEST_F(Config, ASettingsFileThatIsALinkStaysALink) {
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions{});
     EXPECT_EQ(QDir(sincronizada.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ajustes_velmora.ini"});
     EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"VelmoraFotoQuintel.ini"});
+}
+
+// At exit, a save that fails although the file already holds exactly what it would write (nothing
+// changed in this session, a program started on a full disk) loses nothing: nothing is said. Once
+// something changed, the loss is said.
+TEST_F(Config, AtExitAFailedSaveOfAnUnchangedFileSaysNothing) {
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("en");
+    EstablecerCarpetaPrograma(Carpeta());
+    Cargar("; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n");
+    ASSERT_TRUE(GuardarConfig());  // the file as this run writes it
+    const QByteArray guardado = LeerArchivo();
+    avisos_.clear();
+    EXPECT_FALSE(apoyo_disco::ConDiscoLleno(0, [] { return GuardarConfig(MomentoGuardado::AlSalir); }));
+    EXPECT_TRUE(avisos_.isEmpty()) << avisos_.join(u'\n').toStdString();
+    Configuracion.ObservadorLat = 10;
+    EXPECT_FALSE(apoyo_disco::ConDiscoLleno(0, [] { return GuardarConfig(MomentoGuardado::AlSalir); }));
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("are lost as the program closes"))) << avisos_[0].toStdString();
+    EXPECT_EQ(LeerArchivo(), guardado);
+    modI18n::DescargarIdiomas();
+}
+
+// The message names the file that could not be written: for a settings link, the link's target,
+// since the reason (a full disk) is about the target's disk; during the run and at exit.
+TEST_F(Config, TheMessageNamesTheLinksTarget) {
+    QTemporaryDir otroDisco;
+    ASSERT_TRUE(otroDisco.isValid());
+    const QString destino = QFileInfo(otroDisco.path()).canonicalFilePath() + "/ajustes_velmora.ini";
+    {
+        QFile f(destino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("[Observador]\nLat=43.25\n"), 23);
+    }
+    ASSERT_TRUE(QFile::link(destino, RutaINI()));
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("en");
+    EstablecerCarpetaPrograma(Carpeta());
+    ConfigPorDefecto();
+    CargarConfig();
+    Configuracion.ObservadorLat = 10;
+    for (const MomentoGuardado momento : {MomentoGuardado::DuranteLaSesion, MomentoGuardado::AlSalir})
+        EXPECT_FALSE(apoyo_disco::ConDiscoLleno(0, [momento] { return GuardarConfig(momento); }));
+    ASSERT_EQ(avisos_.size(), 2);
+    for (const QString& aviso : avisos_) {
+        EXPECT_TRUE(aviso.contains(QDir::toNativeSeparators(destino))) << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QDir::toNativeSeparators(RutaINI()))) << aviso.toStdString();
+    }
+    modI18n::DescargarIdiomas();
+}
+
+// A file-size limit (ulimit -f) below the settings: the program goes on and says that the file
+// would be too large, instead of being ended by the system (SIGXFSZ) without a word. In a child
+// process, whose signal has the default action a program starts with.
+TEST_F(Config, AFileSizeLimitIsSaidAsFileTooLarge) {
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("en");
+    EstablecerCarpetaPrograma(Carpeta());
+    const QByteArray suyo = "; my notes\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n";
+    Cargar(suyo);
+    Configuracion.TexturaGlobo = Carpeta() + "/" + QString(3000, u'x') + ".jpg";  // a longer file
+    const int codigo = apoyo_proceso_hijo::EnHijo([this] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limite{};
+        ::getrlimit(RLIMIT_FSIZE, &limite);
+        limite.rlim_cur = 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 2;
+        const bool guardado = GuardarConfig(MomentoGuardado::AlSalir);
+        const bool dicho = avisos_.size() == 1 &&
+                           avisos_[0].contains(QStringLiteral("the file would exceed the largest size allowed")) &&
+                           avisos_[0].contains(QStringLiteral("are lost as the program closes"));
+        return !guardado && dicho ? 0 : 1;
+    });
+    EXPECT_EQ(codigo, 0) << "-" << SIGXFSZ << ": ended by SIGXFSZ";
+    EXPECT_EQ(LeerArchivo(), suyo);
+    EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("VelmoraFotoQuintel.ini")});
+    modI18n::DescargarIdiomas();
 }
 
 // A program folder the user cannot write into (an administrator's install) with a settings file

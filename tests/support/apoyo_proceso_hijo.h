@@ -1,6 +1,8 @@
 // A test that must run in a program of its own (something Qt reads once, when the application
 // starts or before its first use): this test executable started again with that test, kept
-// disabled so that the whole run skips it, as its only filter.
+// disabled so that the whole run skips it, as its only filter. A test that needs another process
+// doing something at the same time (another user, a second program, one that is killed): a
+// forked copy of this one.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,6 +10,15 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace apoyo_proceso_hijo {
 
@@ -26,6 +37,45 @@ inline void EjecutarEnHijo(const QString& prueba, const QProcessEnvironment& ana
     const QString salida = QString::fromLocal8Bit(hijo.readAll());
     EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << salida.toStdString();
+}
+
+// The user nobody of Linux systems: another user, without any right to the test's files.
+inline constexpr uid_t NADIE = 65534;
+inline constexpr gid_t GRUPO_NADIE = 65534;
+
+// Starts hijo() in a forked copy of this process (only the calling thread goes on in it); the copy
+// ends with _exit and hijo's value (no gtest report, no handlers at exit of its own), 99 on an
+// exception. The child's id, or -1.
+inline pid_t Bifurcar(const std::function<int()>& hijo) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    int codigo = 99;
+    try {
+        codigo = hijo();
+    } catch (...) {
+    }
+    ::_exit(codigo);
+}
+
+// The wait status of the child pid (for WIFEXITED, WEXITSTATUS, WIFSIGNALED), once it has ended.
+inline int Esperar(pid_t pid) {
+    int estado = 0;
+    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+    return estado;
+}
+
+// The exit code of hijo() run in a forked copy; -signal when a signal ended it.
+inline int EnHijo(const std::function<int()>& hijo) {
+    const int estado = Esperar(Bifurcar(hijo));
+    return WIFSIGNALED(estado) ? -WTERMSIG(estado) : WEXITSTATUS(estado);
+}
+
+// In a child: becomes uid with the primary group gid and the supplementary groups given, for
+// good (it needs root). False when the system refused.
+inline bool ComoUsuario(uid_t uid, gid_t gid, std::initializer_list<gid_t> grupos = {}) {
+    const std::vector<gid_t> lista(grupos);
+    return ::setgroups(lista.size(), lista.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
 }
 
 }  // namespace apoyo_proceso_hijo
