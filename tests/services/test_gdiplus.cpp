@@ -1749,29 +1749,37 @@ TEST_F(GDIPlus, UnBmpPorRachasCuestaLaSalida) {
 // 1 x 256, a fuzzer's file): still the exact mean, the bottom output row wholly opaque where
 // the codes fill the first 196 rows, the next one at 155 parts in 50021 (alpha 1).
 TEST_F(GDIPlus, UnBmpDeLadosSinFactorComunSePromediaExacto) {
+    // Sides with no factor in common with the output's, as large as the pixel ceiling allows:
+    // every output pixel sums 32771 x 32749 parts of source pixels, a divisor near 2^30.
+    constexpr int ancho = 32771, alto = 32749, filasPintadas = 196;
     const std::vector<QRgb> paleta{qRgb(0, 0, 0), qRgb(30, 140, 250)};
     QByteArray rle;
-    for (int y = 0; y < 196; ++y) {
-        for (int x = 0; x < 100003; x += 255) rle.append('\xFF').append('\x01');
+    for (int y = 0; y < filasPintadas; ++y) {
+        for (int x = 0; x < ancho; x += 255) rle.append('\xFF').append('\x01');
         rle.append(QByteArray("\x00\x00", 2));
     }
     rle.append(QByteArray("\x00\x01", 2));
-    const QString ruta = GuardarBytes("primos.bmp", apoyo_imagenes::Bmp(100003, 50021, 8, 1, paleta, rle));
+    const QString ruta = GuardarBytes("primos.bmp", apoyo_imagenes::Bmp(ancho, alto, 8, 1, paleta, rle));
     int w = 0, h = 0;
     std::vector<std::uint8_t> b;
     ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 512, 256, w, h, b)) << UltimoErrorGDIP.toStdString();
-    ASSERT_EQ(QSize(w, h), QSize(512, 256));
+    ASSERT_EQ(QSize(w, h), QSize(256, 256));
+    // The painted rows are the picture's bottom 196. Output row 255 covers the last 32749 / 256
+    // (127.9) source rows, all painted; row 254 the 127.9 before them, of which
+    // 196 - 127.9 are painted: alpha 255 x (196 x 256 / 32749 - 1) = 135.7, rounded to 136.
     for (int x = 0; x < w; ++x) {
         ASSERT_EQ(Pixel(b, w, x, 255), (std::vector<int>{30, 140, 250, 255})) << "pixel " << x << ", 255";
-        ASSERT_EQ(Pixel(b, w, x, 254), (std::vector<int>{30, 140, 250, 1})) << "pixel " << x << ", 254";
+        ASSERT_EQ(Pixel(b, w, x, 254), (std::vector<int>{30, 140, 250, 136})) << "pixel " << x << ", 254";
         ASSERT_EQ(Pixel(b, w, x, 253), (std::vector<int>{0, 0, 0, 0})) << "pixel " << x << ", 253";
     }
+    // A run-length file the fuzzer found, 24 x 385875969: past the ceiling, refused at once.
     const QByteArray delFuzzer = QByteArray::fromBase64(
         "Qk2IAAAAAAAAAHYAAAAoAAAAGAAAAAEAABcBAAgAAQAAAF4AAAABAAAAAAAAABAAAAAAAAAAB/8AAHsAAAAAAAAAAAAAAAAA"
         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAALS0tLS0tLS0tLS0tLS0tLS0tLS0");
     const QString fuzzer = GuardarBytes("rle_24x385875969.bmp", delFuzzer);
-    ASSERT_TRUE(ObtenerBytesRGBAEscalado(fuzzer, 512, 256, w, h, b)) << UltimoErrorGDIP.toStdString();
-    EXPECT_EQ(QSize(w, h), QSize(1, 256));
+    FalloImagen fallo = FalloImagen::Ninguno;
+    EXPECT_FALSE(ObtenerBytesRGBAEscalado(fuzzer, 512, 256, w, h, b, &fallo));
+    EXPECT_EQ(fallo, FalloImagen::Tamano);
 }
 
 }  // namespace
