@@ -1,5 +1,8 @@
-// The tile map's frame time on the map surface, and the cost of loading a new row of tiles
-// from the disk cache (decode and upload). Needs a display with OpenGL: run under
+// The tile map's frame time on the map surface, the cost of loading a new row of tiles from the
+// disk cache (decode and upload), and the decode of one tile body on the window's thread: a
+// map-like tile, and one whose pixel data goes on after its last row with 500 MB of zeros in
+// the 512 KiB a body may hold (target: about 10 ms, what inflating the last 8 KB the PNG reader
+// takes in at a time can cost, never the whole stream). Needs a display with OpenGL: run under
 // xvfb-run -a -s "-screen 0 1920x1080x24" for Mesa's software renderer.
 #include "bench/apoyo_bench_imagenes.h"
 #include "services/modGDIPlus.h"
@@ -30,7 +33,7 @@ SuperficieMapa* gSuperficie = nullptr;
 
 // A map-like tile: a few colour areas, roads and a label, so that decoding costs what a real
 // tile costs.
-QByteArray TileDePrueba(int semilla) {
+QImage ImagenDePrueba(int semilla) {
     QImage imagen(256, 256, QImage::Format_RGB32);
     imagen.fill(QColor(242, 239, 233));
     QPainter p(&imagen);
@@ -46,8 +49,10 @@ QByteArray TileDePrueba(int semilla) {
     p.setPen(Qt::black);
     p.drawText(20, 128, QStringLiteral("Calle %1").arg(semilla));
     p.end();
-    return apoyo_bench::PngDe(imagen);
+    return imagen;
 }
+
+QByteArray TileDePrueba(int semilla) { return apoyo_bench::PngDe(ImagenDePrueba(semilla)); }
 
 VistaMapa VistaHD(double desplazamientoFilas = 0) {
     VistaMapa v;
@@ -103,6 +108,28 @@ void BM_PrecargaDeUnaFilaNueva(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrecargaDeUnaFilaNueva)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One tile body decoded (modHTTP::DecodificarTile, as a tile just downloaded is): arg 0 a
+// map-like tile, arg 1 the same pixels with zeros after the last row up to the body's limit.
+void BM_DecodificarTile(benchmark::State& state) {
+    const QImage imagen = ImagenDePrueba(7);
+    const QByteArray cuerpo = state.range(0) == 0 ? apoyo_bench::PngDe(imagen)
+                                                  : apoyo_bench::PngConColaDeCeros(imagen, modHTTP::TAMANO_MAXIMO_CUERPO);
+    if (cuerpo.isEmpty() || cuerpo.size() > modHTTP::TAMANO_MAXIMO_CUERPO) {
+        state.SkipWithError("no tile body within the limit");
+        return;
+    }
+    const QImage esperada = imagen.convertToFormat(QImage::Format_RGBA8888);
+    for (auto _ : state) {
+        const QImage tile = modHTTP::DecodificarTile(cuerpo, true);
+        if (tile.convertToFormat(QImage::Format_RGBA8888) != esperada) {
+            state.SkipWithError("the tile did not decode to its pixels");
+            break;
+        }
+    }
+    state.counters["KB_cuerpo"] = static_cast<double>(cuerpo.size()) / 1024.0;
+}
+BENCHMARK(BM_DecodificarTile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "map/modHTTP.h"
 
 #include "services/CabeceraImagen.h"
+#include "services/LectorPng.h"
+#include "services/modGDIPlus.h"
 #include "services/modConfig.h"
 #include "platform/ArchivoRegular.h"
 #include "platform/ArchivoSeguro.h"
@@ -589,7 +591,8 @@ std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta) {
 
 namespace {
 
-// The size a body declares when its structure can fill it: a PNG or (when admiteJpeg) a JPEG.
+// The size a body declares when its structure can fill it: a PNG or (when admiteJpeg) a JPEG,
+// arithmetic-coded too where the system's decoder reads those.
 QSize TamanoDeclarado(const QByteArray& cuerpo, bool admiteJpeg) {
     int ancho = 0, alto = 0;
     if (PngBienFormado(cuerpo, &ancho, &alto)) return {ancho, alto};
@@ -598,8 +601,35 @@ QSize TamanoDeclarado(const QByteArray& cuerpo, bool admiteJpeg) {
     buffer.setData(cuerpo);
     buffer.open(QIODevice::ReadOnly);
     CabeceraImagen::InfoJpeg jpeg;
-    if (CabeceraImagen::ExaminarJpeg(buffer, &jpeg) != CabeceraImagen::Estructura::Completa) return {};
+    if (CabeceraImagen::ExaminarJpeg(buffer, &jpeg, modGDIPlus::LeeJpegAritmetico()) != CabeceraImagen::Estructura::Completa)
+        return {};
     return jpeg.Tamano;
+}
+
+// The size of a tile body CuerpoTileAceptable accepts; an empty size for any other.
+QSize TamanoAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto) {
+    if (cuerpo.size() < minimo || cuerpo.size() > TAMANO_MAXIMO_CUERPO) return {};
+    const QSize tamano = TamanoDeclarado(cuerpo, admiteJpeg);
+    if (tamano.width() < 1 || tamano.height() < 1) return {};
+    if (tamano.width() > LADO_MAXIMO_TILE || tamano.height() > LADO_MAXIMO_TILE) return {};
+    if (ladoExacto != 0 && (tamano.width() != ladoExacto || tamano.height() != ladoExacto)) return {};
+    return tamano;
+}
+
+// A PNG tile of tamano read up to its last row (services/LectorPng): a zlib stream that goes
+// on after it, with hundreds of megabytes of zeros in 512 KiB, costs nothing, where Qt's
+// decoder would inflate it all on the window's thread. Its bytes are those Qt's decoder gives
+// once converted to RGBA, the form every caller converts a tile to.
+QImage PngDeTile(QBuffer& buffer, QSize tamano) {
+    std::vector<std::uint8_t> rgba;
+    QString error;
+    if (!LectorPng::LeerRGBA(buffer, tamano, rgba, error)) return {};
+    QImage imagen(tamano, QImage::Format_RGBA8888);
+    if (imagen.isNull()) return {};
+    const auto bytesFila = static_cast<std::size_t>(tamano.width()) * 4;
+    for (int y = 0; y < tamano.height(); ++y)
+        std::memcpy(imagen.scanLine(y), rgba.data() + static_cast<std::size_t>(y) * bytesFila, bytesFila);
+    return imagen;
 }
 
 }  // namespace
@@ -616,22 +646,19 @@ bool PngBienFormado(const QByteArray& bytes, int* ancho, int* alto) {
 }
 
 bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto) {
-    if (cuerpo.size() < minimo || cuerpo.size() > TAMANO_MAXIMO_CUERPO) return false;
-    const QSize tamano = TamanoDeclarado(cuerpo, admiteJpeg);
-    if (tamano.width() < 1 || tamano.height() < 1) return false;
-    if (tamano.width() > LADO_MAXIMO_TILE || tamano.height() > LADO_MAXIMO_TILE) return false;
-    if (ladoExacto != 0 && (tamano.width() != ladoExacto || tamano.height() != ladoExacto)) return false;
-    return true;
+    return !TamanoAceptable(cuerpo, minimo, admiteJpeg, ladoExacto).isEmpty();
 }
 
 QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg) {
-    // Every chunk inside the body and at most 512 pixels a side: the decoder's time and memory
-    // are bounded by the body's 512 KiB and the picture's 1 MiB.
-    if (!CuerpoTileAceptable(cuerpo, 1, admiteJpeg)) return {};
+    // Every chunk or segment inside the body and at most 512 pixels a side: the decoder's memory
+    // is bounded by the picture's 1 MiB, its time by the body's 512 KiB (a PNG's by its rows).
+    const QSize tamano = TamanoAceptable(cuerpo, 1, admiteJpeg, 0);
+    if (tamano.isEmpty()) return {};
     QBuffer buffer;
     buffer.setData(cuerpo);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader lector(&buffer, cuerpo.startsWith("\x89PNG") ? "png" : "jpeg");
+    if (CabeceraImagen::FormatoPorFirma(cuerpo) == CabeceraImagen::Formato::Png) return PngDeTile(buffer, tamano);
+    QImageReader lector(&buffer, "jpeg");
     QImage imagen;
     if (!lector.read(&imagen)) return {};
     if (imagen.width() > LADO_MAXIMO_TILE || imagen.height() > LADO_MAXIMO_TILE) return {};

@@ -159,10 +159,15 @@ std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta);
 bool PngBienFormado(const QByteArray& bytes, int* ancho = nullptr, int* alto = nullptr);
 
 // A tile body worth keeping: at least minimo bytes, a well-formed PNG (or, when admiteJpeg, a
-// complete JPEG), and an image of at most 512 pixels a side (exactly ladoExacto when not 0).
+// complete JPEG of a kind the system's decoder reads: arithmetic-coded ones where it reads them,
+// as modGDIPlus::LeeJpegAritmetico answers), and an image of at most 512 pixels a side (exactly
+// ladoExacto when not 0).
 bool CuerpoTileAceptable(const QByteArray& cuerpo, std::int64_t minimo, bool admiteJpeg, int ladoExacto = 0);
-// The image of a tile body that CuerpoTileAceptable accepts (decoded with a memory limit), or a
-// null image.
+// The image of a tile body that CuerpoTileAceptable accepts, or a null image. A PNG is read up
+// to its last row by services/LectorPng (what its pixel data holds after it is never inflated)
+// into an RGBA8888 picture, not premultiplied: the bytes Qt's decoder gives once converted to
+// that format, which is what every caller converts a tile to; a damaged one gives nothing. A
+// JPEG goes through Qt's decoder, its memory bounded by the 512-pixel side.
 QImage DecodificarTile(const QByteArray& cuerpo, bool admiteJpeg);
 // The same for a tile file (a regular file only; at most TAMANO_MAXIMO_CUERPO + 1 bytes read).
 QImage DecodificarArchivoTile(const QString& ruta, bool admiteJpeg);

@@ -7,10 +7,11 @@
 // 128 MiB and a little.
 //
 // - At the image's own size the bytes are those Qt's PNG decoder gives once converted to RGBA:
-//   map tiles kept on disk come through here (modGDIPlus::ObtenerBytesRGBA) and tiles just
-//   downloaded through Qt's decoder (modHTTP::DecodificarTile), and must look the same. Grey,
-//   grey with alpha, RGB, RGBA and palette of every depth, with or without a tRNS chunk;
-//   16-bit samples rounded to 8 bits (v / 257, to nearest).
+//   map tiles come through here, from the cache or just downloaded (modHTTP::DecodificarTile),
+//   as do image files (modGDIPlus::ObtenerBytesRGBA), and look as they did when Qt's decoder
+//   read them. Grey, grey with alpha, RGB, RGBA and palette of every depth, with or without a
+//   tRNS chunk; 16-bit samples rounded to 8 bits (v / 257, to nearest). Only a 16-bit RGB
+//   picture with a tRNS colour differs: Qt's decoder mixes up its pixels, this reader does not.
 // - The read ends with the picture's last row: what the pixel data holds after it is neither
 //   inflated nor checked (a zlib stream may go on for gigabytes of zeros), nor are the chunks
 //   after it.

@@ -53,20 +53,6 @@ constexpr char JPEG_ARITMETICO[] =
 // to): asked once, by decoding the pixel above. -1 not asked yet, 0 no, 1 yes.
 std::atomic<int> gLeeAritmetico{-1};
 
-bool LeeJpegAritmetico() {
-    if (gLeeAritmetico.load() < 0) {
-        QBuffer buffer;
-        buffer.setData(QByteArray::fromHex(JPEG_ARITMETICO));
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader lector(&buffer, "jpeg");
-        lector.setDecideFormatFromContent(false);
-        QImage pixel;
-        const bool lee = lector.read(&pixel) && pixel.size() == QSize(1, 1) && qGray(pixel.pixel(0, 0)) == 32;
-        gLeeAritmetico.store(lee ? 1 : 0);
-    }
-    return gLeeAritmetico.load() == 1;
-}
-
 int EstadoDe(FalloImagen f) {
     switch (f) {
     case FalloImagen::NoLegible: return EstadoArchivoNoEncontrado;
@@ -456,6 +442,20 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
 }
 
 }  // namespace
+
+bool LeeJpegAritmetico() {
+    if (gLeeAritmetico.load() < 0) {
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromHex(JPEG_ARITMETICO));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader lector(&buffer, "jpeg");
+        lector.setDecideFormatFromContent(false);
+        QImage pixel;
+        const bool lee = lector.read(&pixel) && pixel.size() == QSize(1, 1) && qGray(pixel.pixel(0, 0)) == 32;
+        gLeeAritmetico.store(lee ? 1 : 0);
+    }
+    return gLeeAritmetico.load() == 1;
+}
 
 bool IniciarGDIPlus() {
     if (TokenGDIP != 0) return true;

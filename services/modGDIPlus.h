@@ -101,6 +101,10 @@ using ConsultaDecodificadores = std::function<QList<QByteArray>()>;
 void EstablecerConsultaDecodificadores(ConsultaDecodificadores consulta);
 // The start-up state: the services stopped, no failure text, the system's decoders.
 void ReiniciarGDIPlus();
+// Whether the system's JPEG decoder reads arithmetic-coded files (libjpeg does where it is
+// built to): asked once, by decoding a one-pixel file, whether the services are started or
+// not. Image files and map tiles (modHTTP) accept such JPEGs on this answer alone.
+bool LeeJpegAritmetico();
 
 // Width and height of an image file in pixels, read from its header once its structure is
 // checked as for a decode (a read of the file, never a decode): false for a file the image

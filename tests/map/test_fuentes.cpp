@@ -6,12 +6,19 @@
 #include "apoyo_tuberia.h"
 #include "tests/support/apoyo_disco.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -218,6 +225,171 @@ TEST(CuerpoDeTile, LaCabeceraSeLeeSinDecodificador) {
     EXPECT_EQ(bueno.pixel(100, 100), qRgb(255, 0, 0));
     EXPECT_TRUE(modHTTP::DecodificarTile(ayuda::JpegSolido(64, 64, Qt::blue), false).isNull());
     EXPECT_FALSE(modHTTP::DecodificarTile(ayuda::JpegSolido(64, 64, Qt::blue), true).isNull());
+}
+
+// ---- decoding a tile body ----------------------------------------------------------------
+
+// The RGBA bytes of a picture, row after row: what every caller of DecodificarTile makes of it
+// (the texture upload and the terrain reader convert it to RGBA8888 and copy its rows).
+std::vector<std::uint8_t> BytesRGBA(const QImage& imagen) {
+    const QImage rgba = imagen.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> b;
+    for (int y = 0; y < rgba.height(); ++y)
+        b.insert(b.end(), rgba.constScanLine(y), rgba.constScanLine(y) + static_cast<std::size_t>(rgba.width()) * 4);
+    return b;
+}
+
+// What a tile body gave before PNG tiles were read here: Qt's decoder, straight on the body.
+std::vector<std::uint8_t> BytesDeQt(const QByteArray& cuerpo, const char* formato) {
+    QBuffer buffer;
+    buffer.setData(cuerpo);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader lector(&buffer, formato);
+    return BytesRGBA(lector.read());
+}
+
+// Where two byte strings first differ, for a failure's message.
+std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return "pixel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + ": " + std::to_string(a[i]) +
+                   " against " + std::to_string(b[i]);
+    return "none";
+}
+
+// A tile of every kind of PNG, interlaced or not, reaches its callers with the very bytes Qt's
+// decoder gave them: the map looks as it did. The one exception is a 16-bit RGB picture with a
+// transparent colour, whose pixels Qt's decoder mixes up: it now shows its own pixels.
+TEST(CuerpoDeTile, CadaClaseDePngDaLosPixelesDeAntes) {
+    using apoyo_imagenes::EmpaquetarMuestras;
+    constexpr std::uint32_t ancho = 61, alto = 19;
+    std::mt19937 azar(31);
+    for (const apoyo_imagenes::ClasePng& c : apoyo_imagenes::ClasesDePng()) {
+        const std::vector<std::uint32_t> muestras = apoyo_imagenes::MuestrasDe(c, ancho, alto, azar);
+        const QByteArray png =
+            apoyo_imagenes::PngDeFilas(ancho, alto, c.tipo, c.bits, EmpaquetarMuestras(muestras, c.bits, ancho * c.canales), c.trozos);
+        const QByteArray entrelazada = apoyo_imagenes::PngEntrelazada(ancho, alto, c.tipo, c.bits, c.canales, muestras, c.trozos);
+        for (const auto& [nombre, cuerpo] : {std::pair{std::string(c.nombre), png}, std::pair{std::string(c.nombre) + " interlaced", entrelazada}}) {
+            const std::vector<std::uint8_t> antes =
+                c.revueltaPorQt ? apoyo_imagenes::RgbaSinRevolver(muestras) : BytesDeQt(cuerpo, "png");
+            ASSERT_EQ(antes.size(), std::size_t{ancho} * alto * 4) << nombre << ": Qt did not decode it";
+            const QImage tile = modHTTP::DecodificarTile(cuerpo, false);
+            ASSERT_EQ(tile.size(), QSize(ancho, alto)) << nombre;
+            const std::vector<std::uint8_t> ahora = BytesRGBA(tile);
+            EXPECT_TRUE(ahora == antes) << nombre << ": first difference at " << PrimeraDiferencia(ahora, antes);
+        }
+    }
+}
+
+// A PNG's pixel data may go on after the last row (megabytes of zeros in a few kilobytes): the
+// tile loads with its rows' pixels, interlaced or not, from a body or from the cache.
+TEST(CuerpoDeTile, UnPngTerminaEnSuUltimaFila) {
+    using namespace apoyo_imagenes;
+    // A map-like picture with transparent parts, as RGBA rows, then 4 MB of zeros.
+    const QImage terreno = TerrenoReal(256, 256, true).convertToFormat(QImage::Format_RGBA8888);
+    QByteArray datos;
+    for (int y = 0; y < terreno.height(); ++y)
+        datos.append('\0').append(reinterpret_cast<const char*>(terreno.constScanLine(y)), terreno.width() * 4);
+    QByteArray conCola = InicioPng(256, 256, 6, 8);
+    AnadirTrozoPng(conCola, QByteArray("IDAT") + qCompress(datos + QByteArray(4 << 20, '\0')).mid(4));
+    AnadirTrozoPng(conCola, QByteArray("IEND"));
+    std::vector<std::uint8_t> negro;
+    for (int i = 0; i < 256 * 256; ++i) negro.insert(negro.end(), {0, 0, 0, 255});
+    const struct {
+        const char* nombre;
+        QByteArray cuerpo;
+        std::vector<std::uint8_t> pixeles;
+    } casos[] = {
+        {"rgba, 4 MB after its rows", conCola, BytesRGBA(terreno)},
+        {"palette, 32 MB after its rows", PngNegro(256, 256, 3, 8, false, 32u << 20), negro},
+        {"interlaced grey, 32 MB after its rows", PngNegro(256, 256, 0, 8, true, 32u << 20), negro},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : casos) {
+        ASSERT_LE(c.cuerpo.size(), modHTTP::TAMANO_MAXIMO_CUERPO) << c.nombre;
+        EXPECT_TRUE(modHTTP::CuerpoTileAceptable(c.cuerpo, modHTTP::USABLE_MAPA, true, 256)) << c.nombre;
+        const std::vector<std::uint8_t> deCuerpo = BytesRGBA(modHTTP::DecodificarTile(c.cuerpo, true));
+        EXPECT_TRUE(deCuerpo == c.pixeles) << c.nombre << ": first difference at " << PrimeraDiferencia(deCuerpo, c.pixeles);
+        const QString ruta = dir.path() + "/tile.png";
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.cuerpo);
+        f.close();
+        EXPECT_TRUE(BytesRGBA(modHTTP::DecodificarArchivoTile(ruta, true)) == c.pixeles) << c.nombre << " from a file";
+    }
+}
+
+// A damaged PNG tile is refused whole, whether its structure shows it (chunks cut short) or only
+// its rows do (a bad filter, a broken zlib stream, rows missing, no palette): never part of a
+// picture.
+TEST(CuerpoDeTile, UnPngDanadoSeRechaza) {
+    using namespace apoyo_imagenes;
+    constexpr std::uint32_t ancho = 64, alto = 32;
+    std::mt19937 azar(5);
+    QByteArray filas;
+    for (std::uint32_t i = 0; i < ancho * alto * 3; ++i) filas.append(static_cast<char>(azar()));
+    QByteArray datos;
+    for (std::uint32_t y = 0; y < alto; ++y) datos.append('\0').append(filas.mid(y * ancho * 3, ancho * 3));
+    const QByteArray zlib = qCompress(datos).mid(4);
+    const auto conDatos = [](const QByteArray& z, int tipo = 2) {
+        QByteArray png = InicioPng(ancho, alto, tipo, 8);
+        AnadirTrozoPng(png, QByteArray("IDAT") + z);
+        AnadirTrozoPng(png, QByteArray("IEND"));
+        return png;
+    };
+    QByteArray bloqueMalo = zlib;
+    bloqueMalo[2] = '\xFF';  // the first block of a reserved type
+    const QByteArray bueno = conDatos(zlib);
+    const struct {
+        const char* nombre;
+        QByteArray cuerpo;
+    } casos[] = {
+        {"cut inside its data", bueno.left(bueno.size() - 20)},
+        {"data cut in half", conDatos(zlib.left(zlib.size() / 2))},
+        {"unknown filter", PngDeFilas(ancho, alto, 2, 8, filas, {}, 5)},
+        {"broken zlib block", conDatos(bloqueMalo)},
+        {"a row short", conDatos(qCompress(datos.left(datos.size() - (ancho * 3 + 1))).mid(4))},
+        {"palette missing", conDatos(qCompress(QByteArray(alto * (ancho + 1), '\0')).mid(4), 3)},
+    };
+    ASSERT_FALSE(modHTTP::DecodificarTile(bueno, false).isNull());
+    for (const auto& c : casos) EXPECT_TRUE(modHTTP::DecodificarTile(c.cuerpo, true).isNull()) << c.nombre;
+}
+
+// Arithmetic-coded JPEG tiles are kept and decoded where the system's decoder reads them, with
+// its pixels; they meet the limits of any JPEG tile (complete, at most 512 pixels a side, a
+// kind the decoder reads: a lossless frame is refused).
+TEST(CuerpoDeTile, UnJpegAritmeticoSeAceptaSiElDecodificadorLoLee) {
+    using namespace apoyo_imagenes;
+    if (BytesDeQt(JpegAritmetica(), "jpeg").empty())
+        GTEST_SKIP() << "this system's JPEG decoder does not read arithmetic-coded files";
+    for (const auto& [nombre, jpeg] : {std::pair{"sequential", JpegAritmetica()}, std::pair{"progressive", JpegAritmeticaProgresiva()},
+                                       std::pair{"grey with restarts", JpegAritmeticaGrisReinicios()}}) {
+        EXPECT_TRUE(modHTTP::CuerpoTileAceptable(jpeg, 100, true)) << nombre;
+        EXPECT_FALSE(modHTTP::CuerpoTileAceptable(jpeg, 100, false)) << nombre;
+        const std::vector<std::uint8_t> tile = BytesRGBA(modHTTP::DecodificarTile(jpeg, true));
+        const std::vector<std::uint8_t> qt = BytesDeQt(jpeg, "jpeg");
+        EXPECT_EQ(tile.size(), std::size_t{24} * 16 * 4) << nombre;
+        EXPECT_TRUE(tile == qt) << nombre << ": first difference at " << PrimeraDiferencia(tile, qt);
+    }
+    const QByteArray entera = JpegAritmetica();
+    QByteArray sinPerdidas = entera;
+    const qsizetype sof = sinPerdidas.indexOf(QByteArray("\xFF\xC9", 2));
+    ASSERT_GT(sof, 0);
+    sinPerdidas[sof + 1] = '\xCB';  // the same frame, lossless
+    const struct {
+        const char* nombre;
+        QByteArray cuerpo;
+    } rechazados[] = {
+        {"cut before its end marker", entera.left(entera.size() - 2)},
+        {"2048 x 1024", JpegAritmeticaLisa()},
+        {"lossless", sinPerdidas},
+    };
+    for (const auto& c : rechazados) {
+        EXPECT_FALSE(modHTTP::CuerpoTileAceptable(c.cuerpo, 100, true)) << c.nombre;
+        EXPECT_TRUE(modHTTP::DecodificarTile(c.cuerpo, true).isNull()) << c.nombre;
+    }
 }
 
 // A tile file is read only when it is a regular file: a named pipe in the cache is not waited on.

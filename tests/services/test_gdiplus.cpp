@@ -856,94 +856,16 @@ std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vec
 // included, and a fifth of the pixels take the colour a tRNS chunk makes transparent.
 TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
     using apoyo_imagenes::EmpaquetarMuestras;
-    const auto plte = [](int n) {
-        QByteArray t("PLTE");
-        for (int i = 0; i < n; ++i) t.append(static_cast<char>(i * 37)).append(static_cast<char>(255 - i * 11)).append(static_cast<char>(i * 101));
-        return t;
-    };
-    const auto trnsPaleta = [](int n) {
-        QByteArray t("tRNS");
-        for (int i = 0; i < n; ++i) t.append(static_cast<char>(i * 53 + 7));
-        return t;
-    };
-    const auto trns = [](std::vector<std::uint32_t> clave) {
-        QByteArray t("tRNS");
-        for (const std::uint32_t v : clave) t.append(static_cast<char>(v >> 8)).append(static_cast<char>(v & 0xFF));
-        return t;
-    };
-    // Metadata the program never uses, and a profile no decoder could read: passed over.
-    QByteArray ztxt("zTXtComment");
-    ztxt.append('\0').append('\0').append(qCompress(QByteArray(5000, 'v')).mid(4));
-    const std::vector<QByteArray> metadatos{QByteArray("gAMA\x00\x00\xB1\x8F", 8),
-                                            QByteArray("sRGB\x00", 5),
-                                            QByteArray("iCCPperfil\0\0", 12) + qCompress(QByteArray(300, 'x')).mid(4),
-                                            QByteArray("tEXtTitle\0Tierra", 16),
-                                            ztxt,
-                                            QByteArray("iTXtAuthor\0\0\0\0\0Ana", 18),
-                                            QByteArray("pHYs\0\0\x0B\x13\0\0\x0B\x13\x01", 13),
-                                            QByteArray("eXIfMM\0*\0\0\0\x08\0\0", 14)};
-    struct Caso {
-        const char* nombre;
-        int tipo, bits, canales;
-        std::vector<QByteArray> trozos;
-        std::uint32_t limite = 0;           // samples below it (0: any the depth holds)
-        std::vector<std::uint32_t> clave{};  // the transparent colour of a tRNS chunk
-        bool revueltaPorQt = false;          // Qt's decoder reads its 6-byte pixels into 8-byte ones
-    };
-    const Caso casos[] = {
-        {"gris_1", 0, 1, 1, {}},
-        {"gris_2", 0, 2, 1, {}},
-        {"gris_4", 0, 4, 1, {}},
-        {"gris_8", 0, 8, 1, {}},
-        {"gris_16", 0, 16, 1, {}},
-        {"gris_1_trns_0", 0, 1, 1, {trns({0})}, 0, {0}},
-        {"gris_1_trns_1", 0, 1, 1, {trns({1})}, 0, {1}},
-        {"gris_2_trns", 0, 2, 1, {trns({2})}, 0, {2}},
-        {"gris_4_trns", 0, 4, 1, {trns({9})}, 0, {9}},
-        {"gris_8_trns", 0, 8, 1, {trns({77})}, 0, {77}},
-        {"gris_16_trns", 0, 16, 1, {trns({40000})}, 0, {40000}},
-        {"gris_alfa_8", 4, 8, 2, {}},
-        {"gris_alfa_16", 4, 16, 2, {}},
-        {"rgb_8", 2, 8, 3, {}},
-        {"rgb_16", 2, 16, 3, {}},
-        {"rgb_8_trns", 2, 8, 3, {trns({10, 20, 30})}, 0, {10, 20, 30}},
-        {"rgb_16_trns", 2, 16, 3, {trns({1000, 20000, 65535})}, 0, {1000, 20000, 65535}, true},
-        {"rgba_8", 6, 8, 4, {}},
-        {"rgba_16", 6, 16, 4, {}},
-        {"paleta_1", 3, 1, 1, {plte(2)}},
-        {"paleta_2", 3, 2, 1, {plte(4)}},
-        {"paleta_4", 3, 4, 1, {plte(16)}},
-        {"paleta_8", 3, 8, 1, {plte(256)}},
-        {"paleta_1_trns", 3, 1, 1, {plte(2), trnsPaleta(1)}},
-        {"paleta_2_trns", 3, 2, 1, {plte(4), trnsPaleta(3)}},
-        {"paleta_4_trns", 3, 4, 1, {plte(16), trnsPaleta(9)}},
-        {"paleta_8_trns", 3, 8, 1, {plte(200), trnsPaleta(120)}},
-        // Indices past a short palette.
-        {"paleta_4_corta", 3, 4, 1, {plte(10)}},
-        {"paleta_8_corta_trns", 3, 8, 1, {plte(100), trnsPaleta(60)}},
-        {"paleta_1_de_una_entrada", 3, 1, 1, {plte(1)}},
-        {"rgb_8_con_metadatos", 2, 8, 3, metadatos},
-    };
     constexpr std::uint32_t ancho = 37, alto = 7;
     std::mt19937 azar(2024);
-    for (const Caso& c : casos) {
-        const std::uint32_t limite = c.limite != 0 ? c.limite : std::uint32_t{1} << c.bits;
-        std::vector<std::uint32_t> muestras;
-        for (std::uint32_t i = 0; i < ancho * alto; ++i)
-            for (int k = 0; k < c.canales; ++k)
-                muestras.push_back(!c.clave.empty() && i % 5 == 0 ? c.clave[k] : azar() % limite);
+    for (const apoyo_imagenes::ClasePng& c : apoyo_imagenes::ClasesDePng()) {
+        const std::vector<std::uint32_t> muestras = apoyo_imagenes::MuestrasDe(c, ancho, alto, azar);
         const QString ruta = GuardarBytes(
             (std::string(c.nombre) + ".png").c_str(),
             apoyo_imagenes::PngDeFilas(ancho, alto, c.tipo, c.bits, EmpaquetarMuestras(muestras, c.bits, ancho * c.canales), c.trozos));
         std::vector<std::uint8_t> qt = BytesDeQt(ruta);
         ASSERT_EQ(qt.size(), std::size_t{ancho} * alto * 4) << c.nombre << ": Qt did not decode it";
-        if (c.revueltaPorQt) {
-            // What Qt's conversion would give the samples: v / 257 to nearest, the key transparent.
-            for (std::uint32_t i = 0; i < ancho * alto; ++i) {
-                for (int k = 0; k < 3; ++k) qt[i * 4 + k] = static_cast<std::uint8_t>((muestras[i * 3 + k] * 2 + 257) / 514);
-                qt[i * 4 + 3] = i % 5 == 0 ? 0 : 255;
-            }
-        }
+        if (c.revueltaPorQt) qt = apoyo_imagenes::RgbaSinRevolver(muestras);
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace apoyo_imagenes {
@@ -236,6 +237,108 @@ inline QByteArray PngEntrelazada(std::uint32_t ancho, std::uint32_t alto, int ti
     AnadirTrozoPng(png, QByteArray("IDAT") + qCompress(datos).mid(4));
     AnadirTrozoPng(png, QByteArray("IEND"));
     return png;
+}
+
+// ---- every kind of PNG ------------------------------------------------------------------
+
+// A kind of PNG: colour type tipo, bits a sample, canales samples a pixel, and the chunks that
+// go between IHDR and the pixel data.
+struct ClasePng {
+    const char* nombre;
+    int tipo, bits, canales;
+    std::vector<QByteArray> trozos;
+    std::uint32_t limite = 0;            // samples below it (0: any the depth holds)
+    std::vector<std::uint32_t> clave{};  // the transparent colour of a tRNS chunk
+    bool revueltaPorQt = false;          // Qt's decoder reads its 6-byte pixels into 8-byte ones
+};
+
+// Every kind the format has: grey, grey with alpha, RGB, RGBA and palette, of every depth, with
+// and without a tRNS chunk, palettes shorter than the indices, and metadata the program never
+// uses (text, a profile no decoder could read...).
+inline std::vector<ClasePng> ClasesDePng() {
+    const auto plte = [](int n) {
+        QByteArray t("PLTE");
+        for (int i = 0; i < n; ++i) t.append(static_cast<char>(i * 37)).append(static_cast<char>(255 - i * 11)).append(static_cast<char>(i * 101));
+        return t;
+    };
+    const auto trnsPaleta = [](int n) {
+        QByteArray t("tRNS");
+        for (int i = 0; i < n; ++i) t.append(static_cast<char>(i * 53 + 7));
+        return t;
+    };
+    const auto trns = [](std::vector<std::uint32_t> clave) {
+        QByteArray t("tRNS");
+        for (const std::uint32_t v : clave) t.append(static_cast<char>(v >> 8)).append(static_cast<char>(v & 0xFF));
+        return t;
+    };
+    // Metadata the program never uses, and a profile no decoder could read: passed over.
+    QByteArray ztxt("zTXtComment");
+    ztxt.append('\0').append('\0').append(qCompress(QByteArray(5000, 'v')).mid(4));
+    const std::vector<QByteArray> metadatos{QByteArray("gAMA\x00\x00\xB1\x8F", 8),
+                                            QByteArray("sRGB\x00", 5),
+                                            QByteArray("iCCPperfil\0\0", 12) + qCompress(QByteArray(300, 'x')).mid(4),
+                                            QByteArray("tEXtTitle\0Tierra", 16),
+                                            ztxt,
+                                            QByteArray("iTXtAuthor\0\0\0\0\0Ana", 18),
+                                            QByteArray("pHYs\0\0\x0B\x13\0\0\x0B\x13\x01", 13),
+                                            QByteArray("eXIfMM\0*\0\0\0\x08\0\0", 14)};
+    return {
+        {"gris_1", 0, 1, 1, {}},
+        {"gris_2", 0, 2, 1, {}},
+        {"gris_4", 0, 4, 1, {}},
+        {"gris_8", 0, 8, 1, {}},
+        {"gris_16", 0, 16, 1, {}},
+        {"gris_1_trns_0", 0, 1, 1, {trns({0})}, 0, {0}},
+        {"gris_1_trns_1", 0, 1, 1, {trns({1})}, 0, {1}},
+        {"gris_2_trns", 0, 2, 1, {trns({2})}, 0, {2}},
+        {"gris_4_trns", 0, 4, 1, {trns({9})}, 0, {9}},
+        {"gris_8_trns", 0, 8, 1, {trns({77})}, 0, {77}},
+        {"gris_16_trns", 0, 16, 1, {trns({40000})}, 0, {40000}},
+        {"gris_alfa_8", 4, 8, 2, {}},
+        {"gris_alfa_16", 4, 16, 2, {}},
+        {"rgb_8", 2, 8, 3, {}},
+        {"rgb_16", 2, 16, 3, {}},
+        {"rgb_8_trns", 2, 8, 3, {trns({10, 20, 30})}, 0, {10, 20, 30}},
+        {"rgb_16_trns", 2, 16, 3, {trns({1000, 20000, 65535})}, 0, {1000, 20000, 65535}, true},
+        {"rgba_8", 6, 8, 4, {}},
+        {"rgba_16", 6, 16, 4, {}},
+        {"paleta_1", 3, 1, 1, {plte(2)}},
+        {"paleta_2", 3, 2, 1, {plte(4)}},
+        {"paleta_4", 3, 4, 1, {plte(16)}},
+        {"paleta_8", 3, 8, 1, {plte(256)}},
+        {"paleta_1_trns", 3, 1, 1, {plte(2), trnsPaleta(1)}},
+        {"paleta_2_trns", 3, 2, 1, {plte(4), trnsPaleta(3)}},
+        {"paleta_4_trns", 3, 4, 1, {plte(16), trnsPaleta(9)}},
+        {"paleta_8_trns", 3, 8, 1, {plte(200), trnsPaleta(120)}},
+        // Indices past a short palette.
+        {"paleta_4_corta", 3, 4, 1, {plte(10)}},
+        {"paleta_8_corta_trns", 3, 8, 1, {plte(100), trnsPaleta(60)}},
+        {"paleta_1_de_una_entrada", 3, 1, 1, {plte(1)}},
+        {"rgb_8_con_metadatos", 2, 8, 3, metadatos},
+    };
+}
+
+// Random samples for a picture of the kind c, ancho x alto, row after row; a fifth of the
+// pixels take the colour its tRNS chunk makes transparent.
+inline std::vector<std::uint32_t> MuestrasDe(const ClasePng& c, std::uint32_t ancho, std::uint32_t alto, std::mt19937& azar) {
+    const std::uint32_t limite = c.limite != 0 ? c.limite : std::uint32_t{1} << c.bits;
+    std::vector<std::uint32_t> muestras;
+    for (std::uint32_t i = 0; i < ancho * alto; ++i)
+        for (int k = 0; k < c.canales; ++k)
+            muestras.push_back(!c.clave.empty() && i % 5 == 0 ? c.clave[k] : azar() % limite);
+    return muestras;
+}
+
+// The RGBA bytes Qt's conversion would give a 16-bit RGB picture with a tRNS key (MuestrasDe's
+// samples, the key on every fifth pixel), had its decoder not mixed up the pixels: v / 257 to
+// nearest, the key transparent.
+inline std::vector<std::uint8_t> RgbaSinRevolver(const std::vector<std::uint32_t>& muestras) {
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < muestras.size() / 3; ++i) {
+        for (int k = 0; k < 3; ++k) rgba.push_back(static_cast<std::uint8_t>((muestras[i * 3 + k] * 2 + 257) / 514));
+        rgba.push_back(i % 5 == 0 ? 0 : 255);
+    }
+    return rgba;
 }
 
 // A picture like an Earth image, for files with real work in them: smooth land and sea (a few
