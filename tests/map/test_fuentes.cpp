@@ -229,15 +229,10 @@ TEST(CuerpoDeTile, LaCabeceraSeLeeSinDecodificador) {
 
 // ---- decoding a tile body ----------------------------------------------------------------
 
-// The RGBA bytes of a picture, row after row: what every caller of DecodificarTile makes of it
-// (the texture upload and the terrain reader convert it to RGBA8888 and copy its rows).
-std::vector<std::uint8_t> BytesRGBA(const QImage& imagen) {
-    const QImage rgba = imagen.convertToFormat(QImage::Format_RGBA8888);
-    std::vector<std::uint8_t> b;
-    for (int y = 0; y < rgba.height(); ++y)
-        b.insert(b.end(), rgba.constScanLine(y), rgba.constScanLine(y) + static_cast<std::size_t>(rgba.width()) * 4);
-    return b;
-}
+// What every caller of DecodificarTile makes of a tile (the texture upload and the terrain reader
+// convert it to RGBA8888 and copy its rows), and where two of those first differ.
+using apoyo_imagenes::BytesRGBA;
+using apoyo_imagenes::PrimeraDiferencia;
 
 // What a tile body gave before PNG tiles were read here: Qt's decoder, straight on the body.
 std::vector<std::uint8_t> BytesDeQt(const QByteArray& cuerpo, const char* formato) {
@@ -246,16 +241,6 @@ std::vector<std::uint8_t> BytesDeQt(const QByteArray& cuerpo, const char* format
     buffer.open(QIODevice::ReadOnly);
     QImageReader lector(&buffer, formato);
     return BytesRGBA(lector.read());
-}
-
-// Where two byte strings first differ, for a failure's message.
-std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return "pixel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + ": " + std::to_string(a[i]) +
-                   " against " + std::to_string(b[i]);
-    return "none";
 }
 
 // A tile of every kind of PNG, interlaced or not, reaches its callers with the very bytes Qt's

@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace modGDIPlus;
+using apoyo_imagenes::PrimeraDiferencia;
 
 namespace {
 
@@ -834,20 +835,7 @@ TEST_F(GDIPlus, UnBmpPorRachasNoMuestraMemoriaQueElArchivoNoPuso) {
 std::vector<std::uint8_t> BytesDeQt(const QString& ruta, QSize escalada = {}) {
     QImageReader lector(ruta, "png");
     if (escalada.isValid()) lector.setScaledSize(escalada);
-    const QImage img = lector.read().convertToFormat(QImage::Format_RGBA8888);
-    std::vector<std::uint8_t> b;
-    for (int y = 0; y < img.height(); ++y) b.insert(b.end(), img.constScanLine(y), img.constScanLine(y) + img.width() * 4);
-    return b;
-}
-
-// Where two byte strings first differ, for a failure's message.
-std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return "pixel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + ": " + std::to_string(a[i]) +
-                   " against " + std::to_string(b[i]);
-    return "none";
+    return apoyo_imagenes::BytesRGBA(lector.read());
 }
 
 // Every kind of PNG, at its own size, gives the very bytes Qt's decoder gives once converted to
@@ -1129,10 +1117,7 @@ TEST_F(GDIPlus, UnPngDanadoSeRechazaEntero) {
 std::vector<std::uint8_t> BytesDeQtComo(const QString& ruta, const char* formato, QSize escalada = {}) {
     QImageReader lector(ruta, formato);
     if (escalada.isValid()) lector.setScaledSize(escalada);
-    const QImage img = lector.read().convertToFormat(QImage::Format_RGBA8888);
-    std::vector<std::uint8_t> b;
-    for (int y = 0; y < img.height(); ++y) b.insert(b.end(), img.constScanLine(y), img.constScanLine(y) + img.width() * 4);
-    return b;
+    return apoyo_imagenes::BytesRGBA(lector.read());
 }
 
 // Arithmetic-coded JPEGs (sequential, progressive, with restart markers; a flat picture whose
@@ -1366,10 +1351,7 @@ TEST_F(GDIPlus, BadBufferSizesDrawNothing) {
 std::vector<std::uint8_t> BytesDeQtBmp(const QString& ruta, QSize escalada = {}) {
     QImage img = QImageReader(ruta, "bmp").read();
     if (escalada.isValid()) img = img.scaled(escalada, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    img = img.convertToFormat(QImage::Format_RGBA8888);
-    std::vector<std::uint8_t> b;
-    for (int y = 0; y < img.height(); ++y) b.insert(b.end(), img.constScanLine(y), img.constScanLine(y) + img.width() * 4);
-    return b;
+    return apoyo_imagenes::BytesRGBA(img);
 }
 
 // A BMP of every kind, its rows random bytes.

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace apoyo_imagenes {
@@ -237,6 +238,26 @@ inline QByteArray PngEntrelazada(std::uint32_t ancho, std::uint32_t alto, int ti
     AnadirTrozoPng(png, QByteArray("IDAT") + qCompress(datos).mid(4));
     AnadirTrozoPng(png, QByteArray("IEND"));
     return png;
+}
+
+// The RGBA bytes of a picture, row after row without padding: what a caller that converts a
+// decoded image to RGBA8888 and copies its rows gets.
+inline std::vector<std::uint8_t> BytesRGBA(const QImage& imagen) {
+    const QImage rgba = imagen.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> b;
+    for (int y = 0; y < rgba.height(); ++y)
+        b.insert(b.end(), rgba.constScanLine(y), rgba.constScanLine(y) + static_cast<std::size_t>(rgba.width()) * 4);
+    return b;
+}
+
+// Where two RGBA byte strings first differ, for a failure's message.
+inline std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return "pixel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + ": " + std::to_string(a[i]) +
+                   " against " + std::to_string(b[i]);
+    return "none";
 }
 
 // ---- every kind of PNG ------------------------------------------------------------------
