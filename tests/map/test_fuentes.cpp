@@ -308,38 +308,18 @@ TEST(CuerpoDeTile, UnPngTerminaEnSuUltimaFila) {
 
 // A damaged PNG tile is refused whole, whether its structure shows it (chunks cut short) or only
 // its rows do (a bad filter, a broken zlib stream, rows missing, no palette): never part of a
-// picture.
+// picture. What lies after the last row is not checked.
 TEST(CuerpoDeTile, UnPngDanadoSeRechaza) {
-    using namespace apoyo_imagenes;
-    constexpr std::uint32_t ancho = 64, alto = 32;
-    std::mt19937 azar(5);
-    QByteArray filas;
-    for (std::uint32_t i = 0; i < ancho * alto * 3; ++i) filas.append(static_cast<char>(azar()));
-    QByteArray datos;
-    for (std::uint32_t y = 0; y < alto; ++y) datos.append('\0').append(filas.mid(y * ancho * 3, ancho * 3));
-    const QByteArray zlib = qCompress(datos).mid(4);
-    const auto conDatos = [](const QByteArray& z, int tipo = 2) {
-        QByteArray png = InicioPng(ancho, alto, tipo, 8);
-        AnadirTrozoPng(png, QByteArray("IDAT") + z);
-        AnadirTrozoPng(png, QByteArray("IEND"));
-        return png;
-    };
-    QByteArray bloqueMalo = zlib;
-    bloqueMalo[2] = '\xFF';  // the first block of a reserved type
-    const QByteArray bueno = conDatos(zlib);
-    const struct {
-        const char* nombre;
-        QByteArray cuerpo;
-    } casos[] = {
-        {"cut inside its data", bueno.left(bueno.size() - 20)},
-        {"data cut in half", conDatos(zlib.left(zlib.size() / 2))},
-        {"unknown filter", PngDeFilas(ancho, alto, 2, 8, filas, {}, 5)},
-        {"broken zlib block", conDatos(bloqueMalo)},
-        {"a row short", conDatos(qCompress(datos.left(datos.size() - (ancho * 3 + 1))).mid(4))},
-        {"palette missing", conDatos(qCompress(QByteArray(alto * (ancho + 1), '\0')).mid(4), 3)},
-    };
-    ASSERT_FALSE(modHTTP::DecodificarTile(bueno, false).isNull());
-    for (const auto& c : casos) EXPECT_TRUE(modHTTP::DecodificarTile(c.cuerpo, true).isNull()) << c.nombre;
+    const apoyo_imagenes::PngsDanados pngs = apoyo_imagenes::PngsDanadosDe(64, 32, 5);
+    const std::vector<std::uint8_t> pixeles = BytesRGBA(modHTTP::DecodificarTile(pngs.bueno, false));
+    ASSERT_EQ(pixeles.size(), std::size_t{64} * 32 * 4);
+    std::vector<std::pair<const char*, QByteArray>> danados = pngs.danados;
+    danados.emplace_back("cut inside its chunks", pngs.bueno.left(pngs.bueno.size() - 20));
+    for (const auto& [nombre, cuerpo] : danados) EXPECT_TRUE(modHTTP::DecodificarTile(cuerpo, true).isNull()) << nombre;
+    // Readable, as an image file is: the read ends with the last row, so the CRC of the chunk
+    // that holds it and IEND's are never read (Qt's decoder refused these two).
+    for (const auto& [nombre, cuerpo] : pngs.trasLaUltimaFila)
+        EXPECT_TRUE(BytesRGBA(modHTTP::DecodificarTile(cuerpo, false)) == pixeles) << nombre;
 }
 
 // Arithmetic-coded JPEG tiles are kept and decoded where the system's decoder reads them, with

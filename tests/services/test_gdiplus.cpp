@@ -1035,67 +1035,32 @@ TEST_F(GDIPlus, UnPngReducidoSeVeComoAntes) {
 TEST_F(GDIPlus, UnPngDanadoSeRechazaEntero) {
     using namespace apoyo_imagenes;
     constexpr std::uint32_t ancho = 64, alto = 32;
-    std::mt19937 azar(7);
-    QByteArray filas;
-    for (std::uint32_t i = 0; i < ancho * alto * 3; ++i) filas.append(static_cast<char>(azar()));
-    QByteArray zlib;
-    for (std::uint32_t y = 0; y < alto; ++y) zlib.append('\0').append(filas.mid(y * ancho * 3, ancho * 3));
-    const QByteArray datos = zlib;
-    zlib = qCompress(datos).mid(4);
-    // A PNG of the RGB rows around the zlib stream z.
-    const auto conDatos = [&](const QByteArray& z) {
-        QByteArray png = InicioPng(ancho, alto, 2, 8);
-        AnadirTrozoPng(png, QByteArray("IDAT") + z);
-        AnadirTrozoPng(png, QByteArray("IEND"));
-        return png;
-    };
-    QByteArray crc = conDatos(zlib);
-    const qsizetype finIdat = crc.indexOf("IEND") - 4;  // the IDAT chunk's CRC ends there
-    crc[finIdat - 1] = static_cast<char>(crc[finIdat - 1] ^ 0x55);
-    QByteArray finMalo = conDatos(zlib);
-    finMalo[finMalo.size() - 1] = static_cast<char>(finMalo[finMalo.size() - 1] ^ 0x55);  // IEND's CRC
-    QByteArray bloqueMalo = zlib;
-    bloqueMalo[2] = '\xFF';  // the first block of a reserved type
-    QByteArray adler = zlib;
-    adler[adler.size() - 1] = static_cast<char>(adler[adler.size() - 1] ^ 1);
-    QByteArray sinPaleta = InicioPng(ancho, alto, 3, 8);
-    AnadirTrozoPng(sinPaleta, QByteArray("IDAT") + qCompress(QByteArray(alto * (ancho + 1), '\0')).mid(4));
-    AnadirTrozoPng(sinPaleta, QByteArray("IEND"));
-    const struct {
-        const char* nombre;
-        QByteArray bytes;
-    } casos[] = {
-        {"datos_cortados.png", conDatos(zlib.left(zlib.size() / 2))},
-        {"filtro_desconocido.png", PngDeFilas(ancho, alto, 2, 8, filas, {}, 5)},
-        {"bloque_zlib_malo.png", conDatos(bloqueMalo)},
-        {"suma_adler_mala.png", conDatos(adler)},
-        {"filas_de_menos.png", conDatos(qCompress(datos.left(datos.size() - (ancho * 3 + 1))).mid(4))},
-        {"paleta_ausente.png", sinPaleta},
-    };
+    const PngsDanados pngs = PngsDanadosDe(ancho, alto, 7);
     std::fflush(stderr);
     const int stderrPrevio = dup(STDERR_FILENO);
     std::FILE* captura = std::tmpfile();
     ASSERT_NE(captura, nullptr);
     dup2(fileno(captura), STDERR_FILENO);
-    for (const auto& c : casos) {
-        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+    for (const auto& [nombre, bytes] : pngs.danados) {
+        const QString ruta = GuardarBytes(nombre, bytes);
         for (const QSize maximo : {QSize(ancho, alto), QSize(ancho / 2, alto / 2)})
-            EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
+            EsperarRechazo(ruta, maximo, FalloImagen::Danada, nombre);
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
-        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
     }
     // Readable: a text chunk whose CRC is wrong is passed over (libpng warns of it); the read ends
     // with the last row, so the CRC of the chunk that holds it and IEND's are never read.
-    QByteArray textoMalo = PngDeFilas(ancho, alto, 2, 8, filas, {QByteArray("tEXtTitle\0Tierra", 16)});
+    QByteArray textoMalo = PngDeFilas(ancho, alto, 2, 8, pngs.filas, {QByteArray("tEXtTitle\0Tierra", 16)});
     const qsizetype texto = textoMalo.indexOf("tEXt") + 4 + 12;
     textoMalo[texto] = static_cast<char>(textoMalo[texto] ^ 1);
     std::vector<std::uint8_t> rgba;
-    for (qsizetype i = 0; i < filas.size(); i += 3)
-        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(filas[i]), static_cast<std::uint8_t>(filas[i + 1]),
-                                 static_cast<std::uint8_t>(filas[i + 2]), 255});
-    for (const auto& [nombre, bytes] : {std::pair{"texto_malo.png", textoMalo}, std::pair{"crc_de_los_datos.png", crc},
-                                        std::pair{"crc_del_final.png", finMalo}}) {
+    for (qsizetype i = 0; i < pngs.filas.size(); i += 3)
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(pngs.filas[i]), static_cast<std::uint8_t>(pngs.filas[i + 1]),
+                                 static_cast<std::uint8_t>(pngs.filas[i + 2]), 255});
+    std::vector<std::pair<const char*, QByteArray>> legibles = pngs.trasLaUltimaFila;
+    legibles.emplace_back("texto_malo.png", textoMalo);
+    for (const auto& [nombre, bytes] : legibles) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> b;
         EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes(nombre, bytes), w, h, b)) << nombre;

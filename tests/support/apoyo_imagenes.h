@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace apoyo_imagenes {
@@ -360,6 +361,49 @@ inline std::vector<std::uint8_t> RgbaSinRevolver(const std::vector<std::uint32_t
         rgba.push_back(i % 5 == 0 ? 0 : 255);
     }
     return rgba;
+}
+
+// An RGB PNG of random rows, and that PNG damaged in the ways a decoder must refuse whole, or
+// only after its last row, where nothing is read.
+struct PngsDanados {
+    QByteArray filas;                                          // its RGB rows, 3 bytes a pixel
+    QByteArray bueno;                                          // the PNG whole
+    std::vector<std::pair<const char*, QByteArray>> danados;   // refused: a file name, the bytes
+    std::vector<std::pair<const char*, QByteArray>> trasLaUltimaFila;  // readable: its rows are whole
+};
+inline PngsDanados PngsDanadosDe(std::uint32_t ancho, std::uint32_t alto, std::uint32_t semilla) {
+    PngsDanados p;
+    std::mt19937 azar(semilla);
+    for (std::uint32_t i = 0; i < ancho * alto * 3; ++i) p.filas.append(static_cast<char>(azar()));
+    QByteArray datos;
+    for (std::uint32_t y = 0; y < alto; ++y) datos.append('\0').append(p.filas.mid(y * ancho * 3, ancho * 3));
+    const QByteArray zlib = qCompress(datos).mid(4);
+    // A PNG of colour type tipo around the zlib stream z.
+    const auto conDatos = [&](const QByteArray& z, int tipo = 2) {
+        QByteArray png = InicioPng(ancho, alto, tipo, 8);
+        AnadirTrozoPng(png, QByteArray("IDAT") + z);
+        AnadirTrozoPng(png, QByteArray("IEND"));
+        return png;
+    };
+    p.bueno = conDatos(zlib);
+    QByteArray bloqueMalo = zlib;
+    bloqueMalo[2] = '\xFF';  // the first block of a reserved type
+    QByteArray adler = zlib;
+    adler[adler.size() - 1] = static_cast<char>(adler[adler.size() - 1] ^ 1);
+    p.danados = {
+        {"datos_cortados.png", conDatos(zlib.left(zlib.size() / 2))},
+        {"filtro_desconocido.png", PngDeFilas(ancho, alto, 2, 8, p.filas, {}, 5)},
+        {"bloque_zlib_malo.png", conDatos(bloqueMalo)},
+        {"suma_adler_mala.png", conDatos(adler)},
+        {"filas_de_menos.png", conDatos(qCompress(datos.left(datos.size() - (ancho * 3 + 1))).mid(4))},
+        {"paleta_ausente.png", conDatos(qCompress(QByteArray(alto * (ancho + 1), '\0')).mid(4), 3)},
+    };
+    QByteArray crc = p.bueno, finMalo = p.bueno;
+    const qsizetype finIdat = crc.indexOf("IEND") - 4;  // the IDAT chunk's CRC ends there
+    crc[finIdat - 1] = static_cast<char>(crc[finIdat - 1] ^ 0x55);
+    finMalo[finMalo.size() - 1] = static_cast<char>(finMalo[finMalo.size() - 1] ^ 0x55);  // IEND's CRC
+    p.trasLaUltimaFila = {{"crc_de_los_datos.png", crc}, {"crc_del_final.png", finMalo}};
+    return p;
 }
 
 // A picture like an Earth image, for files with real work in them: smooth land and sea (a few
