@@ -87,13 +87,13 @@ inline constexpr int MAX_TROZOS_METADATOS_PNG = 1000;
 inline constexpr int MAX_TROZOS_PNG = 1 << 18;
 // Strips or tiles of a TIFF's picture (the first directory's, the one decoded). libtiff's decoder
 // spends 5 to 7 µs on each whatever it holds: a million strips of one row, 8 MB of offsets to
-// the same bytes, took 5.6 s and 416 MB; 65,536 take 0.3 to 0.45 s. Real encoders write far
-// fewer: for a 43200 × 21600 RGB Earth map tiffcp and ImageMagick write 16 rows a strip (1,350
-// strips), GraphicsMagick 8 (2,700), Pillow with LZW or deflate one row a strip (21,600, as
-// tiffcp -r 1 does), tiffcp -t tiles of 256 × 256 (14,365); for a 64 × 100000 RGB strip
-// 19 (tiffcp, ImageMagick, GraphicsMagick) to 294 (Pillow); libtiff's strips of 8 KB give the
-// largest picture the memory budget decodes (256 MiB) 32,768.
-inline constexpr std::int64_t MAX_TROZOS_TIFF = std::int64_t{1} << 16;
+// the same bytes, took 5.6 s and 416 MB; 65,536 take 0.4 to 0.5 s, 32,768 under a quarter of a
+// second. Real encoders write fewer: for a 43200 × 21600 RGB Earth map tiffcp and ImageMagick
+// write 16 rows a strip (1,350 strips), GraphicsMagick 8 (2,700), Pillow with LZW or deflate one
+// row a strip (21,600, as tiffcp -r 1 does), tiffcp -t tiles of 256 × 256 (14,365); for a
+// 64 × 100000 RGB strip 19 (tiffcp, ImageMagick, GraphicsMagick) to 294 (Pillow); libtiff's
+// strips of 8 KB give the largest picture the memory budget decodes (256 MiB) 32,768, the limit.
+inline constexpr std::int64_t MAX_TROZOS_TIFF = std::int64_t{1} << 15;
 // Directories (pages) of a TIFF, in the chain from the header. Qt's decoder reads only the first
 // (a million cost it nothing), but libtiff walks them all where pages are counted, and so does
 // this check to find the chain's end: 65,536 take it 17 ms. Real files hold one to a few
