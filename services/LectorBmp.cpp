@@ -140,8 +140,7 @@ bool Preparar(QIODevice& d, const InfoBmp& info, Pixeles& p, QString& error) {
     if (cabecera >= CABECERA_V4) {
         for (int i = 0; i < 4; ++i) mascaras[static_cast<std::size_t>(i)] = Le(h, INICIO_MASCARAS_V4 + 4 * i, 4);
     } else if (campos) {
-        if (!d.seek(posicion)) return false;
-        const QByteArray m = d.read(12);
+        const QByteArray m = d.seek(posicion) ? d.read(12) : QByteArray();
         if (m.size() < 12) {
             error = QStringLiteral("the file ends inside its bit masks");
             return false;
