@@ -75,8 +75,10 @@ Propiedad PropiedadDe(const QString& ruta) {
     return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
 }
 
-// Ends a child the test started and waits for it.
+// Ends a child the test started and waits for it. A fork that failed (-1) ends nothing: to
+// kill(), -1 is every process the tests may signal.
 void Terminar(pid_t pid) {
+    if (pid <= 0) return;
     ::kill(pid, SIGKILL);
     Esperar(pid);
 }

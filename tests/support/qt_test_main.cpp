@@ -10,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // A write to a pipe or socket whose other end is gone (a child that ended, the X server's
+    // connection) fails with EPIPE and is reported, instead of ending the whole suite at once by
+    // SIGPIPE with no word of which write it was.
+    std::signal(SIGPIPE, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
     AplicacionVelmora app(argc, argv);
