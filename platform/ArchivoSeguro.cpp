@@ -1,19 +1,20 @@
 #include "platform/ArchivoSeguro.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <QByteArray>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <csignal>
 #include <dirent.h>
@@ -21,7 +22,9 @@
 #include <mutex>
 #include <set>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #else
@@ -29,6 +32,10 @@
 #endif
 
 namespace {
+
+// Longest host field of a temporary's name, so that the name stays within the file system's 255
+// bytes.
+constexpr qsizetype MAX_LARGO_HOST = 32;
 
 std::atomic<std::int64_t> gSincronizaciones{0};
 ReservaEspacioFn gReserva;
@@ -128,22 +135,11 @@ bool CarpetaSinPermiso(int error) { return error == EACCES || error == EPERM; }
 // The temporary files of a file are named "<file>.tmp-<pid>-<host>-<random>": whose they are, so
 // that a later save can tell one a killed save left behind from one another save is writing.
 constexpr char MARCA_TEMPORAL[] = ".tmp-";
-// Enough of the host's name to tell the machines sharing a network folder apart, kept short so
-// that the temporary name stays within the file system's 255 bytes.
-constexpr qsizetype MAX_LARGO_HOST = 32;
-
-// This machine's name as it goes into a temporary name: letters, digits, "." and "_" only (no "-",
-// which separates the fields; no "/").
-const QByteArray& HostTemporal() {
-    static const QByteArray host = [] {
-        char nombre[256] = {};
-        if (::gethostname(nombre, sizeof nombre - 1) != 0) nombre[0] = '\0';
-        QByteArray h = QByteArray(nombre).left(MAX_LARGO_HOST);
-        for (char& c : h)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') c = '_';
-        return h.isEmpty() ? QByteArrayLiteral("_") : h;
-    }();
-    return host;
+// The host name as it is read now (not kept: a process may be moved to another name).
+QByteArray HostTemporal() {
+    char nombre[256] = {};
+    if (::gethostname(nombre, sizeof nombre - 1) != 0) nombre[0] = '\0';
+    return NombreHostTemporal(QByteArrayView(nombre, static_cast<qsizetype>(std::strlen(nombre))));
 }
 
 // The names (in their folders) of the temporaries this process is writing now, from any thread:
@@ -154,9 +150,10 @@ std::set<QByteArray> gTemporalesEnCurso;
 
 QByteArray NombreEnCarpeta(const QByteArray& ruta) { return ruta.sliced(ruta.lastIndexOf('/') + 1); }
 
-// True when the temporary nombre, whose name ends in sufijo ("<pid>-<host>-<random>"), belongs to
-// a save that is gone: a process of this machine that no longer exists, or this process when none
-// of its saves is writing it. A name of another form, another machine's, or a process that still
+// True when the temporary nombre, whose name ends in sufijo ("<pid>-<host>-<random>"), may belong
+// to a save that is gone: a process of this machine that this one does not see (gone, or in
+// another process namespace: its lock tells, QuitarSiNadieLoTiene), or this process when none of
+// its saves is writing it. A name of another form, another machine's, or a process that still
 // exists (whoever it is now) is kept.
 bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
     const QList<QByteArray> campos = sufijo.toByteArray().split('-');
@@ -169,6 +166,34 @@ bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
         return !gTemporalesEnCurso.contains(nombre.toByteArray());
     }
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool MismoArchivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the open file's exclusive lock was free and is now held; false while another save
+// holds it. A file system without locks (ENOLCK, EINVAL) has nothing to tell: true.
+bool TomarCerrojoLibre(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EINTR) return errno != EWOULDBLOCK;
+    }
+}
+
+// Removes the regular file nombre of the folder dfd unless a save still holds its lock: a writer
+// holds it from the temporary's creation until its rename, whatever process namespace, container
+// or machine sharing the host name it runs in. The lock is taken before the name is removed, and
+// the name must still be the file locked. One this process cannot open (another user's, private
+// while written) cannot be told from a live one and stays; a link is never followed.
+void QuitarSiNadieLoTiene(int dfd, const char* nombre) {
+    struct stat st {};
+    if (::fstatat(dfd, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = ::openat(dfd, nombre, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat abierto {}, ahora {};
+    if (::fstat(fd, &abierto) == 0 && MismoArchivo(abierto, st) && TomarCerrojoLibre(fd) &&
+        ::fstatat(dfd, nombre, &ahora, AT_SYMLINK_NOFOLLOW) == 0 && MismoArchivo(ahora, abierto))
+        ::unlinkat(dfd, nombre, 0);
+    ::close(fd);  // the lock goes with it
 }
 
 // Removes the temporaries of destino that killed saves left in its folder. Only regular files
@@ -186,10 +211,8 @@ void QuitarTemporalesAbandonados(const QByteArray& destino) {
     }
     while (const dirent* e = ::readdir(dir)) {
         const QByteArrayView nombre(e->d_name);
-        if (!nombre.startsWith(prefijo) || !TemporalAbandonado(nombre, nombre.sliced(prefijo.size()))) continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dfd, e->d_name, 0);
+        if (nombre.startsWith(prefijo) && TemporalAbandonado(nombre, nombre.sliced(prefijo.size())))
+            QuitarSiNadieLoTiene(dfd, e->d_name);
     }
     ::closedir(dir);
 }
@@ -224,23 +247,38 @@ bool NombrarTemporal(const QByteArray& destino, QByteArray& temporal, Crear&& cr
 }
 
 // A new named file beside the final one, which only its creator can open (0600) until it is
-// complete. -1 with errno when it cannot be created.
+// complete, its lock held (QuitarSiNadieLoTiene). A cleaner may have found the name in the moment
+// before the lock was taken: a name that is no longer this file is left, and another made. -1
+// with errno when it cannot be created.
 int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
     int fd = -1;
     NombrarTemporal(destino, temporal, [&fd](const QByteArray& nombre) {
         fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd >= 0;
+        if (fd < 0) return false;
+        struct stat abierto {}, ahora {};
+        if (TomarCerrojoLibre(fd) && ::fstat(fd, &abierto) == 0 && ::lstat(nombre.constData(), &ahora) == 0 &&
+            MismoArchivo(abierto, ahora))
+            return true;
+        ::close(fd);
+        fd = -1;
+        errno = EEXIST;  // taken from under it: another name
+        return false;
     });
     return fd;
 }
 
-// A new file without a name in the folder (O_TMPFILE), 0600: a save killed before it is named
-// leaves nothing at all. Named by NombrarSinNombre, through the process's own view of its open
-// files. -1 where the file system (or the system) has no such files, or the folder refuses it.
+// A new file without a name in the folder (O_TMPFILE), 0600, its lock held before anyone could
+// see it: a save killed before it is named leaves nothing at all. Named by NombrarSinNombre,
+// through the process's own view of its open files. -1 where the file system (or the system) has
+// no such files, or the folder refuses it.
 int CrearSinNombre(const QByteArray& carpeta) {
 #ifdef O_TMPFILE
     static const bool vistaDeArchivos = ::access("/proc/self/fd", X_OK) == 0;
-    if (vistaDeArchivos) return ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (vistaDeArchivos) {
+        const int fd = ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) TomarCerrojoLibre(fd);
+        return fd;
+    }
 #endif
     (void)carpeta;
     errno = EOPNOTSUPP;
@@ -299,6 +337,55 @@ bool DarDuenoYModo(int fd, const struct stat* anterior) {
     return ::fchmod(fd, anterior->st_mode & 07777) == 0;
 }
 
+// The access list of a file, kept by the system as one of its extended attributes.
+constexpr char ATRIBUTO_LISTA_ACCESO[] = "system.posix_acl_access";
+
+// Fills datos with what leer(buffer, size) gives, asking again, larger, while it grows in between
+// (ERANGE); leer(nullptr, 0) tells the size. False with errno.
+template <typename Leer>
+bool LeerVariable(Leer&& leer, QByteArray& datos) {
+    for (;;) {
+        const ssize_t tamano = leer(nullptr, 0);
+        if (tamano < 0) return false;
+        datos.resize(static_cast<qsizetype>(tamano));
+        if (tamano == 0) return true;
+        const ssize_t n = leer(datos.data(), static_cast<size_t>(tamano));
+        if (n >= 0) {
+            datos.truncate(static_cast<qsizetype>(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+// Gives the complete temporary fd the extended attributes the file at anterior has (its access
+// list among them; a link is not followed): each one the temporary lacks or holds otherwise. An
+// access list the temporary has and the old file had not (the folder's default list) goes, so
+// that the new file gives access to whom the old one gave. False with errno when one cannot be
+// read or given (a label only a privileged process may set, a file system that takes no such
+// attribute).
+bool CopiarAtributos(const QByteArray& anterior, int fd) {
+    QByteArray nombres;
+    const auto listar = [&anterior](char* b, size_t n) { return ::llistxattr(anterior.constData(), b, n); };
+    if (!LeerVariable(listar, nombres)) return errno == ENOTSUP;  // a file system without them
+    bool conLista = false;
+    for (const QByteArray& nombre : nombres.split('\0')) {
+        if (nombre.isEmpty()) continue;
+        conLista = conLista || nombre == ATRIBUTO_LISTA_ACCESO;
+        QByteArray valor, actual;
+        const auto delAnterior = [&](char* b, size_t n) { return ::lgetxattr(anterior.constData(), nombre.constData(), b, n); };
+        const auto delNuevo = [&](char* b, size_t n) { return ::fgetxattr(fd, nombre.constData(), b, n); };
+        if (!LeerVariable(delAnterior, valor)) {
+            if (errno == ENODATA) continue;  // removed since it was listed
+            return false;
+        }
+        if (LeerVariable(delNuevo, actual) && actual == valor) continue;
+        if (::fsetxattr(fd, nombre.constData(), valor.constData(), static_cast<size_t>(valor.size()), 0) != 0)
+            return false;
+    }
+    return conLista || ::fremovexattr(fd, ATRIBUTO_LISTA_ACCESO) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
 // Holds an advisory lock of kind tipo (LOCK_SH, LOCK_EX) on the open file, waiting for the one
 // who holds a conflicting lock at most ESPERA_MAXIMA_CERROJO; false with errno EWOULDBLOCK when it
 // was held all that while. flock locks belong to the open file (not to the process, as fcntl's
@@ -345,14 +432,20 @@ void SincronizarCarpeta(const QByteArray& archivo) {
 }
 
 // Takes the blocks of a file that grows from anterior to longitud bytes, before any of its bytes
-// changes; 0 or the error number. posix_fallocate does it; where the file system has no such call
-// (EOPNOTSUPP, or EINVAL from some; glibc then writes a zero into each new block itself, other C
-// libraries do not), the part of the new content beyond the old length is written first, which
+// changes; 0 or the error number. The reservation (ReservarEspacioEnSitio) leaves the file's
+// length as it was, so that a save killed before its first write leaves the file as it was; a
+// file-size limit, which such a reservation does not meet, is weighed here, as a write past it
+// would fail half-way through the file. Where the file system has no such call (EOPNOTSUPP, or
+// EINVAL from some) the part of the new content beyond the old length is written first, which
 // takes the same blocks. The reservation is synced: a network file system may tell of a full disk
 // only then.
 int ReservarCrecimiento(int fd, qint64 anterior, qint64 longitud, std::initializer_list<QByteArrayView> partes) {
     if (longitud <= anterior) return 0;
-    int r = gReserva ? gReserva(fd, longitud) : ::posix_fallocate(fd, 0, static_cast<off_t>(longitud));
+    rlimit limite{};
+    if (::getrlimit(RLIMIT_FSIZE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(longitud) > limite.rlim_cur)
+        return EFBIG;
+    int r = gReserva ? gReserva(fd, longitud) : ReservarEspacioEnSitio(fd, longitud);
     if (r == EOPNOTSUPP || r == EINVAL) r = EscribirDesde(fd, partes, anterior) ? 0 : errno;
     if (r == 0 && !Sincronizar(fd)) r = errno;
     return r;
@@ -362,7 +455,7 @@ int ReservarCrecimiento(int fd, qint64 anterior, qint64 longitud, std::initializ
 // could not be given the old one's owner). One writer at a time: an exclusive lock is held from
 // before the reservation until the file is synced, and readers (EsperarReescrituraEnSitio) wait
 // for it. A full disk, a quota or a size limit fail while the length is reserved: the file is cut
-// back to its old length (what the reservation added goes) and keeps every byte it had.
+// back to its old length (what the reservation took goes) and keeps every byte it had.
 ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_list<QByteArrayView> partes,
                                    MotivoEscritura* motivo) {
     const int fd = ::open(nombre.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -421,6 +514,13 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
     bool ok = EscribirDesde(fd, partes, 0);
+    // The user's file keeps whom its access list lets in and its other extended attributes; where
+    // the new file cannot be given them, the file is rewritten in place, which keeps them.
+    bool atributosNegados = false;
+    if (ok && delUsuario && regular && !CopiarAtributos(nombre, fd)) {
+        atributosNegados = true;
+        ok = false;
+    }
     // Only the complete file is given away. A cache the system will not give its old owner
     // becomes the saver's (the program makes it again whoever owns it); the user's file is then
     // rewritten in place, which keeps its owner, group and mode.
@@ -442,6 +542,9 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
         ok = enSuSitio || NombrarTemporal(nombre, temporal, nombrar);
     }
     int error = errno;
+    // The temporary's lock goes with its last descriptor: a copy keeps it through the close (whose
+    // errors are the writes') until the temporary is renamed or removed.
+    const int cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -456,8 +559,10 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
         if (!ok) QuitarTemporal(temporal);
         TerminarTemporal(temporal);
     }
+    if (cerrojo >= 0) ::close(cerrojo);
     if (!ok) {
-        if (delUsuario && regular && (renombreNegado || duenoNegado)) return ReescribirEnSitio(nombre, partes, motivo);
+        if (delUsuario && regular && (renombreNegado || duenoNegado || atributosNegados))
+            return ReescribirEnSitio(nombre, partes, motivo);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
     if (sincronizar) SincronizarCarpeta(nombre);
@@ -512,6 +617,33 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     }
     if (!f.commit()) return Fallo(ReemplazoArchivo::NoEscrito, motivo, 0, f.errorString());
     return ReemplazoArchivo::Hecho;
+#endif
+}
+
+QByteArray NombreHostTemporal(QByteArrayView host) {
+    QByteArray campo;
+    for (const char c : host) {
+        const bool propio = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+        if (propio) {
+            campo += c;
+        } else {
+            campo += '_';
+            campo += QByteArray::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, '0');
+        }
+    }
+    if (campo.isEmpty()) return QByteArrayLiteral("_");
+    if (campo.size() <= MAX_LARGO_HOST) return campo;
+    return '~' + QCryptographicHash::hash(host, QCryptographicHash::Sha256).toHex().left(MAX_LARGO_HOST - 1);
+}
+
+int ReservarEspacioEnSitio(int fd, std::int64_t longitud) {
+#ifdef Q_OS_LINUX
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(longitud)) == 0) return 0;
+    return errno == ENOSYS ? EOPNOTSUPP : errno;
+#else
+    (void)fd;
+    (void)longitud;
+    return EOPNOTSUPP;
 #endif
 }
 

@@ -16,10 +16,15 @@
 // - has no name where the file system allows it (O_TMPFILE): a save killed half-way (a crash, a
 //   kill, a power cut) leaves nothing. The complete file is then given the final name directly
 //   when there is no file yet, else a temporary name that is at once renamed over the file;
-// - when it has a name, "<file>.tmp-<pid>-<host>-<random>", says whose it is: one a killed save
-//   left is removed by the next save of the same file (of an existing file, where unnamed files
-//   are had) once its process is gone from this machine. A temporary of a process that still
-//   runs, or of another machine sharing the folder, stays; a link is never followed.
+// - when it has a name, "<file>.tmp-<pid>-<host>-<random>", says whose it is (the host name
+//   escaped one to one, NombreHostTemporal, so that two machines' names never meet). Its writer
+//   holds an exclusive lock on it (flock) from its creation until it is renamed or removed. One a
+//   killed save left is removed by the next save of the same file (of an existing file, where
+//   unnamed files are had): one of this machine whose process this one does not see (gone, or in
+//   another process namespace) and whose lock is free, taken by the cleaner before the name goes.
+//   A temporary of a process that still runs, of another machine sharing the folder, or whose
+//   writer holds its lock, stays; so does another user's (private while written); a link is
+//   never followed.
 // A file-size limit (ulimit -f) below the file makes a write fail with EFBIG ("file too large")
 // instead of ending the program: SIGXFSZ is ignored while it has its default action.
 //
@@ -28,16 +33,22 @@
 //   costs a download at most, and a burst of files costs no wait for the disk;
 // - any other file is synced, and its folder after the rename, so that it survives a power cut;
 // - only the user's own file (the settings) is written where it lives: a symbolic link at the path
-//   is followed to its target, which is replaced (the link stays a link), and a folder that
-//   refuses a new file while the file itself is writable gets the file rewritten in place.
+//   is followed to its target, which is replaced (the link stays a link), the new file gets the
+//   old one's access list and extended attributes, and a folder that refuses a new file while the
+//   file itself is writable gets the file rewritten in place.
 // Elsewhere the final path itself is never opened: a symbolic link there (or a named pipe, a
 // device...) is replaced by the new file, and whatever it pointed to is left untouched.
 //
 // Rewriting in place has a price, paid only where a replacement cannot be made (the read-only
-// folder) or would change whose the file is: the old content is overwritten as the new one goes
-// in, so a save killed (or a disk failing) once writing has begun can leave the file part new
-// text, part old. A full disk cannot: it fails while the new length is reserved, before a byte
-// changes. Two programs never rewrite the same file at once: each holds an advisory lock on it
+// folder) or would change whose the file is or who may read it: the old content is overwritten
+// as the new one goes in, so a save killed (or a disk failing) once writing has begun can leave
+// the file part new text, part old. The blocks the new length needs are reserved first without
+// changing the file's length, so that a save killed before its first write leaves the file as it
+// was, and a full disk, a quota or a file-size limit fail before a byte changes. That holds where
+// an overwrite writes into the file's own blocks: on a copy-on-write file system (btrfs, ZFS)
+// overwriting the old text takes new blocks the reservation does not cover, so a full disk can
+// still stop the rewrite part-way; the reason is given, but the file may then be part new, part
+// old. Two programs never rewrite the same file at once: each holds an advisory lock on it
 // (flock) for the whole rewrite, and a reader waits for it (EsperarReescrituraEnSitio).
 #pragma once
 
@@ -64,15 +75,16 @@ enum class ModoReemplazo {
     Duradero,
     // The user's own file (the settings), synced like Duradero but written where it lives. A link
     // is followed (links to links, relative links from their own folder; at most 40) and its
-    // target replaced with the target's permissions, the temporary file beside the target; a
-    // dangling link gets its target created when the target's folder exists (the link keeps
-    // pointing where the user put it), else nothing is written. The file is rewritten in place,
-    // under its lock, when it is writable but the folder refuses the temporary file or the rename
-    // (no permission), or the system refuses the new file the old one's owner or group (a user
-    // saving another's file shared through its group: a replacement would silently become the
-    // saver's, in place the file stays its owner's). Its new length is reserved first, so that a
-    // full disk fails before a byte of it changes; then the content is written, the file cut to
-    // its length and synced.
+    // target replaced with the target's permissions, access list and extended attributes, the
+    // temporary file beside the target; a dangling link gets its target created when the
+    // target's folder exists (the link keeps pointing where the user put it), else nothing is
+    // written. The file is rewritten in place, under its lock, when it is writable but the folder
+    // refuses the temporary file or the rename (no permission), or the system refuses the new
+    // file the old one's owner or group (a user saving another's file shared through its group: a
+    // replacement would silently become the saver's, in place the file stays its owner's) or one
+    // of its extended attributes (a label only a privileged process may set). The blocks of its
+    // new length are reserved first, its length kept, so that a full disk fails before a byte of
+    // it changes; then the content is written, the file cut to its length and synced.
     // A cache or a program's file the system will not give its old owner becomes the saver's.
     DelUsuario,
 };
@@ -102,11 +114,22 @@ std::int64_t SincronizacionesHechas();
 // program's start): false, with errno EWOULDBLOCK, when a save held the file all that while.
 bool EsperarReescrituraEnSitio(int fd);
 
-// The reservation of a file's new length before it is rewritten in place: posix_fallocate by
-// default. A test replaces it to stand for a file system without it (it answers EOPNOTSUPP);
-// an empty function restores posix_fallocate. Answers 0 or an error number.
+// The reservation of the blocks of a file's new length before it is rewritten in place, without
+// changing its length (fallocate with FALLOC_FL_KEEP_SIZE): 0 or an error number, EOPNOTSUPP
+// where the file system (or the system) has no such call.
+int ReservarEspacioEnSitio(int fd, std::int64_t longitud);
+
+// Stands in for ReservarEspacioEnSitio in a test (a file system without it answers EOPNOTSUPP;
+// a save killed once it is done); an empty function restores it. Answers 0 or an error number.
 using ReservaEspacioFn = std::function<int(int fd, std::int64_t longitud)>;
 void EstablecerReservaEspacio(ReservaEspacioFn reserva);
 
-// The module as at start-up: the sync count at 0, posix_fallocate as the reservation.
+// A machine's name as it goes into the name of a temporary file: a letter, digit or "." stands
+// for itself, any other byte is "_" and its two upper-case hexadecimal digits ("node-1" is
+// "node_2D1", "node_1" is "node_5F1"), so that two names never meet and the field holds no "-"
+// nor "/"; "_" for no name. One longer than 32 bytes so written is "~" and the start of the
+// hexadecimal SHA-256 of the name, which keeps the temporary's name within the file system's limit.
+QByteArray NombreHostTemporal(QByteArrayView host);
+
+// The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation.
 void ReiniciarArchivoSeguro();

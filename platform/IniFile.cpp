@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
@@ -93,7 +95,7 @@ bool IniFile::load() {
     // does: the defaults run and the file is left as it is.
     if (!EsperarReescrituraEnSitio(f.handle())) {
         error_ = QStringLiteral("another program is still saving the file");
-        fallo_ = Fallo::NoLegible;
+        fallo_ = Fallo::Ocupado;
         return false;
     }
     // Held whole in memory: a file beyond any settings file's size is refused, never read.
@@ -250,7 +252,8 @@ bool IniFile::save() {
         fallo_ = Fallo::ArchivoProtegido;
         break;
     case ReemplazoArchivo::NoEscrito:
-        fallo_ = Fallo::NoEscribible;
+        // A rewrite in place waits for another program's as a read does.
+        fallo_ = motivo.error == EWOULDBLOCK ? Fallo::Ocupado : Fallo::NoEscribible;
         break;
     }
     return false;

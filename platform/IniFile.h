@@ -9,9 +9,10 @@
 // - values are never cut; reading a missing file or key gives the caller's default;
 // - the file is written whole, atomically and synced, where it lives (platform/ArchivoSeguro, the
 //   user's file: a symbolic link is followed and its target replaced, the link kept, with its
-//   owner, group and mode; a folder that takes no new file gets a writable file rewritten in place
-//   after its length is reserved, one writer at a time, and a reader waits for that writer), and
-//   a failure is reported to the caller.
+//   owner, group, mode, access list and extended attributes; a folder that takes no new file gets
+//   a writable file rewritten in place after the blocks of its new length are reserved, one
+//   writer at a time, and a reader waits for that writer), and a failure is reported to the
+//   caller.
 //
 // Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
@@ -40,6 +41,7 @@ public:
         DemasiadoGrande,   // longer than MAX_BYTES_ARCHIVO_TEXTO: never read nor replaced
         ArchivoProtegido,  // an existing file that is not writable
         NoEscribible,      // the file cannot be created or written (its folder, a full disk...)
+        Ocupado,           // another program held the file, rewriting it in place, longer than the wait
     };
 
     // Reads the file. A missing file is not an error: the content is empty and
@@ -47,7 +49,7 @@ public:
     // cannot be read, is not a regular file (a named pipe would block the reader), or is
     // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A rewrite in place by
     // another program is waited for (platform/ArchivoSeguro: EsperarReescrituraEnSitio); one that
-    // goes on for longer than that wait makes the file NoLegible.
+    // goes on for longer than that wait makes the file Ocupado (for now: it may be read later).
     bool load();
     bool existe() const { return existe_; }
 
@@ -67,7 +69,8 @@ public:
     // line break: each would change what the file means when read back.
     bool setValue(QStringView seccion, QStringView clave, const QString& valor);
 
-    // Writes the file atomically where it lives. False with error() when it cannot be written.
+    // Writes the file atomically where it lives. False with error() when it cannot be written;
+    // Ocupado when another program's rewrite in place held it longer than the wait.
     bool save();
 
     // Text of the last failure of load() or save() (the system's, in English), its kind, and the

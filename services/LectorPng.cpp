@@ -269,9 +269,9 @@ void RecorrerFilas(Lectura& l, const Plan& p, Receptor& r) {
     }
 }
 
-// The picture ends with its last row: the rest of the pixel data (its checksum, the last
-// chunk's CRC) and the chunks after it are neither inflated nor checked, and a failure there
-// leaves the picture as it is. The row being read then holds its pixels; those after it in the
+// The picture ends with its last row: the rest of the pixel data, the last chunk's CRC and the
+// chunks after it are neither inflated nor checked (the stream's checksum only where it sits in
+// the input the last row came out of), and a failure there leaves the picture as it is. The row being read then holds its pixels; those after it in the
 // last pass hold theirs from the passes before.
 bool LeerFilas(Lectura& l, const Plan& p, Receptor& r) {
     if (setjmp(png_jmpbuf(l.png))) {

@@ -23,7 +23,11 @@
 //   text, profile and other chunks the program never uses are skipped unread.
 // - A damaged file (a chunk's CRC, a zlib error, a bad filter byte, pixel data that ends
 //   before the last row) is refused whole: never a partly painted picture. Past the last row
-//   (the stream's checksum, the rest of the last chunk and its CRC) nothing is checked.
+//   nothing more is read: the rest of the last chunk, its CRC and the chunks after it go
+//   unchecked. The stream's checksum is checked only where it already lies in the compressed
+//   data libpng holds as the last row comes out (zlib checks it on reaching it, in the same
+//   step): a wrong one there refuses the file (one IDAT chunk holding the whole stream, say); one
+//   in a chunk of its own, or beyond the 8 KB libpng takes in at a time, is never read.
 #pragma once
 
 #include <QSize>

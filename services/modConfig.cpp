@@ -47,9 +47,14 @@ std::optional<QColor> DialogoColorQt(QWidget* propietario, const QColor& inicial
 bool FalloAvisado = false;
 // The settings file that could not be read at start-up, until the user is told.
 std::optional<IniFile> LecturaFallida;
-// Start-up could not read the file, so the user hears that it is left as it is; until a later
-// save reads it.
+// Start-up could not read the file, so the defaults run and, as the user hears, the file is left
+// as it is: no save of the run writes it, even once it can be read again (another program let it
+// go, its rights came back), since the record holds defaults, not the user's own values.
 bool ArchivoApartado = false;
+// What start-up left in the record of such a run: the changes a save would lose are what differs.
+TipoConfiguracion RegistroInicial;
+// A save of such a run has told the user that this session's changes are not kept.
+bool SesionNoGuardadaAvisada = false;
 
 // Why the file could not be read or written, in the user's language (the system's own text
 // is English).
@@ -65,6 +70,8 @@ QString MotivoFallo(const IniFile& ini) {
         return modI18n::T(QStringLiteral("msg.config.motivo.demasiado_grande"));
     case IniFile::Fallo::NoEscribible:
         return MotivoErrorSistema(ini.errorSistema(), ini.error());
+    case IniFile::Fallo::Ocupado:
+        return modI18n::T(QStringLiteral("msg.config.motivo.ocupado"));
     case IniFile::Fallo::Ninguno:
         break;
     }
@@ -91,6 +98,49 @@ void AvisarFalloArchivo(const IniFile& ini, QString texto) {
 }
 
 QString ComoFlag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// The record's keys into the file's lines (every other line stays).
+void EscribirRegistro(IniFile& ini, const TipoConfiguracion& c) {
+    auto poner = [&ini](const char16_t* seccion, const char16_t* clave, const QString& valor) {
+        ini.setValue(QStringView(seccion), QStringView(clave), valor);
+    };
+    poner(u"Colores", u"CurvaSol", ColorAHex(c.ColorCurvaSol));
+    poner(u"Colores", u"CurvaLuna", ColorAHex(c.ColorCurvaLuna));
+    if (!c.TexturaGlobo.isEmpty()) poner(u"Globo", u"Textura", RutaRelativaApp(c.TexturaGlobo));
+    poner(u"Observador", u"Tiene", ComoFlag(c.TieneObservador));
+    poner(u"Observador", u"Lat", NumeroATexto(c.ObservadorLat));
+    poner(u"Observador", u"Lon", NumeroATexto(c.ObservadorLon));
+    poner(u"Objetivo", u"Tiene", ComoFlag(c.TieneObjetivo));
+    if (c.TieneObjetivo) {
+        poner(u"Objetivo", u"Lat", NumeroATexto(c.ObjetivoLat));
+        poner(u"Objetivo", u"Lon", NumeroATexto(c.ObjetivoLon));
+    }
+    poner(u"Mapa", u"Transicion", QString::number(c.Transicion));
+    poner(u"Interfaz", u"InfoConsejos", ComoFlag(c.InfoConsejos));
+    poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
+}
+
+// True when a save of the record would write something a save of the start-up record would not:
+// this session changed a saved value.
+bool SesionConCambios() {
+    IniFile actual, inicial;
+    EscribirRegistro(actual, Configuracion);
+    EscribirRegistro(inicial, RegistroInicial);
+    return actual.bytes() != inicial.bytes();
+}
+
+// A save of a run whose file start-up could not read: the file is left as it is, as the user was
+// told then. The first save of the run (the language switch, the settings dialog) with changes to
+// lose says, once, that they are not kept; the exit adds nothing to what start-up said.
+bool SesionSinGuardar(MomentoGuardado momento) {
+    if (momento == MomentoGuardado::AlSalir || SesionNoGuardadaAvisada || !SesionConCambios()) return false;
+    SesionNoGuardadaAvisada = true;
+    const QString ruta = QDir::toNativeSeparators(RutaINI());
+    QString texto = modI18n::TF(QStringLiteral("msg.config_sesion_no_guardada"), ruta);
+    if (!texto.contains(ruta)) texto += u' ' + ruta;  // named even without a language table
+    Avisar(texto);
+    return false;
+}
 
 bool CoordenadasValidas(double lat, double lon) {
     return std::isfinite(lat) && std::isfinite(lon) && std::abs(lat) <= 90 && std::abs(lon) <= 180;
@@ -135,6 +185,8 @@ void ReiniciarConfig() {
     FalloAvisado = false;
     LecturaFallida.reset();
     ArchivoApartado = false;
+    RegistroInicial = TipoConfiguracion{};
+    SesionNoGuardadaAvisada = false;
     Aviso = {};
     DialogoColor = {};
 }
@@ -143,13 +195,14 @@ QString RutaINI() { return RutaJuntoPrograma(QString::fromLatin1(NombreArchivoIN
 
 void CargarConfig() {
     LecturaFallida.reset();
+    SesionNoGuardadaAvisada = false;
     IniFile ini(RutaINI());
     ArchivoApartado = !ini.load();
     if (ArchivoApartado) {
-        // The defaults run, and the file is left as it is (saving is refused while it cannot be
-        // read). The user is told once, in the language chosen after this.
+        // The defaults run, and the file is left as it is for the whole run. The user is told
+        // once, in the language chosen after this.
         LecturaFallida = ini;
-        FalloAvisado = true;
+        RegistroInicial = Configuracion;
         return;
     }
     if (!ini.existe()) return;
@@ -187,38 +240,25 @@ void AvisarSiNoSeLeyo() {
 }
 
 bool GuardarConfig(MomentoGuardado momento) {
-    const TipoConfiguracion& c = Configuracion;
+    if (ArchivoApartado) return SesionSinGuardar(momento);
     IniFile ini(RutaINI());
     // An existing file that cannot be read is not overwritten: its other lines would be lost.
-    bool ok = ini.load();
+    const bool leido = ini.load();
+    bool ok = leido;
     if (ok) {
-        ArchivoApartado = false;
-        auto poner = [&ini](const char16_t* seccion, const char16_t* clave, const QString& valor) {
-            ini.setValue(QStringView(seccion), QStringView(clave), valor);
-        };
-        poner(u"Colores", u"CurvaSol", ColorAHex(c.ColorCurvaSol));
-        poner(u"Colores", u"CurvaLuna", ColorAHex(c.ColorCurvaLuna));
-        if (!c.TexturaGlobo.isEmpty()) poner(u"Globo", u"Textura", RutaRelativaApp(c.TexturaGlobo));
-        poner(u"Observador", u"Tiene", ComoFlag(c.TieneObservador));
-        poner(u"Observador", u"Lat", NumeroATexto(c.ObservadorLat));
-        poner(u"Observador", u"Lon", NumeroATexto(c.ObservadorLon));
-        poner(u"Objetivo", u"Tiene", ComoFlag(c.TieneObjetivo));
-        if (c.TieneObjetivo) {
-            poner(u"Objetivo", u"Lat", NumeroATexto(c.ObjetivoLat));
-            poner(u"Objetivo", u"Lon", NumeroATexto(c.ObjetivoLon));
-        }
-        poner(u"Mapa", u"Transicion", QString::number(c.Transicion));
-        poner(u"Interfaz", u"InfoConsejos", ComoFlag(c.InfoConsejos));
-        poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
+        EscribirRegistro(ini, Configuracion);
         ok = ini.save();
     }
     const QString ruta = ArchivoFallido(ini);
     if (!ok && momento == MomentoGuardado::AlSalir) {
         // Said even after a message of the run, which promised the changes only while the program
         // stays open.
-        // Nothing is lost either when the file already holds what the save would write (nothing
-        // changed in this session, on a disk that stayed full).
-        if (!ArchivoApartado && !ArchivoYaContiene(ini.ruta(), ini.bytes()))
+        // Nothing is lost when the file already holds what the save would write (nothing changed
+        // in this session, on a disk that stayed full). A file another program holds is not read
+        // again: that would be a second wait as the window closes, and that program's save
+        // decides what the file will hold.
+        const bool comprobable = leido && ini.fallo() != IniFile::Fallo::Ocupado;
+        if (!comprobable || !ArchivoYaContiene(ini.ruta(), ini.bytes()))
             AvisarFalloArchivo(ini,
                                modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));
     } else if (!ok && !FalloAvisado) {
@@ -248,6 +288,8 @@ QString MotivoErrorSistema(int error, const QString& textoSistema) {
         return modI18n::T(QStringLiteral("msg.config.motivo.limite_tamano"));
     case EIO:
         return modI18n::T(QStringLiteral("msg.config.motivo.entrada_salida"));
+    case EWOULDBLOCK:  // the lock another program's rewrite in place held longer than the wait
+        return modI18n::T(QStringLiteral("msg.config.motivo.ocupado"));
     case ENOENT:
     case ENOTDIR:
         return modI18n::T(QStringLiteral("msg.config.motivo.carpeta_ausente"));

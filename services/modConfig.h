@@ -59,8 +59,9 @@ void ReiniciarConfig();
 
 // Reads the settings file when it exists; fields whose key yields a value are replaced.
 // Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults. A path that
-// exists but cannot be read (or is no regular file) leaves the defaults, and no save replaces
-// it; AvisarSiNoSeLeyo then tells the user.
+// exists but cannot be read (or is no regular file, or another program held it longer than the
+// wait) leaves the defaults, and no save of the run writes it, even once it can be read again;
+// AvisarSiNoSeLeyo then tells the user.
 void CargarConfig();
 // Tells the user, once, that the last CargarConfig could not read the file (call it once the
 // language is loaded).
@@ -76,14 +77,18 @@ enum class MomentoGuardado { DuranteLaSesion, AlSalir };
 // (MotivoErrorSistema for a file the system would not write): during the run (the language
 // switch, the settings dialog) that the changes are kept while the program stays open, once
 // until a save succeeds again, and the program goes on with the record as it is; at exit that
-// this session's changes are lost, unless start-up has already said that the file cannot be read
-// and is left as it is, or the file already holds exactly what the save would have written.
+// this session's changes are lost, unless the file already holds exactly what the save would
+// have written. In a run whose file start-up could not read, no save writes it (false): the first
+// save during the run that has a change of the session to lose says, once, that this session's
+// changes are not kept, since the file could not be read; at exit nothing is added to what
+// start-up said.
 bool GuardarConfig(MomentoGuardado momento = MomentoGuardado::DuranteLaSesion);
 
 // Why a file could not be written, in the program's language, from the system's error number
 // (errno): no space left on the device, permission denied, read-only file system, disk quota
-// exceeded, a file larger than allowed, an input/output error, a missing folder, a loop of links;
-// for any other number the system's own text (English), and a general reason without one.
+// exceeded, a file larger than allowed, an input/output error, a missing folder, a loop of links,
+// another program holding the file (EWOULDBLOCK: its rewrite in place went on longer than the
+// wait); for any other number the system's own text (English), and a general reason without one.
 QString MotivoErrorSistema(int error, const QString& textoSistema);
 
 // Path of the settings file beside the program.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@
 #include <fcntl.h>
 #include <cstring>
 #include <optional>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 #include <tuple>
 #include <sys/stat.h>
 #include <thread>
@@ -73,6 +77,25 @@ Propiedad PropiedadDe(const QString& ruta) {
     struct stat st {};
     if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
     return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+}
+
+// The name of a temporary file as a save makes it: "<file>.tmp-<pid>-<host>-<random>".
+QString NombreTemporal(const char* archivo, pid_t pid, const QString& host, const char* azar) {
+    return QStringLiteral("%1.tmp-%2-%3-%4").arg(QLatin1String(archivo)).arg(pid).arg(host, QLatin1String(azar));
+}
+
+// This machine's name as it goes into a temporary's name.
+QString HostEnTemporales() {
+    char nombre[256] = {};
+    if (::gethostname(nombre, sizeof nombre - 1) != 0) return {};
+    return QString::fromLatin1(NombreHostTemporal(nombre));
+}
+
+// The id of a process that has ended (and was waited for).
+pid_t ProcesoTerminado() {
+    const pid_t pid = Bifurcar([] { return 0; });
+    Esperar(pid);
+    return pid;
 }
 
 // Ends a child the test started and waits for it. A fork that failed (-1) ends nothing: to
@@ -350,8 +373,8 @@ TEST_F(ArchivoSeguro, CarpetaSoloLecturaReescribeElArchivoDelUsuarioEnSitio) {
 }
 
 // The same folder on a full disk: the new length is reserved before a byte of the file changes,
-// by the file system (posix_fallocate) or, where it cannot (EOPNOTSUPP), by writing the growth
-// first; either way the file keeps every line, and with room again it is saved whole.
+// by the file system (fallocate, the length kept) or, where it cannot (EOPNOTSUPP), by writing
+// the growth first; either way the file keeps every line, and with room again it is saved whole.
 TEST_F(ArchivoSeguro, EnSitioConDiscoLlenoConservaCadaLinea) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Servidores]\nosm=https://a.example\n";
     const QByteArray nuevo = anterior + "[Interfaz]\nIdioma=" + QByteArray(300, 'x') + "\n";
@@ -360,7 +383,7 @@ TEST_F(ArchivoSeguro, EnSitioConDiscoLlenoConservaCadaLinea) {
         const char* nombre;
         ReservaEspacioFn reserva;
     };
-    const Caso casos[] = {{"posix_fallocate", {}},
+    const Caso casos[] = {{"fallocate", {}},
                           {"no reservation in the file system", [](int, std::int64_t) { return EOPNOTSUPP; }}};
     for (const Caso& c : casos) {
         EstablecerReservaEspacio(c.reserva);
@@ -568,21 +591,14 @@ TEST_F(ArchivoSeguro, GuardadoMatadoNoDejaNadaTrasElSiguiente) {
 TEST_F(ArchivoSeguro, SoloSeQuitanLosTemporalesDeGuardadosTerminados) {
     const QString ruta = Ruta("ajustes.ini");
     Escribir(ruta, "antes");
-    char nombreHost[256] = {};
-    ASSERT_EQ(::gethostname(nombreHost, sizeof nombreHost - 1), 0);
-    QString host = QString::fromLatin1(nombreHost).left(32);
-    for (QChar& c : host)
-        if (!c.isLetterOrNumber() && c != u'.' && c != u'_') c = u'_';
-    const pid_t muerto = Bifurcar([] { return 0; });
-    Esperar(muerto);
+    const QString host = HostEnTemporales();
+    const pid_t muerto = ProcesoTerminado();
     const pid_t vivo = Bifurcar([] {
         ::pause();
         return 0;
     });
     Escribir(Ruta("ajeno.txt"), "the user's own file");
-    auto nombre = [&](const char* archivo, pid_t pid, const QString& maquina, const char* azar) {
-        return QStringLiteral("%1.tmp-%2-%3-%4").arg(QLatin1String(archivo)).arg(pid).arg(maquina, QLatin1String(azar));
-    };
+    const auto nombre = NombreTemporal;
     const QString deVivo = nombre("ajustes.ini", vivo, host, "a1");
     const QString deOtraMaquina = nombre("ajustes.ini", muerto, QStringLiteral("otra_maquina"), "a2");
     const QString deOtroArchivo = nombre("otro.ini", muerto, host, "a3");
@@ -736,6 +752,297 @@ TEST_F(ArchivoSeguro, ElMotivoNombraElArchivoNoEscrito) {
         EXPECT_EQ(motivo.archivo, nombrado);
     }
     EXPECT_EQ(Leer(destino), "antes");
+}
+
+// ---- what guards the user's file: its access list and extended attributes ------------------
+
+// An access list as the system keeps it (the extended attribute system.posix_acl_access): its
+// version, then each entry's tag, permissions and id, in the order the system wants them.
+QByteArray ListaAcceso(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entradas) {
+    QByteArray lista;
+    const auto anadir = [&lista](auto valor) { lista.append(reinterpret_cast<const char*>(&valor), sizeof valor); };
+    anadir(std::uint32_t{2});
+    for (const auto& [etiqueta, permisos, id] : entradas) {
+        anadir(etiqueta);
+        anadir(permisos);
+        anadir(id);
+    }
+    return lista;
+}
+constexpr std::uint16_t ACL_DUENO = 0x01, ACL_USUARIO = 0x02, ACL_GRUPO_DUENO = 0x04, ACL_MASCARA = 0x10,
+                        ACL_OTROS = 0x20;
+constexpr std::uint32_t SIN_ID = 0xFFFFFFFF;
+
+// The value of an extended attribute of the file (a link is not followed), or nothing.
+std::optional<QByteArray> Atributo(const QString& ruta, const char* nombre) {
+    const QByteArray r = QFile::encodeName(ruta);
+    QByteArray valor(65536, '\0');
+    const ssize_t n = ::lgetxattr(r.constData(), nombre, valor.data(), static_cast<size_t>(valor.size()));
+    if (n < 0) return std::nullopt;
+    valor.truncate(n);
+    return valor;
+}
+bool PonerAtributo(const QString& ruta, const char* nombre, const QByteArray& valor) {
+    return ::lsetxattr(QFile::encodeName(ruta).constData(), nombre, valor.constData(),
+                       static_cast<size_t>(valor.size()), 0) == 0;
+}
+
+// Whether the user uid, with the group gid as their only group, can open the file to read it.
+bool PuedeLeer(const QString& ruta, uid_t uid, gid_t gid) {
+    return EnHijo([&] {
+               if (!ComoUsuario(uid, gid)) return 2;
+               const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+               if (fd < 0) return 1;
+               ::close(fd);
+               return 0;
+           }) == 0;
+}
+
+// Saves the user's file ruta with texto in a child running as uid (0: as root; another in the
+// group GRUPO_NADIE and the groups given): 0 when saved, 1 when not, 2 when the child could not
+// become that user.
+int GuardarComo(uid_t uid, const QString& ruta, QByteArrayView texto, std::initializer_list<gid_t> grupos = {}) {
+    return EnHijo([&] {
+        if (uid != 0 && !ComoUsuario(uid, GRUPO_NADIE, grupos)) return 2;
+        return ReemplazarArchivo(ruta, {texto}, ModoReemplazo::DelUsuario) == ReemplazoArchivo::Hecho ? 0 : 1;
+    });
+}
+
+// The settings saved by replacement give access to whom the old file gave it, no one more: an
+// access list naming another user is kept (they still read it, and the file's group, to which
+// the list gives nothing, does not gain its mask's read right), as are the user's own extended
+// attributes; where the old file had no list, none comes from the folder's default list. Saved
+// by root and by the file's owner. A cache gets none of this.
+TEST_F(ArchivoSeguro, ListaDeAccesoYAtributosSeConservan) {
+    if (!EsRoot()) GTEST_SKIP() << "other users need root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+    constexpr uid_t LECTOR = 4242, MIEMBRO = 4343;  // a reader the list names; a member of the file's group
+    const QByteArray lista = ListaAcceso({{ACL_DUENO, 6, SIN_ID},
+                                          {ACL_USUARIO, 4, LECTOR},
+                                          {ACL_GRUPO_DUENO, 0, SIN_ID},
+                                          {ACL_MASCARA, 4, SIN_ID},
+                                          {ACL_OTROS, 0, SIN_ID}});
+    const QByteArray porDefecto = ListaAcceso({{ACL_DUENO, 7, SIN_ID},
+                                               {ACL_USUARIO, 4, LECTOR},
+                                               {ACL_GRUPO_DUENO, 5, SIN_ID},
+                                               {ACL_MASCARA, 5, SIN_ID},
+                                               {ACL_OTROS, 0, SIN_ID}});
+    struct Caso {
+        const char* nombre;
+        bool listaEnArchivo;    // else the folder has a default list naming LECTOR, the file none
+        uid_t dueno;            // of the file, who saves it too
+        bool lectorLee;         // after the save, as before it
+        bool miembroLee;
+    };
+    const Caso casos[] = {
+        {"root saves a file whose list names a reader", true, 0, true, false},
+        {"its owner saves a file whose list names a reader", true, NADIE, true, false},
+        {"root saves a file without a list in a folder with a default list", false, 0, false, true},
+        {"its owner saves a file without a list in a folder with a default list", false, NADIE, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString carpeta = Ruta("carpeta");
+        QDir(carpeta).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0777), 0);
+        const QString ruta = carpeta + "/ajustes.ini";
+        Escribir(ruta, "[Observador]\nLat=1\n");
+        const QByteArray r = QFile::encodeName(ruta);
+        ASSERT_EQ(::chown(r.constData(), c.dueno, 0), 0);
+        ASSERT_EQ(::chmod(r.constData(), 0640), 0);
+        if (c.listaEnArchivo) {
+            if (!PonerAtributo(ruta, "system.posix_acl_access", lista)) GTEST_SKIP() << "no access lists here";
+        } else if (!PonerAtributo(carpeta, "system.posix_acl_default", porDefecto)) {
+            GTEST_SKIP() << "no access lists here";
+        }
+        if (!PonerAtributo(ruta, "user.origen", "sincronizado")) GTEST_SKIP() << "no user attributes here";
+        const std::optional<QByteArray> listaAntes = Atributo(ruta, "system.posix_acl_access");
+        ASSERT_EQ(listaAntes.has_value(), c.listaEnArchivo);
+        ASSERT_EQ(PuedeLeer(ruta, LECTOR, 5000), c.lectorLee);
+        ASSERT_EQ(PuedeLeer(ruta, MIEMBRO, 0), c.miembroLee);
+        const ino_t inodo = Inodo(ruta);
+
+        ASSERT_EQ(GuardarComo(c.dueno, ruta, "[Observador]\nLat=43.25\n", {0}), 0);
+        EXPECT_EQ(Leer(ruta), "[Observador]\nLat=43.25\n");
+        EXPECT_NE(Inodo(ruta), inodo) << "replaced, not rewritten in place";
+        EXPECT_EQ(Atributo(ruta, "system.posix_acl_access"), listaAntes);
+        EXPECT_EQ(Atributo(ruta, "user.origen"), QByteArray("sincronizado"));
+        const Propiedad p = PropiedadDe(ruta);
+        EXPECT_EQ(p.modo, 0640u);
+        EXPECT_EQ(p.dueno, c.dueno);
+        EXPECT_EQ(PuedeLeer(ruta, LECTOR, 5000), c.lectorLee);
+        EXPECT_EQ(PuedeLeer(ruta, MIEMBRO, 0), c.miembroLee);
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"ajustes.ini"});
+    }
+}
+
+// An extended attribute the saver may not give the new file (a security label: only a privileged
+// process sets one): the file is rewritten in place, which keeps it. Root may give it, and
+// replaces the file as usual.
+TEST_F(ArchivoSeguro, AtributoQueNoSePuedeDarReescribeEnSitio) {
+    if (!EsRoot()) GTEST_SKIP() << "a security attribute and another user need root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+    for (const bool comoDueno : {true, false}) {
+        SCOPED_TRACE(comoDueno ? "saved by its owner" : "saved by root");
+        const QString ruta = Ruta("ajustes.ini");
+        QFile::remove(ruta);
+        Escribir(ruta, "[Observador]\nLat=1\n");
+        const QByteArray r = QFile::encodeName(ruta);
+        ASSERT_EQ(::chown(r.constData(), NADIE, GRUPO_NADIE), 0);
+        ASSERT_EQ(::chmod(r.constData(), 0644), 0);
+        if (!PonerAtributo(ruta, "security.velmora_prueba", "etiqueta"))
+            GTEST_SKIP() << "this file system takes no security attributes";
+        const ino_t inodo = Inodo(ruta);
+        ASSERT_EQ(GuardarComo(comoDueno ? NADIE : 0, ruta, "[Observador]\nLat=43.25\n"), 0);
+        EXPECT_EQ(Leer(ruta), "[Observador]\nLat=43.25\n");
+        EXPECT_EQ(Inodo(ruta) == inodo, comoDueno);
+        EXPECT_EQ(Atributo(ruta, "security.velmora_prueba"), QByteArray("etiqueta"));
+        const Propiedad p = PropiedadDe(ruta);
+        EXPECT_EQ(p.dueno, NADIE);
+        EXPECT_EQ(p.modo, 0644u);
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
+// A rewrite in place killed once the new length's blocks are reserved, before its first write:
+// the file is as it was, not the old text followed by zeros that every later save would keep.
+TEST_F(ArchivoSeguro, EnSitioMatadoTrasLaReservaQuedaComoEstaba) {
+    const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n";
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, anterior);
+    CarpetaSoloLectura soloLectura(dir_.path());
+    ASSERT_TRUE(soloLectura.Activo());
+    const int codigo = EnHijo([&] {
+        ComoUsuarioComun comun;
+        EstablecerReservaEspacio([](int fd, std::int64_t longitud) {
+            const int r = ReservarEspacioEnSitio(fd, longitud);
+            ::_exit(r == 0 ? 0 : 3);  // killed right after the reservation
+            return r;
+        });
+        ReemplazarArchivo(ruta, {QByteArray(58'000, 'n')}, ModoReemplazo::DelUsuario);
+        return 1;  // never reserved
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(Leer(ruta), anterior);
+    EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// ---- the temporaries of other saves --------------------------------------------------------
+
+// A machine's name in a temporary's name is one to one: look-alike names (a "-" where the other
+// has "_", the escape of one written out in the other) never meet, so a save never takes another
+// machine's temporary for its own; none holds "-" or "/", and none is longer than 32 bytes.
+TEST(NombreHostTemporal, DosMaquinasNuncaSeConfunden) {
+    const std::pair<const char*, const char*> escritos[] = {
+        {"vm", "vm"},           {"node-1", "node_2D1"}, {"node_1", "node_5F1"}, {"Estudio.local", "Estudio.local"},
+        {"", "_"},              {"a/b", "a_2Fb"},       {"ñ", "_C3_B1"},
+    };
+    for (const auto& [host, campo] : escritos) EXPECT_EQ(NombreHostTemporal(host), campo) << host;
+    const QByteArray largo(60, 'n');
+    const QList<QByteArray> parecidos = {"node-1", "node_1", "node.1", "node_2D1", "node 1", "NODE-1", "_",
+                                         QByteArray(32, 'x'), QByteArray(33, 'x'), QByteArray(11, '-'),
+                                         QByteArray(10, '-') + 'x', largo + "-a", largo + "-b", largo + "_a"};
+    QSet<QByteArray> campos;
+    for (const QByteArray& host : parecidos) {
+        const QByteArray campo = NombreHostTemporal(host);
+        EXPECT_FALSE(campo.contains('-') || campo.contains('/')) << campo.toStdString();
+        EXPECT_LE(campo.size(), 32) << campo.toStdString();
+        campos.insert(campo);
+    }
+    EXPECT_EQ(campos.size(), parecidos.size());
+}
+
+// A temporary whose process this one does not see (in another process namespace, a container
+// with the same host name) but whose writer still holds it stays: the save that clears leftovers
+// takes its lock first. Once the writer lets it go, the next save removes it.
+TEST_F(ArchivoSeguro, UnTemporalQueSuEscritorTieneNoSeQuita) {
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "antes");
+    const QString temporal = Ruta(qPrintable(NombreTemporal("ajustes.ini", ProcesoTerminado(), HostEnTemporales(), "b1")));
+    Escribir(temporal, "a save being written");
+    int listo[2], fin[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    const pid_t escritor = Bifurcar([&] {
+        ::close(listo[0]);
+        ::close(fin[1]);
+        const int fd = ::open(QFile::encodeName(temporal).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
+        (void)!::write(listo[1], "w", 1);
+        char c = 0;
+        (void)!::read(fin[0], &c, 1);
+        return 0;
+    });
+    ::close(listo[1]);
+    ::close(fin[0]);
+    char c = 0;
+    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the writer could not start";
+    ::close(listo[0]);
+    EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
+    EXPECT_TRUE(QFileInfo::exists(temporal)) << "removed under its writer";
+    ::close(fin[1]);
+    EXPECT_EQ(WEXITSTATUS(Esperar(escritor)), 0);
+    EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("otra vez")}, ModoReemplazo::DelUsuario),
+              ReemplazoArchivo::Hecho);
+    EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// Two machines sharing the folder whose names differ by a "-" and a "_": a save on "node-1"
+// removes what a killed save of its own left, never what "node_1" did.
+TEST_F(ArchivoSeguro, MaquinasDeNombresParecidosNoSeQuitanSusTemporales) {
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "antes");
+    const pid_t muerto = ProcesoTerminado();
+    const auto temporalDe = [&](const char* host, const char* azar) {
+        return NombreTemporal("ajustes.ini", muerto, QString::fromLatin1(NombreHostTemporal(host)), azar);
+    };
+    const QString propio = temporalDe("node-1", "c1"), ajeno = temporalDe("node_1", "c2");
+    for (const QString& n : {propio, ajeno}) Escribir(Ruta(qPrintable(n)), "x");
+    const int codigo = EnHijo([&] {
+        if (::unshare(CLONE_NEWUTS) != 0) return 77;  // a host name of its own
+        if (::sethostname("node-1", 6) != 0) return 2;
+        return ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario) ==
+                       ReemplazoArchivo::Hecho
+                   ? 0
+                   : 1;
+    });
+    if (codigo == 77) GTEST_SKIP() << "a host name of its own needs root";
+    ASSERT_EQ(codigo, 0);
+    QStringList quedan{"ajustes.ini", ajeno};
+    quedan.sort();
+    EXPECT_EQ(Nombres(), quedan);
+}
+
+// Two copies of the program, each in a process namespace of its own (two containers sharing the
+// folder and the host name: both have process id 1), saving the same file at once: neither takes
+// the other's temporary for a killed save's, so every save is made and nothing is left.
+TEST_F(ArchivoSeguro, ProgramasEnEspaciosDeProcesosDistintosNoSeQuitanLosTemporales) {
+    const QString ruta = Ruta("0.png");
+    Escribir(ruta, "antes");
+    const auto guardador = [&](char letra) {
+        return Bifurcar([&ruta, letra] {
+            if (::unshare(CLONE_NEWPID) != 0) return 77;
+            const pid_t dentro = Bifurcar([&ruta, letra] {  // process 1 of its namespace
+                int fallos = 0;
+                for (int i = 0; i < 400; ++i)
+                    fallos += ReemplazarArchivo(ruta, {QByteArray(20'000, letra)}, ModoReemplazo::Cache) !=
+                              ReemplazoArchivo::Hecho;
+                return std::min(fallos, 100);
+            });
+            const int estado = Esperar(dentro);
+            return WIFEXITED(estado) ? WEXITSTATUS(estado) : 101;
+        });
+    };
+    const pid_t guardadores[] = {guardador('a'), guardador('b')};
+    for (const pid_t g : guardadores) {
+        const int estado = Esperar(g);
+        ASSERT_TRUE(WIFEXITED(estado));
+        if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "a process namespace of its own needs root";
+        EXPECT_EQ(WEXITSTATUS(estado), 0) << "saves that failed";
+    }
+    EXPECT_EQ(Nombres(), QStringList{"0.png"});
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
     ASSERT_EQ(::flock(atascado, LOCK_EX), 0);
     IniFile espera(ruta());
     EXPECT_FALSE(espera.load());
-    EXPECT_EQ(espera.fallo(), IniFile::Fallo::NoLegible);
+    EXPECT_EQ(espera.fallo(), IniFile::Fallo::Ocupado);
     EXPECT_FALSE(espera.error().isEmpty());
     ::close(atascado);
     EXPECT_TRUE(espera.load());

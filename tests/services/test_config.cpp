@@ -24,7 +24,9 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,16 @@ protected:
     QByteArray LeerArchivo() {
         QFile f(RutaINI());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Start-up with the file as it is now: the defaults, the file read, the language chosen, and
+    // the user told of a file that could not be read.
+    void Arrancar(const char* idioma) {
+        ConfigPorDefecto();
+        CargarConfig();
+        EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+        modI18n::CargarIdioma(idioma);
+        EstablecerCarpetaPrograma(Carpeta());
+        AvisarSiNoSeLeyo();
     }
     // Defaults, then the file holding these bytes.
     void Cargar(const QByteArray& bytes) {
@@ -357,6 +369,7 @@ TEST_F(Config, TheReasonIsWhatTheSystemSaidInTheProgramsLanguage) {
         {EIO, "msg.config.motivo.entrada_salida", "input/output error of the disk"},
         {ENOENT, "msg.config.motivo.carpeta_ausente", "the file's folder does not exist"},
         {ELOOP, "msg.config.motivo.enlaces", "the symbolic links form a loop"},
+        {EWOULDBLOCK, "msg.config.motivo.ocupado", "another program is saving this file"},
         {0, "msg.config.motivo.no_escribible", "the file cannot be created or written in its folder"},
     };
     EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
@@ -592,20 +605,17 @@ TEST_F(Config, OversizedFileRunsOnDefaultsAndIsNotReplaced) {
     ASSERT_TRUE(apoyo_disco::CrearArchivoDisperso(RutaINI(), qint64{8} << 30));
     const apoyo_disco::Ocupacion antes = apoyo_disco::OcupacionDe(RutaINI());
     Configuracion.ObservadorLat = 1;
-    ConfigPorDefecto();
-    CargarConfig();
+    Arrancar("en");
     EXPECT_EQ(Configuracion, TipoConfiguracion{});
-    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
-    modI18n::CargarIdioma("en");
-    EstablecerCarpetaPrograma(Carpeta());
-    AvisarSiNoSeLeyo();
     ASSERT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
     EXPECT_TRUE(avisos_[0].contains(QStringLiteral("far larger than any settings file"))) << avisos_[0].toStdString();
     Configuracion.ObservadorLat = 10;
     EXPECT_FALSE(GuardarConfig());  // the language switch, the settings dialog
-    EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));  // nothing more to say at exit either
-    EXPECT_EQ(avisos_.size(), 1);
+    EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));  // nothing more to say at exit
+    ASSERT_EQ(avisos_.size(), 2);
+    EXPECT_TRUE(avisos_[1].contains(QStringLiteral("The changes of this session are not saved")))
+        << avisos_[1].toStdString();
     EXPECT_EQ(apoyo_disco::OcupacionDe(RutaINI()), antes);
     modI18n::DescargarIdiomas();
 }
@@ -637,12 +647,117 @@ TEST_F(Config, NamedPipeRunsOnDefaultsAndIsNotReplaced) {
     EXPECT_TRUE(avisos_[0].contains(QStringLiteral("ce n'est pas un fichier ordinaire"))) << avisos_[0].toStdString();
     EXPECT_FALSE(avisos_[0].contains("regular")) << "the system's English stays out";
 
+    EXPECT_FALSE(GuardarConfig());  // nothing changed in the session: nothing to say
+    EXPECT_EQ(avisos_.size(), 1);
     Configuracion.ObservadorLat = 10;
     EXPECT_FALSE(GuardarConfig());
-    EXPECT_EQ(avisos_.size(), 1);
+    EXPECT_FALSE(GuardarConfig());
+    ASSERT_EQ(avisos_.size(), 2);
+    EXPECT_TRUE(avisos_[1].contains(QStringLiteral("Les modifications de cette session ne sont pas enregistrées")))
+        << avisos_[1].toStdString();
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(RutaINI()).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    modI18n::DescargarIdiomas();
+}
+
+// A settings file start-up could not read, for a reason that later clears (another program held
+// it longer than the read waits, its read permission was off): the defaults run, and no save of
+// that run ever writes over the user's own values, though the file can be read again by then.
+// Start-up says why in the program's language; the first save during the run with a change of
+// the session says, once, that this session's changes are not kept; the file keeps every byte.
+TEST_F(Config, AFileStartUpCouldNotReadIsNeverWrittenThatRun) {
+    const QByteArray suyo = "; my notes\n[Colores]\nCurvaSol=112233\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n"
+                            "[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=fr\n";
+    struct Caso {
+        const char* nombre;
+        const char* motivo;  // in English
+        // Makes the file unreadable until the returned function is called.
+        std::function<std::function<void()>(const QByteArray& ruta)> impedir;
+    };
+    const Caso casos[] = {
+        {"another program holds it past the wait", "another program is saving this file",
+         [](const QByteArray& ruta) -> std::function<void()> {
+             const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC);  // as a rewrite in place holds it
+             EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+             return [fd] { ::close(fd); };
+         }},
+        {"its read permission is off", "the file cannot be opened for reading",
+         [](const QByteArray& ruta) -> std::function<void()> {
+             EXPECT_EQ(::chmod(ruta.constData(), 0200), 0);
+             auto comun = std::make_shared<apoyo_disco::ComoUsuarioComun>();  // root reads it all the same
+             return [ruta, comun]() mutable {
+                 comun.reset();
+                 ::chmod(ruta.constData(), 0644);
+             };
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EstablecerCarpetaPrograma(Carpeta());
+        EscribirArchivo(suyo);
+        avisos_.clear();
+        std::function<void()> liberar = c.impedir(QFile::encodeName(RutaINI()));
+        Arrancar("en");
+        liberar();
+        EXPECT_EQ(Configuracion, TipoConfiguracion{});
+        ASSERT_EQ(avisos_.size(), 1);
+        EXPECT_TRUE(avisos_[0].contains(QString::fromLatin1(c.motivo))) << avisos_[0].toStdString();
+        EXPECT_TRUE(avisos_[0].contains(QStringLiteral("leaves that file as it is"))) << avisos_[0].toStdString();
+
+        EXPECT_FALSE(GuardarConfig());  // nothing changed yet: nothing to lose, nothing said
+        EXPECT_EQ(avisos_.size(), 1);
+        Configuracion.Idioma = QStringLiteral("en");
+        EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));  // an exit adds nothing to start-up's word
+        EXPECT_EQ(avisos_.size(), 1);
+        EXPECT_FALSE(GuardarConfig());  // the language switch
+        EXPECT_EQ(LeerArchivo(), suyo);
+        ASSERT_EQ(avisos_.size(), 2);
+        EXPECT_TRUE(avisos_[1].contains(QStringLiteral("The changes of this session are not saved")))
+            << avisos_[1].toStdString();
+        EXPECT_TRUE(avisos_[1].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[1].toStdString();
+        Configuracion.ObservadorLat = 10;  // the settings dialog, then the exit
+        EXPECT_FALSE(GuardarConfig());
+        EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
+        EXPECT_EQ(avisos_.size(), 2) << "said once";
+        EXPECT_EQ(LeerArchivo(), suyo);
+        EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden), QStringList{"VelmoraFotoQuintel.ini"});
+
+        // The next run reads the user's values again, and saves them.
+        ConfigPorDefecto();
+        CargarConfig();
+        EXPECT_EQ(Configuracion.Idioma, "fr");
+        EXPECT_EQ(Configuracion.Transicion, 2);
+        Configuracion.ObservadorLat = 10;
+        EXPECT_TRUE(GuardarConfig(MomentoGuardado::AlSalir));
+        EXPECT_EQ(LeerINI(RutaINI(), "Observador", "Lat", {}), "10");
+        EXPECT_EQ(LeerINI(RutaINI(), "Colores", "CurvaSol", {}), "112233");
+        modI18n::DescargarIdiomas();
+        QFile::remove(RutaINI());
+        Configuracion = TipoConfiguracion{};
+    }
+}
+
+// A save that meets another program's rewrite in place, held longer than the wait: the file is
+// left whole and the user reads why in the program's language, not in the system's English.
+TEST_F(Config, ASaveThatMeetsAnotherProgramsSaveSaysSo) {
+    const QByteArray suyo = "[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n";
+    Cargar(suyo);
+    EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+    modI18n::CargarIdioma("fr");
+    EstablecerCarpetaPrograma(Carpeta());
+    const int otro = ::open(QFile::encodeName(RutaINI()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(otro, LOCK_EX), 0);
+    Configuracion.ObservadorLat = 10;
+    EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
+    ::close(otro);
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("un autre programme est en train d'enregistrer ce fichier")))
+        << avisos_[0].toStdString();
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("perdues à la fermeture"))) << avisos_[0].toStdString();
+    EXPECT_FALSE(avisos_[0].contains(QStringLiteral("unavailable"), Qt::CaseInsensitive)) << avisos_[0].toStdString();
+    EXPECT_FALSE(avisos_[0].contains(QStringLiteral("saving the file"))) << avisos_[0].toStdString();
+    EXPECT_EQ(LeerArchivo(), suyo);
     modI18n::DescargarIdiomas();
 }
 
