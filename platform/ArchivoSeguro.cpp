@@ -267,18 +267,13 @@ int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
     return fd;
 }
 
-// A new file without a name in the folder (O_TMPFILE), 0600, its lock held before anyone could
-// see it: a save killed before it is named leaves nothing at all. Named by NombrarSinNombre,
-// through the process's own view of its open files. -1 where the file system (or the system) has
-// no such files, or the folder refuses it.
+// A new file without a name in the folder (O_TMPFILE), 0600: a save killed before it is named
+// leaves nothing at all. Named by NombrarSinNombre, through the process's own view of its open
+// files. -1 where the file system (or the system) has no such files, or the folder refuses it.
 int CrearSinNombre(const QByteArray& carpeta) {
 #ifdef O_TMPFILE
     static const bool vistaDeArchivos = ::access("/proc/self/fd", X_OK) == 0;
-    if (vistaDeArchivos) {
-        const int fd = ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) TomarCerrojoLibre(fd);
-        return fd;
-    }
+    if (vistaDeArchivos) return ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 #endif
     (void)carpeta;
     errno = EOPNOTSUPP;
@@ -535,16 +530,17 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     ok = ok && (!sincronizar || Sincronizar(fd));
     // The complete unnamed file takes the final name when there is no file there yet, else a
     // temporary one that is renamed over the file.
+    // Its lock is held before it has a name anyone could see (QuitarSiNadieLoTiene).
     bool enSuSitio = false;
     if (ok && sinNombre) {
         enSuSitio = !existe && NombrarSinNombre(fd, nombre);
-        const auto nombrar = [fd](const QByteArray& n) { return NombrarSinNombre(fd, n); };
+        const auto nombrar = [fd](const QByteArray& n) { return TomarCerrojoLibre(fd) && NombrarSinNombre(fd, n); };
         ok = enSuSitio || NombrarTemporal(nombre, temporal, nombrar);
     }
     int error = errno;
-    // The temporary's lock goes with its last descriptor: a copy keeps it through the close (whose
+    // A temporary's lock goes with its last descriptor: a copy keeps it through the close (whose
     // errors are the writes') until the temporary is renamed or removed.
-    const int cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int cerrojo = temporal.isEmpty() ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
