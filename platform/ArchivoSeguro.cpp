@@ -24,9 +24,11 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 #else
 #include <QSaveFile>
 #endif
@@ -332,6 +334,7 @@ bool DarDuenoYModo(int fd, const struct stat* anterior) {
     return ::fchmod(fd, anterior->st_mode & 07777) == 0;
 }
 
+#ifdef Q_OS_LINUX
 // The access list of a file, kept by the system as one of its extended attributes.
 constexpr char ATRIBUTO_LISTA_ACCESO[] = "system.posix_acl_access";
 
@@ -380,6 +383,10 @@ bool CopiarAtributos(const QByteArray& anterior, int fd) {
     }
     return conLista || ::fremovexattr(fd, ATRIBUTO_LISTA_ACCESO) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
+#else
+// Elsewhere the system's calls for them take other arguments: nothing is copied.
+bool CopiarAtributos(const QByteArray&, int) { return true; }
+#endif
 
 // Holds an advisory lock of kind tipo (LOCK_SH, LOCK_EX) on the open file, waiting for the one
 // who holds a conflicting lock at most ESPERA_MAXIMA_CERROJO; false with errno EWOULDBLOCK when it
