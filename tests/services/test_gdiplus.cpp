@@ -3,6 +3,7 @@
 #include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 #include "services/CabeceraImagen.h"
+#include "services/ReduccionFilas.h"
 
 #include "apoyo_imagenes.h"
 #include "apoyo_proceso_hijo.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 using namespace modGDIPlus;
+using apoyo_imagenes::MediaExacta;
 using apoyo_imagenes::PrimeraDiferencia;
 
 namespace {
@@ -840,7 +842,7 @@ std::vector<std::uint8_t> BytesDeQt(const QString& ruta, QSize escalada = {}) {
 
 // Every kind of PNG, at its own size, gives the very bytes Qt's decoder gives once converted to
 // RGBA, interlaced or not: map tiles of every kind look as they always have; an interlaced one
-// scaled gives what Qt's reader gives. Samples are random, 16-bit ones
+// scaled is the exact mean of each area of those bytes. Samples are random, 16-bit ones
 // included, and a fifth of the pixels take the colour a tRNS chunk makes transparent.
 TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
     using apoyo_imagenes::EmpaquetarMuestras;
@@ -859,57 +861,17 @@ TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         EXPECT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
         EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
-        // Interlaced, the same bytes; scaled, those bytes scaled by Qt as a 32-bit picture (RGB
-        // when every pixel is opaque).
+        // Interlaced, the same bytes; scaled, the exact mean of each area of those bytes, as a
+        // PNG that is not interlaced is scaled.
         const QString entrelazada =
             GuardarBytes((std::string(c.nombre) + "_entrelazada.png").c_str(),
                          apoyo_imagenes::PngEntrelazada(ancho, alto, c.tipo, c.bits, c.canales, muestras, c.trozos));
         ASSERT_TRUE(ObtenerBytesRGBA(entrelazada, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         EXPECT_TRUE(b == qt) << c.nombre << " interlaced: first difference at " << PrimeraDiferencia(b, qt);
         ASSERT_TRUE(ObtenerBytesRGBAEscalado(entrelazada, 20, 4, w, h, b)) << c.nombre;
-        const bool opaca = std::all_of(qt.begin() + 3, qt.end(), [&qt](const std::uint8_t& a) {
-            return (&a - qt.data()) % 4 != 3 || a == 255;
-        });
-        const QImage entera = QImage(qt.data(), ancho, alto, ancho * 4, QImage::Format_RGBA8888)
-                                  .convertToFormat(opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-        const QImage reducida =
-            entera.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGBA8888);
-        std::vector<std::uint8_t> escalada;
-        for (int y = 0; y < reducida.height(); ++y)
-            escalada.insert(escalada.end(), reducida.constScanLine(y), reducida.constScanLine(y) + w * 4);
-        EXPECT_TRUE(b == escalada) << c.nombre << " interlaced, scaled: first difference at "
-                                   << PrimeraDiferencia(b, escalada);
+        const std::vector<std::uint8_t> exacta = MediaExacta(qt, QSize(ancho, alto), QSize(w, h));
+        EXPECT_TRUE(b == exacta) << c.nombre << " interlaced, scaled: first difference at " << PrimeraDiferencia(b, exacta);
     }
-}
-
-// The exact mean of each output pixel's area, from RGBA bytes at the image's own size: a source
-// pixel weighs the part of it inside the output pixel (source pixel i covers [i·w, (i+1)·w),
-// output pixel j covers [j·W, (j+1)·W)), its colours also its alpha; rounded to nearest,
-// halves up; colours 0 where the whole area is transparent.
-std::vector<std::uint8_t> MediaExacta(const std::vector<std::uint8_t>& rgba, QSize origen, QSize destino) {
-    const std::uint64_t W = origen.width(), H = origen.height(), w = destino.width(), h = destino.height();
-    const auto parte = [](std::uint64_t i, std::uint64_t n, std::uint64_t j, std::uint64_t N) -> std::uint64_t {
-        const std::uint64_t a = std::max(i * n, j * N), b = std::min((i + 1) * n, (j + 1) * N);
-        return b > a ? b - a : 0;
-    };
-    std::vector<std::uint8_t> salida(w * h * 4);
-    for (std::uint64_t oy = 0; oy < h; ++oy) {
-        for (std::uint64_t ox = 0; ox < w; ++ox) {
-            std::uint64_t color[3] = {}, alfa = 0;
-            for (std::uint64_t y = oy * H / h; y < std::min(H, ((oy + 1) * H + h - 1) / h); ++y) {
-                for (std::uint64_t x = ox * W / w; x < std::min(W, ((ox + 1) * W + w - 1) / w); ++x) {
-                    const std::uint8_t* p = &rgba[(y * W + x) * 4];
-                    const std::uint64_t peso = parte(x, w, ox, W) * parte(y, h, oy, H);
-                    alfa += peso * p[3];
-                    for (int k = 0; k < 3; ++k) color[k] += peso * p[3] * p[k];
-                }
-            }
-            std::uint8_t* o = &salida[(oy * w + ox) * 4];
-            o[3] = static_cast<std::uint8_t>((2 * alfa + W * H) / (2 * W * H));
-            for (int k = 0; k < 3; ++k) o[k] = alfa == 0 ? 0 : static_cast<std::uint8_t>((2 * color[k] + alfa) / (2 * alfa));
-        }
-    }
-    return salida;
 }
 
 // Files of the kinds the program meets, with an Earth-like picture in them.
@@ -1649,6 +1611,141 @@ TEST_F(GDIPlus, UnBmpDeLadosSinFactorComunSePromediaExacto) {
     FalloImagen fallo = FalloImagen::Ninguno;
     EXPECT_FALSE(ObtenerBytesRGBAEscalado(fuzzer, 512, 256, w, h, b, &fallo));
     EXPECT_EQ(fallo, FalloImagen::Tamano);
+}
+
+// ---- pictures decoded whole, scaled ---------------------------------------------------------
+
+// A 64 x 4 ramp of 16-bit RGBA: alpha rises by 4 levels (times 257) a column, so that each run
+// of 4 columns averages 6, 22, 38, 54 ... 246; red rises, green falls, blue goes by row.
+QImage RampaRgba64() {
+    QImage img(64, 4, QImage::Format_RGBA64);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixelColor(x, y, QColor::fromRgba64(static_cast<quint16>(x * 1000), static_cast<quint16>(65535 - x * 1000),
+                                                       static_cast<quint16>(y * 20000), static_cast<quint16>(x * 4 * 257)));
+    return img;
+}
+
+// A 64 x 8 checker of single black and white pixels, 1 bit a pixel.
+QImage Damero() {
+    QImage img(64, 8, QImage::Format_Mono);
+    img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, static_cast<uint>((x + y) % 2));
+    return img;
+}
+
+// A picture decoded whole (TIFF of every kind the system's encoder writes, GIF) is scaled by the
+// rule PNGs and BMPs are: each output pixel the exact mean of its area over the picture the
+// file holds (Qt's own decode at full size), colours weighted by alpha. Qt's smooth scaling,
+// used before, squared a 16-bit picture's alpha (the ramp came out 0, 2, 6, 11 ... where its
+// areas average 6, 22, 38, 54 ...), kept a 1-bit picture black and white and snapped a palette
+// picture to its colours.
+TEST_F(GDIPlus, UnaImagenDecodificadaEnteraSeReduceALaMediaExacta) {
+    using apoyo_imagenes::Escrita;
+    const QImage tierra = apoyo_imagenes::TerrenoReal(250, 125), tierraAlfa = apoyo_imagenes::TerrenoReal(250, 125, true);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QSize maximo;
+    };
+    const Caso casos[] = {
+        {"rampa_rgba16.tif", Escrita(RampaRgba64(), "tiff"), {16, 16}},
+        {"rampa_rgba16_fraccion.tif", Escrita(RampaRgba64(), "tiff"), {48, 48}},
+        {"rampa_rgba16_premultiplicada.tif", Escrita(RampaRgba64().convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"), {16, 16}},
+        {"damero_1_bit.tif", Escrita(Damero(), "tiff"), {32, 32}},
+        {"damero_1_bit_fraccion.tif", Escrita(Damero(), "tiff"), {40, 40}},
+        {"paleta.tif", Escrita(tierra.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "tiff"), {102, 102}},
+        {"gris_8.tif", Escrita(tierra.convertToFormat(QImage::Format_Grayscale8), "tiff"), {102, 102}},
+        {"gris_16.tif", Escrita(tierra.convertToFormat(QImage::Format_Grayscale16), "tiff"), {102, 102}},
+        {"rgb_8.tif", Escrita(tierra, "tiff"), {102, 102}},
+        {"rgba_8.tif", Escrita(tierraAlfa, "tiff"), {102, 102}},
+        {"rgb_16.tif", Escrita(tierra.convertToFormat(QImage::Format_RGBX64), "tiff"), {100, 100}},
+        {"rgba_16.tif", Escrita(tierraAlfa.convertToFormat(QImage::Format_RGBA64), "tiff"), {100, 100}},
+        {"gif.gif", apoyo_imagenes::GifLiso(250, 125, qRgb(30, 140, 250)), {102, 102}},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre << ": no encoder on this system";
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> entera, reducida;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        const QSize origen(w, h);
+        EXPECT_TRUE(entera == apoyo_imagenes::BytesRGBA(QImageReader(ruta).read())) << c.nombre << ": not Qt's own decode";
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, reducida)) << c.nombre;
+        const QSize destino = TamanoEscalado(origen.width(), origen.height(), c.maximo.width(), c.maximo.height());
+        ASSERT_EQ(QSize(w, h), destino) << c.nombre;
+        const std::vector<std::uint8_t> exacta = MediaExacta(entera, origen, destino);
+        EXPECT_TRUE(reducida == exacta) << c.nombre << ": first difference at " << PrimeraDiferencia(reducida, exacta);
+        const std::string nombre = c.nombre;
+        if (nombre == "rampa_rgba16.tif") {
+            for (int x = 0; x < w; ++x) EXPECT_EQ(Pixel(reducida, w, x, 0)[3], 16 * x + 6) << c.nombre << ": alpha of pixel " << x;
+        } else if (nombre == "damero_1_bit.tif") {
+            std::vector<std::uint8_t> gris;
+            for (int i = 0; i < w * h; ++i) gris.insert(gris.end(), {128, 128, 128, 255});
+            EXPECT_TRUE(reducida == gris) << c.nombre << ": first difference at " << PrimeraDiferencia(reducida, gris);
+        }
+    }
+}
+
+// A picture asked for far wider than any window shows it (a BMP of 2^23 x 2 into 262,144
+// columns, or 300,000: 27.96 source columns each) is scaled like any other: exactly, in memory
+// that goes with the output's width (its rows summed across first), where Qt's smooth scaler,
+// used before for a BMP too wide to be read by rows, crashed.
+TEST_F(GDIPlus, UnaSalidaMuyAnchaSeReduceSinCaer) {
+    constexpr int ancho = 1 << 23, alto = 2;
+    QByteArray pixeles(std::int64_t{ancho} * alto * 4, Qt::Uninitialized);
+    std::mt19937 azar(48);
+    for (qsizetype i = 0; i < pixeles.size(); i += 4) {
+        const std::uint32_t v = azar();
+        for (int k = 0; k < 4; ++k) pixeles[i + k] = static_cast<char>(v >> (8 * k));
+    }
+    const QString ruta = GuardarBytes(
+        "ancha_8388608x2.bmp",
+        apoyo_imagenes::BmpCon(ancho, alto, 32, 3, {}, pixeles, {124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}}));
+    pixeles = QByteArray();
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> entera;
+    ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << UltimoErrorGDIP.toStdString();
+    for (const QSize maximo : {QSize(262144, 4096), QSize(300000, 4096)}) {
+        const QSize destino = TamanoEscalado(ancho, alto, maximo.width(), maximo.height());
+        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Destino, destino) << maximo.width();
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), destino);
+        const std::vector<std::uint8_t> exacta = MediaExacta(entera, QSize(ancho, alto), destino);
+        EXPECT_TRUE(b == exacta) << maximo.width() << " columns: first difference at " << PrimeraDiferencia(b, exacta);
+    }
+}
+
+// The averaging of a source too wide for sums by source column (1,100,003 columns of RGBA: its
+// rows summed across first) gives the exact mean of every area, by whole and fractional steps
+// both ways, with alpha and without.
+TEST(ReduccionFilas, UnaFuenteMuyAnchaSePromediaExacta) {
+    const QSize fuente(1'100'003, 7);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(fuente.width()) * fuente.height() * 4);
+    std::mt19937 azar(1100);
+    for (auto& v : rgba) v = static_cast<std::uint8_t>(azar());
+    for (std::size_t i = 3; i < rgba.size(); i += 4 * 5) rgba[i] = 0;  // every fifth pixel transparent
+    std::vector<std::uint8_t> opaca = rgba;
+    for (std::size_t i = 3; i < opaca.size(); i += 4) opaca[i] = 255;
+    for (const QSize destino : {QSize(3001, 3), QSize(1009, 7), QSize(550'001, 2)}) {
+        // Two rows of sums by output column, of 4 samples at 8 bytes at most.
+        const std::int64_t aparte = ReduccionFilas::BytesAparte(ReduccionFilas::Canales::Rgba, fuente, destino);
+        ASSERT_GT(aparte, 0);
+        ASSERT_LE(aparte, std::int64_t{destino.width()} * 2 * 4 * 8) << "the sums are kept by source column";
+        for (const bool alfa : {true, false}) {
+            const std::vector<std::uint8_t>& origen = alfa ? rgba : opaca;
+            std::vector<std::uint8_t> salida(static_cast<std::size_t>(destino.width()) * destino.height() * 4);
+            const auto r = ReduccionFilas::Crear(alfa ? ReduccionFilas::Canales::Rgba : ReduccionFilas::Canales::Rgbx, fuente,
+                                                 destino, salida.data());
+            ASSERT_TRUE(r);
+            for (int y = 0; y < fuente.height(); ++y) r->Fila(origen.data() + static_cast<std::size_t>(y) * fuente.width() * 4);
+            const std::vector<std::uint8_t> exacta = MediaExacta(origen, fuente, destino);
+            EXPECT_TRUE(salida == exacta) << destino.width() << " x " << destino.height() << (alfa ? " with alpha" : "")
+                                          << ": first difference at " << PrimeraDiferencia(salida, exacta);
+        }
+    }
 }
 
 }  // namespace
