@@ -16,8 +16,10 @@
 // to its last row: whatever its pixel data holds after it is neither inflated nor checked. PNGs
 // and BMPs are decoded here (services/LectorPng, services/LectorBmp), row by row straight into
 // the picture asked for where they can: a BMP gives the pixels Qt's BMP decoder gives, the
-// right way up whichever way its rows run; the pixels a run-length coded BMP's codes leave
-// unset are transparent black (0, 0, 0, 0), never what memory held before. Scaled, every picture but a JPEG is the exact mean of each output
+// right way up whichever way its rows run, and is read too where Qt's decoder refuses a kind
+// whose pixels are read alike (52- and 56-byte headers, alpha bit fields); the pixels a
+// run-length coded BMP's codes leave unset are transparent black (0, 0, 0, 0), never what
+// memory held before. Scaled, every picture but a JPEG is the exact mean of each output
 // pixel's area over the picture at its own size, colours weighted by alpha
 // (services/ReduccionFilas): one rule for PNG and BMP read by rows and for pictures decoded
 // whole (TIFF, GIF, interlaced PNGs, BMPs too wide for their rows), whatever their depth,

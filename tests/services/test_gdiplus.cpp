@@ -1359,47 +1359,6 @@ TEST_F(GDIPlus, CadaClaseDeBmpASuTamanoDaLosBytesDeQt) {
     }
 }
 
-// Kinds Qt's decoder refuses are refused alike, as damaged: a header of another size, two
-// planes, 2 bits a pixel, bit fields at 24 bits, alpha bit fields (compression 6), JPEG inside,
-// a palette longer than 256 or longer than the file. Nothing is returned.
-TEST_F(GDIPlus, LasClasesDeBmpQueQtNoLeeSeRechazan) {
-    using apoyo_imagenes::OpcionesBmp;
-    const QByteArray fila(8 * 4 * 2, '\x55');
-    const std::vector<QRgb> dos{qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    OpcionesBmp dosPlanos;
-    dosPlanos.planos = 2;
-    OpcionesBmp muchos;
-    muchos.coloresUsados = 300;
-    OpcionesBmp largaParaElArchivo;
-    largaParaElArchivo.coloresUsados = 256;
-    struct Caso {
-        const char* nombre;
-        QByteArray bytes;
-    };
-    const Caso casos[] = {
-        {"cabecera_56.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 3, {}, fila, {56, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}})},
-        {"cabecera_52.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 3, {}, fila, {52, {0xFF0000, 0xFF00, 0xFF}})},
-        {"dos_planos.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, dosPlanos)},
-        {"2_bits.bmp", apoyo_imagenes::BmpCon(8, 2, 2, 0, dos, fila, {})},
-        {"campos_24.bmp", apoyo_imagenes::BmpCon(8, 2, 24, 3, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF}})},
-        {"campos_alfa.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 6, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}})},
-        {"jpeg_dentro.bmp", apoyo_imagenes::BmpCon(8, 2, 24, 4, {}, fila, {})},
-        {"paleta_de_300.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, muchos)},
-        {"paleta_mas_larga_que_el_archivo.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, largaParaElArchivo)},
-    };
-    for (const Caso& c : casos) {
-        const QString ruta = GuardarBytes(c.nombre, c.bytes);
-        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
-        int w = -5, h = -6;
-        std::vector<std::uint8_t> b{1, 2, 3};
-        FalloImagen fallo = FalloImagen::Ninguno;
-        EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, 4, 4, w, h, b, &fallo)) << c.nombre;
-        EXPECT_EQ(fallo, FalloImagen::Danada) << c.nombre;
-        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
-        EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << c.nombre;
-    }
-}
-
 // Bit fields wider than 8 bits (10-bit colour, 2-10-10-10) give their top 8 bits. Qt's decoder
 // scales such a field by 256 / 1024, which is 0: it showed a black picture.
 TEST_F(GDIPlus, UnBmpDeCamposDe10BitsSeVe) {
@@ -1745,6 +1704,126 @@ TEST(ReduccionFilas, UnaFuenteMuyAnchaSePromediaExacta) {
             EXPECT_TRUE(salida == exacta) << destino.width() << " x " << destino.height() << (alfa ? " with alpha" : "")
                                           << ": first difference at " << PrimeraDiferencia(salida, exacta);
         }
+    }
+}
+
+// ---- BMP headers and kinds Qt's decoder does not read -----------------------------------------
+
+// The kinds of BMP Qt's decoder refuses whose pixels the program's reader reads as it reads a
+// kind Qt does read: each is read as its twin, written with the 40-byte or fifth-version header
+// Qt reads, is read by Qt, at its own size (the same bytes) and scaled (the exact mean of each
+// area). A 52- or 56-byte header (written by some image editors, the masks inside it) reads as
+// a 40-byte header with its masks after it; alpha bit fields (compression 6) as bit fields with
+// an alpha mask; two planes as one; the old header's sides past 32767 as the 40-byte header's;
+// a mask of all 32 bits as the top 8 of them.
+TEST_F(GDIPlus, LasClasesDeBmpQueQtNoLeePeroElLectorSiSeLeen) {
+    using apoyo_imagenes::BmpCon;
+    using apoyo_imagenes::OpcionesBmp;
+    const std::vector<std::uint32_t> rgb565{0xF800, 0x07E0, 0x001F}, argb1555{0x7C00, 0x03E0, 0x001F, 0x8000},
+        argb4444{0x0F00, 0x00F0, 0x000F, 0xF000}, rgb32{0xFF0000, 0xFF00, 0xFF}, argb32{0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+        xrgb32{0xFF0000, 0xFF00, 0xFF, 0}, rojo32{0xFFFFFFFFu, 0xFF00, 0xFF}, rojoArriba{0xFF000000u, 0xFF00, 0xFF};
+    OpcionesBmp dosPlanos;
+    dosPlanos.planos = 2;
+    struct Caso {
+        const char* nombre;
+        int bits, compresion;
+        OpcionesBmp opciones;
+        int gemeloCompresion;  // the twin's
+        OpcionesBmp gemelo;
+        int ancho = 37;
+    };
+    const Caso casos[] = {
+        {"cabecera_52_16_565", 16, 3, {52, rgb565}, 3, {40, rgb565}},
+        {"cabecera_52_32", 32, 3, {52, rgb32}, 3, {40, rgb32}},
+        {"cabecera_56_16_1555", 16, 3, {56, argb1555}, 3, {124, argb1555}},
+        {"cabecera_56_16_4444", 16, 3, {56, argb4444}, 3, {124, argb4444}},
+        {"cabecera_56_32_alfa", 32, 3, {56, argb32}, 3, {124, argb32}},
+        {"cabecera_56_32_sin_alfa", 32, 3, {56, xrgb32}, 3, {40, rgb32}},
+        {"cabecera_52_32_sin_comprimir", 32, 0, {52, rgb32}, 0, {}},
+        {"cabecera_56_24_sin_comprimir", 24, 0, {56, argb32}, 0, {}},
+        {"campos_alfa_40_32", 32, 6, {40, argb32}, 3, {124, argb32}},
+        {"campos_alfa_40_16", 16, 6, {40, argb4444}, 3, {124, argb4444}},
+        {"campos_alfa_52_32", 32, 6, {52, argb32}, 3, {124, argb32}},
+        {"campos_alfa_56_16", 16, 6, {56, argb1555}, 3, {124, argb1555}},
+        {"campos_alfa_v5_32", 32, 6, {124, argb32}, 3, {124, argb32}},
+        {"dos_planos_8", 8, 0, dosPlanos, 0, {}},
+        {"mascara_de_32_bits", 32, 3, {40, rojo32}, 3, {40, rojoArriba}},
+        {"nucleo_24_de_40000", 24, 0, {12, {}}, 0, {}, 40000},
+    };
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < 256; ++i) paleta.push_back(qRgb(i, 255 - i, i * 7 & 255));
+    std::mt19937 azar(52);
+    for (const Caso& c : casos) {
+        const int alto = 7;
+        const int fila = (c.ancho * c.bits + 31) / 32 * 4;
+        QByteArray pixeles;
+        for (int i = 0; i < fila * alto; ++i) pixeles.append(static_cast<char>(azar()));
+        const std::vector<QRgb> colores = c.bits <= 8 ? paleta : std::vector<QRgb>{};
+        const QString ruta = GuardarBytes((std::string(c.nombre) + ".bmp").c_str(),
+                                          BmpCon(c.ancho, alto, c.bits, c.compresion, colores, pixeles, c.opciones));
+        const QString gemelo = GuardarBytes((std::string(c.nombre) + "_gemelo.bmp").c_str(),
+                                            BmpCon(c.ancho, alto, c.bits, c.gemeloCompresion, colores, pixeles, c.gemelo));
+        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
+        const std::vector<std::uint8_t> qt = BytesDeQtBmp(gemelo);
+        ASSERT_EQ(qt.size(), std::size_t{4} * c.ancho * alto) << c.nombre << ": Qt does not read its twin";
+        int w = 0, h = 0;
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), QSize(c.ancho, alto)) << c.nombre;
+        EXPECT_EQ(ExaminarImagen(ruta, 16, 16).Fallo, FalloImagen::Ninguno) << c.nombre;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 16, 16, w, h, b)) << c.nombre;
+        const std::vector<std::uint8_t> exacta = MediaExacta(qt, QSize(c.ancho, alto), QSize(w, h));
+        EXPECT_TRUE(b == exacta) << c.nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
+    }
+}
+
+// Kinds no reader here reads are refused as a kind of file not read (FalloImagen::Formato) by
+// every entry point alike: the size is not told, the examination says why, as the decode does:
+// 2 or 64 bits a pixel, bit fields at 24 bits, JPEG or PNG inside, CMYK, OS/2's 24-bit
+// run-length coding, a 16-byte OS/2 header, a header of 48 bytes. A palette longer than 256
+// colours or than the file is damaged, as before. The caller's variables stay as they were.
+TEST_F(GDIPlus, LasClasesDeBmpQueNingunLectorLeeSonDeFormatoNoLeido) {
+    using apoyo_imagenes::BmpCon;
+    using apoyo_imagenes::OpcionesBmp;
+    const QByteArray fila(8 * 8 * 2, '\x55');
+    const std::vector<QRgb> dos{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    OpcionesBmp muchos;
+    muchos.coloresUsados = 300;
+    OpcionesBmp largaParaElArchivo;
+    largaParaElArchivo.coloresUsados = 256;
+    QByteArray os2Corta = BmpCon(8, 2, 24, 0, {}, fila, {});
+    os2Corta[14] = 16;  // OS/2's header of 16 bytes
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        FalloImagen fallo;
+    };
+    const Caso casos[] = {
+        {"2_bits.bmp", BmpCon(8, 2, 2, 0, dos, fila, {}), FalloImagen::Formato},
+        {"64_bits.bmp", BmpCon(8, 2, 64, 0, {}, fila, {}), FalloImagen::Formato},
+        {"campos_24.bmp", BmpCon(8, 2, 24, 3, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF}}), FalloImagen::Formato},
+        {"jpeg_dentro.bmp", BmpCon(8, 2, 0, 4, {}, fila, {}), FalloImagen::Formato},
+        {"png_dentro.bmp", BmpCon(8, 2, 0, 5, {}, fila, {}), FalloImagen::Formato},
+        {"cmyk.bmp", BmpCon(8, 2, 32, 11, {}, fila, {}), FalloImagen::Formato},
+        {"os2_rle24.bmp", BmpCon(8, 2, 24, 4, {}, fila, {64, {}}), FalloImagen::Formato},
+        {"os2_cabecera_16.bmp", os2Corta, FalloImagen::Formato},
+        {"cabecera_48.bmp", BmpCon(8, 2, 24, 0, {}, fila, {48, {}}), FalloImagen::Formato},
+        {"paleta_de_300.bmp", BmpCon(8, 2, 8, 0, dos, fila, muchos), FalloImagen::Danada},
+        {"paleta_mas_larga_que_el_archivo.bmp", BmpCon(8, 2, 8, 0, dos, fila, largaParaElArchivo), FalloImagen::Danada},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
+        EsperarRechazo(ruta, QSize(4, 4), c.fallo, c.nombre);
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b{1, 2, 3};
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+        if (c.fallo != FalloImagen::Formato) continue;  // a damaged palette is found by the decode alone
+        EXPECT_EQ(ExaminarImagen(ruta, 4, 4).Fallo, FalloImagen::Formato) << c.nombre;
+        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
     }
 }
 
