@@ -196,7 +196,8 @@ QString TiffTierra(bool rgba16) {
     if (!r.isEmpty()) return r;
     const QImage tierra = rgba16 ? apoyo_imagenes::TerrenoReal(8192, 4096, true).convertToFormat(QImage::Format_RGBA64)
                                  : apoyo_imagenes::TerrenoReal(8192, 8192);
-    r = gDir->filePath(rgba16 ? QStringLiteral("tierra_rgba16_8192x4096.tif") : QStringLiteral("tierra_rgb_8192x8192.tif"));
+    r = gDir->filePath(rgba16 ? QStringLiteral("tierra_rgba16_8192x4096.tif")
+                              : QStringLiteral("tierra_rgb_8192x8192.tif"));
     if (!tierra.save(r, "tiff")) r.clear();
     return r;
 }

@@ -128,7 +128,8 @@ bool Preparar(QIODevice& d, const InfoBmp& info, Pixeles& p, QString& error) {
     // whose alpha mask Qt's decoder reads at 32 bits. A 52- or 56-byte header thus reads as a
     // 40-byte one with its masks after it.
     const int enCabecera = cabecera == CABECERA_V2 ? 3 : cabecera == CABECERA_V3 || cabecera >= CABECERA_V4 ? 4 : 0;
-    const int leidas = campos ? std::max(compresion == CAMPOS_CON_ALFA ? 4 : 3, enCabecera) : cabecera >= CABECERA_V4 ? 4 : 0;
+    const int conCampos = std::max(compresion == CAMPOS_CON_ALFA ? 4 : 3, enCabecera);
+    const int leidas = campos ? conCampos : cabecera >= CABECERA_V4 ? 4 : 0;
     const int despues = std::max(0, leidas - enCabecera);
     std::int64_t posicion = INICIO_CABECERA + cabecera;  // the palette or the masks after the header
     const QByteArray tras = despues > 0 && d.seek(posicion) ? d.read(4 * despues) : QByteArray();

@@ -316,8 +316,8 @@ private:
     bool deAbajo_;
     Lado h_, v_;
     Divisor divisor_;
-    std::vector<T> columnas_;               // per source sample (Ancha: per output sample), the output row being built
-    std::vector<T> fila_;                   // per output column, w + 1 (a share past the last is 0); Ancha: the row summed across
+    std::vector<T> columnas_;  // per source sample (Ancha: per output sample), the output row being built
+    std::vector<T> fila_;      // per output column, w + 1 (a share past the last is 0); Ancha: the row summed across
     std::vector<std::uint32_t> columna_;
     std::vector<T> peso_;
     std::uint64_t y_ = 0, oy_ = 0;  // the next source row, the output row being built

@@ -131,7 +131,9 @@ FilasDecodificadas FilasDe(QImage::Format formato, bool alfa) {
 // The rows converted at a time: about this many bytes of RGBA, and at least one row.
 constexpr std::int64_t BYTES_BANDA = std::int64_t{1} << 20;
 
-int FilasBanda(int ancho) { return static_cast<int>(std::max<std::int64_t>(1, BYTES_BANDA / (std::int64_t{ancho} * 4))); }
+int FilasBanda(int ancho) {
+    return static_cast<int>(std::max<std::int64_t>(1, BYTES_BANDA / (std::int64_t{ancho} * 4)));
+}
 
 // What averaging a picture of original decoded whole into destino holds beside the picture and
 // the output: its sums and, for a kind whose rows are converted, a band of rows (decoder: the

@@ -1611,7 +1611,8 @@ TEST_F(GDIPlus, UnaImagenDecodificadaEnteraSeReduceALaMediaExacta) {
     const Caso casos[] = {
         {"rampa_rgba16.tif", Escrita(RampaRgba64(), "tiff"), {16, 16}},
         {"rampa_rgba16_fraccion.tif", Escrita(RampaRgba64(), "tiff"), {48, 48}},
-        {"rampa_rgba16_premultiplicada.tif", Escrita(RampaRgba64().convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"), {16, 16}},
+        {"rampa_rgba16_premultiplicada.tif",
+         Escrita(RampaRgba64().convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"), {16, 16}},
         {"damero_1_bit.tif", Escrita(Damero(), "tiff"), {32, 32}},
         {"damero_1_bit_fraccion.tif", Escrita(Damero(), "tiff"), {40, 40}},
         {"paleta.tif", Escrita(tierra.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "tiff"), {102, 102}},
