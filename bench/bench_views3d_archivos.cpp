@@ -12,8 +12,9 @@
 // TIFFs of a strip a row for millions of rows); a constellation file of 1.5 GB (read only as
 // far as the format reaches); BMPs for the globe, read row by row into its 8192 x 4096:
 // run-length ones of 16384 x 4096 and 8192 x 8192 whose codes end the picture at once (1 KB),
-// and an uncompressed 24-bit one of 16384 x 4096. pico_MB is the growth of the resident set's
-// peak during the benchmark (Linux).
+// and an uncompressed 24-bit one of 16384 x 4096; Earth-like TIFFs decoded whole and averaged:
+// 16-bit RGBA of 8192 x 4096 for the viewer, 8-bit RGB of 8192 x 8192 for the globe. pico_MB
+// is the growth of the resident set's peak during the benchmark (Linux).
 //
 // PNG Earth images against the best tool: a 16384 x 8192 Earth-like picture (smooth land and
 // sea with a grain, zlib's default level) as RGB, grey and palette files, written once, decoded
@@ -184,6 +185,26 @@ void BM_BmpRleQueTermina8192x8192_Globo(benchmark::State& state) {
 }
 void BM_Bmp24_16384x4096_Globo(benchmark::State& state) { Decodificar(state, Bmp24_16384(), 8192, 4096); }
 
+// ---- TIFFs, decoded whole and averaged ------------------------------------------------------
+
+// An Earth-like picture as a TIFF the system's encoder writes, made once a kind: a 16-bit RGBA
+// one of 8192 x 4096 (256 MiB decoded, the largest the budget takes) for the viewer, and an
+// 8-bit RGB one of 8192 x 8192 for the globe.
+QString TiffTierra(bool rgba16) {
+    static QString rutas[2];
+    QString& r = rutas[rgba16 ? 1 : 0];
+    if (!r.isEmpty()) return r;
+    const QImage tierra = rgba16 ? apoyo_imagenes::TerrenoReal(8192, 4096, true).convertToFormat(QImage::Format_RGBA64)
+                                 : apoyo_imagenes::TerrenoReal(8192, 8192);
+    r = gDir->filePath(rgba16 ? QStringLiteral("tierra_rgba16_8192x4096.tif")
+                              : QStringLiteral("tierra_rgb_8192x8192.tif"));
+    if (!tierra.save(r, "tiff")) r.clear();
+    return r;
+}
+
+void BM_TiffRgba16_8192x4096_Visor(benchmark::State& state) { Decodificar(state, TiffTierra(true), 4096, 2048); }
+void BM_TiffRgb_8192x8192_Globo(benchmark::State& state) { Decodificar(state, TiffTierra(false), 8192, 4096); }
+
 // ---- PNG Earth images against vipsthumbnail ----------------------------------------------
 
 // The picture in 252 colours (a cube of 6 reds, 7 greens and 6 blues), as a palette file holds it.
@@ -349,6 +370,8 @@ BENCHMARK(BM_Jpeg21600_Tamano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpRleQueTermina16384x4096_Globo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpRleQueTermina8192x8192_Globo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bmp24_16384x4096_Globo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TiffRgba16_8192x4096_Visor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TiffRgb_8192x8192_Globo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TeselaRgb256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeselaPaleta256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngTierraRgb16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

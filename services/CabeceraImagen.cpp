@@ -651,6 +651,20 @@ QSize PantallaGif(const QByteArray& b) {
     return {u(6) | u(7) << 8, u(8) | u(9) << 8};
 }
 
+bool BmpLeible(std::uint32_t cabecera, int bits, std::uint32_t compresion) {
+    // Run-length codes follow the palette, wherever the header ends.
+    if (compresion == 1 || compresion == 2) return bits == (compresion == 1 ? 8 : 4);
+    const bool conocida = cabecera == 12 || cabecera == 40 || cabecera == 52 || cabecera == 56 || cabecera == 64 ||
+                          cabecera == 108 || cabecera == 124;
+    if (!conocida) return false;
+    switch (compresion) {
+    case 0: return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    case 3:
+    case 6: return bits == 16 || bits == 32;
+    default: return false;
+    }
+}
+
 Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
     Lector l(d);
     unsigned char h[54] = {};  // the file header and the 40 bytes of BITMAPINFOHEADER
@@ -662,48 +676,50 @@ Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
     };
     InfoBmp bmp;
     bmp.InicioPixeles = pequeno(10, 4);
-    const std::uint32_t cabecera = pequeno(14, 4);
+    bmp.Cabecera = pequeno(14, 4);
     std::int64_t ancho = 0, alto = 0;
     std::uint32_t colores = 0;
-    if (cabecera == 12) {  // the old core header: 16-bit sides, never compressed, 3-byte colours
+    if (bmp.Cabecera == 12) {  // the old core header: 16-bit sides, never compressed, 3-byte colours
         ancho = pequeno(18, 2);
         alto = pequeno(20, 2);
         bmp.Bits = static_cast<int>(pequeno(24, 2));
         bmp.BytesColor = 3;
-    } else if (cabecera >= 40 && cabecera <= 0xFFFF) {
+    } else if (bmp.Cabecera >= 40 && bmp.Cabecera <= 0xFFFF) {
         if (!l.Leer(reinterpret_cast<char*>(h) + 26, 28)) return Estructura::Danada;
         ancho = static_cast<std::int32_t>(pequeno(18, 4));
         alto = static_cast<std::int32_t>(pequeno(22, 4));
         bmp.Bits = static_cast<int>(pequeno(28, 2));
         bmp.Compresion = pequeno(30, 4);
         colores = pequeno(46, 4);
+    } else if (bmp.Cabecera >= 16 && bmp.Cabecera < 40) {
+        return Estructura::NoAdmitida;  // OS/2's shortened headers
     } else {
         return Estructura::Danada;
     }
     bmp.DesdeArriba = alto < 0;
     alto = alto < 0 ? -alto : alto;  // 2^31 at most: in range
-    if (ancho <= 0 || alto == 0 || alto > INT_MAX || bmp.Bits <= 0 || bmp.Bits > 32) return Estructura::Danada;
+    if (ancho <= 0 || alto == 0 || alto > INT_MAX) return Estructura::Danada;
     bmp.Tamano = QSize(static_cast<int>(ancho), static_cast<int>(alto));
     if (PixelesExcesivos(ancho, alto)) {
         if (info != nullptr) *info = bmp;
         return Estructura::Enorme;
     }
+    // Run-length coded: 8-bit codes for 8-bit pixels, 4-bit for 4-bit, after the palette. An
+    // encoder that writes fewer colours than it declares starts the pixels where they end.
+    const bool rachas = bmp.Compresion == 1 || bmp.Compresion == 2;
+    if (rachas && bmp.Bits != (bmp.Compresion == 1 ? 8 : 4)) return Estructura::Danada;
+    if (!BmpLeible(bmp.Cabecera, bmp.Bits, bmp.Compresion)) return Estructura::NoAdmitida;
     if (bmp.Bits <= 8) {
         const std::uint32_t maximo = 1u << bmp.Bits;
         bmp.Colores = static_cast<int>(colores == 0 || colores > maximo ? maximo : colores);
-        bmp.InicioPaleta = 14 + std::int64_t{cabecera};
+        bmp.InicioPaleta = 14 + std::int64_t{bmp.Cabecera};
     }
-    // Run-length coded: 8-bit codes for 8-bit pixels, 4-bit for 4-bit, after the palette. An
-    // encoder that writes fewer colours than it declares starts the pixels where they end.
-    if (bmp.Compresion == 1 || bmp.Compresion == 2) {
-        if (bmp.Bits != (bmp.Compresion == 1 ? 8 : 4) || bmp.InicioPixeles < bmp.InicioPaleta ||
-            bmp.InicioPixeles > d.size())
-            return Estructura::Danada;
+    if (rachas) {
+        if (bmp.InicioPixeles < bmp.InicioPaleta || bmp.InicioPixeles > d.size()) return Estructura::Danada;
         bmp.Colores = static_cast<int>(
             std::min<std::int64_t>(bmp.Colores, (bmp.InicioPixeles - bmp.InicioPaleta) / bmp.BytesColor));
-    }
-    // Uncompressed (0) or with bit masks (3, 6): rows padded to 4 bytes, all in the file.
-    if (bmp.Compresion == 0 || bmp.Compresion == 3 || bmp.Compresion == 6) {
+    } else {
+        // Uncompressed or with bit masks: rows padded to 4 bytes, all in the file.
         const std::int64_t fila = (ancho * bmp.Bits + 31) / 32 * 4;
         if (SumarSaturado(bmp.InicioPixeles, MultiplicarSaturado(fila, alto)) > d.size()) return Estructura::Danada;
     }

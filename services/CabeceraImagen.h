@@ -138,10 +138,11 @@ struct InfoJpeg {
 };
 
 struct InfoBmp {
+    std::uint32_t Cabecera = 0;       // the info header's size in bytes (12, or 40 and more)
     QSize Tamano;                     // pixels (the height without its sign)
     bool DesdeArriba = false;         // a negative height: the first row in the file is the top
     int Bits = 0;                     // a pixel
-    std::uint32_t Compresion = 0;     // 0 none, 1 run-length 8-bit, 2 run-length 4-bit, 3 masks...
+    std::uint32_t Compresion = 0;     // 0 none, 1 and 2 run-length 8- and 4-bit, 3 and 6 masks...
     std::int64_t InicioPixeles = 0;   // the file position of the pixel data
     std::int64_t InicioPaleta = 0;    // the file position of the palette
     int Colores = 0;                  // entries in the palette (at most 256)
@@ -172,7 +173,15 @@ Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
 QSize PantallaGif(const QByteArray& primeros);
 // The BMP read from the device's position 0: its headers, and for uncompressed pixels whether
 // the file holds every row (run-length coded pixels are not measured: what they leave unset is
-// transparent). Sides that do not fit an int are damaged.
+// transparent). Sides that do not fit an int are damaged; a kind BmpLeible says no to is one no
+// decoder here takes (NoAdmitida).
 Estructura ExaminarBmp(QIODevice& d, InfoBmp* info = nullptr);
+// Whether the program's BMP reader (services/LectorBmp) reads a BMP of this info header size,
+// bits a pixel and compression: run-length codes at 8 bits (RLE8) or 4 (RLE4), after a header
+// of any size; with a header of 12, 40, 52, 56, 64, 108 or 124 bytes, uncompressed pixels of 1,
+// 4, 8, 16, 24 or 32 bits, and bit masks, without alpha (3) or with (6), at 16 or 32 bits. Not:
+// OS/2's shortened headers and other sizes, 2 or 64 bits a pixel, JPEG or PNG inside, CMYK,
+// OS/2's Huffman or 24-bit run-length coding. The planes field is not read: every BMP has one.
+bool BmpLeible(std::uint32_t cabecera, int bits, std::uint32_t compresion);
 
 }  // namespace CabeceraImagen

@@ -19,20 +19,24 @@ namespace {
 using CabeceraImagen::InfoBmp;
 using ColorRgba = std::array<std::uint8_t, 4>;
 
-// The headers Qt's decoder reads, by their size in bytes: the old core header (16-bit sides,
-// 3-byte colours), BITMAPINFOHEADER, OS/2's second header, and the fourth and fifth versions
-// (masks, alpha and colour space inside the header).
+// The info headers by their size in bytes: the old core header (16-bit sides, 3-byte colours),
+// BITMAPINFOHEADER, the second and third versions some image editors write (the colour masks,
+// then the alpha mask, inside the header), OS/2's second header, and the fourth and fifth
+// versions (masks, alpha and colour space inside the header).
 constexpr std::uint32_t CABECERA_NUCLEO = 12;
-constexpr std::uint32_t CABECERA_INFO = 40;
-constexpr std::uint32_t CABECERA_OS2 = 64;
+constexpr std::uint32_t CABECERA_V2 = 52;
+constexpr std::uint32_t CABECERA_V3 = 56;
 constexpr std::uint32_t CABECERA_V4 = 108;
 constexpr std::uint32_t CABECERA_V5 = 124;
-constexpr qsizetype INICIO_CABECERA = 14;     // after the file header
-constexpr qsizetype INICIO_MASCARAS_V4 = 54;  // red, green, blue, alpha inside a V4 or V5 header
+constexpr qsizetype INICIO_CABECERA = 14;  // after the file header
+// Red, green, blue and alpha masks, inside a header of 52 bytes or more, lie where the masks
+// after a 40-byte header lie.
+constexpr qsizetype INICIO_MASCARAS = 54;
 
-// The compressions of a BMP Qt's decoder reads (run-length ones aside).
+// The compressions of an uncompressed or bit-field BMP.
 constexpr std::uint32_t SIN_COMPRIMIR = 0;
 constexpr std::uint32_t CAMPOS_DE_BITS = 3;
+constexpr std::uint32_t CAMPOS_CON_ALFA = 6;
 
 // A field of a pixel value (red, green, blue, alpha) made 8 bits.
 struct Campo {
@@ -43,7 +47,7 @@ struct Campo {
     explicit Campo(std::uint32_t m = 0) : mascara(m) {
         desplazamiento = m == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(m));
         const std::uint32_t maximo = m >> desplazamiento;
-        if (maximo >= 256 && std::has_single_bit(maximo + 1))
+        if (maximo >= 256 && std::has_single_bit(std::uint64_t{maximo} + 1))
             corte = std::bit_width(maximo) - 8;
         else
             factor = maximo < 256 ? 256 / (maximo + 1) : 0;
@@ -102,62 +106,47 @@ std::uint32_t Le(const QByteArray& b, qsizetype i, int n) {
 // The layout of an uncompressed or bit-field BMP, read as Qt's decoder reads it; false with
 // the reason for a kind it refuses.
 bool Preparar(QIODevice& d, const InfoBmp& info, Pixeles& p, QString& error) {
-    if (!d.seek(0)) {
-        error = QStringLiteral("the file cannot be read from its start");
+    const std::uint32_t cabecera = info.Cabecera, compresion = info.Compresion;
+    p.bits = info.Bits;
+    if (!CabeceraImagen::BmpLeible(cabecera, p.bits, compresion) || compresion == 1 || compresion == 2) {
+        error = QStringLiteral("a kind of BMP no decoder here reads (a header of %1 bytes, %2 bits, compression %3)")
+                    .arg(cabecera)
+                    .arg(p.bits)
+                    .arg(compresion);
         return false;
     }
-    const QByteArray h = d.read(INICIO_CABECERA + CABECERA_V5);
-    const std::uint32_t cabecera = h.size() >= 18 ? Le(h, 14, 4) : 0;
-    if (cabecera != CABECERA_NUCLEO && cabecera != CABECERA_INFO && cabecera != CABECERA_OS2 &&
-        cabecera != CABECERA_V4 && cabecera != CABECERA_V5) {
-        error = QStringLiteral("a BMP header of %1 bytes").arg(cabecera);
-        return false;
-    }
+    const QByteArray h = d.seek(0) ? d.read(INICIO_CABECERA + CABECERA_V5) : QByteArray();
     if (h.size() < INICIO_CABECERA + cabecera) {
         error = QStringLiteral("the file ends inside its header");
         return false;
     }
     const bool nucleo = cabecera == CABECERA_NUCLEO;
-    // The old header's sides are signed 16-bit numbers to Qt: past 32767 it reads another size.
-    if (nucleo && std::max(info.Tamano.width(), info.Tamano.height()) > 0x7FFF) {
-        error = QStringLiteral("an old BMP header with a side past 32767");
+    const bool campos = compresion == CAMPOS_DE_BITS || compresion == CAMPOS_CON_ALFA;
+    // The masks the header holds (OS/2's and the 40-byte one none), and those read: with bit
+    // fields red, green, blue and, where the compression says so or the header holds it, alpha
+    // (after the header, what it does not hold); uncompressed, a fourth or fifth version's,
+    // whose alpha mask Qt's decoder reads at 32 bits. A 52- or 56-byte header thus reads as a
+    // 40-byte one with its masks after it.
+    const int enCabecera = cabecera == CABECERA_V2 ? 3 : cabecera == CABECERA_V3 || cabecera >= CABECERA_V4 ? 4 : 0;
+    const int conCampos = std::max(compresion == CAMPOS_CON_ALFA ? 4 : 3, enCabecera);
+    const int leidas = campos ? conCampos : cabecera >= CABECERA_V4 ? 4 : 0;
+    const int despues = std::max(0, leidas - enCabecera);
+    std::int64_t posicion = INICIO_CABECERA + cabecera;  // the palette or the masks after the header
+    const QByteArray tras = despues > 0 && d.seek(posicion) ? d.read(4 * despues) : QByteArray();
+    if (tras.size() < 4 * despues) {
+        error = QStringLiteral("the file ends inside its bit masks");
         return false;
     }
-    const std::uint32_t planos = Le(h, nucleo ? 22 : 26, 2);
-    p.bits = info.Bits;
-    const std::uint32_t compresion = info.Compresion;
-    const bool profundidad = p.bits == 1 || p.bits == 4 || p.bits == 8 || p.bits == 16 || p.bits == 24 || p.bits == 32;
-    const bool campos = compresion == CAMPOS_DE_BITS && (p.bits == 16 || p.bits == 32);
-    if (planos != 1 || !profundidad || (compresion != SIN_COMPRIMIR && !campos)) {
-        error = QStringLiteral("a kind of BMP no decoder here reads (%1 planes, %2 bits, compression %3)")
-                    .arg(planos)
-                    .arg(p.bits)
-                    .arg(compresion);
-        return false;
-    }
-    std::int64_t posicion = INICIO_CABECERA + cabecera;  // the palette or the masks
+    posicion += 4 * despues;
     std::array<std::uint32_t, 4> mascaras{};
-    if (cabecera >= CABECERA_V4) {
-        for (int i = 0; i < 4; ++i) mascaras[static_cast<std::size_t>(i)] = Le(h, INICIO_MASCARAS_V4 + 4 * i, 4);
-    } else if (campos) {
-        const QByteArray m = d.seek(posicion) ? d.read(12) : QByteArray();
-        if (m.size() < 12) {
-            error = QStringLiteral("the file ends inside its bit masks");
-            return false;
-        }
-        for (int i = 0; i < 3; ++i) mascaras[static_cast<std::size_t>(i)] = Le(m, 4 * i, 4);
-        posicion += 12;
-    }
+    for (int i = 0; i < leidas; ++i)
+        mascaras[static_cast<std::size_t>(i)] =
+            i < enCabecera ? Le(h, INICIO_MASCARAS + 4 * i, 4) : Le(tras, 4 * (i - enCabecera), 4);
     p.alfa = (campos && mascaras[3] != 0) || (compresion == SIN_COMPRIMIR && p.bits == 32 && mascaras[3] == 0xFF000000u);
     if (compresion == SIN_COMPRIMIR && p.bits >= 24)
         mascaras = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, p.alfa ? 0xFF000000u : 0};
     else if (compresion == SIN_COMPRIMIR && p.bits == 16)
         mascaras = {0x7C00u, 0x03E0u, 0x001Fu, 0};
-    // A mask of all 32 bits has no scale in Qt's decoder, which refuses the file.
-    if (campos && std::find(mascaras.begin(), mascaras.end(), 0xFFFFFFFFu) != mascaras.end()) {
-        error = QStringLiteral("a BMP bit mask of all 32 bits");
-        return false;
-    }
     for (std::size_t i = 0; i < 4; ++i) p.campos[i] = Campo(mascaras[i]);
     p.bgr24 = p.bits == 24;
     if (p.bits <= 8) {

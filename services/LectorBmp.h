@@ -12,13 +12,16 @@
 //   field of up to 8 bits times 256 / 2^bits (5 bits: 0 to 248), as Qt scales it. Alpha
 //   comes from the alpha field of a 108- or 124-byte header, with bit fields or, at 32 bits
 //   uncompressed, when that field is 0xFF000000; every other BMP is opaque.
-// - A field wider than 8 bits (10-bit colour) gives its top 8 bits: Qt's scale makes it 0, a
-//   black picture.
+// - Kinds Qt's decoder refuses where the same pixels are read as above: a 52- or 56-byte
+//   header (the colour masks, and the alpha mask, inside it) as a 40-byte header with those
+//   masks after it; alpha bit fields (compression 6: red, green, blue and alpha masks, after
+//   the header where it does not hold them); a field wider than 8 bits (10-bit colour, a mask
+//   of all 32 bits) by its top 8 bits, where Qt's scale makes it 0, a black picture; the old
+//   header's sides past 32767, which are unsigned.
 // - Run-length pixels (RLE8, RLE4) as services/BmpRle decodes them.
-// - Kinds Qt's decoder refuses are refused alike: other header sizes, planes other than 1,
-//   other depths or compressions (JPEG or PNG inside, alpha bit fields), a palette of more
-//   than 256 colours or one the file cannot hold. Rows the file is too short for are read as
-//   zero bytes, as Qt's decoder leaves them.
+// - The kinds no decoder here reads (CabeceraImagen::BmpLeible) are refused, and so is a
+//   palette of more than 256 colours or one the file cannot hold, as Qt's decoder refuses
+//   them. Rows the file is too short for are read as zero bytes, as Qt's decoder leaves them.
 #pragma once
 
 #include "services/CabeceraImagen.h"
@@ -42,8 +45,8 @@ std::int64_t BytesAparte(const CabeceraImagen::InfoBmp& info);
 
 // Reads the BMP whose headers ExaminarBmp read into info into destino.width() ×
 // destino.height() RGBA bytes (the image's own size, or smaller on either side). False, bytes
-// untouched and the reason in error (in English), for a kind Qt's decoder does not read, a
-// size it cannot give, or memory it cannot allocate.
+// untouched and the reason in error (in English), for a kind it does not read, a palette or
+// masks the file cannot hold, a size it cannot give, or memory it cannot allocate.
 bool LeerRGBA(QIODevice& archivo, const CabeceraImagen::InfoBmp& info, QSize destino, std::vector<std::uint8_t>& bytes,
               QString& error);
 

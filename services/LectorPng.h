@@ -15,10 +15,12 @@
 // - The read ends with the picture's last row: what the pixel data holds after it is neither
 //   inflated nor checked (a zlib stream may go on for gigabytes of zeros), nor are the chunks
 //   after it.
-// - Scaled (services/ReduccionFilas, shared with the BMP reader), each output pixel is the mean of the source area it covers, weighted by the exact
+// - Scaled (services/ReduccionFilas, by which every picture the image services scale is
+//   scaled), each output pixel is the mean of the source area it covers, weighted by the exact
 //   fraction of each source pixel inside it; colours are weighted by alpha as well, so that
 //   the colour of an invisible pixel never bleeds into its neighbours (an output pixel whose
-//   whole area is transparent is 0, 0, 0, 0).
+//   whole area is transparent is 0, 0, 0, 0). An interlaced PNG, read at its own size, is
+//   scaled after by the same rule (services/modGDIPlus).
 // - No gamma or colour-profile conversion (the program ignores profiles, as Qt's decoder does);
 //   text, profile and other chunks the program never uses are skipped unread.
 // - A damaged file (a chunk's CRC, a zlib error, a bad filter byte, pixel data that ends

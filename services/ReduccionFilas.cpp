@@ -70,20 +70,55 @@ struct Lado {
     }
 };
 
+// How a reduction keeps its sums: the integer type that holds the largest, and whether it sums
+// each row across first (a source too wide for sums by source column).
+struct Forma {
+    bool corta = true;   // the sums fit 32 bits
+    bool ancha = false;  // summed across first
+    std::uint64_t bytes = 0;  // what it holds beside its output and the rows it is handed
+};
+
+// The largest value of a pixel's samples multiplied as they are summed.
+constexpr std::uint64_t MaximoMuestra(bool alfa) { return alfa ? 255 * 255 : 255; }
+
+Forma FormaDe(int canales, bool alfa, QSize fuente, QSize destino) {
+    const auto ancho = static_cast<std::uint32_t>(fuente.width()), w = static_cast<std::uint32_t>(destino.width());
+    const Lado h(ancho, w);
+    const Lado v(static_cast<std::uint32_t>(fuente.height()), static_cast<std::uint32_t>(destino.height()));
+    Forma f;
+    // The largest sum: every weight (N a side) times the largest value of a pixel.
+    f.corta = h.N * v.N <= 0xFFFFFFFFu / MaximoMuestra(alfa);
+    const std::uint64_t suma = f.corta ? 4 : 8, c = static_cast<std::uint64_t>(canales);
+    // By source column: a sum of each sample, and, where source columns cross output ones,
+    // each column's output column and weight and a row of sums by output column.
+    std::uint64_t porColumna = ancho * c * suma;
+    if (h.n > 1) porColumna += ancho * (4 + suma) + (std::uint64_t{w} + 1) * c * suma;
+    // Summed across first: a row of sums by output column, and the sums being built.
+    const std::uint64_t porSalida = 2 * std::uint64_t{w} * c * suma;
+    f.ancha = porColumna > static_cast<std::uint64_t>(SUMAS_POR_COLUMNA_MAXIMAS) && porSalida < porColumna;
+    f.bytes = f.ancha ? porSalida : porColumna;
+    return f;
+}
+
 // Box averaging of rows of C channels a pixel (with A, the last is alpha and the others are
 // summed times it). The rows are summed down each source column by their vertical weights (a
 // plain widening add when a whole number of rows makes an output row); once an output row's
 // area is complete, its columns are summed across by their horizontal weights and written as
-// RGBA. T holds the largest sum, every weight of an output pixel times the largest value.
-template <int C, bool A, typename T>
+// RGBA. Ancha: each row is summed across first, by the same weights, and the row of sums added
+// by its vertical weight to the output row's. T holds the largest sum, every weight of an
+// output pixel times the largest value.
+template <int C, bool A, typename T, bool Ancha>
 class Reduccion final : public Reductor {
 public:
     Reduccion(std::uint32_t anchoFuente, std::uint32_t altoFuente, QSize destino, unsigned char* salida, bool deAbajo)
         : anchoFuente_(anchoFuente), w_(static_cast<std::uint32_t>(destino.width())),
           h0_(static_cast<std::uint32_t>(destino.height())), salida_(salida), deAbajo_(deAbajo),
           h_(anchoFuente, w_), v_(altoFuente, h0_),
-          divisor_(h_.N * v_.N, h_.N * v_.N * (A ? 255 * 255 : 255)), columnas_(std::size_t{anchoFuente} * C) {
-        if (h_.n > 1) {
+          divisor_(h_.N * v_.N, h_.N * v_.N * MaximoMuestra(A)),
+          columnas_((Ancha ? std::size_t{w_} : std::size_t{anchoFuente}) * C) {
+        if (Ancha) {
+            fila_.resize(std::size_t{w_} * C);
+        } else if (h_.n > 1) {
             // Each source column's output column and its weight there (the rest goes to the next).
             columna_.resize(anchoFuente);
             peso_.resize(anchoFuente);
@@ -97,6 +132,7 @@ public:
     }
 
     void Fila(const unsigned char* fila) override {
+        if constexpr (Ancha) SumarAcross(fila);
         const std::uint64_t inicio = y_ * v_.n, fin = inicio + v_.n, borde = (oy_ + 1) * v_.N;
         ++y_;
         if (fin <= borde) {
@@ -126,16 +162,51 @@ public:
     }
 
 private:
-    // Adds a source row, times its vertical weight, to the sums of its columns.
+    // A source pixel's samples, times peso (and its colours times its alpha), added to d.
+    static void Sumar(T* d, const unsigned char* p, T peso) {
+        if constexpr (A) {
+            const T a = peso * p[C - 1];
+            for (int c = 0; c < C - 1; ++c) d[c] += a * p[c];
+            d[C - 1] += a;
+        } else {
+            for (int c = 0; c < C; ++c) d[c] += peso * p[c];
+        }
+    }
+
+    // Ancha: the source row summed across into fila_, by output column, each source pixel by
+    // the part of it inside each output column (source pixel i covers [i·n, (i+1)·n), output
+    // column j [j·N, (j+1)·N)).
+    void SumarAcross(const unsigned char* fila) {
+        std::fill(fila_.begin(), fila_.end(), T{0});
+        T* d = fila_.data();
+        std::uint64_t inicio = 0, borde = h_.N;
+        for (std::uint32_t i = 0; i < anchoFuente_; ++i, fila += C, inicio += h_.n) {
+            const std::uint64_t fin = inicio + h_.n;
+            if (fin <= borde) {
+                Sumar(d, fila, static_cast<T>(h_.n));
+                if (fin == borde) {
+                    d += C;
+                    borde += h_.N;
+                }
+                continue;
+            }
+            Sumar(d, fila, static_cast<T>(borde - inicio));
+            d += C;
+            Sumar(d, fila, static_cast<T>(fin - borde));
+            borde += h_.N;
+        }
+    }
+
+    // Adds a source row, times its vertical weight, to the sums of its columns (Ancha: its row
+    // of sums across, to the output row's).
     void Acumular(const unsigned char* fila, T peso) {
         sumado_ = true;
         T* s = columnas_.data();
-        if constexpr (A) {
-            for (std::uint32_t x = 0; x < anchoFuente_; ++x, fila += C, s += C) {
-                const T a = peso * fila[C - 1];
-                for (int c = 0; c < C - 1; ++c) s[c] += a * fila[c];
-                s[C - 1] += a;
-            }
+        if constexpr (Ancha) {
+            const T* h = fila_.data();
+            for (std::size_t k = 0; k < columnas_.size(); ++k) s[k] += peso * h[k];
+        } else if constexpr (A) {
+            for (std::uint32_t x = 0; x < anchoFuente_; ++x, fila += C, s += C) Sumar(s, fila, peso);
         } else if (peso == 1) {
             for (std::size_t k = 0; k < columnas_.size(); ++k) s[k] += fila[k];
         } else {
@@ -168,7 +239,7 @@ private:
     void Emitir() {
         unsigned char* o = FilaSalida();
         ++oy_;
-        if (h_.n > 1) {
+        if (Ancha || h_.n > 1) {
             EmitirFracciones(o);
         } else if (divisor_.Corto()) {
             // A whole number of source columns in each output column: the common steps unrolled.
@@ -197,24 +268,29 @@ private:
         }
     }
 
-    // Source columns across the boundary of two output columns: a share in each.
+    // Source columns across the boundary of two output columns: a share in each (Ancha: the
+    // sums are already by output column).
     void EmitirFracciones(unsigned char* o) {
-        std::fill(fila_.begin(), fila_.end(), T{0});
-        const T* s = columnas_.data();
-        const T n = static_cast<T>(h_.n);
-        for (std::uint32_t i = 0; i < anchoFuente_; ++i, s += C) {
-            T* d = fila_.data() + std::size_t{columna_[i]} * C;
-            const T a = peso_[i], b = n - a;
-            for (int c = 0; c < C; ++c) {
-                d[c] += a * s[c];
-                d[C + c] += b * s[c];
+        const T* sumas = columnas_.data();
+        if constexpr (!Ancha) {
+            std::fill(fila_.begin(), fila_.end(), T{0});
+            const T* s = columnas_.data();
+            const T n = static_cast<T>(h_.n);
+            for (std::uint32_t i = 0; i < anchoFuente_; ++i, s += C) {
+                T* d = fila_.data() + std::size_t{columna_[i]} * C;
+                const T a = peso_[i], b = n - a;
+                for (int c = 0; c < C; ++c) {
+                    d[c] += a * s[c];
+                    d[C + c] += b * s[c];
+                }
             }
+            sumas = fila_.data();
         }
         for (std::uint32_t j = 0; j < w_; ++j, o += 4) {
             if (divisor_.Corto())
-                Escribir<true>(fila_.data() + std::size_t{j} * C, o);
+                Escribir<true>(sumas + std::size_t{j} * C, o);
             else
-                Escribir<false>(fila_.data() + std::size_t{j} * C, o);
+                Escribir<false>(sumas + std::size_t{j} * C, o);
         }
     }
 
@@ -231,6 +307,7 @@ private:
             for (int c = 0; c < C; ++c) rgba[c] = static_cast<unsigned char>(divisor_.Redondeo<Corto>(s[c]));
         }
         if constexpr (C <= 2) rgba[1] = rgba[2] = rgba[0];
+        if constexpr (C == 4 && !A) rgba[3] = 255;  // Rgbx: the fourth byte is not read
         std::memcpy(o, rgba, 4);
     }
 
@@ -239,26 +316,40 @@ private:
     bool deAbajo_;
     Lado h_, v_;
     Divisor divisor_;
-    std::vector<T> columnas_;               // per source sample, the output row being built
-    std::vector<T> fila_;                   // per output column, w + 1 (a share past the last is 0)
+    std::vector<T> columnas_;  // per source sample (Ancha: per output sample), the output row being built
+    std::vector<T> fila_;      // per output column, w + 1 (a share past the last is 0); Ancha: the row summed across
     std::vector<std::uint32_t> columna_;
     std::vector<T> peso_;
     std::uint64_t y_ = 0, oy_ = 0;  // the next source row, the output row being built
     bool sumado_ = false;           // whether a row has added to the sums since they were cleared
 };
 
-// The largest value of a pixel's samples multiplied as they are summed.
-constexpr std::uint64_t MaximoMuestra(bool alfa) { return alfa ? 255 * 255 : 255; }
-
 template <int C, bool A>
 std::unique_ptr<Reductor> CrearReduccion(QSize fuente, QSize destino, unsigned char* salida, bool deAbajo) {
-    // The largest sum: every weight (N a side) times the largest value of a pixel.
     const auto ancho = static_cast<std::uint32_t>(fuente.width()), alto = static_cast<std::uint32_t>(fuente.height());
-    const Lado h(ancho, static_cast<std::uint32_t>(destino.width()));
-    const Lado v(alto, static_cast<std::uint32_t>(destino.height()));
-    if (h.N * v.N <= 0xFFFFFFFFu / MaximoMuestra(A))
-        return std::make_unique<Reduccion<C, A, std::uint32_t>>(ancho, alto, destino, salida, deAbajo);
-    return std::make_unique<Reduccion<C, A, std::uint64_t>>(ancho, alto, destino, salida, deAbajo);
+    const Forma f = FormaDe(C, A, fuente, destino);
+    if (f.corta && f.ancha)
+        return std::make_unique<Reduccion<C, A, std::uint32_t, true>>(ancho, alto, destino, salida, deAbajo);
+    if (f.corta) return std::make_unique<Reduccion<C, A, std::uint32_t, false>>(ancho, alto, destino, salida, deAbajo);
+    if (f.ancha) return std::make_unique<Reduccion<C, A, std::uint64_t, true>>(ancho, alto, destino, salida, deAbajo);
+    return std::make_unique<Reduccion<C, A, std::uint64_t, false>>(ancho, alto, destino, salida, deAbajo);
+}
+
+// The samples of a pixel as summed (C) and whether the last is alpha (A).
+struct Muestras {
+    int c;
+    bool alfa;
+};
+
+constexpr Muestras MuestrasDe(Canales canales) {
+    switch (canales) {
+    case Canales::Gris: return {1, false};
+    case Canales::GrisAlfa: return {2, true};
+    case Canales::Rgb: return {3, false};
+    case Canales::Rgba: return {4, true};
+    case Canales::Rgbx: return {4, false};
+    }
+    return {4, true};
 }
 
 }  // namespace
@@ -294,8 +385,15 @@ std::unique_ptr<Reductor> Crear(Canales canales, QSize fuente, QSize destino, un
     case Canales::GrisAlfa: return CrearReduccion<2, true>(fuente, destino, salida, deAbajo);
     case Canales::Rgb: return CrearReduccion<3, false>(fuente, destino, salida, deAbajo);
     case Canales::Rgba: return CrearReduccion<4, true>(fuente, destino, salida, deAbajo);
+    case Canales::Rgbx: return CrearReduccion<4, false>(fuente, destino, salida, deAbajo);
     }
     return nullptr;
+}
+
+std::int64_t BytesAparte(Canales canales, QSize fuente, QSize destino) {
+    if (!Cabe(fuente, destino)) return 0;
+    const Muestras m = MuestrasDe(canales);
+    return static_cast<std::int64_t>(FormaDe(m.c, m.alfa, fuente, destino).bytes);
 }
 
 }  // namespace ReduccionFilas

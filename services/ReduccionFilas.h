@@ -1,7 +1,10 @@
 // Rows of a picture averaged, one at a time as a decoder gives them, straight into a smaller
 // RGBA output (the layout services/modGDIPlus.h documents: rows top to bottom, R G B A, not
 // premultiplied), so that a decoder holds the output and a few rows, never the whole source.
-// The PNG reader (services/LectorPng) and the BMP reader (services/LectorBmp) share it.
+// Every picture the image services scale goes through it: the PNG reader (services/LectorPng)
+// and the BMP reader (services/LectorBmp) hand it their rows as they read them, and
+// services/modGDIPlus the rows of a picture decoded whole (TIFF, GIF, an interlaced PNG, a
+// BMP too wide to be read by rows).
 //
 // Each output pixel is the mean of the source area it covers, weighted by the exact fraction of
 // each source pixel inside it, in integer sums (no rounding until the pixel is written, halves
@@ -9,6 +12,12 @@
 // pixel never bleeds into its neighbours (an output pixel whose whole area is transparent is
 // 0, 0, 0, 0). Averaging the same area in the other order gives the same sums: rows may come
 // from the bottom up, as most BMPs store them.
+//
+// What it holds beside the output: the sums of the output row being built, kept for each
+// source column (each row is added where it lies, the columns summed across once the output
+// row is complete), or, for a source so wide that those sums would pass
+// SUMAS_POR_COLUMNA_MAXIMAS, for each output column (each row summed across first): the same
+// sums, the same pixels, in memory that goes with the output's width and not the source's.
 #pragma once
 
 #include <QSize>
@@ -21,11 +30,17 @@ namespace ReduccionFilas {
 
 // The samples of a source pixel, 8 bits each.
 enum class Canales {
-    Gris = 1,      // grey, opaque
-    GrisAlfa = 2,  // grey, alpha
-    Rgb = 3,       // opaque
-    Rgba = 4,
+    Gris,      // grey, opaque
+    GrisAlfa,  // grey, alpha
+    Rgb,       // opaque
+    Rgba,
+    Rgbx,      // R, G, B and a fourth byte that is ignored: opaque
 };
+
+// The bytes of sums kept for each source column at most; past them, the rows are summed across
+// first. 16 MiB: a source of some 380,000 columns of RGBA (far wider than any picture the
+// program is for) at 8 bytes a sum, with the weights of its columns.
+inline constexpr std::int64_t SUMAS_POR_COLUMNA_MAXIMAS = std::int64_t{16} << 20;  // bytes
 
 class Reductor {
 public:
@@ -53,5 +68,9 @@ bool Cabe(QSize fuente, QSize destino);
 // is false.
 std::unique_ptr<Reductor> Crear(Canales canales, QSize fuente, QSize destino, unsigned char* salida,
                                 bool deAbajo = false);
+
+// The bytes that reduction holds beside its output and the rows it is handed (0 when Cabe is
+// false).
+std::int64_t BytesAparte(Canales canales, QSize fuente, QSize destino);
 
 }  // namespace ReduccionFilas

@@ -100,6 +100,51 @@ QSize DestinoJpeg(QSize original, QSize destino, int bytesPixel) {
     return s;
 }
 
+// How the rows of a picture decoded whole reach the averaging: as they lie, where their bytes
+// are already samples it sums (the readers' RGBA; grey levels; the decoders' 32-bit pixels,
+// B, G, R, A in memory, whose red and blue are exchanged in the output after), or converted to
+// RGBA a band of rows at a time, as CopiarRGBA converts the picture at its own size.
+struct FilasDecodificadas {
+    ReduccionFilas::Canales canales = ReduccionFilas::Canales::Rgba;
+    bool convertir = true;
+    bool rojoPorAzul = false;
+};
+
+FilasDecodificadas FilasDe(QImage::Format formato, bool alfa) {
+    using ReduccionFilas::Canales;
+    constexpr bool bgra = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    switch (formato) {
+    case QImage::Format_RGBA8888: return {alfa ? Canales::Rgba : Canales::Rgbx, false, false};
+    case QImage::Format_RGBX8888: return {Canales::Rgbx, false, false};
+    case QImage::Format_Grayscale8: return {Canales::Gris, false, false};
+    case QImage::Format_RGB32:
+        if (bgra) return {Canales::Rgbx, false, true};
+        break;
+    case QImage::Format_ARGB32:
+        if (bgra) return {Canales::Rgba, false, true};
+        break;
+    default: break;
+    }
+    return {alfa ? Canales::Rgba : Canales::Rgbx, true, false};
+}
+
+// The rows converted at a time: about this many bytes of RGBA, and at least one row.
+constexpr std::int64_t BYTES_BANDA = std::int64_t{1} << 20;
+
+int FilasBanda(int ancho) {
+    return static_cast<int>(std::max<std::int64_t>(1, BYTES_BANDA / (std::int64_t{ancho} * 4)));
+}
+
+// What averaging a picture of original decoded whole into destino holds beside the picture and
+// the output: its sums and, for a kind whose rows are converted, a band of rows (decoder: the
+// kind the decoder says it paints; Invalid when it does not tell, counted as converted).
+std::int64_t BytesReduccion(QSize original, QSize destino, QImage::Format decoder) {
+    std::int64_t bytes = ReduccionFilas::BytesAparte(ReduccionFilas::Canales::Rgba, original, destino);
+    if (FilasDe(decoder, true).convertir)
+        bytes = CabeceraImagen::SumarSaturado(bytes, std::int64_t{FilasBanda(original.width())} * original.width() * 4);
+    return bytes;
+}
+
 // An image file open for decoding: a regular file of one of the five formats whose structure
 // can fill the size it declares, its reader bound to that format's decoder alone.
 struct ImagenAbierta {
@@ -277,6 +322,9 @@ struct ImagenAbierta {
             }
             bmpLeida = decodificado;
         }
+        // Decoded whole and averaged after: the averaging beside the picture.
+        if (formato != Formato::Jpeg && decodificado == original && destino != original)
+            aparte = BytesReduccion(original, destino, PorFilas() ? QImage::Format_RGBA8888 : lector.imageFormat());
         const std::int64_t imagen = BytesImagen(decodificado, bytesPixel);
         if (!cabe || imagen > MEMORIA_MAXIMA_PIXELES ||
             CabeceraImagen::SumarSaturado(imagen, aparte) > MEMORIA_MAXIMA_DECODIFICACION) {
@@ -353,34 +401,74 @@ void RojoPorAzul(std::span<std::uint8_t> bytes) {
     }
 }
 
-// The decoded picture scaled to destino (when it is not that size) into the RGBA bytes.
-bool EscalarYCopiar(QImage imagen, QSize destino, int& ancho, int& alto, std::vector<std::uint8_t>& bytes,
-                    FalloImagen& fallo, QString& error) {
-    if (imagen.size() != destino) imagen = imagen.scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (imagen.isNull() || !CopiarRGBA(std::move(imagen), ancho, alto, bytes)) {
-        fallo = FalloImagen::Tamano;
-        error = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
-        return false;
-    }
+// Whether every pixel of RGBA bytes is opaque.
+bool Opaca(std::span<const std::uint8_t> rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
     return true;
 }
 
-// RGBA bytes of tamano scaled to destino as a decoder's 32-bit picture is (RGB when every pixel
-// is opaque): its bytes made B, G, R, A where they lie, so that no second picture of its size is
-// held beside the one Qt's scaling may make.
-bool EscalarRGBA(std::vector<std::uint8_t>& rgba, QSize tamano, QSize destino, int& ancho, int& alto,
-                 std::vector<std::uint8_t>& bytes, FalloImagen& fallo, QString& error) {
-    bool opaca = true;
-    for (std::size_t i = 3; i < rgba.size() && opaca; i += 4) opaca = rgba[i] == 255;
-    const QImage::Format formato = opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32;
-    const int bytesFila = tamano.width() * 4;
-    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
-        const QImage imagen(rgba.data(), tamano.width(), tamano.height(), bytesFila, QImage::Format_RGBA8888);
-        return EscalarYCopiar(imagen.convertToFormat(formato), destino, ancho, alto, bytes, fallo, error);
+// A picture decoded whole, averaged into destino (no larger on either side) by the rule the row
+// readers scale by (services/ReduccionFilas), its rows handed over one at a time; false when
+// memory runs out.
+bool ReducirImagen(const QImage& imagen, QSize destino, std::vector<std::uint8_t>& bytes) {
+    const int ancho = imagen.width(), alto = imagen.height();
+    const bool rgba = imagen.format() == QImage::Format_RGBA8888;
+    const bool alfa = rgba ? !Opaca({imagen.constBits(), static_cast<std::size_t>(imagen.sizeInBytes())})
+                           : imagen.hasAlphaChannel();
+    const FilasDecodificadas filas = FilasDe(imagen.format(), alfa);
+    std::vector<std::uint8_t> salida;
+    try {
+        ReduccionFilas::ReservarSalida(salida, static_cast<std::size_t>(Pixeles(destino)) * 4);
+        const auto reductor = ReduccionFilas::Crear(filas.canales, imagen.size(), destino, salida.data());
+        if (!reductor) return false;
+        if (!filas.convertir) {
+            for (int y = 0; y < alto; ++y) reductor->Fila(imagen.constScanLine(y));
+        } else {
+            const int banda = FilasBanda(ancho);
+            for (int y = 0; y < alto; y += banda) {
+                const int n = std::min(banda, alto - y);
+                QImage trozo(imagen.constScanLine(y), ancho, n, imagen.bytesPerLine(), imagen.format());
+                if (!imagen.colorTable().isEmpty()) trozo.setColorTable(imagen.colorTable());
+                const QImage convertido = trozo.convertToFormat(QImage::Format_RGBA8888);
+                if (convertido.isNull()) return false;
+                for (int k = 0; k < n; ++k) reductor->Fila(convertido.constScanLine(k));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    RojoPorAzul(rgba);
-    return EscalarYCopiar(QImage(rgba.data(), tamano.width(), tamano.height(), bytesFila, formato), destino, ancho, alto,
-                          bytes, fallo, error);
+    if (filas.rojoPorAzul) RojoPorAzul(salida);
+    bytes = std::move(salida);
+    return true;
+}
+
+// The decoded picture, at destino or averaged into it, as the RGBA bytes. A decoder that gives
+// a picture smaller than destino on a side has not painted the picture its file declares.
+bool ReducirYCopiar(QImage imagen, QSize destino, int& ancho, int& alto, std::vector<std::uint8_t>& bytes,
+                    FalloImagen& fallo, QString& error) {
+    if (!imagen.isNull() && imagen.size() != destino && !ReduccionFilas::Cabe(imagen.size(), destino)) {
+        fallo = FalloImagen::Danada;
+        error = TextoCarga(fallo, QStringLiteral("the decoder gave %1 x %2 for %3 x %4")
+                                      .arg(imagen.width())
+                                      .arg(imagen.height())
+                                      .arg(destino.width())
+                                      .arg(destino.height()));
+        return false;
+    }
+    bool hecho = false;
+    if (!imagen.isNull() && imagen.size() == destino) {
+        hecho = CopiarRGBA(std::move(imagen), ancho, alto, bytes);
+    } else if (!imagen.isNull() && ReducirImagen(imagen, destino, bytes)) {
+        ancho = destino.width();
+        alto = destino.height();
+        hecho = true;
+    }
+    if (!hecho) {
+        fallo = FalloImagen::Tamano;
+        error = QStringLiteral("ObtenerBytesRGBAEscalado: CreateBitmap status=%1").arg(EstadoSinMemoria);
+    }
+    return hecho;
 }
 
 // Decodes the image of ruta to fit maxAncho × maxAlto (its own size when both are 0) into the
@@ -412,11 +500,12 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
             bytes = std::move(salida);
             return true;
         }
-        return EscalarRGBA(salida, leido, destino, ancho, alto, bytes, fallo, error);
+        const QImage leida(salida.data(), leido.width(), leido.height(), leido.width() * 4, QImage::Format_RGBA8888);
+        return ReducirYCopiar(leida, destino, ancho, alto, bytes, fallo, error);
     }
-    // Decoded straight to the size needed where the decoder can; the reader scales the others
-    // after decoding.
-    if (destino != original) img.lector.setScaledSize(destino);
+    // A JPEG is decoded straight to the size needed (its decoder reduces it); the others are
+    // decoded whole and averaged after.
+    if (destino != original && img.formato == Formato::Jpeg) img.lector.setScaledSize(destino);
     // Where the decoder paints into the caller's picture, it paints straight into the bytes
     // returned: no second copy of the picture (128 MiB at 8192 x 4096) is ever held.
     std::vector<std::uint8_t> salida;
@@ -438,7 +527,7 @@ bool DecodificarRGBA(const QString& ruta, int maxAncho, int maxAlto, int& ancho,
         return true;
     }
     std::vector<std::uint8_t>().swap(salida);
-    return EscalarYCopiar(std::move(imagen), destino, ancho, alto, bytes, fallo, error);
+    return ReducirYCopiar(std::move(imagen), destino, ancho, alto, bytes, fallo, error);
 }
 
 }  // namespace

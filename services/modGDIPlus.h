@@ -16,8 +16,15 @@
 // to its last row: whatever its pixel data holds after it is neither inflated nor checked. PNGs
 // and BMPs are decoded here (services/LectorPng, services/LectorBmp), row by row straight into
 // the picture asked for where they can: a BMP gives the pixels Qt's BMP decoder gives, the
-// right way up whichever way its rows run; the pixels a run-length coded BMP's codes leave unset
-// are transparent black (0, 0, 0, 0), never what memory held before.
+// right way up whichever way its rows run, and is read too where Qt's decoder refuses a kind
+// whose pixels are read alike (52- and 56-byte headers, alpha bit fields); the pixels a
+// run-length coded BMP's codes leave unset are transparent black (0, 0, 0, 0), never what
+// memory held before. Scaled, every picture but a JPEG is the exact mean of each output
+// pixel's area over the picture at its own size, colours weighted by alpha
+// (services/ReduccionFilas): one rule for PNG and BMP read by rows and for pictures decoded
+// whole (TIFF, GIF, interlaced PNGs, BMPs too wide for their rows), whatever their depth,
+// palette or alpha, and however wide the size asked for. A JPEG is reduced by its decoder
+// (M/8 a side, then to the size asked for).
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
 //
 // - decoded image (ObtenerBytesRGBA, ObtenerBytesRGBAEscalado): width × height × 4 bytes,
@@ -66,7 +73,8 @@ extern std::int32_t TokenGDIP;
 // do TIFF, GIF and interlaced PNGs (read whole by LectorPng, then scaled).
 inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{256} << 20;  // bytes
 // With what the decoder keeps beside the picture (every coefficient of a progressive JPEG, at
-// full size), at most half as much again.
+// full size; the averaging's sums and a band of rows converted to RGBA, for a picture decoded
+// whole and scaled after), at most half as much again.
 inline constexpr std::int64_t MEMORIA_MAXIMA_DECODIFICACION = MEMORIA_MAXIMA_PIXELES * 3 / 2;  // bytes
 
 // Why an image file cannot be decoded.

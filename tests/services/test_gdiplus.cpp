@@ -3,6 +3,7 @@
 #include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 #include "services/CabeceraImagen.h"
+#include "services/ReduccionFilas.h"
 
 #include "apoyo_imagenes.h"
 #include "apoyo_proceso_hijo.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 using namespace modGDIPlus;
+using apoyo_imagenes::MediaExacta;
 using apoyo_imagenes::PrimeraDiferencia;
 
 namespace {
@@ -840,7 +842,7 @@ std::vector<std::uint8_t> BytesDeQt(const QString& ruta, QSize escalada = {}) {
 
 // Every kind of PNG, at its own size, gives the very bytes Qt's decoder gives once converted to
 // RGBA, interlaced or not: map tiles of every kind look as they always have; an interlaced one
-// scaled gives what Qt's reader gives. Samples are random, 16-bit ones
+// scaled is the exact mean of each area of those bytes. Samples are random, 16-bit ones
 // included, and a fifth of the pixels take the colour a tRNS chunk makes transparent.
 TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
     using apoyo_imagenes::EmpaquetarMuestras;
@@ -859,57 +861,17 @@ TEST_F(GDIPlus, CadaClaseDePngASuTamanoDaLosBytesDeQt) {
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         EXPECT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
         EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
-        // Interlaced, the same bytes; scaled, those bytes scaled by Qt as a 32-bit picture (RGB
-        // when every pixel is opaque).
+        // Interlaced, the same bytes; scaled, the exact mean of each area of those bytes, as a
+        // PNG that is not interlaced is scaled.
         const QString entrelazada =
             GuardarBytes((std::string(c.nombre) + "_entrelazada.png").c_str(),
                          apoyo_imagenes::PngEntrelazada(ancho, alto, c.tipo, c.bits, c.canales, muestras, c.trozos));
         ASSERT_TRUE(ObtenerBytesRGBA(entrelazada, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         EXPECT_TRUE(b == qt) << c.nombre << " interlaced: first difference at " << PrimeraDiferencia(b, qt);
         ASSERT_TRUE(ObtenerBytesRGBAEscalado(entrelazada, 20, 4, w, h, b)) << c.nombre;
-        const bool opaca = std::all_of(qt.begin() + 3, qt.end(), [&qt](const std::uint8_t& a) {
-            return (&a - qt.data()) % 4 != 3 || a == 255;
-        });
-        const QImage entera = QImage(qt.data(), ancho, alto, ancho * 4, QImage::Format_RGBA8888)
-                                  .convertToFormat(opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-        const QImage reducida =
-            entera.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGBA8888);
-        std::vector<std::uint8_t> escalada;
-        for (int y = 0; y < reducida.height(); ++y)
-            escalada.insert(escalada.end(), reducida.constScanLine(y), reducida.constScanLine(y) + w * 4);
-        EXPECT_TRUE(b == escalada) << c.nombre << " interlaced, scaled: first difference at "
-                                   << PrimeraDiferencia(b, escalada);
+        const std::vector<std::uint8_t> exacta = MediaExacta(qt, QSize(ancho, alto), QSize(w, h));
+        EXPECT_TRUE(b == exacta) << c.nombre << " interlaced, scaled: first difference at " << PrimeraDiferencia(b, exacta);
     }
-}
-
-// The exact mean of each output pixel's area, from RGBA bytes at the image's own size: a source
-// pixel weighs the part of it inside the output pixel (source pixel i covers [i·w, (i+1)·w),
-// output pixel j covers [j·W, (j+1)·W)), its colours also its alpha; rounded to nearest,
-// halves up; colours 0 where the whole area is transparent.
-std::vector<std::uint8_t> MediaExacta(const std::vector<std::uint8_t>& rgba, QSize origen, QSize destino) {
-    const std::uint64_t W = origen.width(), H = origen.height(), w = destino.width(), h = destino.height();
-    const auto parte = [](std::uint64_t i, std::uint64_t n, std::uint64_t j, std::uint64_t N) -> std::uint64_t {
-        const std::uint64_t a = std::max(i * n, j * N), b = std::min((i + 1) * n, (j + 1) * N);
-        return b > a ? b - a : 0;
-    };
-    std::vector<std::uint8_t> salida(w * h * 4);
-    for (std::uint64_t oy = 0; oy < h; ++oy) {
-        for (std::uint64_t ox = 0; ox < w; ++ox) {
-            std::uint64_t color[3] = {}, alfa = 0;
-            for (std::uint64_t y = oy * H / h; y < std::min(H, ((oy + 1) * H + h - 1) / h); ++y) {
-                for (std::uint64_t x = ox * W / w; x < std::min(W, ((ox + 1) * W + w - 1) / w); ++x) {
-                    const std::uint8_t* p = &rgba[(y * W + x) * 4];
-                    const std::uint64_t peso = parte(x, w, ox, W) * parte(y, h, oy, H);
-                    alfa += peso * p[3];
-                    for (int k = 0; k < 3; ++k) color[k] += peso * p[3] * p[k];
-                }
-            }
-            std::uint8_t* o = &salida[(oy * w + ox) * 4];
-            o[3] = static_cast<std::uint8_t>((2 * alfa + W * H) / (2 * W * H));
-            for (int k = 0; k < 3; ++k) o[k] = alfa == 0 ? 0 : static_cast<std::uint8_t>((2 * color[k] + alfa) / (2 * alfa));
-        }
-    }
-    return salida;
 }
 
 // Files of the kinds the program meets, with an Earth-like picture in them.
@@ -1397,47 +1359,6 @@ TEST_F(GDIPlus, CadaClaseDeBmpASuTamanoDaLosBytesDeQt) {
     }
 }
 
-// Kinds Qt's decoder refuses are refused alike, as damaged: a header of another size, two
-// planes, 2 bits a pixel, bit fields at 24 bits, alpha bit fields (compression 6), JPEG inside,
-// a palette longer than 256 or longer than the file. Nothing is returned.
-TEST_F(GDIPlus, LasClasesDeBmpQueQtNoLeeSeRechazan) {
-    using apoyo_imagenes::OpcionesBmp;
-    const QByteArray fila(8 * 4 * 2, '\x55');
-    const std::vector<QRgb> dos{qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    OpcionesBmp dosPlanos;
-    dosPlanos.planos = 2;
-    OpcionesBmp muchos;
-    muchos.coloresUsados = 300;
-    OpcionesBmp largaParaElArchivo;
-    largaParaElArchivo.coloresUsados = 256;
-    struct Caso {
-        const char* nombre;
-        QByteArray bytes;
-    };
-    const Caso casos[] = {
-        {"cabecera_56.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 3, {}, fila, {56, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}})},
-        {"cabecera_52.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 3, {}, fila, {52, {0xFF0000, 0xFF00, 0xFF}})},
-        {"dos_planos.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, dosPlanos)},
-        {"2_bits.bmp", apoyo_imagenes::BmpCon(8, 2, 2, 0, dos, fila, {})},
-        {"campos_24.bmp", apoyo_imagenes::BmpCon(8, 2, 24, 3, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF}})},
-        {"campos_alfa.bmp", apoyo_imagenes::BmpCon(8, 2, 32, 6, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}})},
-        {"jpeg_dentro.bmp", apoyo_imagenes::BmpCon(8, 2, 24, 4, {}, fila, {})},
-        {"paleta_de_300.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, muchos)},
-        {"paleta_mas_larga_que_el_archivo.bmp", apoyo_imagenes::BmpCon(8, 2, 8, 0, dos, fila, largaParaElArchivo)},
-    };
-    for (const Caso& c : casos) {
-        const QString ruta = GuardarBytes(c.nombre, c.bytes);
-        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
-        int w = -5, h = -6;
-        std::vector<std::uint8_t> b{1, 2, 3};
-        FalloImagen fallo = FalloImagen::Ninguno;
-        EXPECT_FALSE(ObtenerBytesRGBAEscalado(ruta, 4, 4, w, h, b, &fallo)) << c.nombre;
-        EXPECT_EQ(fallo, FalloImagen::Danada) << c.nombre;
-        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
-        EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << c.nombre;
-    }
-}
-
 // Bit fields wider than 8 bits (10-bit colour, 2-10-10-10) give their top 8 bits. Qt's decoder
 // scales such a field by 256 / 1024, which is 0: it showed a black picture.
 TEST_F(GDIPlus, UnBmpDeCamposDe10BitsSeVe) {
@@ -1649,6 +1570,262 @@ TEST_F(GDIPlus, UnBmpDeLadosSinFactorComunSePromediaExacto) {
     FalloImagen fallo = FalloImagen::Ninguno;
     EXPECT_FALSE(ObtenerBytesRGBAEscalado(fuzzer, 512, 256, w, h, b, &fallo));
     EXPECT_EQ(fallo, FalloImagen::Tamano);
+}
+
+// ---- pictures decoded whole, scaled ---------------------------------------------------------
+
+// A 64 x 4 ramp of 16-bit RGBA: alpha rises by 4 levels (times 257) a column, so that each run
+// of 4 columns averages 6, 22, 38, 54 ... 246; red rises, green falls, blue goes by row.
+QImage RampaRgba64() {
+    QImage img(64, 4, QImage::Format_RGBA64);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixelColor(x, y, QColor::fromRgba64(static_cast<quint16>(x * 1000), static_cast<quint16>(65535 - x * 1000),
+                                                       static_cast<quint16>(y * 20000), static_cast<quint16>(x * 4 * 257)));
+    return img;
+}
+
+// A 64 x 8 checker of single black and white pixels, 1 bit a pixel.
+QImage Damero() {
+    QImage img(64, 8, QImage::Format_Mono);
+    img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, static_cast<uint>((x + y) % 2));
+    return img;
+}
+
+// A picture decoded whole (TIFF of every kind the system's encoder writes, GIF) is scaled by the
+// rule PNGs and BMPs are: each output pixel the exact mean of its area over the picture the
+// file holds (Qt's own decode at full size), colours weighted by alpha. Qt's smooth scaling,
+// used before, squared a 16-bit picture's alpha (the ramp came out 0, 2, 6, 11 ... where its
+// areas average 6, 22, 38, 54 ...), kept a 1-bit picture black and white and snapped a palette
+// picture to its colours.
+TEST_F(GDIPlus, UnaImagenDecodificadaEnteraSeReduceALaMediaExacta) {
+    using apoyo_imagenes::Escrita;
+    const QImage tierra = apoyo_imagenes::TerrenoReal(250, 125), tierraAlfa = apoyo_imagenes::TerrenoReal(250, 125, true);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QSize maximo;
+    };
+    const Caso casos[] = {
+        {"rampa_rgba16.tif", Escrita(RampaRgba64(), "tiff"), {16, 16}},
+        {"rampa_rgba16_fraccion.tif", Escrita(RampaRgba64(), "tiff"), {48, 48}},
+        {"rampa_rgba16_premultiplicada.tif",
+         Escrita(RampaRgba64().convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"), {16, 16}},
+        {"damero_1_bit.tif", Escrita(Damero(), "tiff"), {32, 32}},
+        {"damero_1_bit_fraccion.tif", Escrita(Damero(), "tiff"), {40, 40}},
+        {"paleta.tif", Escrita(tierra.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "tiff"), {102, 102}},
+        {"gris_8.tif", Escrita(tierra.convertToFormat(QImage::Format_Grayscale8), "tiff"), {102, 102}},
+        {"gris_16.tif", Escrita(tierra.convertToFormat(QImage::Format_Grayscale16), "tiff"), {102, 102}},
+        {"rgb_8.tif", Escrita(tierra, "tiff"), {102, 102}},
+        {"rgba_8.tif", Escrita(tierraAlfa, "tiff"), {102, 102}},
+        {"rgb_16.tif", Escrita(tierra.convertToFormat(QImage::Format_RGBX64), "tiff"), {100, 100}},
+        {"rgba_16.tif", Escrita(tierraAlfa.convertToFormat(QImage::Format_RGBA64), "tiff"), {100, 100}},
+        {"gif.gif", apoyo_imagenes::GifLiso(250, 125, qRgb(30, 140, 250)), {102, 102}},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre << ": no encoder on this system";
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> entera, reducida;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        const QSize origen(w, h);
+        EXPECT_TRUE(entera == apoyo_imagenes::BytesRGBA(QImageReader(ruta).read())) << c.nombre << ": not Qt's own decode";
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, reducida)) << c.nombre;
+        const QSize destino = TamanoEscalado(origen.width(), origen.height(), c.maximo.width(), c.maximo.height());
+        ASSERT_EQ(QSize(w, h), destino) << c.nombre;
+        const std::vector<std::uint8_t> exacta = MediaExacta(entera, origen, destino);
+        EXPECT_TRUE(reducida == exacta) << c.nombre << ": first difference at " << PrimeraDiferencia(reducida, exacta);
+        const std::string nombre = c.nombre;
+        if (nombre == "rampa_rgba16.tif") {
+            for (int x = 0; x < w; ++x) EXPECT_EQ(Pixel(reducida, w, x, 0)[3], 16 * x + 6) << c.nombre << ": alpha of pixel " << x;
+        } else if (nombre == "damero_1_bit.tif") {
+            std::vector<std::uint8_t> gris;
+            for (int i = 0; i < w * h; ++i) gris.insert(gris.end(), {128, 128, 128, 255});
+            EXPECT_TRUE(reducida == gris) << c.nombre << ": first difference at " << PrimeraDiferencia(reducida, gris);
+        }
+    }
+}
+
+// A picture asked for far wider than any window shows it (a BMP of 2^23 x 2 into 262,144
+// columns, or 300,000: 27.96 source columns each) is scaled like any other: exactly, in memory
+// that goes with the output's width (its rows summed across first), where Qt's smooth scaler,
+// used before for a BMP too wide to be read by rows, crashed.
+TEST_F(GDIPlus, UnaSalidaMuyAnchaSeReduceSinCaer) {
+    constexpr int ancho = 1 << 23, alto = 2;
+    QByteArray pixeles(std::int64_t{ancho} * alto * 4, Qt::Uninitialized);
+    std::mt19937 azar(48);
+    for (qsizetype i = 0; i < pixeles.size(); i += 4) {
+        const std::uint32_t v = azar();
+        for (int k = 0; k < 4; ++k) pixeles[i + k] = static_cast<char>(v >> (8 * k));
+    }
+    const QString ruta = GuardarBytes(
+        "ancha_8388608x2.bmp",
+        apoyo_imagenes::BmpCon(ancho, alto, 32, 3, {}, pixeles, {124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}}));
+    pixeles = QByteArray();
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> entera;
+    ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << UltimoErrorGDIP.toStdString();
+    for (const QSize maximo : {QSize(262144, 4096), QSize(300000, 4096)}) {
+        const QSize destino = TamanoEscalado(ancho, alto, maximo.width(), maximo.height());
+        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Destino, destino) << maximo.width();
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), destino);
+        const std::vector<std::uint8_t> exacta = MediaExacta(entera, QSize(ancho, alto), destino);
+        EXPECT_TRUE(b == exacta) << maximo.width() << " columns: first difference at " << PrimeraDiferencia(b, exacta);
+    }
+}
+
+// The averaging of a source too wide for sums by source column (1,100,003 columns of RGBA: its
+// rows summed across first) gives the exact mean of every area, by whole and fractional steps
+// both ways, with alpha and without.
+TEST(ReduccionFilas, UnaFuenteMuyAnchaSePromediaExacta) {
+    const QSize fuente(1'100'003, 7);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(fuente.width()) * fuente.height() * 4);
+    std::mt19937 azar(1100);
+    for (auto& v : rgba) v = static_cast<std::uint8_t>(azar());
+    for (std::size_t i = 3; i < rgba.size(); i += 4 * 5) rgba[i] = 0;  // every fifth pixel transparent
+    std::vector<std::uint8_t> opaca = rgba;
+    for (std::size_t i = 3; i < opaca.size(); i += 4) opaca[i] = 255;
+    for (const QSize destino : {QSize(3001, 3), QSize(1009, 7), QSize(550'001, 2)}) {
+        // Two rows of sums by output column, of 4 samples at 8 bytes at most.
+        const std::int64_t aparte = ReduccionFilas::BytesAparte(ReduccionFilas::Canales::Rgba, fuente, destino);
+        ASSERT_GT(aparte, 0);
+        ASSERT_LE(aparte, std::int64_t{destino.width()} * 2 * 4 * 8) << "the sums are kept by source column";
+        for (const bool alfa : {true, false}) {
+            const std::vector<std::uint8_t>& origen = alfa ? rgba : opaca;
+            std::vector<std::uint8_t> salida(static_cast<std::size_t>(destino.width()) * destino.height() * 4);
+            const auto r = ReduccionFilas::Crear(alfa ? ReduccionFilas::Canales::Rgba : ReduccionFilas::Canales::Rgbx, fuente,
+                                                 destino, salida.data());
+            ASSERT_TRUE(r);
+            for (int y = 0; y < fuente.height(); ++y) r->Fila(origen.data() + static_cast<std::size_t>(y) * fuente.width() * 4);
+            const std::vector<std::uint8_t> exacta = MediaExacta(origen, fuente, destino);
+            EXPECT_TRUE(salida == exacta) << destino.width() << " x " << destino.height() << (alfa ? " with alpha" : "")
+                                          << ": first difference at " << PrimeraDiferencia(salida, exacta);
+        }
+    }
+}
+
+// ---- BMP headers and kinds Qt's decoder does not read -----------------------------------------
+
+// The kinds of BMP Qt's decoder refuses whose pixels the program's reader reads as it reads a
+// kind Qt does read: each is read as its twin, written with the 40-byte or fifth-version header
+// Qt reads, is read by Qt, at its own size (the same bytes) and scaled (the exact mean of each
+// area). A 52- or 56-byte header (written by some image editors, the masks inside it) reads as
+// a 40-byte header with its masks after it; alpha bit fields (compression 6) as bit fields with
+// an alpha mask; two planes as one; the old header's sides past 32767 as the 40-byte header's;
+// a mask of all 32 bits as the top 8 of them.
+TEST_F(GDIPlus, LasClasesDeBmpQueQtNoLeePeroElLectorSiSeLeen) {
+    using apoyo_imagenes::BmpCon;
+    using apoyo_imagenes::OpcionesBmp;
+    const std::vector<std::uint32_t> rgb565{0xF800, 0x07E0, 0x001F}, argb1555{0x7C00, 0x03E0, 0x001F, 0x8000},
+        argb4444{0x0F00, 0x00F0, 0x000F, 0xF000}, rgb32{0xFF0000, 0xFF00, 0xFF}, argb32{0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+        xrgb32{0xFF0000, 0xFF00, 0xFF, 0}, rojo32{0xFFFFFFFFu, 0xFF00, 0xFF}, rojoArriba{0xFF000000u, 0xFF00, 0xFF};
+    OpcionesBmp dosPlanos;
+    dosPlanos.planos = 2;
+    struct Caso {
+        const char* nombre;
+        int bits, compresion;
+        OpcionesBmp opciones;
+        int gemeloCompresion;  // the twin's
+        OpcionesBmp gemelo;
+        int ancho = 37;
+    };
+    const Caso casos[] = {
+        {"cabecera_52_16_565", 16, 3, {52, rgb565}, 3, {40, rgb565}},
+        {"cabecera_52_32", 32, 3, {52, rgb32}, 3, {40, rgb32}},
+        {"cabecera_56_16_1555", 16, 3, {56, argb1555}, 3, {124, argb1555}},
+        {"cabecera_56_16_4444", 16, 3, {56, argb4444}, 3, {124, argb4444}},
+        {"cabecera_56_32_alfa", 32, 3, {56, argb32}, 3, {124, argb32}},
+        {"cabecera_56_32_sin_alfa", 32, 3, {56, xrgb32}, 3, {40, rgb32}},
+        {"cabecera_52_32_sin_comprimir", 32, 0, {52, rgb32}, 0, {}},
+        {"cabecera_56_24_sin_comprimir", 24, 0, {56, argb32}, 0, {}},
+        {"campos_alfa_40_32", 32, 6, {40, argb32}, 3, {124, argb32}},
+        {"campos_alfa_40_16", 16, 6, {40, argb4444}, 3, {124, argb4444}},
+        {"campos_alfa_52_32", 32, 6, {52, argb32}, 3, {124, argb32}},
+        {"campos_alfa_56_16", 16, 6, {56, argb1555}, 3, {124, argb1555}},
+        {"campos_alfa_v5_32", 32, 6, {124, argb32}, 3, {124, argb32}},
+        {"dos_planos_8", 8, 0, dosPlanos, 0, {}},
+        {"mascara_de_32_bits", 32, 3, {40, rojo32}, 3, {40, rojoArriba}},
+        {"nucleo_24_de_40000", 24, 0, {12, {}}, 0, {}, 40000},
+    };
+    std::vector<QRgb> paleta;
+    for (int i = 0; i < 256; ++i) paleta.push_back(qRgb(i, 255 - i, i * 7 & 255));
+    std::mt19937 azar(52);
+    for (const Caso& c : casos) {
+        const int alto = 7;
+        const int fila = (c.ancho * c.bits + 31) / 32 * 4;
+        QByteArray pixeles;
+        for (int i = 0; i < fila * alto; ++i) pixeles.append(static_cast<char>(azar()));
+        const std::vector<QRgb> colores = c.bits <= 8 ? paleta : std::vector<QRgb>{};
+        const QString ruta = GuardarBytes((std::string(c.nombre) + ".bmp").c_str(),
+                                          BmpCon(c.ancho, alto, c.bits, c.compresion, colores, pixeles, c.opciones));
+        const QString gemelo = GuardarBytes((std::string(c.nombre) + "_gemelo.bmp").c_str(),
+                                            BmpCon(c.ancho, alto, c.bits, c.gemeloCompresion, colores, pixeles, c.gemelo));
+        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
+        const std::vector<std::uint8_t> qt = BytesDeQtBmp(gemelo);
+        ASSERT_EQ(qt.size(), std::size_t{4} * c.ancho * alto) << c.nombre << ": Qt does not read its twin";
+        int w = 0, h = 0;
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), QSize(c.ancho, alto)) << c.nombre;
+        EXPECT_EQ(ExaminarImagen(ruta, 16, 16).Fallo, FalloImagen::Ninguno) << c.nombre;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_TRUE(b == qt) << c.nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 16, 16, w, h, b)) << c.nombre;
+        const std::vector<std::uint8_t> exacta = MediaExacta(qt, QSize(c.ancho, alto), QSize(w, h));
+        EXPECT_TRUE(b == exacta) << c.nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
+    }
+}
+
+// Kinds no reader here reads are refused as a kind of file not read (FalloImagen::Formato) by
+// every entry point alike: the size is not told, the examination says why, as the decode does:
+// 2 or 64 bits a pixel, bit fields at 24 bits, JPEG or PNG inside, CMYK, OS/2's 24-bit
+// run-length coding, a 16-byte OS/2 header, a header of 48 bytes. A palette longer than 256
+// colours or than the file is damaged, as before. The caller's variables stay as they were.
+TEST_F(GDIPlus, LasClasesDeBmpQueNingunLectorLeeSonDeFormatoNoLeido) {
+    using apoyo_imagenes::BmpCon;
+    using apoyo_imagenes::OpcionesBmp;
+    const QByteArray fila(8 * 8 * 2, '\x55');
+    const std::vector<QRgb> dos{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    OpcionesBmp muchos;
+    muchos.coloresUsados = 300;
+    OpcionesBmp largaParaElArchivo;
+    largaParaElArchivo.coloresUsados = 256;
+    QByteArray os2Corta = BmpCon(8, 2, 24, 0, {}, fila, {});
+    os2Corta[14] = 16;  // OS/2's header of 16 bytes
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        FalloImagen fallo;
+    };
+    const Caso casos[] = {
+        {"2_bits.bmp", BmpCon(8, 2, 2, 0, dos, fila, {}), FalloImagen::Formato},
+        {"64_bits.bmp", BmpCon(8, 2, 64, 0, {}, fila, {}), FalloImagen::Formato},
+        {"campos_24.bmp", BmpCon(8, 2, 24, 3, {}, fila, {40, {0xFF0000, 0xFF00, 0xFF}}), FalloImagen::Formato},
+        {"jpeg_dentro.bmp", BmpCon(8, 2, 0, 4, {}, fila, {}), FalloImagen::Formato},
+        {"png_dentro.bmp", BmpCon(8, 2, 0, 5, {}, fila, {}), FalloImagen::Formato},
+        {"cmyk.bmp", BmpCon(8, 2, 32, 11, {}, fila, {}), FalloImagen::Formato},
+        {"os2_rle24.bmp", BmpCon(8, 2, 24, 4, {}, fila, {64, {}}), FalloImagen::Formato},
+        {"os2_cabecera_16.bmp", os2Corta, FalloImagen::Formato},
+        {"cabecera_48.bmp", BmpCon(8, 2, 24, 0, {}, fila, {48, {}}), FalloImagen::Formato},
+        {"paleta_de_300.bmp", BmpCon(8, 2, 8, 0, dos, fila, muchos), FalloImagen::Danada},
+        {"paleta_mas_larga_que_el_archivo.bmp", BmpCon(8, 2, 8, 0, dos, fila, largaParaElArchivo), FalloImagen::Danada},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
+        EsperarRechazo(ruta, QSize(4, 4), c.fallo, c.nombre);
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b{1, 2, 3};
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+        if (c.fallo != FalloImagen::Formato) continue;  // a damaged palette is found by the decode alone
+        EXPECT_EQ(ExaminarImagen(ruta, 4, 4).Fallo, FalloImagen::Formato) << c.nombre;
+        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
+        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+    }
 }
 
 }  // namespace

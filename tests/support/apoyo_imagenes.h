@@ -261,6 +261,36 @@ inline std::string PrimeraDiferencia(const std::vector<std::uint8_t>& a, const s
     return "none";
 }
 
+// The exact mean of each output pixel's area, from RGBA bytes at the image's own size: a source
+// pixel weighs the part of it inside the output pixel (source pixel i covers [i·w, (i+1)·w),
+// output pixel j covers [j·W, (j+1)·W)), its colours also its alpha; rounded to nearest,
+// halves up; colours 0 where the whole area is transparent.
+inline std::vector<std::uint8_t> MediaExacta(const std::vector<std::uint8_t>& rgba, QSize origen, QSize destino) {
+    const std::uint64_t W = origen.width(), H = origen.height(), w = destino.width(), h = destino.height();
+    const auto parte = [](std::uint64_t i, std::uint64_t n, std::uint64_t j, std::uint64_t N) -> std::uint64_t {
+        const std::uint64_t a = std::max(i * n, j * N), b = std::min((i + 1) * n, (j + 1) * N);
+        return b > a ? b - a : 0;
+    };
+    std::vector<std::uint8_t> salida(w * h * 4);
+    for (std::uint64_t oy = 0; oy < h; ++oy) {
+        for (std::uint64_t ox = 0; ox < w; ++ox) {
+            std::uint64_t color[3] = {}, alfa = 0;
+            for (std::uint64_t y = oy * H / h; y < std::min(H, ((oy + 1) * H + h - 1) / h); ++y) {
+                for (std::uint64_t x = ox * W / w; x < std::min(W, ((ox + 1) * W + w - 1) / w); ++x) {
+                    const std::uint8_t* p = &rgba[(y * W + x) * 4];
+                    const std::uint64_t peso = parte(x, w, ox, W) * parte(y, h, oy, H);
+                    alfa += peso * p[3];
+                    for (int k = 0; k < 3; ++k) color[k] += peso * p[3] * p[k];
+                }
+            }
+            std::uint8_t* o = &salida[(oy * w + ox) * 4];
+            o[3] = static_cast<std::uint8_t>((2 * alfa + W * H) / (2 * W * H));
+            for (int k = 0; k < 3; ++k) o[k] = alfa == 0 ? 0 : static_cast<std::uint8_t>((2 * color[k] + alfa) / (2 * alfa));
+        }
+    }
+    return salida;
+}
+
 // ---- every kind of PNG ------------------------------------------------------------------
 
 // A kind of PNG: colour type tipo, bits a sample, canales samples a pixel, and the chunks that

@@ -34,6 +34,16 @@ int main(int argc, char** argv) {
     mosaicos.ladoMosaico = 16;
     std::vector<QRgb> paleta;
     for (int i = 0; i < 16; ++i) paleta.push_back(qRgb(i * 16, 255 - i * 16, 7));
+    // Wider than the target's 512 x 256, so that they are scaled: pictures decoded whole, and
+    // BMPs of the headers and bit fields only the program's reader reads.
+    QImage ancha(600, 6, QImage::Format_RGBA64);
+    for (int y = 0; y < ancha.height(); ++y)
+        for (int x = 0; x < ancha.width(); ++x)
+            ancha.setPixelColor(x, y, QColor::fromRgba64(static_cast<quint16>(x * 100), static_cast<quint16>(y * 9000),
+                                                         static_cast<quint16>(x * y * 7), static_cast<quint16>(x * 109)));
+    QByteArray campos;
+    for (int i = 0; i < 600 * 3; ++i) campos.append(static_cast<char>(i * 7)).append(static_cast<char>(i >> 3));
+    const std::vector<std::uint32_t> argb1555{0x7C00, 0x03E0, 0x001F, 0x8000};
     const std::vector<std::pair<const char*, QByteArray>> semillas{
         {"png_gris.png", PngNegro(16, 8)},
         {"png_rgb16.png", PngNegro(8, 8, 2, 16)},
@@ -55,6 +65,12 @@ int main(int argc, char** argv) {
         {"jpeg_aritmetica_progresiva.jpg", JpegAritmeticaProgresiva()},
         {"png_entrelazada.png", PngNegro(12, 9, 3, 4, true)},
         {"gif.gif", GifLiso(12, 8, qRgb(1, 2, 3))},
+        {"tiff_rgba16_ancha.tif", Escrita(ancha, "tiff")},
+        {"tiff_1_bit_ancha.tif", Escrita(ancha.convertToFormat(QImage::Format_Mono), "tiff")},
+        {"tiff_paleta_ancha.tif", Escrita(ancha.convertToFormat(QImage::Format_Indexed8), "tiff")},
+        {"png_entrelazada_ancha.png", PngNegro(600, 5, 2, 8, true)},
+        {"bmp_56_ancha.bmp", BmpCon(600, 3, 16, 3, {}, campos, {56, argb1555})},
+        {"bmp_campos_alfa_ancha.bmp", BmpCon(600, -3, 16, 6, {}, campos, {40, argb1555})},
     };
     for (const auto& [nombre, bytes] : semillas) {
         QFile f(QDir(QString::fromLocal8Bit(argv[1])).filePath(QString::fromLatin1(nombre)));

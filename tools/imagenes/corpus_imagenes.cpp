@@ -3,14 +3,22 @@
 // pictures before it refuses any: build it before and after the change, run both on the same
 // list and compare.
 //
-//   corpus_imagenes [--sin-decodificar | --solo-servicios] < lista.txt > resultado.tsv
+//   corpus_imagenes [--sin-decodificar | --solo-servicios | --media-exacta] < lista.txt > resultado.tsv
 //
 // --sin-decodificar asks Qt whether it can read each file and decodes nothing; --solo-servicios
 // leaves Qt's own reader out (to time the services alone).
 // Columns: path; Qt decodes it (1/0) and its size; TamanoImagen (1/0) and its size; the reason
 // ExaminarImagen gives for the globe's 8192 x 4096; the reason ObtenerBytesRGBAEscalado gives for
 // 8192 x 4096, the size it returns, a checksum of its bytes and its time in ms.
+//
+// --media-exacta scales each file Qt decodes to half its size and to 0.37 of it (a ratio that is
+// not whole), and measures how far the services' pixels lie from the exact mean of each area of
+// Qt's own decode at full size: what a pixel shows, colours times alpha and alpha, in levels,
+// averaged over every channel of every pixel. Columns: path; Qt's format and size; for each
+// scale the size asked for and given, and the mean difference (-1 where the services refused).
 #include "services/modGDIPlus.h"
+
+#include "apoyo_imagenes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -19,7 +27,9 @@
 #include <QImageReader>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -44,6 +54,38 @@ std::uint64_t Suma(const std::vector<std::uint8_t>& b) {
     return h;
 }
 
+// The mean difference, in levels, of what two RGBA pictures of one size show: colours times
+// alpha, and alpha.
+double Diferencia(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    double suma = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        for (int k = 0; k < 3; ++k) suma += std::abs(a[i + k] * a[i + 3] - b[i + k] * b[i + 3]) / 255.0;
+        suma += std::abs(a[i + 3] - b[i + 3]);
+    }
+    return a.empty() ? 0 : suma / static_cast<double>(a.size());
+}
+
+// One line of --media-exacta.
+void MediaExactaDe(const QString& ruta, const std::string& linea) {
+    QImageReader qt(ruta);
+    qt.setAutoTransform(false);
+    const QImage img = qt.read();
+    if (img.isNull()) return;
+    const std::vector<std::uint8_t> entera = apoyo_imagenes::BytesRGBA(img);
+    std::printf("%s\t%d\t%d\t%d", linea.c_str(), static_cast<int>(img.format()), img.width(), img.height());
+    for (const double f : {0.5, 0.37}) {
+        const int mw = std::max(1, static_cast<int>(img.width() * f)), mh = std::max(1, static_cast<int>(img.height() * f));
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        double diferencia = -1;
+        if (modGDIPlus::ObtenerBytesRGBAEscalado(ruta, mw, mh, w, h, b))
+            diferencia = Diferencia(b, apoyo_imagenes::MediaExacta(entera, img.size(), QSize(w, h)));
+        std::printf("\t%dx%d\t%dx%d\t%.3f", mw, mh, w, h, diferencia);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +100,10 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, linea)) {
         if (linea.empty()) continue;
         const QString ruta = QString::fromStdString(linea);
+        if (opcion == "--media-exacta") {
+            MediaExactaDe(ruta, linea);
+            continue;
+        }
         QImageReader qt(ruta);
         QImage img;
         const bool qtOk = !conQt ? false : decodificar ? qt.read(&img) : qt.canRead();
