@@ -172,6 +172,14 @@ bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
 
 bool MismoArchivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// True when nombre (in the folder dfd, or a path with AT_FDCWD; a link is not followed) is still
+// the open file fd: nobody removed or replaced it since it was opened.
+bool NombreEsArchivo(int dfd, const char* nombre, int fd) {
+    struct stat abierto {}, ahora {};
+    return ::fstat(fd, &abierto) == 0 && ::fstatat(dfd, nombre, &ahora, AT_SYMLINK_NOFOLLOW) == 0 &&
+           MismoArchivo(abierto, ahora);
+}
+
 // True when the open file's exclusive lock was free and is now held; false while another save
 // holds it. A file system without locks (ENOLCK, EINVAL) has nothing to tell: true.
 bool TomarCerrojoLibre(int fd) {
@@ -191,9 +199,9 @@ void QuitarSiNadieLoTiene(int dfd, const char* nombre) {
     if (::fstatat(dfd, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
     const int fd = ::openat(dfd, nombre, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat abierto {}, ahora {};
+    struct stat abierto {};
     if (::fstat(fd, &abierto) == 0 && MismoArchivo(abierto, st) && TomarCerrojoLibre(fd) &&
-        ::fstatat(dfd, nombre, &ahora, AT_SYMLINK_NOFOLLOW) == 0 && MismoArchivo(ahora, abierto))
+        NombreEsArchivo(dfd, nombre, fd))
         ::unlinkat(dfd, nombre, 0);
     ::close(fd);  // the lock goes with it
 }
@@ -257,10 +265,7 @@ int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
     NombrarTemporal(destino, temporal, [&fd](const QByteArray& nombre) {
         fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
-        struct stat abierto {}, ahora {};
-        if (TomarCerrojoLibre(fd) && ::fstat(fd, &abierto) == 0 && ::lstat(nombre.constData(), &ahora) == 0 &&
-            MismoArchivo(abierto, ahora))
-            return true;
+        if (TomarCerrojoLibre(fd) && NombreEsArchivo(AT_FDCWD, nombre.constData(), fd)) return true;
         ::close(fd);
         fd = -1;
         errno = EEXIST;  // taken from under it: another name

@@ -89,12 +89,16 @@ bool ArchivoYaContiene(const QString& ruta, const QByteArray& datos) {
     return actual.load() && actual.existe() && actual.bytes() == datos;
 }
 
-// texto: the message built from the file's path (ArchivoFallido) and MotivoFallo.
-void AvisarFalloArchivo(const IniFile& ini, QString texto) {
-    const QString ruta = ArchivoFallido(ini);
-    // The file is named even when no language table is loaded.
-    if (!texto.contains(ruta)) texto += u' ' + ruta + u' ' + ini.error();
+// texto: a message built from the file's path ruta. The file is named, with detalle (the
+// system's text), even when no language table is loaded.
+void AvisarNombrandoArchivo(QString texto, const QString& ruta, const QString& detalle = {}) {
+    if (!texto.contains(ruta)) texto += u' ' + ruta + (detalle.isEmpty() ? QString() : u' ' + detalle);
     Avisar(texto);
+}
+
+// texto: the message built from the file's path (ArchivoFallido) and MotivoFallo.
+void AvisarFalloArchivo(const IniFile& ini, const QString& texto) {
+    AvisarNombrandoArchivo(texto, ArchivoFallido(ini), ini.error());
 }
 
 QString ComoFlag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -136,9 +140,7 @@ bool SesionSinGuardar(MomentoGuardado momento) {
     if (momento == MomentoGuardado::AlSalir || SesionNoGuardadaAvisada || !SesionConCambios()) return false;
     SesionNoGuardadaAvisada = true;
     const QString ruta = QDir::toNativeSeparators(RutaINI());
-    QString texto = modI18n::TF(QStringLiteral("msg.config_sesion_no_guardada"), ruta);
-    if (!texto.contains(ruta)) texto += u' ' + ruta;  // named even without a language table
-    Avisar(texto);
+    AvisarNombrandoArchivo(modI18n::TF(QStringLiteral("msg.config_sesion_no_guardada"), ruta), ruta);
     return false;
 }
 
