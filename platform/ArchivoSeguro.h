@@ -124,6 +124,13 @@ int ReservarEspacioEnSitio(int fd, std::int64_t longitud);
 using ReservaEspacioFn = std::function<int(int fd, std::int64_t longitud)>;
 void EstablecerReservaEspacio(ReservaEspacioFn reserva);
 
+// Stands in for the advisory lock call (flock) in a test, for every lock the module takes: a
+// network file system answers otherwise than a local one (NFS refuses an exclusive lock on a
+// descriptor not open for writing with EBADF; one without locks answers ENOLCK); an empty function
+// restores it. Answers 0 or an error number.
+using CerrojoFn = std::function<int(int fd, int operacion)>;
+void EstablecerCerrojo(CerrojoFn cerrojo);
+
 // A machine's name as it goes into the name of a temporary file: a letter, digit or "." stands
 // for itself, any other byte is "_" and its two upper-case hexadecimal digits ("node-1" is
 // "node_2D1", "node_1" is "node_5F1"), so that two names never meet and the field holds no "-"
@@ -131,5 +138,6 @@ void EstablecerReservaEspacio(ReservaEspacioFn reserva);
 // hexadecimal SHA-256 of the name, which keeps the temporary's name within the file system's limit.
 QByteArray NombreHostTemporal(QByteArrayView host);
 
-// The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation.
+// The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation,
+// flock as the lock.
 void ReiniciarArchivoSeguro();
