@@ -522,7 +522,8 @@ bool EscribirConRelleno(int fd, std::initializer_list<QByteArrayView> partes, qi
     for (const QByteArrayView parte : partes)
         if (!parte.isEmpty()) trozos.push_back({const_cast<char*>(parte.data()), static_cast<size_t>(parte.size())});
     for (qint64 falta = relleno; falta > 0; falta -= ceros.size())
-        trozos.push_back({const_cast<char*>(ceros.constData()), static_cast<size_t>(std::min<qint64>(falta, ceros.size()))});
+        trozos.push_back(
+            {const_cast<char*>(ceros.constData()), static_cast<size_t>(std::min<qint64>(falta, ceros.size()))});
     off_t posicion = 0;
     size_t primero = 0;
     while (primero < trozos.size()) {

@@ -916,6 +916,29 @@ TEST_F(ArchivoSeguro, AtributoQueNoSePuedeDarReescribeEnSitio) {
     }
 }
 
+// The attributes a saver cannot list are not carried over: the system lists trusted.* only to a
+// privileged process, so a replacement its owner makes has none, while root's keeps them (a
+// user's attributes go over either way).
+TEST_F(ArchivoSeguro, AtributosQueElGuardadorNoVeNoPasan) {
+    if (!EsRoot()) GTEST_SKIP() << "a trusted attribute and another user need root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+    for (const bool comoDueno : {true, false}) {
+        SCOPED_TRACE(comoDueno ? "saved by its owner" : "saved by root");
+        const QString ruta = Ruta("ajustes.ini");
+        QFile::remove(ruta);
+        Escribir(ruta, "[Observador]\nLat=1\n");
+        const QByteArray r = QFile::encodeName(ruta);
+        ASSERT_EQ(::chown(r.constData(), NADIE, GRUPO_NADIE), 0);
+        if (!PonerAtributo(ruta, "trusted.velmora_prueba", "confiado") || !PonerAtributo(ruta, "user.origen", "mio"))
+            GTEST_SKIP() << "this file system takes no trusted or user attributes";
+        ASSERT_EQ(GuardarComo(comoDueno ? NADIE : 0, ruta, "[Observador]\nLat=43.25\n"), 0);
+        EXPECT_EQ(Leer(ruta), "[Observador]\nLat=43.25\n");
+        EXPECT_EQ(Atributo(ruta, "trusted.velmora_prueba").has_value(), !comoDueno);
+        EXPECT_EQ(Atributo(ruta, "user.origen"), QByteArray("mio"));
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
 // A rewrite in place killed once the new length's blocks are reserved, before its first write:
 // the file is as it was, not the old text followed by zeros that every later save would keep.
 TEST_F(ArchivoSeguro, EnSitioMatadoTrasLaReservaQuedaComoEstaba) {
@@ -1217,7 +1240,8 @@ TEST_F(ArchivoSeguro, EnNfsUnTemporalQueSuEscritorTieneNoSeQuita) {
     EstablecerCerrojo(CerrojoComoNfs);
     const QString ruta = Ruta("ajustes.ini");
     Escribir(ruta, "antes");
-    const QString temporal = Ruta(qPrintable(NombreTemporal("ajustes.ini", ProcesoTerminado(), HostEnTemporales(), "n1")));
+    const QString temporal =
+        Ruta(qPrintable(NombreTemporal("ajustes.ini", ProcesoTerminado(), HostEnTemporales(), "n1")));
     Escribir(temporal, "a save being written");
     EscritorConCerrojo escritor(temporal);
     ASSERT_TRUE(escritor.Listo()) << "the writer could not start";
