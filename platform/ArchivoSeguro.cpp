@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <csignal>
@@ -21,9 +22,11 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -41,6 +44,7 @@ constexpr qsizetype MAX_LARGO_HOST = 32;
 
 std::atomic<std::int64_t> gSincronizaciones{0};
 ReservaEspacioFn gReserva;
+CerrojoFn gCerrojo;
 
 ReemplazoArchivo Fallo(ReemplazoArchivo r, MotivoEscritura* motivo, int error, const QString& texto) {
     if (motivo != nullptr) {
@@ -137,6 +141,21 @@ bool CarpetaSinPermiso(int error) { return error == EACCES || error == EPERM; }
 // The temporary files of a file are named "<file>.tmp-<pid>-<host>-<random>": whose they are, so
 // that a later save can tell one a killed save left behind from one another save is writing.
 constexpr char MARCA_TEMPORAL[] = ".tmp-";
+// A file whose name leaves no room for that suffix (up to 59 bytes) within the file system's limit
+// on a name (255 bytes: a name over about 196 bytes, 228 with a short host name) has its
+// temporaries named with "~" and the first 40 hexadecimal digits of the SHA-256 of its name in
+// place of the name: one short name per file, which the file's cleaner knows as its own.
+constexpr qsizetype LARGO_RESUMEN_NOMBRE = 40;
+QByteArray NombreCortoTemporal(QByteArrayView nombre) {
+    return '~' + QCryptographicHash::hash(nombre, QCryptographicHash::Sha256).toHex().left(LARGO_RESUMEN_NOMBRE);
+}
+// What the names of destino's temporaries begin with (with its folder): "<file>.tmp-", or corto
+// the short form.
+QByteArray PrefijoTemporal(const QByteArray& destino, bool corto) {
+    if (!corto) return destino + MARCA_TEMPORAL;
+    const qsizetype barra = destino.lastIndexOf('/');
+    return destino.left(barra + 1) + NombreCortoTemporal(destino.sliced(barra + 1)) + MARCA_TEMPORAL;
+}
 // The host name as it is read now (not kept: a process may be moved to another name).
 QByteArray HostTemporal() {
     char nombre[256] = {};
@@ -180,24 +199,43 @@ bool NombreEsArchivo(int dfd, const char* nombre, int fd) {
            MismoArchivo(abierto, ahora);
 }
 
-// True when the open file's exclusive lock was free and is now held; false while another save
-// holds it. A file system without locks (ENOLCK, EINVAL) has nothing to tell: true.
+// The advisory lock call (flock), or what a test put in its place (EstablecerCerrojo): 0, or -1
+// with errno.
+int Flock(int fd, int operacion) {
+    if (!gCerrojo) return ::flock(fd, operacion);
+    const int error = gCerrojo(fd, operacion);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+}
+
+// A file system that keeps no locks: ENOLCK, or EINVAL from some.
+bool SinCerrojos(int error) { return error == ENOLCK || error == EINVAL; }
+
+// True when the open file's exclusive lock was free and is now held, or the file system keeps no
+// locks (SinCerrojos: nothing to tell, the caller goes by what else it knows). False while another
+// save holds it, and on any other failure, with errno: a lock that could not be asked for is not
+// known to be free (NFS, which stands in for flock with a lock on the file's bytes, refuses an
+// exclusive one with EBADF on a descriptor not open for writing).
 bool TomarCerrojoLibre(int fd) {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EINTR) return errno != EWOULDBLOCK;
+        if (Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EINTR) return SinCerrojos(errno);
     }
 }
 
 // Removes the regular file nombre of the folder dfd unless a save still holds its lock: a writer
 // holds it from the temporary's creation until its rename, whatever process namespace, container
 // or machine sharing the host name it runs in. The lock is taken before the name is removed, and
-// the name must still be the file locked. One this process cannot open (another user's, private
-// while written) cannot be told from a live one and stays; a link is never followed.
+// the name must still be the file locked. The file is opened for writing (never created, never
+// cut), as an exclusive lock on NFS needs; one this process cannot open so (another user's,
+// private while written, or one it may only read) cannot be told from a live one and stays, as
+// does one whose lock cannot be asked for; only a file system that keeps no locks leaves the
+// answer to the process (TemporalAbandonado). A link is never followed.
 void QuitarSiNadieLoTiene(int dfd, const char* nombre) {
     struct stat st {};
     if (::fstatat(dfd, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
-    const int fd = ::openat(dfd, nombre, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(dfd, nombre, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat abierto {};
     if (::fstat(fd, &abierto) == 0 && MismoArchivo(abierto, st) && TomarCerrojoLibre(fd) &&
@@ -206,12 +244,14 @@ void QuitarSiNadieLoTiene(int dfd, const char* nombre) {
     ::close(fd);  // the lock goes with it
 }
 
-// Removes the temporaries of destino that killed saves left in its folder. Only regular files
-// are removed, by their name in the folder: a link is never followed (unlink removes the link
-// itself), and what cannot be removed (another user's, in a shared folder) stays.
+// Removes the temporaries of destino that killed saves left in its folder, under either name
+// (PrefijoTemporal). Only regular files are removed, by their name in the folder: a link is never
+// followed (unlink removes the link itself), and what cannot be removed (another user's, in a
+// shared folder) stays.
 void QuitarTemporalesAbandonados(const QByteArray& destino) {
     const QByteArray carpeta = CarpetaDe(destino);
-    const QByteArray prefijo = NombreEnCarpeta(destino) + MARCA_TEMPORAL;
+    const QByteArray prefijos[] = {NombreEnCarpeta(PrefijoTemporal(destino, false)),
+                                   NombreEnCarpeta(PrefijoTemporal(destino, true))};
     const int dfd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;
     DIR* dir = ::fdopendir(dfd);
@@ -221,8 +261,10 @@ void QuitarTemporalesAbandonados(const QByteArray& destino) {
     }
     while (const dirent* e = ::readdir(dir)) {
         const QByteArrayView nombre(e->d_name);
-        if (nombre.startsWith(prefijo) && TemporalAbandonado(nombre, nombre.sliced(prefijo.size())))
-            QuitarSiNadieLoTiene(dfd, e->d_name);
+        for (const QByteArray& prefijo : prefijos) {
+            if (nombre.startsWith(prefijo) && TemporalAbandonado(nombre, nombre.sliced(prefijo.size())))
+                QuitarSiNadieLoTiene(dfd, e->d_name);
+        }
     }
     ::closedir(dir);
 }
@@ -235,13 +277,17 @@ void TerminarTemporal(const QByteArray& temporal) {
 
 // Gives a new file a temporary name beside destino (same folder, so the rename cannot cross file
 // systems): crear(nombre) makes that name (true) or fails with errno. A name already taken
-// (EEXIST) is never reused or followed; another is tried. The name is in gTemporalesEnCurso until
-// TerminarTemporal. False with errno when none could be made.
+// (EEXIST) is never reused or followed; another is tried. A name the file system finds too long
+// (ENAMETOOLONG) is made again in the short form (PrefijoTemporal). The name is in
+// gTemporalesEnCurso until TerminarTemporal. False with errno when none could be made
+// (ENAMETOOLONG when neither form fits).
 template <typename Crear>
 bool NombrarTemporal(const QByteArray& destino, QByteArray& temporal, Crear&& crear) {
-    const QByteArray propio = destino + MARCA_TEMPORAL + QByteArray::number(::getpid()) + '-' + HostTemporal() + '-';
+    const QByteArray propio = QByteArray::number(::getpid()) + '-' + HostTemporal() + '-';
+    bool corto = false;
     for (int intento = 0; intento < 16; ++intento) {
-        temporal = propio + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temporal = PrefijoTemporal(destino, corto) + propio +
+                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         {
             const std::lock_guard<std::mutex> cerrojo(gMutexTemporales);
             gTemporalesEnCurso.insert(NombreEnCarpeta(temporal));
@@ -251,6 +297,10 @@ bool NombrarTemporal(const QByteArray& destino, QByteArray& temporal, Crear&& cr
         TerminarTemporal(temporal);
         temporal.clear();
         errno = error;
+        if (error == ENAMETOOLONG && !corto) {
+            corto = true;
+            continue;
+        }
         if (error != EEXIST) return false;
     }
     return false;
@@ -403,7 +453,7 @@ constexpr auto PAUSA_CERROJO = std::chrono::milliseconds(10);
 bool Cerrojo(int fd, int tipo) {
     const auto limite = std::chrono::steady_clock::now() + ESPERA_MAXIMA_CERROJO;
     for (;;) {
-        if (::flock(fd, tipo | LOCK_NB) == 0) return true;
+        if (Flock(fd, tipo | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return true;  // ENOLCK, EINVAL: no locks here
         if (std::chrono::steady_clock::now() >= limite) {
@@ -438,31 +488,76 @@ void SincronizarCarpeta(const QByteArray& archivo) {
     ::close(fd);
 }
 
+// True when a file-size limit (ulimit -f, RLIMIT_FSIZE) stands below fin: a write that ends past
+// it fails part-way (EFBIG), wherever it begins, inside the file's old length too.
+bool MasAllaDelLimiteDeTamano(qint64 fin) {
+    rlimit limite{};
+    return ::getrlimit(RLIMIT_FSIZE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY &&
+           static_cast<rlim_t>(fin) > limite.rlim_cur;
+}
+
 // Takes the blocks of a file that grows from anterior to longitud bytes, before any of its bytes
 // changes; 0 or the error number. The reservation (ReservarEspacioEnSitio) leaves the file's
-// length as it was, so that a save killed before its first write leaves the file as it was; a
-// file-size limit, which such a reservation does not meet, is weighed here, as a write past it
-// would fail half-way through the file. Where the file system has no such call (EOPNOTSUPP, or
-// EINVAL from some) the part of the new content beyond the old length is written first, which
-// takes the same blocks. The reservation is synced: a network file system may tell of a full disk
-// only then.
+// length as it was, so that a save killed before its first write leaves the file as it was. It
+// does not meet a file-size limit: that is weighed before it (ReescribirEnSitio). Where the file
+// system has no such call (EOPNOTSUPP, or EINVAL from some) the part of the new content beyond the
+// old length is written first, which takes the same blocks. The reservation is synced: a network
+// file system may tell of a full disk only then.
 int ReservarCrecimiento(int fd, qint64 anterior, qint64 longitud, std::initializer_list<QByteArrayView> partes) {
     if (longitud <= anterior) return 0;
-    rlimit limite{};
-    if (::getrlimit(RLIMIT_FSIZE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(longitud) > limite.rlim_cur)
-        return EFBIG;
     int r = gReserva ? gReserva(fd, longitud) : ReservarEspacioEnSitio(fd, longitud);
     if (r == EOPNOTSUPP || r == EINVAL) r = EscribirDesde(fd, partes, anterior) ? 0 : errno;
     if (r == 0 && !Sincronizar(fd)) r = errno;
     return r;
 }
 
+// Writes the pieces from the start of the file followed by relleno zero bytes, in one system call
+// (a few where the pieces and the filler take more than the system's IOV_MAX runs): a rewrite in
+// place that shrinks the file overwrites the whole old length at once, so that until the file is
+// cut it holds the new text and zero bytes after it, which the settings reader drops (IniFile),
+// never the tail of the old text, which it would keep as unknown lines.
+bool EscribirConRelleno(int fd, std::initializer_list<QByteArrayView> partes, qint64 relleno) {
+    static const QByteArray ceros(64 * 1024, '\0');
+    std::vector<iovec> trozos;
+    for (const QByteArrayView parte : partes)
+        if (!parte.isEmpty()) trozos.push_back({const_cast<char*>(parte.data()), static_cast<size_t>(parte.size())});
+    for (qint64 falta = relleno; falta > 0; falta -= ceros.size())
+        trozos.push_back(
+            {const_cast<char*>(ceros.constData()), static_cast<size_t>(std::min<qint64>(falta, ceros.size()))});
+    off_t posicion = 0;
+    size_t primero = 0;
+    while (primero < trozos.size()) {
+        const auto cuantos = static_cast<int>(std::min<size_t>(trozos.size() - primero, IOV_MAX));
+        const ssize_t escritos = ::pwritev(fd, trozos.data() + primero, cuantos, posicion);
+        if (escritos < 0 && errno == EINTR) continue;
+        if (escritos <= 0) {
+            if (escritos == 0) errno = EIO;
+            return false;
+        }
+        posicion += escritos;
+        // A short write: on from the first byte not written.
+        for (auto n = static_cast<size_t>(escritos); n > 0;) {
+            iovec& t = trozos[primero];
+            const size_t tomados = std::min(n, t.iov_len);
+            t.iov_base = static_cast<char*>(t.iov_base) + tomados;
+            t.iov_len -= tomados;
+            n -= tomados;
+            if (t.iov_len == 0) ++primero;
+        }
+    }
+    return true;
+}
+
 // The user's file rewritten where it is, for a folder that takes no new file (or a new file that
 // could not be given the old one's owner). One writer at a time: an exclusive lock is held from
 // before the reservation until the file is synced, and readers (EsperarReescrituraEnSitio) wait
-// for it. A full disk, a quota or a size limit fail while the length is reserved: the file is cut
-// back to its old length (what the reservation took goes) and keeps every byte it had.
+// for it. A file-size limit is weighed first, at the end of the longer of the old and the new
+// length (where the writes end: a shrinking rewrite writes over the old length), and a full disk
+// or a quota fail while the length is reserved: either way before a byte of the file changes; a
+// reservation that failed is cut back (the file keeps its old length and every byte it had). A
+// shrinking rewrite writes the new text and zero bytes to the old length in one call, then cuts
+// the file (EscribirConRelleno): killed at any moment until the file is cut, it holds the old text
+// or the new one followed by zero bytes the reader drops.
 ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_list<QByteArrayView> partes,
                                    MotivoEscritura* motivo) {
     const int fd = ::open(nombre.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -479,12 +574,17 @@ ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_li
     }
     const qint64 anterior = st.st_size;
     const qint64 longitud = Longitud(partes);
+    if (MasAllaDelLimiteDeTamano(std::max(anterior, longitud))) {
+        ::close(fd);
+        return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, EFBIG);
+    }
     if (const int error = ReservarCrecimiento(fd, anterior, longitud, partes); error != 0) {
         ::ftruncate(fd, static_cast<off_t>(anterior));
         ::close(fd);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
-    bool ok = EscribirDesde(fd, partes, 0) && ::ftruncate(fd, static_cast<off_t>(longitud)) == 0 && Sincronizar(fd);
+    bool ok = EscribirConRelleno(fd, partes, std::max<qint64>(anterior - longitud, 0)) &&
+              ::ftruncate(fd, static_cast<off_t>(longitud)) == 0 && Sincronizar(fd);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -517,7 +617,8 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     if (!sinNombre) fd = CrearTemporal(nombre, temporal);
     if (fd < 0) {
         const int error = errno;
-        if (delUsuario && regular && CarpetaSinPermiso(error)) return ReescribirEnSitio(nombre, partes, motivo);
+        if (delUsuario && regular && (CarpetaSinPermiso(error) || error == ENAMETOOLONG))
+            return ReescribirEnSitio(nombre, partes, motivo);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
     bool ok = EscribirDesde(fd, partes, 0);
@@ -544,10 +645,12 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     // temporary one that is renamed over the file.
     // Its lock is held before it has a name anyone could see (QuitarSiNadieLoTiene).
     bool enSuSitio = false;
+    bool nombreNegado = false;  // no temporary name fits (a short name at the end of a path near its limit)
     if (ok && sinNombre) {
         enSuSitio = !existe && NombrarSinNombre(fd, nombre);
         const auto nombrar = [fd](const QByteArray& n) { return TomarCerrojoLibre(fd) && NombrarSinNombre(fd, n); };
         ok = enSuSitio || NombrarTemporal(nombre, temporal, nombrar);
+        nombreNegado = !ok && errno == ENAMETOOLONG;
     }
     int error = errno;
     // A temporary's lock goes with its last descriptor: a copy keeps it through the close (whose
@@ -569,7 +672,7 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     }
     if (cerrojo >= 0) ::close(cerrojo);
     if (!ok) {
-        if (delUsuario && regular && (renombreNegado || duenoNegado || atributosNegados))
+        if (delUsuario && regular && (renombreNegado || duenoNegado || atributosNegados || nombreNegado))
             return ReescribirEnSitio(nombre, partes, motivo);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
@@ -668,7 +771,10 @@ bool EsperarReescrituraEnSitio(int fd) {
 
 void EstablecerReservaEspacio(ReservaEspacioFn reserva) { gReserva = std::move(reserva); }
 
+void EstablecerCerrojo(CerrojoFn cerrojo) { gCerrojo = std::move(cerrojo); }
+
 void ReiniciarArchivoSeguro() {
     gSincronizaciones = 0;
     gReserva = {};
+    gCerrojo = {};
 }

@@ -17,14 +17,22 @@
 //   kill, a power cut) leaves nothing. The complete file is then given the final name directly
 //   when there is no file yet, else a temporary name that is at once renamed over the file;
 // - when it has a name, "<file>.tmp-<pid>-<host>-<random>", says whose it is (the host name
-//   escaped one to one, NombreHostTemporal, so that two machines' names never meet). Its writer
-//   holds an exclusive lock on it (flock) from its creation until it is renamed or removed. One a
-//   killed save left is removed by the next save of the same file (of an existing file, where
-//   unnamed files are had): one of this machine whose process this one does not see (gone, or in
-//   another process namespace) and whose lock is free, taken by the cleaner before the name goes.
-//   A temporary of a process that still runs, of another machine sharing the folder, or whose
-//   writer holds its lock, stays; so does another user's (private while written); a link is
-//   never followed.
+//   escaped one to one, NombreHostTemporal, so that two machines' names never meet). For a file
+//   whose name leaves no room for that within the file system's limit on a name (255 bytes: a
+//   name over about 196 to 228 bytes, as the host name is long or short), "~" and the first 40
+//   hexadecimal digits of the SHA-256 of the file's name stand for the name; where neither form
+//   fits (a short name at the end of a path at the system's limit), the user's file is rewritten
+//   in place. Its writer holds an exclusive lock on it (flock) from its creation until it is
+//   renamed or removed. One a killed save left is removed by the next save of the same file (of
+//   an existing file, where unnamed files are had), under either name: one of this machine whose
+//   process this one does not see (gone, or in another process namespace) and whose lock is
+//   free, taken by the cleaner before the name goes. The cleaner opens it for writing (never
+//   creating nor cutting it), since NFS, which stands in for flock with a lock on the file's
+//   bytes, refuses an exclusive lock on a descriptor open only for reading; a lock that fails
+//   otherwise than for want of locks on the file system (ENOLCK, EINVAL: then the process alone
+//   decides) keeps the temporary. A temporary of a process that still runs, of another machine
+//   sharing the folder, or whose writer holds its lock, stays; so does one the cleaner cannot
+//   open for writing (another user's, private while written); a link is never followed.
 // A file-size limit (ulimit -f) below the file makes a write fail with EFBIG ("file too large")
 // instead of ending the program: SIGXFSZ is ignored while it has its default action.
 //
@@ -34,17 +42,26 @@
 // - any other file is synced, and its folder after the rename, so that it survives a power cut;
 // - only the user's own file (the settings) is written where it lives: a symbolic link at the path
 //   is followed to its target, which is replaced (the link stays a link), the new file gets the
-//   old one's access list and extended attributes, and a folder that refuses a new file while the
-//   file itself is writable gets the file rewritten in place.
+//   old one's access list and every extended attribute the saver can list, and a folder that
+//   refuses a new file while the file itself is writable gets the file rewritten in place. The
+//   system lists trusted.* attributes only to a privileged process (CAP_SYS_ADMIN): a saver
+//   without that privilege does not see them, and a replacement it makes has none of them (root
+//   keeps them; a rewrite in place keeps every attribute, being the same file).
 // Elsewhere the final path itself is never opened: a symbolic link there (or a named pipe, a
 // device...) is replaced by the new file, and whatever it pointed to is left untouched.
 //
 // Rewriting in place has a price, paid only where a replacement cannot be made (the read-only
 // folder) or would change whose the file is or who may read it: the old content is overwritten
-// as the new one goes in, so a save killed (or a disk failing) once writing has begun can leave
-// the file part new text, part old. The blocks the new length needs are reserved first without
+// as the new one goes in, so a save killed (or a disk failing) while its write goes on can leave
+// the file part new text, part old. A file-size limit is weighed first, where the writes end (the
+// longer of the old and the new length), and the blocks the new length needs are reserved without
 // changing the file's length, so that a save killed before its first write leaves the file as it
-// was, and a full disk, a quota or a file-size limit fail before a byte changes. That holds where
+// was, and a full disk, a quota or a file-size limit fail before a byte changes (a file already
+// longer than the limit is refused a rewrite in place even to a text within the limit: the
+// rewrite writes over its old length, below). A rewrite that shortens the file writes the new
+// text and zero bytes up to the old length in one call, then cuts the file: killed in between, it
+// leaves the new text followed by zero bytes, which the settings reader drops (IniFile), never
+// the old text's tail. That holds where
 // an overwrite writes into the file's own blocks: on a copy-on-write file system (btrfs, ZFS)
 // overwriting the old text takes new blocks the reservation does not cover, so a full disk can
 // still stop the rewrite part-way; the reason is given, but the file may then be part new, part
@@ -75,16 +92,17 @@ enum class ModoReemplazo {
     Duradero,
     // The user's own file (the settings), synced like Duradero but written where it lives. A link
     // is followed (links to links, relative links from their own folder; at most 40) and its
-    // target replaced with the target's permissions, access list and extended attributes, the
-    // temporary file beside the target; a dangling link gets its target created when the
-    // target's folder exists (the link keeps pointing where the user put it), else nothing is
-    // written. The file is rewritten in place, under its lock, when it is writable but the folder
-    // refuses the temporary file or the rename (no permission), or the system refuses the new
-    // file the old one's owner or group (a user saving another's file shared through its group: a
-    // replacement would silently become the saver's, in place the file stays its owner's) or one
-    // of its extended attributes (a label only a privileged process may set). The blocks of its
-    // new length are reserved first, its length kept, so that a full disk fails before a byte of
-    // it changes; then the content is written, the file cut to its length and synced.
+    // target replaced with the target's permissions, access list and the extended attributes the
+    // saver can list (not trusted.* without privilege, above), the temporary file beside the
+    // target; a dangling link gets its target created when the target's folder exists (the link
+    // keeps pointing where the user put it), else nothing is written. The file is rewritten in
+    // place, under its lock, when it is writable but the folder refuses the temporary file or the
+    // rename (no permission), or the system refuses the new file the old one's owner or group (a
+    // user saving another's file shared through its group: a replacement would silently become
+    // the saver's, in place the file stays its owner's) or one of its extended attributes (a label
+    // only a privileged process may set), or no temporary's name fits beside it. The blocks of its new length are reserved first, its length kept, so
+    // that a full disk fails before a byte of it changes; then the content is written (with zero
+    // bytes up to the old length when it is shorter), the file cut to its length and synced.
     // A cache or a program's file the system will not give its old owner becomes the saver's.
     DelUsuario,
 };
@@ -124,6 +142,13 @@ int ReservarEspacioEnSitio(int fd, std::int64_t longitud);
 using ReservaEspacioFn = std::function<int(int fd, std::int64_t longitud)>;
 void EstablecerReservaEspacio(ReservaEspacioFn reserva);
 
+// Stands in for the advisory lock call (flock) in a test, for every lock the module takes: a
+// network file system answers otherwise than a local one (NFS refuses an exclusive lock on a
+// descriptor not open for writing with EBADF; one without locks answers ENOLCK); an empty function
+// restores it. Answers 0 or an error number.
+using CerrojoFn = std::function<int(int fd, int operacion)>;
+void EstablecerCerrojo(CerrojoFn cerrojo);
+
 // A machine's name as it goes into the name of a temporary file: a letter, digit or "." stands
 // for itself, any other byte is "_" and its two upper-case hexadecimal digits ("node-1" is
 // "node_2D1", "node_1" is "node_5F1"), so that two names never meet and the field holds no "-"
@@ -131,5 +156,6 @@ void EstablecerReservaEspacio(ReservaEspacioFn reserva);
 // hexadecimal SHA-256 of the name, which keeps the temporary's name within the file system's limit.
 QByteArray NombreHostTemporal(QByteArrayView host);
 
-// The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation.
+// The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation,
+// flock as the lock.
 void ReiniciarArchivoSeguro();

@@ -48,6 +48,16 @@ QString valorDe(const QByteArray& linea) {
     return decodificar(v);
 }
 
+// The file's bytes without the zero bytes at its very end: the filler a rewrite in place that
+// shrinks the file writes after the new text up to the old length, left there when it is killed
+// before it cuts the file (platform/ArchivoSeguro). Never text; zero bytes elsewhere stay.
+QByteArray sinRellenoFinal(QByteArray datos) {
+    qsizetype fin = datos.size();
+    while (fin > 0 && datos[fin - 1] == '\0') --fin;
+    datos.truncate(fin);
+    return datos;
+}
+
 bool igualSinCaso(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool tieneSalto(QStringView s) { return s.contains(u'\n') || s.contains(u'\r'); }
@@ -112,7 +122,7 @@ bool IniFile::load() {
         return false;
     }
     existe_ = true;
-    setBytes(datos);
+    setBytes(sinRellenoFinal(datos));
     return true;
 }
 

@@ -17,7 +17,8 @@
 // Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
 // page) is read as Latin-1. Values are written as UTF-8. A byte-order mark is skipped only at
-// the start of the file.
+// the start of the file; zero bytes at its very end (what a rewrite in place killed before it cut
+// the file leaves after the new text) are dropped by load().
 #pragma once
 
 #include <QByteArray>

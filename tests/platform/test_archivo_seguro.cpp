@@ -30,8 +30,10 @@
 #include <sys/xattr.h>
 #include <tuple>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,12 +45,20 @@ using apoyo_proceso_hijo::ComoUsuario;
 using apoyo_proceso_hijo::EnHijo;
 using apoyo_proceso_hijo::Esperar;
 using apoyo_proceso_hijo::GRUPO_NADIE;
+using apoyo_proceso_hijo::MorirEnLlamada;
 using apoyo_proceso_hijo::NADIE;
 
 // A group nobody is not in by default ("users" on Debian; only its number matters).
 constexpr gid_t GRUPO_USUARIOS = 100;
 
 bool EsRoot() { return ::geteuid() == 0; }
+
+// A settings text of that many lines "k<i>=<60 times letra>" (66 to 69 bytes each).
+QByteArray TextoDeLineas(char letra, int lineas) {
+    QByteArray t;
+    for (int i = 0; i < lineas; ++i) t += "k" + QByteArray::number(i) + '=' + QByteArray(60, letra) + '\n';
+    return t;
+}
 
 // What a symbolic link holds, as written.
 QByteArray TextoEnlace(const QString& ruta) {
@@ -906,6 +916,29 @@ TEST_F(ArchivoSeguro, AtributoQueNoSePuedeDarReescribeEnSitio) {
     }
 }
 
+// The attributes a saver cannot list are not carried over: the system lists trusted.* only to a
+// privileged process, so a replacement its owner makes has none, while root's keeps them (a
+// user's attributes go over either way).
+TEST_F(ArchivoSeguro, AtributosQueElGuardadorNoVeNoPasan) {
+    if (!EsRoot()) GTEST_SKIP() << "a trusted attribute and another user need root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+    for (const bool comoDueno : {true, false}) {
+        SCOPED_TRACE(comoDueno ? "saved by its owner" : "saved by root");
+        const QString ruta = Ruta("ajustes.ini");
+        QFile::remove(ruta);
+        Escribir(ruta, "[Observador]\nLat=1\n");
+        const QByteArray r = QFile::encodeName(ruta);
+        ASSERT_EQ(::chown(r.constData(), NADIE, GRUPO_NADIE), 0);
+        if (!PonerAtributo(ruta, "trusted.velmora_prueba", "confiado") || !PonerAtributo(ruta, "user.origen", "mio"))
+            GTEST_SKIP() << "this file system takes no trusted or user attributes";
+        ASSERT_EQ(GuardarComo(comoDueno ? NADIE : 0, ruta, "[Observador]\nLat=43.25\n"), 0);
+        EXPECT_EQ(Leer(ruta), "[Observador]\nLat=43.25\n");
+        EXPECT_EQ(Atributo(ruta, "trusted.velmora_prueba").has_value(), !comoDueno);
+        EXPECT_EQ(Atributo(ruta, "user.origen"), QByteArray("mio"));
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
 // A rewrite in place killed once the new length's blocks are reserved, before its first write:
 // the file is as it was, not the old text followed by zeros that every later save would keep.
 TEST_F(ArchivoSeguro, EnSitioMatadoTrasLaReservaQuedaComoEstaba) {
@@ -927,6 +960,110 @@ TEST_F(ArchivoSeguro, EnSitioMatadoTrasLaReservaQuedaComoEstaba) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(Leer(ruta), anterior);
     EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// A file already longer than the file-size limit (ulimit -f) rewritten in place with a shorter
+// text: the limit is weighed where the rewrite's writes end (the old length, which a shrinking
+// rewrite writes over, EscribirConRelleno), before a byte changes. So the file keeps every line
+// and the reason given is the limit, not the first lines new and the rest old: whether the new
+// text passes the limit or not, in a read-only folder and for a saver the system refuses the
+// file's owner.
+TEST_F(ArchivoSeguro, EnSitioMasAllaDelLimiteDeTamanoQuedaComoEstaba) {
+    const QByteArray anterior = TextoDeLineas('v', 300);  // about 20 KB
+    constexpr rlim_t LIMITE = 8 * 1024;
+    struct Caso {
+        const char* nombre;
+        bool duenoNegado;  // else a read-only folder
+        int lineas;
+    };
+    const Caso casos[] = {
+        {"read-only folder, the new text past the limit", false, 280},
+        {"read-only folder, the new text within the limit", false, 20},
+        {"owner refused, the new text within the limit", true, 20},
+    };
+    ASSERT_GT(static_cast<rlim_t>(TextoDeLineas('n', 280).size()), LIMITE);
+    ASSERT_LT(static_cast<rlim_t>(TextoDeLineas('n', 20).size()), LIMITE);
+    for (const Caso& c : casos) {
+        if (c.duenoNegado && !EsRoot()) continue;  // another user needs root
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = Ruta("ajustes.ini");
+        QFile::remove(ruta);
+        Escribir(ruta, anterior);
+        if (c.duenoNegado) {
+            const QByteArray r = QFile::encodeName(ruta);
+            ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+            ASSERT_EQ(::chown(r.constData(), 0, GRUPO_USUARIOS), 0);
+            ASSERT_EQ(::chmod(r.constData(), 0660), 0);
+        }
+        const ino_t inodo = Inodo(ruta);
+        const int codigo = EnHijo([&] {
+            rlimit limite{};
+            ::getrlimit(RLIMIT_FSIZE, &limite);
+            limite.rlim_cur = LIMITE;
+            if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 2;
+            std::optional<CarpetaSoloLectura> soloLectura;
+            std::optional<ComoUsuarioComun> comun;
+            if (c.duenoNegado) {
+                if (!ComoUsuario(NADIE, GRUPO_NADIE, {GRUPO_USUARIOS})) return 2;
+            } else {
+                soloLectura.emplace(dir_.path());
+                comun.emplace();
+            }
+            MotivoEscritura motivo;
+            const ReemplazoArchivo r =
+                ReemplazarArchivo(ruta, {TextoDeLineas('n', c.lineas)}, ModoReemplazo::DelUsuario, &motivo);
+            return r == ReemplazoArchivo::NoEscrito && motivo.error == EFBIG ? 0 : 1;
+        });
+        EXPECT_EQ(codigo, 0) << "1: saved, or failed for another reason";
+        EXPECT_TRUE(Leer(ruta) == anterior) << "lines left of the old file: " << Leer(ruta).count("=v");
+        EXPECT_EQ(Inodo(ruta), inodo);
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
+// A rewrite in place that shortens the file, killed at each system call that changes the file (a
+// child ended as it writes, as it cuts the file, as it syncs it): the file holds the old text, or
+// the new one followed by filler the next load drops. A load and a save then give exactly one of
+// the two texts, never the new one followed by the old one's tail (a broken line, a section twice)
+// which every later save would keep.
+TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
+    const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
+                                "\n[Interfaz]\nIdioma=es\n";
+    const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Interfaz]\nIdioma=fr\n";
+    struct Caso {
+        const char* momento;
+        std::vector<long> llamadas;
+        bool quedaNuevo;
+    };
+    const Caso casos[] = {
+        {"as it writes", {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2}, false},
+        {"between its write and its truncation", {SYS_ftruncate}, true},
+        {"as it syncs", {SYS_fsync, SYS_fdatasync}, true},
+    };
+    const QString ruta = Ruta("ajustes.ini");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.momento);
+        Escribir(ruta, anterior);
+        {
+            CarpetaSoloLectura soloLectura(dir_.path());
+            ASSERT_TRUE(soloLectura.Activo());
+            const int codigo = EnHijo([&] {
+                ComoUsuarioComun comun;
+                if (!MorirEnLlamada(c.llamadas)) return 77;
+                ReemplazarArchivo(ruta, {nuevo}, ModoReemplazo::DelUsuario);
+                return 1;
+            });
+            if (codigo == 77) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(codigo, -SIGSYS) << "not ended at that call";
+        }
+        const QByteArray esperado = c.quedaNuevo ? nuevo : anterior;
+        IniFile ini(ruta);
+        ASSERT_TRUE(ini.load());
+        EXPECT_TRUE(ini.bytes() == esperado) << ini.bytes().size() << " bytes read";
+        ASSERT_TRUE(ini.save());
+        EXPECT_TRUE(Leer(ruta) == esperado) << Leer(ruta).size() << " bytes saved";
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
 }
 
 // ---- the temporaries of other saves --------------------------------------------------------
@@ -1043,6 +1180,254 @@ TEST_F(ArchivoSeguro, ProgramasEnEspaciosDeProcesosDistintosNoSeQuitanLosTempora
         EXPECT_EQ(WEXITSTATUS(estado), 0) << "saves that failed";
     }
     EXPECT_EQ(Nombres(), QStringList{"0.png"});
+}
+
+// ---- the lock on a network file system -----------------------------------------------------
+
+// The lock call as NFS answers it: flock stands in there for a lock on the file's bytes, and an
+// exclusive one needs a descriptor open for writing (EBADF otherwise).
+int CerrojoComoNfs(int fd, int operacion) {
+    if ((operacion & LOCK_EX) != 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EBADF;
+    return ::flock(fd, operacion) == 0 ? 0 : errno;
+}
+
+// A writer in a process this one cannot see (another process namespace, a container with the same
+// host name) holding the exclusive lock on its temporary ruta, until Soltar().
+class EscritorConCerrojo {
+public:
+    explicit EscritorConCerrojo(const QString& ruta) {
+        int listo[2];
+        if (::pipe(listo) != 0 || ::pipe(fin_) != 0) return;
+        pid_ = Bifurcar([&] {
+            ::close(listo[0]);
+            ::close(fin_[1]);
+            const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
+            (void)!::write(listo[1], "w", 1);
+            char c = 0;
+            (void)!::read(fin_[0], &c, 1);
+            return 0;
+        });
+        ::close(listo[1]);
+        ::close(fin_[0]);
+        char c = 0;
+        listo_ = ::read(listo[0], &c, 1) == 1;
+        ::close(listo[0]);
+    }
+    ~EscritorConCerrojo() { Soltar(); }
+    EscritorConCerrojo(const EscritorConCerrojo&) = delete;
+    EscritorConCerrojo& operator=(const EscritorConCerrojo&) = delete;
+
+    bool Listo() const { return listo_; }
+    // The writer lets its lock go and ends.
+    void Soltar() {
+        if (pid_ <= 0) return;
+        ::close(fin_[1]);
+        Esperar(pid_);
+        pid_ = -1;
+    }
+
+private:
+    int fin_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool listo_ = false;
+};
+
+// On NFS a temporary whose writer runs where this process cannot see it and holds its lock stays:
+// the cleaner opens it for writing, so that its lock attempt is one NFS answers. Once the writer
+// lets it go, the next save removes it.
+TEST_F(ArchivoSeguro, EnNfsUnTemporalQueSuEscritorTieneNoSeQuita) {
+    EstablecerCerrojo(CerrojoComoNfs);
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "antes");
+    const QString temporal =
+        Ruta(qPrintable(NombreTemporal("ajustes.ini", ProcesoTerminado(), HostEnTemporales(), "n1")));
+    Escribir(temporal, "a save being written");
+    EscritorConCerrojo escritor(temporal);
+    ASSERT_TRUE(escritor.Listo()) << "the writer could not start";
+    EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
+    EXPECT_TRUE(QFileInfo::exists(temporal)) << "removed under its writer";
+    escritor.Soltar();
+    EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("otra vez")}, ModoReemplazo::DelUsuario),
+              ReemplazoArchivo::Hecho);
+    EXPECT_EQ(Leer(ruta), "otra vez");
+    EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// What the lock call answers the cleaner of a leftover: only a file system that keeps no locks
+// (ENOLCK, EINVAL) leaves it to the process rule (removed when its process is gone, kept while it
+// runs); any other failure keeps the temporary, which cannot be told from a live writer's.
+TEST_F(ArchivoSeguro, SoloSinCerrojosDecideElProcesoDelTemporal) {
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "antes");
+    const pid_t vivo = Bifurcar([] {
+        ::pause();
+        return 0;
+    });
+    const pid_t muerto = ProcesoTerminado();
+    struct Caso {
+        int error;
+        bool procesoVivo;
+        bool seQuita;
+    };
+    const Caso casos[] = {{ENOLCK, false, true}, {EINVAL, false, true}, {ENOLCK, true, false},
+                          {EBADF, false, false}, {EIO, false, false},   {ENOMEM, false, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "lock error " << c.error << ", its process alive " << c.procesoVivo);
+        const QString temporal =
+            Ruta(qPrintable(NombreTemporal("ajustes.ini", c.procesoVivo ? vivo : muerto, HostEnTemporales(), "e1")));
+        Escribir(temporal, "left");
+        const ino_t inodo = Inodo(temporal);
+        EstablecerCerrojo([&](int fd, int operacion) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_ino == inodo) return c.error;
+            return ::flock(fd, operacion) == 0 ? 0 : errno;
+        });
+        EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario),
+                  ReemplazoArchivo::Hecho);
+        EstablecerCerrojo({});
+        EXPECT_EQ(QFileInfo::exists(temporal), !c.seQuita);
+        QFile::remove(temporal);
+    }
+    Terminar(vivo);
+    EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// The cleaner opens a leftover for writing (never creating it, never cutting it): one it may only
+// read is kept, one it may write is removed, whether it may read it or not. As an ordinary user
+// (root opens any file).
+TEST_F(ArchivoSeguro, ElLimpiadorAbreLosTemporalesParaEscribir) {
+    const QString ruta = Ruta("ajustes.ini");
+    Escribir(ruta, "antes");
+    const pid_t muerto = ProcesoTerminado();
+    const std::pair<mode_t, bool> casos[] = {{0600, true}, {0400, false}, {0200, true}};
+    for (const auto& [modo, seQuita] : casos) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << modo);
+        const QString temporal = Ruta(qPrintable(NombreTemporal("ajustes.ini", muerto, HostEnTemporales(), "m1")));
+        Escribir(temporal, "left");
+        ASSERT_EQ(::chmod(QFile::encodeName(temporal).constData(), modo), 0);
+        {
+            ComoUsuarioComun comun;
+            EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario),
+                      ReemplazoArchivo::Hecho);
+        }
+        EXPECT_EQ(QFileInfo::exists(temporal), !seQuita);
+        if (QFileInfo::exists(temporal)) {
+            EXPECT_EQ(Leer(temporal), "left");
+        }
+        QFile::remove(temporal);
+    }
+    EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+}
+
+// ---- long names ------------------------------------------------------------------------------
+
+// A name of 250 bytes (the system takes 255): "<name>.tmp-<pid>-<host>-<random>" does not fit.
+QByteArray NombreLargo(char ultima) { return QByteArray(245, 'n') + ultima + ".ini"; }
+
+// A file whose name leaves no room for a temporary's name beside it is saved all the same,
+// directly or through the user's link, new or existing, in each mode, with nothing left beside it.
+TEST_F(ArchivoSeguro, NombreLargoSeGuarda) {
+    struct Caso {
+        const char* nombre;
+        bool porEnlace;
+        bool existe;
+        ModoReemplazo modo;
+    };
+    const Caso casos[] = {
+        {"the settings, existing", false, true, ModoReemplazo::DelUsuario},
+        {"the settings, new", false, false, ModoReemplazo::DelUsuario},
+        {"the settings behind a link, existing", true, true, ModoReemplazo::DelUsuario},
+        {"the settings behind a dangling link", true, false, ModoReemplazo::DelUsuario},
+        {"a program's file, existing", false, true, ModoReemplazo::Duradero},
+        {"a cache, existing", false, true, ModoReemplazo::Cache},
+    };
+    const QString largo = QString::fromLatin1(NombreLargo('a'));
+    ASSERT_EQ(QFile::encodeName(largo).size(), 250);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString carpeta = Ruta("carpeta");
+        QDir(carpeta).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        const QString archivo = carpeta + '/' + largo;
+        if (c.existe) Escribir(archivo, "[Observador]\nLat=1\n");
+        QString ruta = archivo;
+        if (c.porEnlace) {
+            ruta = carpeta + "/ajustes.ini";
+            ASSERT_TRUE(QFile::link(largo, ruta));
+        }
+        MotivoEscritura motivo;
+        EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("[Observador]\nLat=43.25\n")}, c.modo, &motivo),
+                  ReemplazoArchivo::Hecho)
+            << motivo.texto.toStdString();
+        EXPECT_EQ(Leer(archivo), "[Observador]\nLat=43.25\n");
+        if (c.porEnlace) {
+            EXPECT_EQ(TextoEnlace(ruta), QFile::encodeName(largo));
+        }
+        QStringList quedan{largo};
+        if (c.porEnlace) quedan += QStringLiteral("ajustes.ini");
+        quedan.sort();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name),
+                  quedan);
+    }
+}
+
+// A save of such a file killed before its rename leaves its temporary (named within the system's
+// limit); the next save of that file removes it, a save of another long-named file does not.
+TEST_F(ArchivoSeguro, TemporalDeNombreLargoLoQuitaElSiguienteGuardado) {
+    const QString a = Ruta(NombreLargo('a').constData()), b = Ruta(NombreLargo('b').constData());
+    Escribir(a, "antes");
+    Escribir(b, "antes");
+    std::vector<long> renombrar = {SYS_renameat, SYS_renameat2};
+#ifdef SYS_rename
+    renombrar.push_back(SYS_rename);
+#endif
+    const int codigo = EnHijo([&] {
+        if (!MorirEnLlamada(renombrar)) return 77;
+        ReemplazarArchivo(a, {QByteArrayView("killed")}, ModoReemplazo::DelUsuario);
+        return 1;
+    });
+    if (codigo == 77) GTEST_SKIP() << "no system call filter here";
+    ASSERT_EQ(codigo, -SIGSYS) << "not ended at its rename";
+    const QStringList dejados = Temporales();
+    ASSERT_EQ(dejados.size(), 1);
+    EXPECT_LE(QFile::encodeName(dejados[0]).size(), 255);
+    EXPECT_EQ(Leer(a), "antes");
+    ASSERT_EQ(ReemplazarArchivo(b, {QByteArrayView("b")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
+    EXPECT_EQ(Temporales(), dejados) << "another file's save took it";
+    ASSERT_EQ(ReemplazarArchivo(a, {QByteArrayView("a")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
+    QStringList quedan{QFileInfo(a).fileName(), QFileInfo(b).fileName()};
+    quedan.sort();
+    EXPECT_EQ(Nombres(), quedan);
+    EXPECT_EQ(Leer(a), "a");
+}
+
+// A short name at the end of a path at the system's limit (4095 bytes): no temporary's name fits
+// beside it in either form, and the user's file is rewritten in place instead.
+TEST_F(ArchivoSeguro, SinNombreTemporalPosibleReescribeEnSitio) {
+    QString carpeta = dir_.path();
+    const qsizetype largoRuta = 4095;
+    const QString final = QStringLiteral("/a.ini");
+    while (carpeta.size() + final.size() < largoRuta) {
+        const qsizetype falta = largoRuta - final.size() - carpeta.size() - 1;  // after a "/"
+        carpeta += '/' + QString(std::min<qsizetype>(falta, 200), u'd');
+        if (falta <= 200) break;
+    }
+    const QString ruta = carpeta + final;
+    ASSERT_EQ(QFile::encodeName(ruta).size(), largoRuta);
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    Escribir(ruta, "[Observador]\nLat=1\n");
+    const ino_t inodo = Inodo(ruta);
+    MotivoEscritura motivo;
+    EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("[Observador]\nLat=43.25\n")}, ModoReemplazo::DelUsuario,
+                                &motivo),
+              ReemplazoArchivo::Hecho)
+        << motivo.texto.toStdString();
+    EXPECT_EQ(Leer(ruta), "[Observador]\nLat=43.25\n");
+    EXPECT_EQ(Inodo(ruta), inodo);
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"a.ini"});
 }
 
 }  // namespace

@@ -215,6 +215,32 @@ TEST_F(IniEnCarpeta, MarcaDeOrdenSoloAlPrincipioDelArchivo) {
     EXPECT_EQ(LeerPerfil(ruta(), u"A", u"k", {}), marca + u'v');
 }
 
+// Zero bytes at the very end of the file (what a rewrite in place that shortens the file leaves
+// after the new text when it is killed before it cuts the file) are not read, so that the next
+// save leaves them out; its values read as before. Zero bytes anywhere else are the file's own,
+// and stay.
+TEST_F(IniEnCarpeta, CerosAlFinalDelArchivoNoSeLeen) {
+    const struct {
+        QByteArray archivo, leido;
+    } casos[] = {
+        {"[A]\nk=1\n" + QByteArray(56 * 1024, '\0'), "[A]\nk=1\n"},
+        {"[A]\r\nk=1" + QByteArray(3, '\0'), "[A]\r\nk=1"},
+        {QByteArray(40, '\0'), ""},
+        {QByteArray("[A]\nk=1\0x\n", 10), QByteArray("[A]\nk=1\0x\n", 10)},     // inside a line
+        {QByteArray("[A]\nk=1\n\0\n", 10), QByteArray("[A]\nk=1\n\0\n", 10)},  // a line before the end
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo.size());
+        escribir(ruta(), c.archivo);
+        IniFile ini(ruta());
+        ASSERT_TRUE(ini.load());
+        EXPECT_EQ(ini.bytes(), c.leido);
+        EXPECT_EQ(ini.value(u"A", u"k", QStringLiteral("def")).left(1), c.leido.isEmpty() ? "d" : "1");
+        ASSERT_TRUE(ini.save());
+        EXPECT_EQ(leer(ruta()), c.leido);
+    }
+}
+
 // A named pipe where the file should be: reading it would wait for a writer for ever. The
 // load is refused at once, and neither a save nor a one-key write replaces it.
 TEST_F(IniEnCarpeta, TuberiaConNombreNiSeLeeNiSeReemplaza) {

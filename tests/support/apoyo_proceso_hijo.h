@@ -14,7 +14,14 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <cstddef>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +83,36 @@ inline int EnHijo(const std::function<int()>& hijo) {
 inline bool ComoUsuario(uid_t uid, gid_t gid, std::initializer_list<gid_t> grupos = {}) {
     const std::vector<gid_t> lista(grupos);
     return ::setgroups(lista.size(), lista.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
+// In a child: from now on the process is ended (SIGSYS, without a core file) when it makes any
+// of the system calls given (their numbers, SYS_...), before the call does anything: a program
+// killed at that moment of its work. False when the system (or this processor) has no such
+// filter; the test then skips.
+inline bool MorirEnLlamada(const std::vector<long>& llamadas) {
+#if defined(__x86_64__)
+    constexpr __u32 ARQUITECTURA = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr __u32 ARQUITECTURA = AUDIT_ARCH_AARCH64;
+#else
+    constexpr __u32 ARQUITECTURA = 0;
+#endif
+    if (ARQUITECTURA == 0) return false;
+    std::vector<sock_filter> filtro = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARQUITECTURA, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long llamada : llamadas) {
+        filtro.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(llamada), 0, 1));
+        filtro.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    }
+    filtro.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog programa{static_cast<unsigned short>(filtro.size()), filtro.data()};
+    const rlimit sinNucleo{0, 0};
+    return ::setrlimit(RLIMIT_CORE, &sinNucleo) == 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
 }
 
 }  // namespace apoyo_proceso_hijo

@@ -49,8 +49,8 @@ inline void CerrarVentanasRegistradas() {
         delete v.last();
 }
 
-// platform: the program folder, the clock, the count of disk syncs and the space reservation of
-// the replacements; Qt's default locale, which tests set.
+// platform: the program folder, the clock, the count of disk syncs, the space reservation and the
+// lock call of the replacements; Qt's default locale, which tests set.
 inline void ReiniciarPlataforma() {
     EstablecerCarpetaPrograma({});
     ReiniciarArchivoSeguro();
