@@ -2,9 +2,11 @@
 // "VelmoraFotoQuintel.ini" beside the program.
 //
 // Life of the settings: ConfigPorDefecto, then CargarConfig at start-up; the windows read and
-// write the fields of Configuracion directly; GuardarConfig writes the whole record back when
-// the language changes, when the settings dialog is accepted and at exit. The file keeps every
-// line the program does not write (comments, other sections such as Servidores).
+// write the fields of Configuracion directly; GuardarConfig writes the record back when the
+// language changes, when the settings dialog is accepted and at exit: the whole record into the
+// file this run read, only this run's changes into a file that appeared or changed during the
+// run. The file keeps every line the program does not write (comments, other sections such as
+// Servidores).
 #pragma once
 
 #include "platform/Color.h"
