@@ -817,13 +817,20 @@ TEST_F(Config, AFileStartUpCouldNotReachIsNeverWrittenThatRun) {
              EXPECT_TRUE(QDir().mkpath(privada));
              escribir(privada + "/ajustes.ini", suyo);
              const QByteArray carpeta = QFile::encodeName(privada);
-             EXPECT_EQ(::chown(carpeta.constData(), apoyo_proceso_hijo::NADIE, apoyo_proceso_hijo::GRUPO_NADIE), 0);
-             EXPECT_EQ(::chmod(carpeta.constData(), 0700), 0);
+             // Another account's (only root can give it away; for anyone else, one closed to all).
+             const bool root = ::geteuid() == 0;
+             if (root) {
+                 EXPECT_EQ(::chown(carpeta.constData(), apoyo_proceso_hijo::NADIE, apoyo_proceso_hijo::GRUPO_NADIE), 0);
+             }
+             EXPECT_EQ(::chmod(carpeta.constData(), root ? 0700 : 0), 0);
              EXPECT_TRUE(QFile::link(privada + "/ajustes.ini", RutaINI()));
              auto comun = std::make_shared<apoyo_disco::ComoUsuarioComun>();
-             return [carpeta, comun]() mutable {
+             return [carpeta, comun, root]() mutable {
                  comun.reset();
-                 EXPECT_EQ(::chown(carpeta.constData(), ::getuid(), ::getgid()), 0);
+                 if (root) {
+                     EXPECT_EQ(::chown(carpeta.constData(), ::getuid(), ::getgid()), 0);
+                 }
+                 ::chmod(carpeta.constData(), 0700);
              };
          }},
         {"its links form a loop", "the symbolic links form a loop",
