@@ -9,6 +9,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
@@ -28,6 +32,18 @@ std::optional<QString> nombreSeccion(const QByteArray& linea) {
     const qsizetype cierre = t.indexOf(']');
     if (cierre < 0) return std::nullopt;
     return decodificar(t.mid(1, cierre - 1).trimmed());
+}
+
+// 0 when something is at ruta (a link followed to its target), else the system's error number:
+// ENOENT or ENOTDIR when there is nothing.
+int ErrorDeRuta(const QString& ruta) {
+    if (ruta.isEmpty()) return ENOENT;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? 0 : errno;
+#else
+    return QFileInfo::exists(ruta) ? 0 : ENOENT;
+#endif
 }
 
 bool esComentario(const QByteArray& t) { return t.startsWith(';') || t.startsWith('#'); }
@@ -77,11 +93,17 @@ bool IniFile::load() {
     fallo_ = Fallo::Ninguno;
     errorSistema_ = 0;
     archivoFallido_ = ruta_;
-    const QFileInfo info(ruta_);
-    if (!info.exists()) {
+    // Only "no such file" is no file. A path that cannot be reached (a folder that cannot be
+    // searched, a loop of links, a disk error) may hold the user's file: it cannot be read.
+    if (const int e = ErrorDeRuta(ruta_); e == ENOENT || e == ENOTDIR) {
         existe_ = false;
         setBytes({});
         return true;
+    } else if (e != 0) {
+        error_ = qt_error_string(e);
+        errorSistema_ = e;
+        fallo_ = Fallo::NoLegible;
+        return false;
     }
     // Opening a named pipe waits for a writer for ever; a device never ends.
     QFile f;

@@ -45,9 +45,11 @@ public:
         Ocupado,           // another program held the file, rewriting it in place, longer than the wait
     };
 
-    // Reads the file. A missing file is not an error: the content is empty and
-    // existe() is false. Returns false (with error()) only when the path exists but
-    // cannot be read, is not a regular file (a named pipe would block the reader), or is
+    // Reads the file. A missing file (ENOENT, ENOTDIR) is not an error: the content is empty and
+    // existe() is false. Returns false (with error()) only when the path cannot be reached (a
+    // folder that cannot be searched, a loop of links, an input/output error: NoLegible, with
+    // errorSistema()), or exists but cannot be read, is not a regular file (a named pipe would
+    // block the reader), or is
     // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A rewrite in place by
     // another program is waited for (platform/ArchivoSeguro: EsperarReescrituraEnSitio); one that
     // goes on for longer than that wait makes the file Ocupado (for now: it may be read later).
@@ -75,7 +77,8 @@ public:
     bool save();
 
     // Text of the last failure of load() or save() (the system's, in English), its kind, and the
-    // system's error number when a save failed on one (0 otherwise).
+    // system's error number when a save failed on one, or a load on a path it could not reach
+    // (0 otherwise).
     const QString& error() const { return error_; }
     Fallo fallo() const { return fallo_; }
     int errorSistema() const { return errorSistema_; }

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace modConfig {
 
@@ -56,6 +57,19 @@ TipoConfiguracion RegistroInicial;
 // A save of such a run has told the user that this session's changes are not kept.
 bool SesionNoGuardadaAvisada = false;
 
+// What this run last read from the settings file or wrote into it (start-up, a save): the file's
+// bytes then (nothing: there was no file) and the record as it came out or went in. A save that
+// finds the file so is the file's only writer; any other file appeared, or was edited by hand or
+// by another copy of the program, during the run.
+struct LecturaOEscritura {
+    std::optional<QByteArray> bytes;
+    TipoConfiguracion registro;
+    // The file holds the whole record: start-up read the record from it, or a save wrote the
+    // whole record. False once a save wrote only this run's changes into another's file.
+    bool completo = true;
+};
+LecturaOEscritura Conocido;
+
 // Why the file could not be read or written, in the user's language (the system's own text
 // is English).
 QString MotivoFallo(const IniFile& ini) {
@@ -63,13 +77,15 @@ QString MotivoFallo(const IniFile& ini) {
     case IniFile::Fallo::NoEsArchivo:
         return modI18n::T(QStringLiteral("msg.config.motivo.no_archivo"));
     case IniFile::Fallo::NoLegible:
+        // A path that cannot be reached (its folder, a loop of links, the disk) says why.
+        if (ini.errorSistema() != 0) return MotivoErrorSistema(ini.errorSistema());
         return modI18n::T(QStringLiteral("msg.config.motivo.no_legible"));
     case IniFile::Fallo::ArchivoProtegido:
         return modI18n::T(QStringLiteral("msg.config.motivo.protegido"));
     case IniFile::Fallo::DemasiadoGrande:
         return modI18n::T(QStringLiteral("msg.config.motivo.demasiado_grande"));
     case IniFile::Fallo::NoEscribible:
-        return MotivoErrorSistema(ini.errorSistema(), ini.error());
+        return MotivoErrorSistema(ini.errorSistema());
     case IniFile::Fallo::Ocupado:
         return modI18n::T(QStringLiteral("msg.config.motivo.ocupado"));
     case IniFile::Fallo::Ninguno:
@@ -103,25 +119,66 @@ void AvisarFalloArchivo(const IniFile& ini, const QString& texto) {
 
 QString ComoFlag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
+// One key of the settings file with the text a save writes for it.
+struct ClaveGuardada {
+    QStringView seccion;
+    QStringView clave;
+    QString valor;
+    bool operator==(const ClaveGuardada&) const = default;
+};
+// One of the values the user sets, as its keys are saved: a place (the observer, the target) is
+// one value with its flag, so that no save pairs one run's latitude with another's longitude.
+using ValorGuardado = std::vector<ClaveGuardada>;
+
+// The record's values in the order a save writes them: the colours of the Sun and the Moon, the
+// globe's texture (no key when none is chosen), the observer, the target (its place only when it
+// has one), the transition, the tips and the language.
+std::vector<ValorGuardado> ValoresGuardados(const TipoConfiguracion& c) {
+    std::vector<ValorGuardado> v;
+    v.push_back({{u"Colores", u"CurvaSol", ColorAHex(c.ColorCurvaSol)}});
+    v.push_back({{u"Colores", u"CurvaLuna", ColorAHex(c.ColorCurvaLuna)}});
+    ValorGuardado textura;
+    if (!c.TexturaGlobo.isEmpty()) textura.push_back({u"Globo", u"Textura", RutaRelativaApp(c.TexturaGlobo)});
+    v.push_back(std::move(textura));
+    v.push_back({{u"Observador", u"Tiene", ComoFlag(c.TieneObservador)},
+                 {u"Observador", u"Lat", NumeroATexto(c.ObservadorLat)},
+                 {u"Observador", u"Lon", NumeroATexto(c.ObservadorLon)}});
+    ValorGuardado objetivo{{u"Objetivo", u"Tiene", ComoFlag(c.TieneObjetivo)}};
+    if (c.TieneObjetivo) {
+        objetivo.push_back({u"Objetivo", u"Lat", NumeroATexto(c.ObjetivoLat)});
+        objetivo.push_back({u"Objetivo", u"Lon", NumeroATexto(c.ObjetivoLon)});
+    }
+    v.push_back(std::move(objetivo));
+    v.push_back({{u"Mapa", u"Transicion", QString::number(c.Transicion)}});
+    v.push_back({{u"Interfaz", u"InfoConsejos", ComoFlag(c.InfoConsejos)}});
+    v.push_back({{u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower()}});
+    return v;
+}
+
+void EscribirValor(IniFile& ini, const ValorGuardado& valor) {
+    for (const ClaveGuardada& k : valor) ini.setValue(k.seccion, k.clave, k.valor);
+}
+
 // The record's keys into the file's lines (every other line stays).
 void EscribirRegistro(IniFile& ini, const TipoConfiguracion& c) {
-    auto poner = [&ini](const char16_t* seccion, const char16_t* clave, const QString& valor) {
-        ini.setValue(QStringView(seccion), QStringView(clave), valor);
-    };
-    poner(u"Colores", u"CurvaSol", ColorAHex(c.ColorCurvaSol));
-    poner(u"Colores", u"CurvaLuna", ColorAHex(c.ColorCurvaLuna));
-    if (!c.TexturaGlobo.isEmpty()) poner(u"Globo", u"Textura", RutaRelativaApp(c.TexturaGlobo));
-    poner(u"Observador", u"Tiene", ComoFlag(c.TieneObservador));
-    poner(u"Observador", u"Lat", NumeroATexto(c.ObservadorLat));
-    poner(u"Observador", u"Lon", NumeroATexto(c.ObservadorLon));
-    poner(u"Objetivo", u"Tiene", ComoFlag(c.TieneObjetivo));
-    if (c.TieneObjetivo) {
-        poner(u"Objetivo", u"Lat", NumeroATexto(c.ObjetivoLat));
-        poner(u"Objetivo", u"Lon", NumeroATexto(c.ObjetivoLon));
-    }
-    poner(u"Mapa", u"Transicion", QString::number(c.Transicion));
-    poner(u"Interfaz", u"InfoConsejos", ComoFlag(c.InfoConsejos));
-    poner(u"Interfaz", u"Idioma", c.Idioma.trimmed().toLower());
+    for (const ValorGuardado& valor : ValoresGuardados(c)) EscribirValor(ini, valor);
+}
+
+// Only the values of c that differ from antes into the file's lines (every other line and value
+// stays as the file holds it).
+void EscribirCambios(IniFile& ini, const TipoConfiguracion& antes, const TipoConfiguracion& c) {
+    const std::vector<ValorGuardado> previos = ValoresGuardados(antes);
+    const std::vector<ValorGuardado> actuales = ValoresGuardados(c);
+    for (std::size_t i = 0; i < actuales.size(); ++i)
+        if (actuales[i] != previos[i]) EscribirValor(ini, actuales[i]);
+}
+
+// True when a save writes the whole record into the file as read now (ini): there is no file (it
+// holds no value), or the file is as this run last read or wrote it and holds the whole record
+// (the run is its only writer), as every save did before a file could change under the run.
+bool GuardarRegistroEntero(const IniFile& ini) {
+    if (!ini.existe()) return true;
+    return Conocido.completo && Conocido.bytes == ini.bytes();
 }
 
 // True when a save of the record would write something a save of the start-up record would not:
@@ -166,6 +223,33 @@ bool LeerPosicion(const IniFile& ini, const QString& seccion, double& lat, doubl
     return true;
 }
 
+// The values of the file ini into c: fields whose key yields a value are replaced.
+void LeerRegistro(const IniFile& ini, TipoConfiguracion& c) {
+    auto leer = [&ini](const char16_t* seccion, const char16_t* clave, const QString& porDefecto) {
+        return ini.value(QStringView(seccion), QStringView(clave), porDefecto);
+    };
+    if (QString v = leer(u"Colores", u"CurvaSol", {}); !v.isEmpty()) c.ColorCurvaSol = LeerColor(v);
+    if (QString v = leer(u"Colores", u"CurvaLuna", {}); !v.isEmpty()) c.ColorCurvaLuna = LeerColor(v);
+
+    c.TieneObservador = leer(u"Observador", u"Tiene", QStringLiteral("1")) == u"1";
+    LeerPosicion(ini, QStringLiteral("Observador"), c.ObservadorLat, c.ObservadorLon);
+
+    if (QString v = leer(u"Globo", u"Textura", {}); !v.isEmpty()) c.TexturaGlobo = RutaAbsolutaApp(v);
+
+    if (QString v = leer(u"Mapa", u"Transicion", QStringLiteral("1")); !v.isEmpty()) {
+        const LecturaNumero n = LeerNumero(v);
+        if (n.finito) c.Transicion = RedondearAEntero(n.valor);
+    }
+
+    c.TieneObjetivo = leer(u"Objetivo", u"Tiene", QStringLiteral("0")) == u"1";
+    // A target whose stored place is unusable is not restored.
+    if (c.TieneObjetivo && !LeerPosicion(ini, QStringLiteral("Objetivo"), c.ObjetivoLat, c.ObjetivoLon))
+        c.TieneObjetivo = false;
+
+    c.InfoConsejos = leer(u"Interfaz", u"InfoConsejos", QStringLiteral("1")) == u"1";
+    c.Idioma = leer(u"Interfaz", u"Idioma", QStringLiteral("es"));
+}
+
 QString CarpetaConBarra() {
     QString c = CarpetaPrograma();
     if (!c.endsWith(u'/')) c += u'/';
@@ -189,6 +273,7 @@ void ReiniciarConfig() {
     ArchivoApartado = false;
     RegistroInicial = TipoConfiguracion{};
     SesionNoGuardadaAvisada = false;
+    Conocido = {};
     Aviso = {};
     DialogoColor = {};
 }
@@ -207,32 +292,8 @@ void CargarConfig() {
         RegistroInicial = Configuracion;
         return;
     }
-    if (!ini.existe()) return;
-    auto leer = [&ini](const char16_t* seccion, const char16_t* clave, const QString& porDefecto) {
-        return ini.value(QStringView(seccion), QStringView(clave), porDefecto);
-    };
-    TipoConfiguracion& c = Configuracion;
-
-    if (QString v = leer(u"Colores", u"CurvaSol", {}); !v.isEmpty()) c.ColorCurvaSol = LeerColor(v);
-    if (QString v = leer(u"Colores", u"CurvaLuna", {}); !v.isEmpty()) c.ColorCurvaLuna = LeerColor(v);
-
-    c.TieneObservador = leer(u"Observador", u"Tiene", QStringLiteral("1")) == u"1";
-    LeerPosicion(ini, QStringLiteral("Observador"), c.ObservadorLat, c.ObservadorLon);
-
-    if (QString v = leer(u"Globo", u"Textura", {}); !v.isEmpty()) c.TexturaGlobo = RutaAbsolutaApp(v);
-
-    if (QString v = leer(u"Mapa", u"Transicion", QStringLiteral("1")); !v.isEmpty()) {
-        const LecturaNumero n = LeerNumero(v);
-        if (n.finito) c.Transicion = RedondearAEntero(n.valor);
-    }
-
-    c.TieneObjetivo = leer(u"Objetivo", u"Tiene", QStringLiteral("0")) == u"1";
-    // A target whose stored place is unusable is not restored.
-    if (c.TieneObjetivo && !LeerPosicion(ini, QStringLiteral("Objetivo"), c.ObjetivoLat, c.ObjetivoLon))
-        c.TieneObjetivo = false;
-
-    c.InfoConsejos = leer(u"Interfaz", u"InfoConsejos", QStringLiteral("1")) == u"1";
-    c.Idioma = leer(u"Interfaz", u"Idioma", QStringLiteral("es"));
+    if (ini.existe()) LeerRegistro(ini, Configuracion);
+    Conocido = {ini.existe() ? std::optional(ini.bytes()) : std::nullopt, Configuracion, true};
 }
 
 void AvisarSiNoSeLeyo() {
@@ -248,8 +309,19 @@ bool GuardarConfig(MomentoGuardado momento) {
     const bool leido = ini.load();
     bool ok = leido;
     if (ok) {
-        EscribirRegistro(ini, Configuracion);
-        ok = ini.save();
+        // The file this run last read or wrote gets the whole record, as always; so does a path
+        // with no file, which holds no value. Any other file (one that appeared during the run,
+        // one edited by hand or saved by another copy of the program) gets only the values this
+        // run changed since it last read or wrote the file: no value this run did not set
+        // replaces one the file holds, and a run that changed nothing leaves that file as it is.
+        const bool completo = GuardarRegistroEntero(ini);
+        const QByteArray comoEsta = ini.bytes();
+        if (completo) EscribirRegistro(ini, Configuracion);
+        else EscribirCambios(ini, Conocido.registro, Configuracion);
+        // That file may already hold every value this run set: nothing to write, nothing synced.
+        const bool nadaQueEscribir = !completo && ini.bytes() == comoEsta;
+        ok = nadaQueEscribir || ini.save();
+        if (ok) Conocido = {ini.bytes(), Configuracion, completo};
     }
     const QString ruta = ArchivoFallido(ini);
     if (!ok && momento == MomentoGuardado::AlSalir) {
@@ -271,7 +343,7 @@ bool GuardarConfig(MomentoGuardado momento) {
     return ok;
 }
 
-QString MotivoErrorSistema(int error, const QString& textoSistema) {
+QString MotivoErrorSistema(int error) {
     switch (error) {
     case 0:
         return modI18n::T(QStringLiteral("msg.config.motivo.no_escribible"));
@@ -302,7 +374,8 @@ QString MotivoErrorSistema(int error, const QString& textoSistema) {
     default:
         break;
     }
-    return textoSistema.isEmpty() ? modI18n::T(QStringLiteral("msg.config.motivo.no_escribible")) : textoSistema;
+    // The system's own text is English: a general reason in the user's language, with the number.
+    return modI18n::TF(QStringLiteral("msg.config.motivo.error_sistema"), QString::number(error));
 }
 
 QString LeerINI(const QString& ruta, const QString& seccion, const QString& clave, const QString& porDefecto) {

@@ -2,9 +2,11 @@
 // "VelmoraFotoQuintel.ini" beside the program.
 //
 // Life of the settings: ConfigPorDefecto, then CargarConfig at start-up; the windows read and
-// write the fields of Configuracion directly; GuardarConfig writes the whole record back when
-// the language changes, when the settings dialog is accepted and at exit. The file keeps every
-// line the program does not write (comments, other sections such as Servidores).
+// write the fields of Configuracion directly; GuardarConfig writes the record back when the
+// language changes, when the settings dialog is accepted and at exit: the whole record into the
+// file this run read, only this run's changes into a file that appeared or changed during the
+// run. The file keeps every line the program does not write (comments, other sections such as
+// Servidores).
 #pragma once
 
 #include "platform/Color.h"
@@ -58,10 +60,11 @@ void ConfigPorDefecto();
 void ReiniciarConfig();
 
 // Reads the settings file when it exists; fields whose key yields a value are replaced.
-// Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults. A path that
-// exists but cannot be read (or is no regular file, or another program held it longer than the
-// wait) leaves the defaults, and no save of the run writes it, even once it can be read again;
-// AvisarSiNoSeLeyo then tells the user.
+// Saved coordinates that are not finite or outside ±90 / ±180 keep the defaults. Only "no such
+// file" (ENOENT, ENOTDIR) means no file: a path that cannot be reached (a folder that cannot be
+// searched, a loop of links, an input/output error), or a file that cannot be read (or is no
+// regular file, or another program held it longer than the wait) leaves the defaults, and no save
+// of the run writes it, even once it can be read again; AvisarSiNoSeLeyo then tells the user.
 void CargarConfig();
 // Tells the user, once, that the last CargarConfig could not read the file (call it once the
 // language is loaded).
@@ -72,7 +75,11 @@ void AvisarSiNoSeLeyo();
 enum class MomentoGuardado { DuranteLaSesion, AlSalir };
 
 // Writes the record into the settings file in one atomic replacement, where the file lives
-// (platform/IniFile). When it cannot be written, false, and the user is told with the name of the
+// (platform/IniFile). The file as this run last read or wrote it (the run is its only writer),
+// or no file, gets the whole record. A file that appeared during the run, or was edited by hand
+// or saved by another copy of the program, gets only the values this run changed since it last
+// read or wrote the file (a place with its flag is one value); every other value stays as that
+// file holds it, and a run that changed nothing writes nothing (true). When it cannot be written, false, and the user is told with the name of the
 // file that could not be written (for a settings link, its target) and the reason
 // (MotivoErrorSistema for a file the system would not write): during the run (the language
 // switch, the settings dialog) that the changes are kept while the program stays open, once
@@ -84,12 +91,13 @@ enum class MomentoGuardado { DuranteLaSesion, AlSalir };
 // start-up said.
 bool GuardarConfig(MomentoGuardado momento = MomentoGuardado::DuranteLaSesion);
 
-// Why a file could not be written, in the program's language, from the system's error number
-// (errno): no space left on the device, permission denied, read-only file system, disk quota
-// exceeded, a file larger than allowed, an input/output error, a missing folder, a loop of links,
-// another program holding the file (EWOULDBLOCK: its rewrite in place went on longer than the
-// wait); for any other number the system's own text (English), and a general reason without one.
-QString MotivoErrorSistema(int error, const QString& textoSistema);
+// Why a file could not be written (or reached), in the program's language, from the system's
+// error number (errno): no space left on the device, permission denied, read-only file system,
+// disk quota exceeded, a file larger than allowed, an input/output error, a missing folder, a loop
+// of links, another program holding the file (EWOULDBLOCK: its rewrite in place went on longer
+// than the wait); any other number is a system error with that number (never the system's own
+// text, which is English), 0 a general reason.
+QString MotivoErrorSistema(int error);
 
 // Path of the settings file beside the program.
 QString RutaINI();

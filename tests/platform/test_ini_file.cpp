@@ -147,6 +147,53 @@ TEST_F(IniEnCarpeta, LecturaSinCasoPrimeraCoincidenciaYBlancos) {
     EXPECT_TRUE(ini.bytes().startsWith("\xEF\xBB\xBF[Mapa]\n"));
 }
 
+// Only "no such file" (ENOENT, ENOTDIR) is a missing file, read as empty. A path that cannot be
+// reached may hold the user's file: its folder cannot be searched, its links form a loop. Its
+// load fails with the system's reason, and neither a save nor a one-key write replaces it.
+TEST_F(IniEnCarpeta, SoloNoHayTalArchivoEsArchivoAusente) {
+    escribir(ruta("normal.txt"), "x");
+    ASSERT_TRUE(QDir().mkpath(ruta("cerrada")));
+    escribir(ruta("cerrada/prueba.ini"), "[A]\nk=1\n");
+    ASSERT_TRUE(QFile::link(ruta("bucle2.ini"), ruta("bucle1.ini")));
+    ASSERT_TRUE(QFile::link(ruta("bucle1.ini"), ruta("bucle2.ini")));
+    ASSERT_TRUE(QFile::link(ruta("cerrada/prueba.ini"), ruta("a_cerrada.ini")));
+    ASSERT_TRUE(QFile::link(ruta("nada/prueba.ini"), ruta("colgante.ini")));
+    const QByteArray cerrada = QFile::encodeName(ruta("cerrada"));
+    ASSERT_EQ(::chmod(cerrada.constData(), 0600), 0);  // read, but not searched
+    struct Caso {
+        const char* nombre;
+        int error;  // 0: no file
+    };
+    const Caso casos[] = {
+        {"no_existe.ini", 0},
+        {"normal.txt/prueba.ini", 0},  // ENOTDIR
+        {"nada/prueba.ini", 0},
+        {"colgante.ini", 0},
+        {"cerrada/prueba.ini", EACCES},
+        {"a_cerrada.ini", EACCES},
+        {"bucle1.ini", ELOOP},
+    };
+    {
+        apoyo_disco::ComoUsuarioComun comun;  // root searches every folder all the same
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            IniFile ini(ruta(c.nombre));
+            EXPECT_EQ(ini.load(), c.error == 0);
+            EXPECT_FALSE(ini.existe());
+            EXPECT_EQ(ini.errorSistema(), c.error);
+            EXPECT_EQ(LeerPerfil(ruta(c.nombre), u"A", u"k", QStringLiteral("d")), QStringLiteral("d"));
+            if (c.error == 0) continue;
+            EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoLegible);
+            EXPECT_FALSE(ini.error().isEmpty());
+            EXPECT_FALSE(EscribirPerfil(ruta(c.nombre), u"A", u"k", QStringLiteral("2")));
+        }
+    }
+    ASSERT_EQ(::chmod(cerrada.constData(), 0700), 0);
+    EXPECT_EQ(leer(ruta("cerrada/prueba.ini")), QByteArray("[A]\nk=1\n"));
+    EXPECT_TRUE(QFileInfo(ruta("bucle1.ini")).isSymLink());
+    EXPECT_TRUE(QFileInfo(ruta("bucle2.ini")).isSymLink());
+}
+
 TEST_F(IniEnCarpeta, ValorLargoNoSeCorta) {
     const QString largo = QString(2000, u'a') + QStringLiteral("ñ");
     ASSERT_TRUE(EscribirPerfil(ruta(), u"Globo", u"Textura", largo));

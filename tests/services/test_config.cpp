@@ -352,7 +352,7 @@ TEST_F(Config, TheSaveWaitsForTheDisk) {
 }
 
 // Why a save failed is what the system said, in the program's language: the common errors from
-// the language files, any other in the system's own words.
+// the language files, any other as a system error with its number.
 TEST_F(Config, TheReasonIsWhatTheSystemSaidInTheProgramsLanguage) {
     struct Caso {
         int error;
@@ -377,15 +377,55 @@ TEST_F(Config, TheReasonIsWhatTheSystemSaidInTheProgramsLanguage) {
         modI18n::CargarIdioma(idioma);
         for (const Caso& c : casos) {
             SCOPED_TRACE(testing::Message() << idioma << " " << c.clave);
-            const QString motivo = MotivoErrorSistema(c.error, QStringLiteral("System text"));
+            const QString motivo = MotivoErrorSistema(c.error);
             EXPECT_EQ(motivo, modI18n::T(QString::fromLatin1(c.clave)));
             EXPECT_FALSE(motivo.startsWith(u'[') || motivo.isEmpty()) << motivo.toStdString();
             if (idioma == std::string_view("en")) {
                 EXPECT_EQ(motivo, QString::fromLatin1(c.ingles));
             }
         }
-        EXPECT_EQ(MotivoErrorSistema(EXDEV, QStringLiteral("Invalid cross-device link")),
-                  QStringLiteral("Invalid cross-device link"));
+    }
+    modI18n::DescargarIdiomas();
+}
+
+// An error without a text of its own (a name longer than the system allows, a link across
+// devices...) is a system error with its number in the user's language: no English in a Spanish
+// or French message, neither from MotivoErrorSistema nor in a failed save's message.
+TEST_F(Config, AnErrorWithoutATextOfItsOwnIsASystemErrorWithItsNumber) {
+    struct Caso {
+        const char* idioma;
+        const char* general;  // for error number 36
+    };
+    const Caso casos[] = {
+        {"es", "un error del sistema (número 36)"},
+        {"en", "a system error (number 36)"},
+        {"fr", "une erreur du système (numéro 36)"},
+    };
+    ASSERT_EQ(ENAMETOOLONG, 36);
+    // A program folder whose name passes the system's limit for one name.
+    const QString demasiadoLargo = Carpeta() + "/" + QString(300, u'x');
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        EstablecerCarpetaPrograma(VELMORA_SOURCE_DIR);
+        modI18n::CargarIdioma(c.idioma);
+        const QString general = QString::fromUtf8(c.general);
+        EXPECT_EQ(MotivoErrorSistema(ENAMETOOLONG), general);
+        for (const int error : {EXDEV, EMLINK, ETXTBSY, EOVERFLOW}) {
+            const QString motivo = MotivoErrorSistema(error);
+            EXPECT_EQ(motivo, QString(general).replace(QStringLiteral("36"), QString::number(error)));
+            EXPECT_FALSE(motivo.contains(qt_error_string(error))) << motivo.toStdString();
+        }
+
+        Rearmar();
+        avisos_.clear();
+        EstablecerCarpetaPrograma(demasiadoLargo);
+        for (const MomentoGuardado momento : {MomentoGuardado::DuranteLaSesion, MomentoGuardado::AlSalir})
+            EXPECT_FALSE(GuardarConfig(momento));
+        ASSERT_EQ(avisos_.size(), 2);
+        for (const QString& aviso : avisos_) {
+            EXPECT_TRUE(aviso.contains(general)) << aviso.toStdString();
+            EXPECT_FALSE(aviso.contains(QStringLiteral("too long"), Qt::CaseInsensitive)) << aviso.toStdString();
+        }
     }
     modI18n::DescargarIdiomas();
 }
@@ -734,6 +774,231 @@ TEST_F(Config, AFileStartUpCouldNotReadIsNeverWrittenThatRun) {
         EXPECT_EQ(LeerINI(RutaINI(), "Colores", "CurvaSol", {}), "112233");
         modI18n::DescargarIdiomas();
         QFile::remove(RutaINI());
+        Configuracion = TipoConfiguracion{};
+    }
+}
+
+// A settings file start-up could not reach: its folder cannot be searched (a share's rights, a
+// private folder of another account behind a link), or its links form a loop. Only "no such file"
+// means no file: start-up says why in the program's language, the defaults run, and no save of
+// the run writes the file, though it can be reached by then; the next run reads the user's values.
+TEST_F(Config, AFileStartUpCouldNotReachIsNeverWrittenThatRun) {
+    const QByteArray suyo = "; my notes\n[Colores]\nCurvaSol=112233\n[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n"
+                            "[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=fr\n";
+    QTemporaryDir fuera;
+    ASSERT_TRUE(fuera.isValid());
+    const QString privada = fuera.filePath("privada");
+    const QString enlazado = fuera.filePath("enlazado.ini");
+    struct Caso {
+        const char* nombre;
+        const char* motivo;  // in English
+        // Puts the user's file out of reach until the returned function is called.
+        std::function<std::function<void()>()> impedir;
+    };
+    const auto escribir = [](const QString& ruta, const QByteArray& bytes) {
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const Caso casos[] = {
+        {"its folder cannot be searched", "permission denied",
+         [&]() -> std::function<void()> {
+             escribir(RutaINI(), suyo);
+             const QByteArray carpeta = QFile::encodeName(Carpeta());
+             EXPECT_EQ(::chmod(carpeta.constData(), 0600), 0);
+             auto comun = std::make_shared<apoyo_disco::ComoUsuarioComun>();  // root searches it all the same
+             return [carpeta, comun]() mutable {
+                 comun.reset();
+                 ::chmod(carpeta.constData(), 0700);
+             };
+         }},
+        {"the link leads into another account's private folder", "permission denied",
+         [&]() -> std::function<void()> {
+             EXPECT_TRUE(QDir().mkpath(privada));
+             escribir(privada + "/ajustes.ini", suyo);
+             const QByteArray carpeta = QFile::encodeName(privada);
+             // Another account's (only root can give it away; for anyone else, one closed to all).
+             const bool root = ::geteuid() == 0;
+             if (root) {
+                 EXPECT_EQ(::chown(carpeta.constData(), apoyo_proceso_hijo::NADIE, apoyo_proceso_hijo::GRUPO_NADIE), 0);
+             }
+             EXPECT_EQ(::chmod(carpeta.constData(), root ? 0700 : 0), 0);
+             EXPECT_TRUE(QFile::link(privada + "/ajustes.ini", RutaINI()));
+             auto comun = std::make_shared<apoyo_disco::ComoUsuarioComun>();
+             return [carpeta, comun, root]() mutable {
+                 comun.reset();
+                 if (root) {
+                     EXPECT_EQ(::chown(carpeta.constData(), ::getuid(), ::getgid()), 0);
+                 }
+                 ::chmod(carpeta.constData(), 0700);
+             };
+         }},
+        {"its links form a loop", "the symbolic links form a loop",
+         [&]() -> std::function<void()> {
+             EXPECT_TRUE(QFile::link(RutaINI(), enlazado));
+             EXPECT_TRUE(QFile::link(enlazado, RutaINI()));
+             return [&] {  // the user mends the link
+                 QFile::remove(enlazado);
+                 escribir(enlazado, suyo);
+             };
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        avisos_.clear();
+        std::function<void()> liberar = c.impedir();
+        Arrancar("en");
+        liberar();
+        EXPECT_EQ(Configuracion, TipoConfiguracion{});
+        ASSERT_EQ(avisos_.size(), 1);
+        EXPECT_TRUE(avisos_[0].contains(QString::fromLatin1(c.motivo))) << avisos_[0].toStdString();
+        EXPECT_TRUE(avisos_[0].contains(QStringLiteral("leaves that file as it is"))) << avisos_[0].toStdString();
+        EXPECT_TRUE(avisos_[0].contains(QDir::toNativeSeparators(RutaINI()))) << avisos_[0].toStdString();
+
+        Configuracion.Idioma = QStringLiteral("en");  // the language switch
+        EXPECT_FALSE(GuardarConfig());
+        Configuracion.ObservadorLat = 10;  // the settings dialog, then the exit
+        EXPECT_FALSE(GuardarConfig());
+        EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
+        EXPECT_EQ(LeerArchivo(), suyo);
+        ASSERT_EQ(avisos_.size(), 2);
+        EXPECT_TRUE(avisos_[1].contains(QStringLiteral("The changes of this session are not saved")))
+            << avisos_[1].toStdString();
+
+        // The next run reads the user's values.
+        ConfigPorDefecto();
+        CargarConfig();
+        EXPECT_EQ(Configuracion.Idioma, "fr");
+        EXPECT_EQ(Configuracion.Transicion, 2);
+        EXPECT_DOUBLE_EQ(Configuracion.ObservadorLat, 43.25);
+        modI18n::DescargarIdiomas();
+        QFile::remove(RutaINI());
+        QFile::remove(enlazado);
+        Configuracion = TipoConfiguracion{};
+    }
+}
+
+// No settings file when the program started, one that appears during the run (another copy of the
+// program saved first, the user copied one in, the link's synced folder or share came later), or
+// the file start-up read, edited by hand or saved by another copy during the run: no save writes
+// this run's values over the user's. A save that changed nothing leaves that file as it is, byte
+// for byte and without waiting for the disk; the language switch and the settings dialog write
+// only what they changed (a place whole), and so does every later save, the exit's too.
+TEST_F(Config, AFileThatAppearsOrChangesDuringTheRunKeepsTheUsersValues) {
+    const QByteArray suyo = "; my notes\n[Colores]\nCurvaSol=112233\nCurvaLuna=445566\n"
+                            "[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Objetivo]\nTiene=1\nLat=10.5\nLon=20.25\n"
+                            "[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=fr\n[Servidores]\nosm=https://a.example\n";
+    const QByteArray windows = QByteArray(suyo).replace("\n", "\r\n");
+    QTemporaryDir fuera;
+    ASSERT_TRUE(fuera.isValid());
+    const QString sincronizada = fuera.filePath("sincronizada");
+    const QString montaje = fuera.filePath("recurso/montaje");
+    const auto escribir = [](const QString& ruta, const QByteArray& bytes) {
+        QFile f(ruta + ".nuevo");  // whole, as another program's save or a copy puts it there
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EXPECT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(ruta).constData()), 0);
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> alArrancar;  // the path as start-up finds it
+        std::function<void()> aparecer;    // the user's file appears or changes
+        QByteArray archivo;                // what the user's file holds then
+    };
+    const Caso casos[] = {
+        {"another copy of the program saved first", [] {}, [&] { escribir(RutaINI(), suyo); }, suyo},
+        {"the user copied a file in", [] {}, [&] { escribir(RutaINI(), windows); }, windows},
+        {"a link to the file elsewhere is made", [] {},
+         [&] {
+             escribir(fuera.filePath("ajustes.ini"), suyo);
+             EXPECT_TRUE(QFile::link(fuera.filePath("ajustes.ini"), RutaINI()));
+         },
+         suyo},
+        {"the link's synced folder fills later",
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(sincronizada));
+             EXPECT_TRUE(QFile::link(sincronizada + "/ajustes.ini", RutaINI()));
+         },
+         [&] { escribir(sincronizada + "/ajustes.ini", suyo); }, suyo},
+        {"the link's share is mounted later",
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(fuera.filePath("recurso")));
+             EXPECT_TRUE(QFile::link(montaje + "/ajustes.ini", RutaINI()));
+         },
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(fuera.filePath("servidor")));
+             escribir(fuera.filePath("servidor/ajustes.ini"), suyo);
+             EXPECT_EQ(::rename(QFile::encodeName(fuera.filePath("servidor")).constData(),
+                                QFile::encodeName(montaje).constData()),
+                       0);
+         },
+         suyo},
+        {"the file read at start-up is edited by hand", [&] { escribir(RutaINI(), ArchivoPorDefecto); },
+         [&] {
+             QFile f(RutaINI());
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(suyo);
+         },
+         suyo},
+        {"another copy saves over the file read at start-up", [&] { escribir(RutaINI(), ArchivoPorDefecto); },
+         [&] { escribir(RutaINI(), windows); }, windows},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        avisos_.clear();
+        c.alArrancar();
+        Arrancar("en");
+        EXPECT_EQ(Configuracion, TipoConfiguracion{});
+        c.aparecer();
+        ASSERT_EQ(LeerArchivo(), c.archivo);
+
+        // The settings dialog accepted as it was, an exit: nothing this run set differs.
+        const std::int64_t sincronizaciones = SincronizacionesHechas();
+        EXPECT_TRUE(GuardarConfig());
+        EXPECT_TRUE(GuardarConfig(MomentoGuardado::AlSalir));
+        EXPECT_EQ(LeerArchivo(), c.archivo);
+        EXPECT_EQ(SincronizacionesHechas(), sincronizaciones) << "nothing written, nothing synced";
+
+        // The language switch, then the settings dialog with a colour and the observer moved east.
+        const QByteArray nl = c.archivo.contains("\r\n") ? "\r\n" : "\n";
+        QByteArray esperado = c.archivo;
+        Configuracion.Idioma = QStringLiteral("en");
+        EXPECT_TRUE(GuardarConfig());
+        esperado.replace("Idioma=fr", "Idioma=en");
+        EXPECT_EQ(LeerArchivo(), esperado);
+        Configuracion.ColorCurvaSol = ColorRGB(10, 11, 12);
+        Configuracion.ObservadorLon = 5;
+        EXPECT_TRUE(GuardarConfig());
+        esperado.replace("CurvaSol=112233", "CurvaSol=0A0B0C");
+        esperado.replace("Lat=43.25" + nl + "Lon=-2.5", "Lat=40.4168" + nl + "Lon=5");  // the run's place, whole
+        EXPECT_EQ(LeerArchivo(), esperado);
+        const std::int64_t antesDeSalir = SincronizacionesHechas();
+        EXPECT_TRUE(GuardarConfig(MomentoGuardado::AlSalir));  // nothing changed since the last save
+        EXPECT_EQ(LeerArchivo(), esperado);
+        EXPECT_EQ(SincronizacionesHechas(), antesDeSalir);
+        EXPECT_TRUE(avisos_.isEmpty()) << avisos_.join(u'\n').toStdString();
+
+        // The next run: the user's values, and those this run set.
+        ConfigPorDefecto();
+        CargarConfig();
+        const TipoConfiguracion& leida = Configuracion;
+        EXPECT_EQ(leida.ColorCurvaSol, ColorRGB(10, 11, 12));
+        EXPECT_EQ(leida.ColorCurvaLuna, ColorRGB(0x44, 0x55, 0x66));
+        EXPECT_TRUE(leida.TieneObservador);
+        EXPECT_DOUBLE_EQ(leida.ObservadorLat, 40.4168);
+        EXPECT_DOUBLE_EQ(leida.ObservadorLon, 5);
+        EXPECT_TRUE(leida.TieneObjetivo);
+        EXPECT_DOUBLE_EQ(leida.ObjetivoLat, 10.5);
+        EXPECT_DOUBLE_EQ(leida.ObjetivoLon, 20.25);
+        EXPECT_EQ(leida.Transicion, 2);
+        EXPECT_FALSE(leida.InfoConsejos);
+        EXPECT_EQ(leida.Idioma, "en");
+
+        modI18n::DescargarIdiomas();
+        QFile::remove(RutaINI());
+        QDir(fuera.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(fuera.path()));
         Configuracion = TipoConfiguracion{};
     }
 }
