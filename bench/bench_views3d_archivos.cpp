@@ -21,7 +21,10 @@
 // into 8192 x 4096, and on the same file in the same run `vipsthumbnail --size 8192x4096` into
 // a .v file (vips' own raw format, so that no encoding of its result is counted; it may use
 // every core). The time is ours; vips_s is vips', razon ours over vips'; pico_total_MB the
-// process's resident peak during our decode. Skipped without vipsthumbnail. And a 256 x 256 map
+// process's resident peak during our decode. Skipped without vipsthumbnail. The same for TIFF
+// Earth images past the budget of a picture decoded whole, read by strips: a 21600 x 10800
+// 8-bit RGB one (LZW, strips of 16 rows) and a 16384 x 8192 16-bit RGBA one (uncompressed, as
+// Qt's encoder writes it). And a 256 x 256 map
 // tile, RGB and palette, decoded at its own size (qt_us: Qt's decoder alone on the same file).
 #include "services/modGDIPlus.h"
 #include "views3d/modCatalogosCielo.h"
