@@ -21,12 +21,16 @@
 // into 8192 x 4096, and on the same file in the same run `vipsthumbnail --size 8192x4096` into
 // a .v file (vips' own raw format, so that no encoding of its result is counted; it may use
 // every core). The time is ours; vips_s is vips', razon ours over vips'; pico_total_MB the
-// process's resident peak during our decode. Skipped without vipsthumbnail. And a 256 x 256 map
+// process's resident peak during our decode. Skipped without vipsthumbnail. The same for TIFF
+// Earth images past the budget of a picture decoded whole, read by strips: a 21600 x 10800
+// 8-bit RGB one (LZW, strips of 16 rows) and a 16384 x 8192 16-bit RGBA one (uncompressed, as
+// Qt's encoder writes it). And a 256 x 256 map
 // tile, RGB and palette, decoded at its own size (qt_us: Qt's decoder alone on the same file).
 #include "services/modGDIPlus.h"
 #include "views3d/modCatalogosCielo.h"
 
 #include "../tests/support/apoyo_imagenes.h"
+#include "../tests/support/apoyo_tiff.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -295,6 +299,54 @@ void ContraVips(benchmark::State& state, QString (*archivo)()) {
     state.counters["pico_total_MB"] = picoTotal;
 }
 
+// ---- TIFF Earth images past the budget of a picture decoded whole, against vipsthumbnail ----
+
+// A 21600 x 10800 8-bit RGB Earth map, LZW in strips of 16 rows as tiffcp and ImageMagick
+// write them, with detail everywhere (made once).
+QString TiffRgb21600() {
+    static const QString ruta = [] {
+        apoyo_tiff::ClaseTiff c;
+        c.compresion = COMPRESSION_LZW;
+        c.filasTira = 16;
+        const QString r = gDir->filePath(QStringLiteral("tierra_rgb_lzw_21600x10800.tif"));
+        const bool ok = apoyo_tiff::EscribirTiffPorFilas(r, c, 21600, 10800, [](std::uint32_t y, std::vector<std::uint32_t>& f) {
+            for (std::uint32_t x = 0; x < 21600; ++x) {
+                f[x * 3] = (x * 3 + y) & 255;
+                f[x * 3 + 1] = (x ^ (y * 5)) & 255;
+                f[x * 3 + 2] = (y + (x >> 3)) & 255;
+            }
+        });
+        return ok ? r : QString();
+    }();
+    return ruta;
+}
+
+// A 16384 x 8192 16-bit RGBA one (unassociated alpha, uncompressed in 4 MB strips, as Qt's
+// encoder writes it: 1 GiB), transparent in places (made once).
+QString TiffRgba16_16384() {
+    static const QString ruta = [] {
+        apoyo_tiff::ClaseTiff c;
+        c.bits = 16;
+        c.muestras = 4;
+        c.extras = {EXTRASAMPLE_UNASSALPHA};
+        c.filasTira = 32;
+        const QString r = gDir->filePath(QStringLiteral("tierra_rgba16_16384x8192.tif"));
+        const bool ok = apoyo_tiff::EscribirTiffPorFilas(r, c, 16384, 8192, [](std::uint32_t y, std::vector<std::uint32_t>& f) {
+            for (std::uint32_t x = 0; x < 16384; ++x) {
+                f[x * 4] = (x * 37 + y * 11) & 0xFFFF;
+                f[x * 4 + 1] = ((x ^ y) * 97) & 0xFFFF;
+                f[x * 4 + 2] = (y * 53 + (x >> 2)) & 0xFFFF;
+                f[x * 4 + 3] = ((x >> 6) + (y >> 6)) % 3 == 0 ? 0 : (x * 251 + y) & 0xFFFF;
+            }
+        });
+        return ok ? r : QString();
+    }();
+    return ruta;
+}
+
+void BM_TiffTierraRgbLzw21600_Globo(benchmark::State& state) { ContraVips(state, TiffRgb21600); }
+void BM_TiffTierraRgba16_16384_Globo(benchmark::State& state) { ContraVips(state, TiffRgba16_16384); }
+
 void BM_PngTierraRgb16384_Globo(benchmark::State& state) {
     ContraVips(state, [] { return Tierra16384().rgb; });
 }
@@ -377,6 +429,8 @@ BENCHMARK(BM_TeselaPaleta256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngTierraRgb16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_PngTierraGris16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_PngTierraPaleta16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_TiffTierraRgbLzw21600_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_TiffTierraRgba16_16384_Globo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

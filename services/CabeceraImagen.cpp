@@ -346,8 +346,8 @@ std::int64_t Acotado(std::uint64_t v) { return static_cast<std::int64_t>(std::mi
 
 // Tags of the first directory that tell its size and its strips or tiles.
 enum EtiquetaTiff : std::uint16_t {
-    ANCHO = 256, ALTO = 257, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278, PLANOS = 284,
-    ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324,
+    ANCHO = 256, ALTO = 257, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278, BYTES_TIRAS = 279,
+    PLANOS = 284, ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324, BYTES_MOSAICOS = 325,
 };
 
 // A directory holds at most this many fields: a classic one cannot count more, and a BigTIFF
@@ -367,8 +367,8 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
         CampoTiff c;
         if (!l.Numero(e, 2, etiqueta)) return Estructura::Danada;
         if (etiqueta != ANCHO && etiqueta != ALTO && etiqueta != POSICIONES_TIRAS && etiqueta != MUESTRAS &&
-            etiqueta != FILAS_TIRA && etiqueta != PLANOS && etiqueta != ANCHO_MOSAICO && etiqueta != ALTO_MOSAICO &&
-            etiqueta != POSICIONES_MOSAICOS)
+            etiqueta != FILAS_TIRA && etiqueta != BYTES_TIRAS && etiqueta != PLANOS && etiqueta != ANCHO_MOSAICO &&
+            etiqueta != ALTO_MOSAICO && etiqueta != POSICIONES_MOSAICOS && etiqueta != BYTES_MOSAICOS)
             continue;
         if (!l.Numero(e + 2, 2, c.tipo) || !l.Numero(e + 4, enLinea, c.cuenta)) return Estructura::Danada;
         const std::int64_t bytes = MultiplicarSaturado(BytesTipoTiff(c.tipo), Acotado(c.cuenta));
@@ -400,8 +400,15 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
         tiff.Mosaico ? MultiplicarSaturado(Pasos(ancho, ValorTiff(l, campos[ANCHO_MOSAICO], 0)),
                                            Pasos(alto, ValorTiff(l, campos[ALTO_MOSAICO], 0)))
                      : Pasos(alto, ValorTiff(l, campos[FILAS_TIRA], alto));
-    tiff.Trozos = std::max(MultiplicarSaturado(porPlano, std::max<std::int64_t>(planos, 1)), Acotado(posiciones.cuenta));
-    return tiff.Trozos > MAX_TROZOS_TIFF ? Estructura::Desmedida : Estructura::Completa;
+    const std::int64_t necesarios = MultiplicarSaturado(porPlano, std::max<std::int64_t>(planos, 1));
+    tiff.Trozos = std::max(necesarios, Acotado(posiciones.cuenta));
+    if (tiff.Trozos > MAX_TROZOS_TIFF) return Estructura::Desmedida;
+    // Fewer strips or tiles than the picture needs (a table cut short, a height patched): the
+    // decoder would paint the rest from whatever it finds, or from nothing.
+    const CampoTiff& bytes = campos[tiff.Mosaico ? BYTES_MOSAICOS : BYTES_TIRAS];
+    if (Acotado(posiciones.cuenta) < necesarios || (bytes.presente && Acotado(bytes.cuenta) < necesarios))
+        return Estructura::Danada;
+    return Estructura::Completa;
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 //   coding has no such floor);
 // - an uncompressed BMP shorter than its rows;
 // - a TIFF whose first directory, or the offsets of its strips or tiles, lie past the end of
-//   the file, or whose directories loop.
+//   the file, whose directories loop, or whose table of strips or tiles (offsets, and byte
+//   counts where it has them) holds fewer than its size needs: a table cut short, or a height
+//   patched past its strips, which a decoder would fill from whatever it finds.
 // They also refuse a structure that would cost its decoder far more than any real encoder's
 // file does (the limits below): the decoders keep every comment, text and colour profile they
 // meet, pass over every block once per scan, and spend microseconds on each strip or tile of a
@@ -165,7 +167,8 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr, bool aritmetica 
 // The TIFF (classic or BigTIFF, either byte order) read from the device's position 0: the
 // directory chain, which must end without a loop within MAX_DIRECTORIOS_TIFF, and the first
 // directory, which must lie in the file with its strip or tile offsets and declare a size and
-// at most MAX_TROZOS_TIFF strips or tiles. Directories after the first are counted, not read:
+// at most MAX_TROZOS_TIFF strips or tiles, and at least as many offsets and byte counts as its
+// size needs (Danada with fewer). Directories after the first are counted, not read:
 // one whose place is past the end of the file ends the chain, as the decoder ends it.
 Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
 // The logical screen a GIF declares in its first 10 bytes: the picture its decoder paints the

@@ -1,10 +1,10 @@
 // Rows of a picture averaged, one at a time as a decoder gives them, straight into a smaller
 // RGBA output (the layout services/modGDIPlus.h documents: rows top to bottom, R G B A, not
 // premultiplied), so that a decoder holds the output and a few rows, never the whole source.
-// Every picture the image services scale goes through it: the PNG reader (services/LectorPng)
-// and the BMP reader (services/LectorBmp) hand it their rows as they read them, and
-// services/modGDIPlus the rows of a picture decoded whole (TIFF, GIF, an interlaced PNG, a
-// BMP too wide to be read by rows).
+// Every picture the image services scale goes through it: the PNG, BMP and TIFF readers
+// (services/LectorPng, services/LectorBmp, services/LectorTiff) hand it their rows as they read
+// them, and services/modGDIPlus the rows of a picture decoded whole (GIF, an interlaced PNG, a
+// BMP too wide to be read by rows, a TIFF left to Qt's decoder).
 //
 // Each output pixel is the mean of the source area it covers, weighted by the exact fraction of
 // each source pixel inside it, in integer sums (no rounding until the pixel is written, halves

@@ -3,6 +3,7 @@
 #include "services/CabeceraImagen.h"
 #include "services/LectorBmp.h"
 #include "services/LectorPng.h"
+#include "services/LectorTiff.h"
 #include "services/ReduccionFilas.h"
 
 #include "platform/ArchivoRegular.h"
@@ -155,6 +156,8 @@ struct ImagenAbierta {
     CabeceraImagen::InfoJpeg jpeg;
     CabeceraImagen::InfoBmp bmp;
     CabeceraImagen::InfoTiff tiff;
+    LectorTiff::Examen lecturaTiff;  // what libtiff reads of its first directory
+    bool tiffPorTrozos = false;      // read by LectorTiff at the size asked for (Destino decides)
     QSize pantallaGif;
     QSize enorme;  // the size a file past CabeceraImagen::MAX_PIXELES declares
     QSize bmpLeida;  // the size a BMP is read at: the output's, or its own when read whole and scaled after
@@ -199,6 +202,18 @@ struct ImagenAbierta {
         if (e == Estructura::Danada || !archivo.seek(0)) {
             Fallar(FalloImagen::Danada, QStringLiteral("its data cannot fill the image it declares"));
             return;
+        }
+        // A TIFF's kind, as libtiff reads its first directory.
+        if (f == Formato::Tiff) {
+            lecturaTiff = LectorTiff::Examinar(archivo);
+            if (lecturaTiff.Estructura == Estructura::NoAdmitida) {
+                Fallar(FalloImagen::Formato, QStringLiteral("a kind of tiff no decoder here reads (%1)").arg(lecturaTiff.Detalle));
+                return;
+            }
+            if (lecturaTiff.Estructura != Estructura::Completa || !archivo.seek(0)) {
+                Fallar(FalloImagen::Danada, lecturaTiff.Detalle);
+                return;
+            }
         }
         formato = f;
         fallo = FalloImagen::Ninguno;
@@ -255,6 +270,7 @@ struct ImagenAbierta {
     QSize Tamano() {
         if (formato == Formato::Bmp) return bmp.Tamano;
         if (formato == Formato::Png) return png.Tamano;
+        if (formato == Formato::Tiff) return lecturaTiff.Tamano;
         const QSize s = lector.size();
         if (formato != Formato::Gif || !s.isValid()) return s;
         return s.expandedTo(pantallaGif);
@@ -298,6 +314,10 @@ struct ImagenAbierta {
     QSize Destino(QSize original, int maxAncho, int maxAlto) {
         const bool entera = maxAncho == 0 && maxAlto == 0;
         QSize destino = entera ? original : TamanoEscalado(original.width(), original.height(), maxAncho, maxAlto);
+        if (TiffCabePorTrozos(original, destino)) {
+            tiffPorTrozos = true;
+            return destino;
+        }
         // Read row by row, a PNG holds only its RGBA output (and a few source rows).
         const int bytesPixel = PngPorFilas() ? 4 : BytesPixel();
         QSize decodificado = original;  // the picture the decoder builds
@@ -336,20 +356,37 @@ struct ImagenAbierta {
         return destino;
     }
 
-    // Whether the file is read here (services/LectorPng, services/LectorBmp) rather than by
-    // Qt's decoder: every PNG and every BMP.
-    bool PorFilas() const { return formato == Formato::Png || formato == Formato::Bmp; }
+    // Whether a TIFF is read by strips or tiles straight into destino (services/LectorTiff):
+    // every kind but those left to Qt's decoder, when the output, the averaging's sums and
+    // what the reader holds beside them fit the budget. One that does not (a strip holding
+    // most of a large picture) is decoded whole as before, where that fits.
+    bool TiffCabePorTrozos(QSize original, QSize destino) const {
+        if (formato != Formato::Tiff || lecturaTiff.ViaQt) return false;
+        const bool escalada = destino != original;
+        if (escalada && !ReduccionFilas::Cabe(original, destino)) return false;
+        const std::int64_t salida = BytesImagen(destino, 4);
+        std::int64_t aparte = lecturaTiff.BytesAparte;
+        if (escalada)
+            aparte = CabeceraImagen::SumarSaturado(aparte, ReduccionFilas::BytesAparte(ReduccionFilas::Canales::Rgba, original, destino));
+        return salida <= MEMORIA_MAXIMA_PIXELES && CabeceraImagen::SumarSaturado(salida, aparte) <= MEMORIA_MAXIMA_DECODIFICACION;
+    }
+
+    // Whether the file is read here (services/LectorPng, services/LectorBmp,
+    // services/LectorTiff) rather than by Qt's decoder: every PNG and every BMP, and a TIFF
+    // Destino found to be read by strips or tiles.
+    bool PorFilas() const { return formato == Formato::Png || formato == Formato::Bmp || tiffPorTrozos; }
 
     // The size a file PorFilas is read at for the size Destino gave: the output's, but an
     // interlaced PNG's own and a BMP's bmpLeida.
     QSize TamanoLeido(QSize destino, QSize original) const {
         if (formato == Formato::Bmp) return bmpLeida;
-        return PngPorFilas() ? destino : original;
+        return PngPorFilas() || tiffPorTrozos ? destino : original;
     }
 
     // Reads a file PorFilas into RGBA bytes of leido (TamanoLeido).
     bool LeerPorFilas(QSize leido, std::vector<std::uint8_t>& salida, QString& detalle) {
         if (formato == Formato::Bmp) return LectorBmp::LeerRGBA(archivo, bmp, leido, salida, detalle);
+        if (formato == Formato::Tiff) return LectorTiff::LeerRGBA(archivo, leido, salida, detalle);
         return LectorPng::LeerRGBA(archivo, leido, salida, detalle);
     }
 };

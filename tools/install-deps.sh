@@ -3,9 +3,10 @@
 # Quick when everything is already there.
 set -euo pipefail
 packages=(cmake g++ make
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-image-formats-plugins libpng-dev
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-image-formats-plugins libpng-dev libtiff-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  libvips-tools  # vipsthumbnail: the image benchmarks time it on the same files
   zlib1g-dev
   xvfb xauth tzdata fonts-dejavu-core
   locales qt6-translations-l10n)

@@ -7,6 +7,7 @@
 
 #include "apoyo_imagenes.h"
 #include "apoyo_proceso_hijo.h"
+#include "apoyo_tiff.h"
 #include "apoyo_tuberia.h"
 
 #include <QBuffer>
@@ -432,7 +433,7 @@ TEST_F(GDIPlus, UnaTuberiaNoSeEspera) {
 
 // The sizes the program meets, decoded to the size the caller asks for: the globe's 8192 x 4096
 // and the viewer's 4096 x 2048. PNGs of every kind are read row by row at that size, JPEGs at
-// the reduction that reaches it, BMPs row by row into that size; TIFF and GIF whole.
+// the reduction that reaches it, BMPs row by row and TIFFs by strips into that size; GIFs whole.
 TEST_F(GDIPlus, CadaTamanoSeDecodificaAlTamanoPedido) {
     using namespace apoyo_imagenes;
     const QSize visor(4096, 2048), globo(8192, 4096);
@@ -511,8 +512,10 @@ TEST_F(GDIPlus, ElPresupuestoSePesaAntesDeDecodificar) {
         {"gris16_43200x21600.png", PngNegro(43200, 21600, 0, 16), {43200, 21600}, {8192, 4096}},
         // Past CabeceraImagen::MAX_PIXELES whatever the memory it would take.
         {"gris16_60000x30000.png", PngNegro(60000, 30000, 0, 16), {60000, 30000}, fallo},
+        // TIFFs are read by strips or tiles at the size asked for, whatever their own.
         {"tiff_8192x8192.tif", TiffQueDiceMedir(8192, 8192), {8192, 8192}, {4096, 4096}},
-        {"tiff_8193x8192.tif", TiffQueDiceMedir(8193, 8192), {8193, 8192}, fallo},
+        {"tiff_8193x8192.tif", TiffQueDiceMedir(8193, 8192), {8193, 8192}, {4096, 4096}},
+        {"tiff_21600x10800.tif", TiffQueDiceMedir(21600, 10800), {21600, 10800}, {8192, 4096}},
         {"gif_8192x8192.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8192)), {8192, 8192}, {4096, 4096}},
         {"gif_8192x8193.gif", GifLiso(4, 4, qRgb(1, 2, 3), QSize(8192, 8193)), {8192, 8193}, fallo},
         // A JPEG of 2^30 pixels at 1/8 takes 4096 x 4096: it fits.
@@ -1825,6 +1828,306 @@ TEST_F(GDIPlus, LasClasesDeBmpQueNingunLectorLeeSonDeFormatoNoLeido) {
         EXPECT_EQ(ExaminarImagen(ruta, 4, 4).Fallo, FalloImagen::Formato) << c.nombre;
         EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
         EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+    }
+}
+
+// ---- TIFF read by strips and tiles ---------------------------------------------------------
+
+// Samples of a picture of ancho x alto, canales a pixel, each row's samples its row number (and
+// the channel) spread over the depth: rows constant across, so that their exact mean is known
+// from a column alone.
+std::vector<std::uint32_t> FilasConstantes(std::uint32_t ancho, std::uint32_t alto, int canales) {
+    std::vector<std::uint32_t> m(std::size_t{ancho} * alto * canales);
+    for (std::uint32_t y = 0; y < alto; ++y)
+        for (std::size_t i = 0; i < std::size_t{ancho} * canales; ++i)
+            m[std::size_t{y} * ancho * canales + i] = (y * 7 + (i % canales) * 50) & 255;
+    return m;
+}
+
+// A TIFF past the budget of a picture decoded whole (8193 x 8192 at 4 bytes a pixel is more
+// than 256 MiB) is read by strips straight into the size asked for: examined as decodable, its
+// size told, every output pixel the exact mean of its area. Decoded whole it was refused as
+// too large. At its own size it is still too large.
+TEST_F(GDIPlus, UnTiffMayorQueElPresupuestoSeLeePorTiras) {
+    using apoyo_tiff::ClaseTiff;
+    constexpr std::uint32_t ancho = 8193, alto = 8192;
+    ClaseTiff gris;
+    gris.fotometrica = PHOTOMETRIC_MINISBLACK;
+    gris.muestras = 1;
+    gris.compresion = COMPRESSION_ADOBE_DEFLATE;
+    gris.filasTira = 64;
+    ClaseTiff rgb = gris;
+    rgb.fotometrica = PHOTOMETRIC_RGB;
+    rgb.muestras = 3;
+    rgb.filasTira = 16;
+    const QSize globo(8192, 4096);
+    for (const ClaseTiff& c : {gris, rgb}) {
+        const std::string nombre = c.muestras == 1 ? "gris_8193x8192.tif" : "rgb_8193x8192.tif";
+        const QString ruta = Ruta(nombre.c_str());
+        ASSERT_TRUE(apoyo_tiff::EscribirTiffPorFilas(ruta, c, ancho, alto, [&c](std::uint32_t y, std::vector<std::uint32_t>& fila) {
+            const std::vector<std::uint32_t> una = FilasConstantes(1, 1, c.muestras);
+            for (std::size_t i = 0; i < fila.size(); ++i) fila[i] = (y * 7 + una[i % c.muestras]) & 255;
+        })) << nombre;
+        const QSize destino = TamanoEscalado(ancho, alto, globo.width(), globo.height());
+        const ExamenImagen e = ExaminarImagen(ruta, globo.width(), globo.height());
+        EXPECT_EQ(e.Fallo, FalloImagen::Ninguno) << nombre;
+        EXPECT_EQ(e.Destino, destino) << nombre;
+        int w = 0, h = 0;
+        ASSERT_TRUE(TamanoImagen(ruta, w, h)) << nombre;
+        EXPECT_EQ(QSize(w, h), QSize(ancho, alto)) << nombre;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, globo.width(), globo.height(), w, h, b)) << nombre << ": "
+                                                                                          << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), destino) << nombre;
+        // The rows are constant across: the exact mean of a column of them is every column's.
+        std::vector<std::uint8_t> columna;
+        const std::vector<std::uint32_t> m = FilasConstantes(1, alto, c.muestras);
+        for (std::uint32_t y = 0; y < alto; ++y) {
+            for (int k = 0; k < 3; ++k) columna.push_back(static_cast<std::uint8_t>(m[y * c.muestras + (c.muestras == 1 ? 0 : k)]));
+            columna.push_back(255);
+        }
+        const std::vector<std::uint8_t> exacta = MediaExacta(columna, QSize(1, alto), QSize(1, h));
+        std::vector<std::uint8_t> esperada;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) esperada.insert(esperada.end(), exacta.begin() + y * 4, exacta.begin() + y * 4 + 4);
+        EXPECT_TRUE(b == esperada) << nombre << ": first difference at " << PrimeraDiferencia(b, esperada);
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
+        EsperarRechazo(ruta, {ancho, alto}, FalloImagen::Tamano, nombre.c_str());
+    }
+}
+
+// Grey with alpha, 8 or 16 bits, associated (premultiplied) or not, white 0 or black 0: the
+// alpha is kept (Qt's decoder dropped it), the grey is the file's (16 bits rounded to 8,
+// premultiplied ones divided by their alpha), at its own size and averaged, strips or tiles.
+TEST_F(GDIPlus, UnTiffGrisConAlfaConservaElAlfa) {
+    using apoyo_tiff::ClaseTiff;
+    constexpr std::uint32_t ancho = 20, alto = 12;
+    // Levels whose premultiplication is exact: alpha 0, a fifth, a third and all; greys that
+    // alpha divides.
+    const std::uint32_t alfas8[] = {0, 51, 85, 255}, alfas16[] = {0, 13107, 21845, 65535};
+    struct Caso {
+        const char* nombre;
+        std::uint16_t bits, fotometrica, extra;
+        std::uint32_t mosaico;
+    };
+    const Caso casos[] = {
+        {"gris_alfa_8.tif", 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, 0},
+        {"gris_alfa_8_asociada.tif", 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, 0},
+        {"gris_alfa_8_blanco_cero.tif", 8, PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_UNASSALPHA, 0},
+        {"gris_alfa_16.tif", 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, 0},
+        {"gris_alfa_16_asociada.tif", 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, 0},
+        {"gris_alfa_8_mosaicos.tif", 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, 16},
+    };
+    for (const Caso& c : casos) {
+        ClaseTiff clase;
+        clase.fotometrica = c.fotometrica;
+        clase.bits = c.bits;
+        clase.muestras = 2;
+        clase.extras = {c.extra};
+        clase.compresion = COMPRESSION_LZW;
+        clase.filasTira = 5;
+        clase.anchoMosaico = clase.altoMosaico = c.mosaico;
+        const bool asociada = c.extra == EXTRASAMPLE_ASSOCALPHA;
+        const std::uint32_t maximo = c.bits == 8 ? 255 : 65535;
+        std::vector<std::uint32_t> muestras;
+        std::vector<std::uint8_t> esperada;
+        for (std::uint32_t i = 0; i < ancho * alto; ++i) {
+            const std::uint32_t a = (c.bits == 8 ? alfas8 : alfas16)[i % 4];
+            const std::uint32_t g = (i * 37 % (maximo / 15)) * 15;  // a multiple of 3 and 5
+            std::uint32_t guardado = asociada ? g * a / maximo : g;
+            if (c.fotometrica == PHOTOMETRIC_MINISWHITE) guardado = maximo - guardado;
+            muestras.insert(muestras.end(), {guardado, a});
+            const auto ocho = [&c](std::uint32_t v) { return static_cast<std::uint8_t>(c.bits == 8 ? v : (v * 2 + 257) / 514); };
+            const std::uint8_t g8 = asociada && a == 0 ? 0 : ocho(g);
+            esperada.insert(esperada.end(), {g8, g8, g8, ocho(a)});
+        }
+        const QString ruta = Ruta(c.nombre);
+        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, clase, ancho, alto, muestras)) << c.nombre;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
+        EXPECT_TRUE(b == esperada) << c.nombre << ": first difference at " << PrimeraDiferencia(b, esperada);
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 7, 7, w, h, b)) << c.nombre;
+        const std::vector<std::uint8_t> exacta = MediaExacta(esperada, QSize(ancho, alto), QSize(w, h));
+        EXPECT_TRUE(b == exacta) << c.nombre << " averaged: first difference at " << PrimeraDiferencia(b, exacta);
+    }
+}
+
+// A TIFF whose strips or tiles hold fewer rows than its height says is damaged: a strip table
+// cut short, a height patched past its strips (found from its structure, before a decoder
+// fills the rest with whatever it finds), or a single strip whose data ends before the rows do
+// (found by the decode), uncompressed or LZW, strips or tiles.
+TEST_F(GDIPlus, UnTiffConTirasDeMenosEstaDanado) {
+    using apoyo_tiff::ClaseTiff;
+    constexpr std::uint32_t ancho = 16, alto = 64;
+    ClaseTiff tiras;
+    tiras.fotometrica = PHOTOMETRIC_MINISBLACK;
+    tiras.muestras = 1;
+    tiras.filasTira = 8;
+    ClaseTiff una = tiras;
+    una.filasTira = alto;
+    ClaseTiff unaLzw = una;
+    unaLzw.compresion = COMPRESSION_LZW;
+    ClaseTiff mosaicos = tiras;
+    mosaicos.anchoMosaico = mosaicos.altoMosaico = 16;
+    std::vector<std::uint32_t> muestras(std::size_t{ancho} * alto);
+    for (std::size_t i = 0; i < muestras.size(); ++i) muestras[i] = (i * 13) & 255;
+    const QByteArray bytesTiras = apoyo_tiff::BytesTiff(tiras, ancho, alto, muestras);
+    ASSERT_FALSE(bytesTiras.isEmpty());
+    // Half the strip table (its offsets and counts), or its offsets alone.
+    QByteArray tablaCortada = bytesTiras, posicionesCortadas = bytesTiras;
+    ASSERT_TRUE(apoyo_tiff::CambiarCuentaTiff(tablaCortada, TIFFTAG_STRIPOFFSETS, 4));
+    ASSERT_TRUE(apoyo_tiff::CambiarCuentaTiff(tablaCortada, TIFFTAG_STRIPBYTECOUNTS, 4));
+    ASSERT_TRUE(apoyo_tiff::CambiarCuentaTiff(posicionesCortadas, TIFFTAG_STRIPOFFSETS, 7));
+    // Twice the height: strips for half the rows.
+    const auto dobleAlto = [](QByteArray t, bool unaTira) {
+        apoyo_tiff::CambiarValorTiff(t, TIFFTAG_IMAGELENGTH, 2 * alto);
+        if (unaTira) apoyo_tiff::CambiarValorTiff(t, TIFFTAG_ROWSPERSTRIP, 0xFFFFFFFFu);
+        return t;
+    };
+    QByteArray mosaicosCortados = apoyo_tiff::BytesTiff(mosaicos, ancho, alto, muestras);
+    ASSERT_TRUE(apoyo_tiff::CambiarCuentaTiff(mosaicosCortados, TIFFTAG_TILEOFFSETS, 3));
+    ASSERT_TRUE(apoyo_tiff::CambiarCuentaTiff(mosaicosCortados, TIFFTAG_TILEBYTECOUNTS, 3));
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        bool porSuEstructura;  // found before decoding (ExaminarImagen tells)
+    };
+    const Caso casos[] = {
+        {"tabla_cortada.tif", tablaCortada, true},
+        {"posiciones_cortadas.tif", posicionesCortadas, true},
+        {"alto_parcheado.tif", dobleAlto(bytesTiras, false), true},
+        {"mosaicos_cortados.tif", mosaicosCortados, true},
+        {"una_tira_alto_parcheado.tif", dobleAlto(apoyo_tiff::BytesTiff(una, ancho, alto, muestras), true), false},
+        {"una_tira_lzw_alto_parcheado.tif", dobleAlto(apoyo_tiff::BytesTiff(unaLzw, ancho, alto, muestras), true), false},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        for (const QSize maximo : {QSize(ancho, 2 * alto), QSize(8, 8)}) EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+        if (c.porSuEstructura) {
+            EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, FalloImagen::Danada) << c.nombre;
+        }
+    }
+    // The file whole reads.
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes("entera.tif", bytesTiras), w, h, b)) << UltimoErrorGDIP.toStdString();
+}
+
+// Kinds of TIFF no decoder here reads (32-bit integer samples, grey or RGB; a compression
+// libtiff does not know or was built without) are refused as a kind not read, by every
+// operation, before any pixel: not as damaged.
+TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
+    using apoyo_tiff::ClaseTiff;
+    ClaseTiff gris32;
+    gris32.fotometrica = PHOTOMETRIC_MINISBLACK;
+    gris32.bits = 32;
+    gris32.muestras = 1;
+    ClaseTiff rgb32 = gris32;
+    rgb32.fotometrica = PHOTOMETRIC_RGB;
+    rgb32.muestras = 3;
+    ClaseTiff rgb;
+    const std::vector<std::uint32_t> muestras(8 * 4 * 3, 1000);
+    const QByteArray base = apoyo_tiff::BytesTiff(rgb, 8, 4, muestras);
+    QByteArray desconocida = base, jpeg2000 = base;
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(desconocida, TIFFTAG_COMPRESSION, 60000));
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(jpeg2000, TIFFTAG_COMPRESSION, 34712));
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"gris_32_bits.tif", apoyo_tiff::BytesTiff(gris32, 8, 4, muestras)},
+        {"rgb_32_bits.tif", apoyo_tiff::BytesTiff(rgb32, 8, 4, muestras)},
+        {"compresion_desconocida.tif", desconocida},
+        {"compresion_jpeg2000.tif", jpeg2000},
+    };
+    for (const auto& [nombre, bytes] : casos) {
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, bytes);
+        EsperarRechazo(ruta, {8, 4}, FalloImagen::Formato, nombre);
+        EXPECT_EQ(ExaminarImagen(ruta, 8, 4).Fallo, FalloImagen::Formato) << nombre;
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
+        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
+    }
+}
+
+// Tiled TIFFs as tiffcp -t and ImageMagick write them (tiles of 256 x 256, larger than the
+// picture on a side or both; of 16 x 16), of every common kind, give the pixels the same
+// picture gives in strips (Qt's decoder's, where it reads that kind), at their own size and
+// averaged. Qt's decoder refused tiles larger than the picture.
+TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
+    using apoyo_tiff::ClaseTiff;
+    const auto clase = [](std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
+                          std::vector<std::uint16_t> extras = {}) {
+        ClaseTiff c;
+        c.fotometrica = fotometrica;
+        c.bits = bits;
+        c.muestras = muestras;
+        c.extras = std::move(extras);
+        c.compresion = COMPRESSION_LZW;
+        return c;
+    };
+    std::vector<std::uint16_t> paleta;
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 256; ++i) paleta.push_back(static_cast<std::uint16_t>(((i * (k + 3) * 41) & 255) * 257));
+    ClaseTiff conPaleta = clase(PHOTOMETRIC_PALETTE, 8, 1);
+    conPaleta.paleta = paleta;
+    struct Caso {
+        const char* nombre;
+        ClaseTiff c;
+        bool deQt;  // Qt's decoder reads the picture in strips: its pixels are the reference
+    };
+    const Caso casos[] = {
+        {"rgb_8", clase(PHOTOMETRIC_RGB, 8, 3), true},
+        {"rgba_8", clase(PHOTOMETRIC_RGB, 8, 4, {EXTRASAMPLE_UNASSALPHA}), true},
+        {"rgba_8_asociada", clase(PHOTOMETRIC_RGB, 8, 4, {EXTRASAMPLE_ASSOCALPHA}), true},
+        {"gris_8", clase(PHOTOMETRIC_MINISBLACK, 8, 1), true},
+        {"gris_16", clase(PHOTOMETRIC_MINISBLACK, 16, 1), true},
+        {"gris_1", clase(PHOTOMETRIC_MINISWHITE, 1, 1), true},
+        {"gris_4", clase(PHOTOMETRIC_MINISBLACK, 4, 1), true},
+        {"paleta_8", conPaleta, true},
+        {"rgb_16", clase(PHOTOMETRIC_RGB, 16, 3), true},
+        {"rgba_16", clase(PHOTOMETRIC_RGB, 16, 4, {EXTRASAMPLE_UNASSALPHA}), true},
+        {"gris_alfa_8", clase(PHOTOMETRIC_MINISBLACK, 8, 2, {EXTRASAMPLE_UNASSALPHA}), false},
+    };
+    const QSize tamanos[] = {{300, 200}, {100, 70}, {40, 30}};
+    const std::uint32_t lados[] = {256, 16};
+    std::mt19937 azar(52);
+    for (const Caso& c : casos) {
+        for (const QSize t : tamanos) {
+            std::vector<std::uint32_t> muestras(static_cast<std::size_t>(t.width()) * t.height() * c.c.muestras);
+            const std::uint32_t limite = c.c.bits >= 16 ? 65536 : 1u << c.c.bits;
+            for (auto& v : muestras) v = azar() % limite;
+            const std::string base = std::string(c.nombre) + "_" + std::to_string(t.width()) + "x" + std::to_string(t.height());
+            const QString enTiras = Ruta((base + "_tiras.tif").c_str());
+            ASSERT_TRUE(apoyo_tiff::EscribirTiff(enTiras, c.c, t.width(), t.height(), muestras)) << base;
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> referencia;
+            ASSERT_TRUE(ObtenerBytesRGBA(enTiras, w, h, referencia)) << base << ": " << UltimoErrorGDIP.toStdString();
+            if (c.deQt) {
+                const std::vector<std::uint8_t> qt = apoyo_imagenes::BytesRGBA(QImageReader(enTiras, "tiff").read());
+                EXPECT_TRUE(referencia == qt) << base << " in strips: first difference at " << PrimeraDiferencia(referencia, qt);
+            }
+            for (const std::uint32_t lado : lados) {
+                ClaseTiff mosaicos = c.c;
+                mosaicos.anchoMosaico = mosaicos.altoMosaico = lado;
+                const std::string nombre = base + "_mosaicos_" + std::to_string(lado) + ".tif";
+                const QString ruta = Ruta(nombre.c_str());
+                ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, mosaicos, t.width(), t.height(), muestras)) << nombre;
+                std::vector<std::uint8_t> b;
+                ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre << ": " << UltimoErrorGDIP.toStdString();
+                ASSERT_EQ(QSize(w, h), t) << nombre;
+                EXPECT_TRUE(b == referencia) << nombre << ": first difference at " << PrimeraDiferencia(b, referencia);
+                const QSize maximo(t.width() * 3 / 7, t.height() * 3 / 7);
+                ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << nombre;
+                const std::vector<std::uint8_t> exacta = MediaExacta(referencia, t, QSize(w, h));
+                EXPECT_TRUE(b == exacta) << nombre << " averaged: first difference at " << PrimeraDiferencia(b, exacta);
+            }
+        }
     }
 }
 

@@ -1,0 +1,65 @@
+// A TIFF read with libtiff a strip or a tile at a time straight into the program's RGBA bytes
+// (the layout services/modGDIPlus.h documents: rows top to bottom, R G B A, not
+// premultiplied), at the image's own size or scaled down by the averaging every picture is
+// scaled by (services/ReduccionFilas). Only the output is held whole, with a band of rows and
+// the strip or tile libtiff is decoding beside it: a 21600 × 10800 RGB Earth map or a
+// 16384 × 8192 16-bit RGBA one reaches the globe's 8192 × 4096 within the memory of the
+// picture it gives and a few megabytes.
+//
+// - The first directory is read, as Qt's TIFF decoder reads it, and every pixel comes out as
+//   that decoder gives it once converted to RGBA: the kinds it reads sample by sample (1-bit
+//   and 8-bit grey, 8-bit palette, 16-bit grey, 16-bit RGB and RGBA, associated alpha or not)
+//   from the rows libtiff decodes, and the rest through libtiff's RGBA interface
+//   (TIFFRGBAImageGet, a band of strips or a row of tiles at a time, in the file's own
+//   orientation, as Qt asks for it): 8-bit RGB and RGBA, YCbCr, CMYK, CIE L*a*b*, grey and
+//   palette of 2 and 4 bits, and whatever else that interface converts. Where libtiff hands
+//   over premultiplied colours (associated alpha, and unassociated 8-bit alpha, which it
+//   premultiplies), they are divided back as Qt divides them.
+// - Grey with alpha (8 or 16 bits a sample, the alpha associated or not) keeps its alpha,
+//   which Qt's decoder drops: its grey levels are the file's (16 bits rounded to 8, to
+//   nearest; associated ones divided by alpha first).
+// - Tiles of any size, as tiffcp -t and ImageMagick write them, where Qt's decoder refuses
+//   tiles larger than the picture or not a multiple of 16.
+// - Samples of floating point are left to Qt's decoder, which reads the whole picture
+//   (ViaQt): this reader does not convert them.
+// - A kind libtiff cannot read (32-bit integer samples, a compression it was built without, a
+//   photometric interpretation its RGBA interface does not convert) is refused as such
+//   (NoAdmitida), before any pixel is read. A strip or tile libtiff fails to decode, or one it
+//   reports an error on, refuses the file whole: never a partly painted picture. libtiff's
+//   messages never reach the standard error (its process-wide handlers are cleared once).
+#pragma once
+
+#include "services/CabeceraImagen.h"
+
+#include <QIODevice>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace LectorTiff {
+
+// The largest block libtiff may allocate at once while reading (a strip's compressed bytes,
+// its tables): the image services' whole decode budget.
+inline constexpr std::int64_t BYTES_MAXIMOS_ASIGNACION = std::int64_t{384} << 20;
+
+// What libtiff's reading of the first directory says of the file.
+struct Examen {
+    CabeceraImagen::Estructura Estructura = CabeceraImagen::Estructura::Danada;  // Completa, NoAdmitida or Danada
+    QSize Tamano;                  // pixels
+    bool ViaQt = false;            // a kind left to Qt's decoder (samples of floating point)
+    std::int64_t BytesAparte = 0;  // what a read holds beside its output and the averaging's sums
+    QString Detalle;               // why, when it is not Completa (libtiff's words, in English)
+};
+
+// Reads the TIFF's first directory on archivo, from its start (the device is left anywhere).
+Examen Examinar(QIODevice& archivo);
+
+// Reads the TIFF on archivo, from its start, into destino.width() × destino.height() RGBA
+// bytes (the image's own size, or smaller on either side; never larger). False, bytes
+// untouched and the reason in error (in English), for a kind it does not read (NoAdmitida or
+// ViaQt), a size it cannot give, or a file libtiff cannot decode whole.
+bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error);
+
+}  // namespace LectorTiff
