@@ -3,8 +3,9 @@
 //
 // A decoder believes a file's header: a few hundred bytes that claim 65500 × 32750 pixels make
 // it allocate and paint them, in grey where the data runs out, and call it a success. These
-// checks read only the file's structure (PNG chunks, JPEG markers and scans, TIFF directories),
-// never a pixel, and refuse before decoding:
+// checks read only the file's structure (PNG chunks, JPEG markers and scans, TIFF directories,
+// BMP run-length codes, GIF sub-blocks and the lengths of their LZW strings), never a pixel, and
+// refuse before decoding:
 // - a file that declares more pixels than MAX_PIXELES, read from its header before anything
 //   after it (as too large, Estructura::Enorme);
 // - a PNG whose chunks run past the end of the file, that never reaches IEND, or whose
@@ -51,7 +52,8 @@ std::int64_t SumarSaturado(std::int64_t a, std::int64_t b);
 // takes 12 s to read into 4096 × 4096). The largest pictures the program is for are the largest
 // published Earth maps, 43200 × 21600 (933 million pixels), which the globe shows at
 // 8192 × 4096; 2^30 holds them with 15 % to spare. A file that declares more is refused as too
-// large (Estructura::Enorme) as soon as its header declares the size.
+// large (Estructura::Enorme) as soon as its header declares the size (a BMP of a kind no reader
+// here reads is that, NoAdmitida, whatever size it declares).
 inline constexpr std::int64_t MAX_PIXELES = std::int64_t{1} << 30;
 // Whether sides that large are past MAX_PIXELES.
 bool PixelesExcesivos(std::int64_t ancho, std::int64_t alto);

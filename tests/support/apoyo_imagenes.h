@@ -1172,6 +1172,14 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
     };
     const QByteArray pngGris1 = unBit(100'000, 100'000, 0, 1'200'000);
     const QByteArray pngPaleta1 = unBit(1'000'000, 20'000, 3, 2'400'000);
+    const QByteArray gifEntero = GifLiso(300, 200, qRgb(200, 30, 30));
+    QByteArray gif16Filas = GifDeIndices(16384, 16, std::vector<std::uint8_t>(16384 * 16, 0));
+    // The screen's height and the frame's (after 13 bytes, 768 of colour table, ',' and its
+    // place) made 0x4000.
+    for (const int i : {8, 13 + 768 + 7}) {
+        gif16Filas[i] = 0;
+        gif16Filas[i + 1] = 0x40;
+    }
     OpcionesTiff unaFila, bucle, fuera;
     unaFila.filasTira = 1;
     bucle.directorios = 3;
@@ -1189,6 +1197,12 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
         {"jpeg_sin_perdidas.jpg", sinPerdidas, FalloImagen::Formato},
         {"jpeg_jerarquica.jpg", jerarquica, FalloImagen::Formato},
         {"bmp_cortado.bmp", bmp.left(1000), FalloImagen::Danada},
+        // Run-length codes that stop after a row, with no end of picture; a GIF cut in its LZW
+        // data; a GIF that declares a frame of 16384 x 16384 and holds the codes of 16 rows.
+        {"bmp_rle_cortado.bmp", Bmp(300, 300, 8, 1, {qRgb(1, 2, 3)}, QByteArray("\xFF\x00\x2D\x00\x00\x00", 6)),
+         FalloImagen::Danada},
+        {"gif_cortado.gif", gifEntero.left(gifEntero.size() / 2), FalloImagen::Danada},
+        {"gif_16384_de_16_filas.gif", gif16Filas, FalloImagen::Danada},
         {"gif_65535.gif", GifLiso(4, 4, qRgb(0, 0, 255), QSize(65535, 65535)), FalloImagen::Tamano},
         {"tiff_60000.tif", TiffQueDiceMedir(60000, 60000), FalloImagen::Tamano},
         {"mng.jpg", Mng68Bytes(), FalloImagen::Formato},
