@@ -26,6 +26,8 @@ protected:
 // Decodes the codes of a run-length coded BMP whose headers ExaminarBmp read into info, handing
 // every one of its rows to filas: each pixel a code sets is its palette colour, opaque (an
 // index past the palette: opaque black); each pixel no code sets is transparent black
-// (0, 0, 0, 0). Codes past the right edge or the last row are passed over; data that ends
-// early, or an end of picture, leaves the rest unset. False when a row cannot be allocated.
+// (0, 0, 0, 0). Codes past the right edge or the last row are passed over; an end of picture
+// leaves the rest unset, and so does data that ends early (a file the image services refuse as
+// cut short before it comes here: CabeceraImagen::ExaminarBmp). False when a row cannot be
+// allocated.
 bool DecodificarBmpRle(QIODevice& d, const CabeceraImagen::InfoBmp& info, FilasBmpRle& filas);

@@ -658,6 +658,164 @@ QSize PantallaGif(const QByteArray& b) {
     return {u(6) | u(7) << 8, u(8) | u(9) << 8};
 }
 
+namespace {
+
+// Bits of an LZW code at most: the decoder's table holds 4,096 strings.
+constexpr int MAX_BITS_LZW = 12;
+
+// Passes over data sub-blocks (a length byte, then that many bytes) up to the empty one that
+// ends them; false when the file ends first.
+bool SaltarSubbloques(Lector& l) {
+    for (;;) {
+        unsigned char n = 0;
+        if (!l.Byte(n)) return false;
+        if (n == 0) return true;
+        if (!l.Saltar(n)) return false;
+    }
+}
+
+// The bytes of a frame's image data, read across its sub-blocks; they end at the empty block
+// or at the end of the file.
+class DatosGif {
+public:
+    explicit DatosGif(Lector& l) : l_(l) {}
+
+    bool Byte(unsigned char& b) {
+        while (quedan_ == 0) {
+            unsigned char n = 0;
+            if (terminados_ || !l_.Byte(n) || n == 0) {
+                terminados_ = true;
+                return false;
+            }
+            quedan_ = n;
+        }
+        --quedan_;
+        if (l_.Byte(b)) return true;
+        terminados_ = true;
+        return false;
+    }
+
+private:
+    Lector& l_;
+    int quedan_ = 0;
+    bool terminados_ = false;
+};
+
+// The pixels a frame's LZW codes give, counted as its decoder paints them: each code the length
+// of the string it stands for, kept in a table of string lengths (no pixel is decoded), up to the
+// end code or the end of the data, or once bastan are reached. Linear in the data: each code
+// costs a step. -1 where the codes are not a well-formed stream (a code past the next free one,
+// a string code where the stream starts or restarts, codes of more than 12 bits): what its
+// decoder paints then is for the decoder to judge.
+std::int64_t PixelesLzw(DatosGif& datos, int minimo, std::int64_t bastan) {
+    if (minimo >= MAX_BITS_LZW) return -1;
+    const int borrar = 1 << minimo, fin = borrar + 1;
+    constexpr int TABLA = 1 << MAX_BITS_LZW;
+    std::array<std::int32_t, TABLA> largo{};  // of each code's string
+    std::fill_n(largo.begin(), borrar, 1);    // a colour index stands for itself
+    int bitsCodigo = minimo + 1, siguiente = borrar + 2, limite = 2 * borrar, anterior = 0;
+    bool primero = true;  // the stream starts, or restarts after a clear code
+    std::uint32_t acumulado = 0;
+    int bits = 0;
+    std::int64_t pixeles = 0;
+    unsigned char b = 0;
+    while (pixeles < bastan && datos.Byte(b)) {
+        acumulado |= std::uint32_t{b} << bits;
+        bits += 8;
+        while (bits >= bitsCodigo) {
+            const int codigo = static_cast<int>(acumulado & ((1u << bitsCodigo) - 1));
+            acumulado >>= bitsCodigo;
+            bits -= bitsCodigo;
+            if (codigo == borrar) {
+                bitsCodigo = minimo + 1;
+                siguiente = borrar + 2;
+                limite = 2 * borrar;
+                primero = true;
+                continue;
+            }
+            if (codigo == fin) return pixeles;
+            if (primero) {
+                if (codigo > borrar) return -1;
+                ++pixeles;
+                anterior = codigo;
+                primero = false;
+                continue;
+            }
+            // A code not yet in the table is the one being made: the previous string and its
+            // first index.
+            if (codigo > siguiente) return -1;
+            pixeles += codigo == siguiente ? largo[static_cast<std::size_t>(anterior)] + 1
+                                           : largo[static_cast<std::size_t>(codigo)];
+            if (siguiente < TABLA) {
+                largo[static_cast<std::size_t>(siguiente)] = largo[static_cast<std::size_t>(anterior)] + 1;
+                if (++siguiente >= limite && limite < TABLA) {
+                    limite *= 2;
+                    ++bitsCodigo;
+                }
+            }
+            anterior = codigo;
+        }
+    }
+    return pixeles;
+}
+
+// The pixels of a frame of ancho × alto at (izquierda, arriba) that its decoder must be given to
+// paint every one of them that lies on the screen: rows go on past the screen's right edge (their
+// pixels counted, not painted) and stop at its bottom edge, interlaced or not, so the last pixel
+// painted comes after alto' - 1 whole rows (alto' the rows on the screen). A screen side of 0
+// is the frame's, as its decoder takes it.
+std::int64_t PixelesNecesariosGif(QSize pantalla, int izquierda, int arriba, int ancho, int alto) {
+    const int anchoPantalla = pantalla.width() > 0 ? pantalla.width() : izquierda + ancho;
+    const int altoPantalla = pantalla.height() > 0 ? pantalla.height() : arriba + alto;
+    const std::int64_t filas = std::clamp(altoPantalla - arriba, 0, alto);
+    const std::int64_t columnas = std::clamp(anchoPantalla - izquierda, 0, ancho);
+    return filas > 0 && columnas > 0 ? (filas - 1) * ancho + columnas : 0;
+}
+
+}  // namespace
+
+Estructura ExaminarGif(QIODevice& d, InfoGif* info) {
+    Lector l(d);
+    unsigned char h[13] = {};  // the signature and the logical screen's descriptor
+    if (!l.Leer(reinterpret_cast<char*>(h), 13) || std::memcmp(h, "GIF", 3) != 0) return Estructura::Danada;
+    InfoGif gif;
+    gif.Pantalla = QSize(h[6] | h[7] << 8, h[8] | h[9] << 8);
+    if (PixelesExcesivos(gif.Pantalla.width(), gif.Pantalla.height())) {
+        if (info != nullptr) *info = gif;
+        return Estructura::Enorme;
+    }
+    const auto tabla = [](unsigned char banderas) { return (banderas & 0x80) != 0 ? 3 * (2 << (banderas & 7)) : 0; };
+    if (!l.Saltar(tabla(h[10]))) return Estructura::Danada;
+    for (;;) {
+        unsigned char b = 0;
+        if (!l.Byte(b)) return Estructura::Danada;  // the file ends before its first frame
+        if (b == 0x21) {  // an extension
+            unsigned char etiqueta = 0, n = 0;
+            if (!l.Byte(etiqueta)) return Estructura::Danada;
+            // A graphic control or application extension's first block is read whole by the
+            // decoder, one of length 0 too, before its sub-blocks.
+            if ((etiqueta == 0xF9 || etiqueta == 0xFF) && (!l.Byte(n) || !l.Saltar(n))) return Estructura::Danada;
+            if (!SaltarSubbloques(l)) return Estructura::Danada;
+            continue;
+        }
+        // The trailer, or a byte that opens no block: a file without a frame.
+        if (b != 0x2C) return Estructura::Danada;
+        unsigned char m[9] = {};  // the frame's place, its size and its flags
+        unsigned char minimo = 0;  // bits of the LZW codes' colour indices
+        if (!l.Leer(reinterpret_cast<char*>(m), 9) || !l.Saltar(tabla(m[8])) || !l.Byte(minimo))
+            return Estructura::Danada;
+        const int izquierda = m[0] | m[1] << 8, arriba = m[2] | m[3] << 8, ancho = m[4] | m[5] << 8,
+                  alto = m[6] | m[7] << 8;
+        gif.Marco = QSize(ancho, alto);
+        const std::int64_t necesarios = PixelesNecesariosGif(gif.Pantalla, izquierda, arriba, ancho, alto);
+        DatosGif datos(l);
+        const std::int64_t pixeles = PixelesLzw(datos, minimo, necesarios);
+        if (pixeles >= 0 && pixeles < necesarios) return Estructura::Danada;
+        if (info != nullptr) *info = gif;
+        return Estructura::Completa;
+    }
+}
+
 bool BmpLeible(std::uint32_t cabecera, int bits, std::uint32_t compresion) {
     // Run-length codes follow the palette, wherever the header ends.
     if (compresion == 1 || compresion == 2) return bits == (compresion == 1 ? 8 : 4);
@@ -671,6 +829,41 @@ bool BmpLeible(std::uint32_t cabecera, int bits, std::uint32_t compresion) {
     default: return false;
     }
 }
+
+namespace {
+
+// Whether a BMP's run-length codes, from the reader's position, reach the end of its picture of
+// ancho × alto: an end-of-picture code, codes that move past the last row, or the last row's
+// last pixel set or passed over. Data that ends before them (the file's end, or a code cut
+// short) leaves pixels no code reached: the file is cut short. Only the codes are read: a run
+// or a row of indices of their own costs one step.
+bool RachasHastaElFin(Lector& l, std::int64_t ancho, std::int64_t alto, bool cuatro) {
+    std::int64_t x = 0, y = 0;
+    unsigned char a = 0, b = 0;
+    while (y < alto && l.Byte(a) && l.Byte(b)) {
+        if (a > 0) {  // a run of a pixels
+            x += a;
+        } else if (b == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (b == 1) {  // end of picture
+            return true;
+        } else if (b == 2) {  // a jump right and up
+            unsigned char dx = 0, dy = 0;
+            if (!l.Byte(dx) || !l.Byte(dy)) break;
+            x += dx;
+            y += dy;
+        } else {  // b indices of their own, in whole 16-bit words
+            const int bytes = cuatro ? (b + 1) / 2 : b;
+            if (!l.Saltar(bytes)) break;
+            x += b;
+            if (!l.Saltar(bytes % 2)) break;
+        }
+    }
+    return y >= alto || (y == alto - 1 && x >= ancho);
+}
+
+}  // namespace
 
 Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
     Lector l(d);
@@ -707,15 +900,16 @@ Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
     alto = alto < 0 ? -alto : alto;  // 2^31 at most: in range
     if (ancho <= 0 || alto == 0 || alto > INT_MAX) return Estructura::Danada;
     bmp.Tamano = QSize(static_cast<int>(ancho), static_cast<int>(alto));
-    if (PixelesExcesivos(ancho, alto)) {
-        if (info != nullptr) *info = bmp;
-        return Estructura::Enorme;
-    }
     // Run-length coded: 8-bit codes for 8-bit pixels, 4-bit for 4-bit, after the palette. An
     // encoder that writes fewer colours than it declares starts the pixels where they end.
     const bool rachas = bmp.Compresion == 1 || bmp.Compresion == 2;
     if (rachas && bmp.Bits != (bmp.Compresion == 1 ? 8 : 4)) return Estructura::Danada;
+    // The kind before the size: a kind no reader here reads is that, however large it says it is.
     if (!BmpLeible(bmp.Cabecera, bmp.Bits, bmp.Compresion)) return Estructura::NoAdmitida;
+    if (PixelesExcesivos(ancho, alto)) {
+        if (info != nullptr) *info = bmp;
+        return Estructura::Enorme;
+    }
     if (bmp.Bits <= 8) {
         const std::uint32_t maximo = 1u << bmp.Bits;
         bmp.Colores = static_cast<int>(colores == 0 || colores > maximo ? maximo : colores);
@@ -725,6 +919,9 @@ Estructura ExaminarBmp(QIODevice& d, InfoBmp* info) {
         if (bmp.InicioPixeles < bmp.InicioPaleta || bmp.InicioPixeles > d.size()) return Estructura::Danada;
         bmp.Colores = static_cast<int>(
             std::min<std::int64_t>(bmp.Colores, (bmp.InicioPixeles - bmp.InicioPaleta) / bmp.BytesColor));
+        if (!l.Saltar(bmp.InicioPixeles - l.Posicion()) ||
+            !RachasHastaElFin(l, ancho, alto, bmp.Compresion == 2))
+            return Estructura::Danada;
     } else {
         // Uncompressed or with bit masks: rows padded to 4 bytes, all in the file.
         const std::int64_t fila = (ancho * bmp.Bits + 31) / 32 * 4;

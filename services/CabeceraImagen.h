@@ -3,8 +3,9 @@
 //
 // A decoder believes a file's header: a few hundred bytes that claim 65500 × 32750 pixels make
 // it allocate and paint them, in grey where the data runs out, and call it a success. These
-// checks read only the file's structure (PNG chunks, JPEG markers and scans, TIFF directories),
-// never a pixel, and refuse before decoding:
+// checks read only the file's structure (PNG chunks, JPEG markers and scans, TIFF directories,
+// BMP run-length codes, GIF sub-blocks and the lengths of their LZW strings), never a pixel, and
+// refuse before decoding:
 // - a file that declares more pixels than MAX_PIXELES, read from its header before anything
 //   after it (as too large, Estructura::Enorme);
 // - a PNG whose chunks run past the end of the file, that never reaches IEND, or whose
@@ -14,7 +15,10 @@
 //   shorter than any complete image of its size could be: every 8 × 8 block of every
 //   component costs at least one bit in the first scan that holds the component (arithmetic
 //   coding has no such floor);
-// - an uncompressed BMP shorter than its rows;
+// - an uncompressed BMP shorter than its rows, or a run-length one whose codes end before the
+//   picture does (the file ends with neither an end-of-picture code nor the last pixel reached);
+// - a GIF whose first frame (the one shown) is cut short: its LZW codes, up to the end code, the
+//   end of its data or of the file, give fewer pixels than the frame has on the screen;
 // - a TIFF whose first directory, or the offsets of its strips or tiles, lie past the end of
 //   the file, whose directories loop, or whose table of strips or tiles (offsets, and byte
 //   counts where it has them) holds fewer than its size needs: a table cut short, or a height
@@ -50,7 +54,8 @@ std::int64_t SumarSaturado(std::int64_t a, std::int64_t b);
 // takes 12 s to read into 4096 × 4096). The largest pictures the program is for are the largest
 // published Earth maps, 43200 × 21600 (933 million pixels), which the globe shows at
 // 8192 × 4096; 2^30 holds them with 15 % to spare. A file that declares more is refused as too
-// large (Estructura::Enorme) as soon as its header declares the size.
+// large (Estructura::Enorme) as soon as its header declares the size (a BMP of a kind no reader
+// here reads is that, NoAdmitida, whatever size it declares).
 inline constexpr std::int64_t MAX_PIXELES = std::int64_t{1} << 30;
 // Whether sides that large are past MAX_PIXELES.
 bool PixelesExcesivos(std::int64_t ancho, std::int64_t alto);
@@ -151,6 +156,11 @@ struct InfoBmp {
     int BytesColor = 4;               // bytes an entry (3 in the old core header)
 };
 
+struct InfoGif {
+    QSize Pantalla;  // the logical screen: the picture its first frame is painted on
+    QSize Marco;     // the first frame's own size
+};
+
 struct InfoTiff {
     QSize Tamano;                // pixels, from the first directory
     std::int64_t Trozos = 0;     // strips or tiles of the first directory's picture
@@ -174,10 +184,22 @@ Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
 // The logical screen a GIF declares in its first 10 bytes: the picture its decoder paints the
 // first frame on, whatever the frame's own size (invalid when the bytes are too few).
 QSize PantallaGif(const QByteArray& primeros);
-// The BMP read from the device's position 0: its headers, and for uncompressed pixels whether
-// the file holds every row (run-length coded pixels are not measured: what they leave unset is
-// transparent). Sides that do not fit an int are damaged; a kind BmpLeible says no to is one no
-// decoder here takes (NoAdmitida).
+// The GIF read from the device's position 0 up to its first frame's image data: a screen past
+// MAX_PIXELES is too large; a file that ends before that frame's data, or holds no frame, is
+// damaged, and so is a frame whose LZW codes give fewer pixels than it has on the screen, as
+// its decoder counts them (the strings' lengths, never a pixel; the walk stops once they are
+// all there, so a frame costs at most one read of its data). What its decoder paints then is
+// what it never had: transparent or the background, 96 % of a picture cut early. Neither the
+// end code, the empty block after the data nor the trailer is needed where every pixel is
+// there: encoders leave them out, and the decoder shows such a frame whole. Codes that are not
+// a well-formed LZW stream are left to the decoder.
+Estructura ExaminarGif(QIODevice& d, InfoGif* info = nullptr);
+// The BMP read from the device's position 0: its headers, whether it is a kind BmpLeible says
+// yes to (NoAdmitida otherwise, whatever size it declares: the kind is read before the size),
+// and whether its data reaches the end of the picture: every row for uncompressed pixels; for
+// run-length codes an end-of-picture code, or codes that reach the last row's last pixel (the
+// pixels they leave unset on the way are transparent; only the codes are read). Sides that do
+// not fit an int are damaged.
 Estructura ExaminarBmp(QIODevice& d, InfoBmp* info = nullptr);
 // Whether the program's BMP reader (services/LectorBmp) reads a BMP of this info header size,
 // bits a pixel and compression: run-length codes at 8 bits (RLE8) or 4 (RLE4), after a header

@@ -38,23 +38,68 @@ constexpr std::uint32_t SIN_COMPRIMIR = 0;
 constexpr std::uint32_t CAMPOS_DE_BITS = 3;
 constexpr std::uint32_t CAMPOS_CON_ALFA = 6;
 
-// A field of a pixel value (red, green, blue, alpha) made 8 bits.
+// A field of a pixel value (red, green, blue, alpha) made 8 bits by one rule, whatever its
+// width: the field's bits, read as a fraction of the largest value they hold, repeated after
+// themselves and cut to 8 bits. A field of 8 bits is itself; a narrower one is widened to the
+// full range, 0 to 0 and its largest value to 255 (5 bits: 31 to 255, 16 to 132; 1 bit: 0 or
+// 255); a wider one gives its top 8 bits (10 bits: 1023 to 255). The bits a mask selects are
+// read in order even where the mask has gaps (no encoder writes one).
 struct Campo {
+    enum class Modo { Corte, Tabla, Disperso };
+    Modo modo = Modo::Tabla;
     std::uint32_t mascara = 0, desplazamiento = 0;
-    std::uint32_t factor = 0;  // Qt's scale, 256 / (field's largest value + 1): 0 past 8 bits
-    int corte = 0;             // a run of more than 8 bits: the bits dropped to keep the top 8
+    int corte = 0;                          // Corte: a run of 8 bits or more, from this bit up
+    std::array<std::uint8_t, 256> tabla{};  // Tabla: every value of a field that spans 8 bits or
+                                            // fewer, after its shift; Disperso: the top 8 (or
+                                            // fewer) of its bits, gathered, made 8 bits
+    std::array<std::uint8_t, 8> posiciones{};  // Disperso: those bits' places, highest first
+    int cuantos = 0;                           // and how many
 
     explicit Campo(std::uint32_t m = 0) : mascara(m) {
         desplazamiento = m == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(m));
-        const std::uint32_t maximo = m >> desplazamiento;
-        if (maximo >= 256 && std::has_single_bit(std::uint64_t{maximo} + 1))
-            corte = std::bit_width(maximo) - 8;
-        else
-            factor = maximo < 256 ? 256 / (maximo + 1) : 0;
+        const std::uint32_t bajada = m >> desplazamiento;
+        const int ancho = std::popcount(m);
+        if (ancho >= 8 && std::has_single_bit(std::uint64_t{bajada} + 1)) {
+            modo = Modo::Corte;
+            corte = static_cast<int>(desplazamiento) + ancho - 8;
+        } else if (bajada < 256) {
+            modo = Modo::Tabla;
+            for (std::uint32_t x = 0; x < 256; ++x) tabla[x] = Ampliado(Reunidos(x & bajada, bajada), std::popcount(bajada));
+        } else {
+            modo = Modo::Disperso;
+            for (int bit = 31; bit >= 0 && cuantos < 8; --bit)
+                if ((m >> bit & 1u) != 0) posiciones[static_cast<std::size_t>(cuantos++)] = static_cast<std::uint8_t>(bit);
+            for (std::uint32_t x = 0; x < (1u << cuantos); ++x) tabla[x] = Ampliado(x, cuantos);
+        }
     }
+
     std::uint8_t operator()(std::uint32_t v) const {
-        const std::uint32_t x = (v & mascara) >> desplazamiento;
-        return static_cast<std::uint8_t>(corte > 0 ? x >> corte : x * factor);
+        switch (modo) {
+        case Modo::Corte: return static_cast<std::uint8_t>(v >> corte);
+        case Modo::Tabla: return tabla[(v & mascara) >> desplazamiento];
+        case Modo::Disperso: break;
+        }
+        std::uint32_t x = 0;
+        for (int i = 0; i < cuantos; ++i) x = x << 1 | (v >> posiciones[static_cast<std::size_t>(i)] & 1u);
+        return tabla[x];
+    }
+
+    // The bits of x that mascara selects, side by side from the lowest up.
+    static std::uint32_t Reunidos(std::uint32_t x, std::uint32_t mascara) {
+        std::uint32_t r = 0;
+        for (int n = 0; mascara != 0; mascara &= mascara - 1) {
+            if ((x >> std::countr_zero(mascara) & 1u) != 0) r |= 1u << n;
+            ++n;
+        }
+        return r;
+    }
+    // A value of n bits (at most 8) repeated after itself to 8 bits; 0 for n = 0.
+    static std::uint8_t Ampliado(std::uint32_t x, int n) {
+        if (n == 0) return 0;
+        std::uint32_t r = 0;
+        int bits = 0;
+        for (; bits < 8; bits += n) r = r << n | x;
+        return static_cast<std::uint8_t>(r >> (bits - 8));
     }
 };
 
@@ -128,10 +173,18 @@ bool Preparar(QIODevice& d, const InfoBmp& info, Pixeles& p, QString& error) {
     // whose alpha mask Qt's decoder reads at 32 bits. A 52- or 56-byte header thus reads as a
     // 40-byte one with its masks after it.
     const int enCabecera = cabecera == CABECERA_V2 ? 3 : cabecera == CABECERA_V3 || cabecera >= CABECERA_V4 ? 4 : 0;
-    const int conCampos = std::max(compresion == CAMPOS_CON_ALFA ? 4 : 3, enCabecera);
+    int conCampos = std::max(compresion == CAMPOS_CON_ALFA ? 4 : 3, enCabecera);
+    std::int64_t posicion = INICIO_CABECERA + cabecera;  // the palette or the masks after the header
+    // Alpha bit fields whose pixels start after the colour masks but where the alpha mask would
+    // lie: the file holds three masks, as bit fields without alpha do, and is read as they are,
+    // opaque. Its alpha mask would be its first pixels' bytes: a picture transparent wholly or
+    // in stripes.
+    if (compresion == CAMPOS_CON_ALFA && enCabecera < 4) {
+        const std::int64_t alfa = posicion + 4 * (3 - std::min(enCabecera, 3));  // the alpha mask's place
+        if (info.InicioPixeles >= alfa && info.InicioPixeles < alfa + 4) conCampos = 3;
+    }
     const int leidas = campos ? conCampos : cabecera >= CABECERA_V4 ? 4 : 0;
     const int despues = std::max(0, leidas - enCabecera);
-    std::int64_t posicion = INICIO_CABECERA + cabecera;  // the palette or the masks after the header
     const QByteArray tras = despues > 0 && d.seek(posicion) ? d.read(4 * despues) : QByteArray();
     if (tras.size() < 4 * despues) {
         error = QStringLiteral("the file ends inside its bit masks");

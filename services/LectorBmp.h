@@ -8,17 +8,26 @@
 // - Uncompressed (1, 4, 8, 16, 24 and 32 bits a pixel) and bit-field (16 and 32 bits) pixels
 //   come out as Qt's BMP decoder gives them once converted to RGBA, for every header it reads
 //   (the old 12-byte one, 40, 64, 108 and 124 bytes): palette colours opaque; an index past a
-//   short palette opaque black, except at 1 bit, where index 1 without an entry is white; a
-//   field of up to 8 bits times 256 / 2^bits (5 bits: 0 to 248), as Qt scales it. Alpha
+//   short palette opaque black, except at 1 bit, where index 1 without an entry is white. Alpha
 //   comes from the alpha field of a 108- or 124-byte header, with bit fields or, at 32 bits
 //   uncompressed, when that field is 0xFF000000; every other BMP is opaque.
+// - Every field (red, green, blue, alpha; bit fields, and 16-bit pixels uncompressed, 5-5-5) is
+//   made 8 bits by one rule: its bits repeated after themselves, the first 8 kept. A field of 8
+//   bits is itself; a narrower one reaches the full range, as 8-bit channels have it (5 bits:
+//   31 to 255, 16 to 132; 6 bits: 63 to 255; a 1-bit alpha 0 or 255), where Qt's decoder shifts
+//   it (31 to 248, white shown 248, 252, 248); a wider one (10-bit colour, a mask of all 32
+//   bits) gives its top 8 bits, where Qt's scale makes it 0, a black picture. The bits of a mask
+//   with gaps are read in order, side by side.
 // - Kinds Qt's decoder refuses where the same pixels are read as above: a 52- or 56-byte
 //   header (the colour masks, and the alpha mask, inside it) as a 40-byte header with those
 //   masks after it; alpha bit fields (compression 6: red, green, blue and alpha masks, after
-//   the header where it does not hold them); a field wider than 8 bits (10-bit colour, a mask
-//   of all 32 bits) by its top 8 bits, where Qt's scale makes it 0, a black picture; the old
-//   header's sides past 32767, which are unsigned.
-// - Run-length pixels (RLE8, RLE4) as services/BmpRle decodes them.
+//   the header where it does not hold them; where the pixels start right after the colour
+//   masks, the file has no room for an alpha mask and is read as bit fields without alpha,
+//   opaque, rather than taking its first pixels' bytes for the mask); the old header's sides
+//   past 32767, which are unsigned.
+// - Run-length pixels (RLE8, RLE4) as services/BmpRle decodes them. A file whose codes end
+//   before the picture does (no end-of-picture code, the last pixel not reached) is refused
+//   before it is read, by CabeceraImagen::ExaminarBmp.
 // - The kinds no decoder here reads (CabeceraImagen::BmpLeible) are refused, and so is a
 //   palette of more than 256 colours or one the file cannot hold, as Qt's decoder refuses
 //   them. Rows the file is too short for are read as zero bytes, as Qt's decoder leaves them.

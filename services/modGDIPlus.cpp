@@ -158,7 +158,7 @@ struct ImagenAbierta {
     CabeceraImagen::InfoTiff tiff;
     LectorTiff::Examen lecturaTiff;  // what libtiff reads of its first directory
     bool tiffPorTrozos = false;      // read by LectorTiff at the size asked for (Destino decides)
-    QSize pantallaGif;
+    CabeceraImagen::InfoGif gif;
     QSize enorme;  // the size a file past CabeceraImagen::MAX_PIXELES declares
     QSize bmpLeida;  // the size a BMP is read at: the output's, or its own when read whole and scaled after
     FalloImagen fallo = FalloImagen::NoLegible;  // why it could not be opened
@@ -182,7 +182,6 @@ struct ImagenAbierta {
                                              .arg(QString::fromLatin1(CabeceraImagen::NombreFormato(f)).toUpper()));
             return;
         }
-        if (f == Formato::Gif) pantallaGif = CabeceraImagen::PantallaGif(archivo.peek(10));
         // Read before the decoder reads the file from its start.
         const Estructura e = Examinar(f);
         if (e == Estructura::Enorme) {
@@ -226,16 +225,14 @@ struct ImagenAbierta {
     }
     bool Abierta() const { return fallo == FalloImagen::Ninguno; }
 
-    // The file's structure; a GIF is bounded by its screen and the memory budget alone.
+    // The file's structure.
     Estructura Examinar(Formato f) {
         switch (f) {
         case Formato::Png: return CabeceraImagen::ExaminarPng(archivo, &png);
         case Formato::Jpeg: return CabeceraImagen::ExaminarJpeg(archivo, &jpeg, LeeJpegAritmetico());
         case Formato::Bmp: return CabeceraImagen::ExaminarBmp(archivo, &bmp);
         case Formato::Tiff: return CabeceraImagen::ExaminarTiff(archivo, &tiff);
-        case Formato::Gif:
-            return CabeceraImagen::PixelesExcesivos(pantallaGif.width(), pantallaGif.height()) ? Estructura::Enorme
-                                                                                               : Estructura::Completa;
+        case Formato::Gif: return CabeceraImagen::ExaminarGif(archivo, &gif);
         case Formato::Ninguno: break;
         }
         return Estructura::Completa;
@@ -248,7 +245,7 @@ struct ImagenAbierta {
         case Formato::Jpeg: return jpeg.Tamano;
         case Formato::Bmp: return bmp.Tamano;
         case Formato::Tiff: return tiff.Tamano;
-        case Formato::Gif: return pantallaGif;
+        case Formato::Gif: return gif.Pantalla;
         case Formato::Ninguno: break;
         }
         return {};
@@ -273,7 +270,7 @@ struct ImagenAbierta {
         if (formato == Formato::Tiff) return lecturaTiff.Tamano;
         const QSize s = lector.size();
         if (formato != Formato::Gif || !s.isValid()) return s;
-        return s.expandedTo(pantallaGif);
+        return s.expandedTo(gif.Pantalla);
     }
 
     // At 32 bits a pixel at least: smaller kinds are widened to be scaled or copied. The GIF

@@ -11,26 +11,32 @@
 // maps with room to spare), its structure must be able to fill the size it declares and stay
 // within what real encoders write (services/CabeceraImagen: scans, segments, metadata, a TIFF's
 // strips, tiles and directories), and the decode must fit the memory budget below; a decoder
-// that reports a failure, or paints a picture its file cannot fill, gives a failure. A JPEG is
+// that reports a failure, or paints a picture its file cannot fill, gives a failure. A file cut
+// short is damaged in every format: a GIF whose first frame's LZW codes give fewer pixels than
+// the frame shows, a run-length BMP whose codes end before the picture does (no end-of-picture
+// code), as a PNG, JPEG, TIFF or plain BMP short of its data is. A BMP of a kind no reader here
+// reads is that (FalloImagen::Formato) whatever size it declares: the kind is read first. A JPEG is
 // baseline, extended or progressive, Huffman-coded or, where the system's decoder reads them
 // (asked once), arithmetic-coded; lossless and hierarchical ones are refused. A PNG is read up
 // to its last row: whatever its pixel data holds after it is neither inflated nor checked. PNGs
 // and BMPs are decoded here (services/LectorPng, services/LectorBmp), row by row straight into
 // the picture asked for where they can: a BMP gives the pixels Qt's BMP decoder gives, the
 // right way up whichever way its rows run, and is read too where Qt's decoder refuses a kind
-// whose pixels are read alike (52- and 56-byte headers, alpha bit fields); the pixels a
-// run-length coded BMP's codes leave unset are transparent black (0, 0, 0, 0), never what
-// memory held before. A TIFF is read with libtiff a strip or a tile at a time straight into
-// the picture asked for (services/LectorTiff), with the pixels Qt's TIFF decoder gives, in
-// strips or tiles of any size; grey with alpha keeps its alpha; samples of floating point are
-// left to Qt's decoder, whole. A TIFF of a kind libtiff cannot read (32-bit integer samples, a
-// compression it lacks) is a kind no decoder here reads, and one whose strip or tile table is
-// shorter than its picture is damaged. Scaled, every picture but a JPEG is the exact mean of
-// each output pixel's area over the picture at its own size, colours weighted by alpha
-// (services/ReduccionFilas): one rule for PNG, BMP and TIFF read by rows and for pictures
-// decoded whole (GIF, interlaced PNGs, BMPs too wide for their rows, TIFFs of floating-point
-// samples), whatever their depth, palette or alpha, and however wide the size asked for. A
-// JPEG is reduced by its decoder (M/8 a side, then to the size asked for).
+// whose pixels are read alike (52- and 56-byte headers, alpha bit fields); its bit fields have
+// their full range whatever their width (a 5-bit 31 is 255, where Qt's decoder gives 248:
+// services/LectorBmp); the pixels a run-length coded BMP's codes leave unset before its end of
+// picture are transparent black (0, 0, 0, 0), never what memory held before. A TIFF is read
+// with libtiff a strip or a tile at a time straight into the picture asked for
+// (services/LectorTiff), with the pixels Qt's TIFF decoder gives, in strips or tiles of any
+// size; grey with alpha keeps its alpha; samples of floating point are left to Qt's decoder,
+// whole. A TIFF of a kind libtiff cannot read (32-bit integer samples, a compression it lacks)
+// is a kind no decoder here reads, and one whose strip or tile table is shorter than its
+// picture is damaged. Scaled, every picture but a JPEG is the exact mean of each output pixel's
+// area over the picture at its own size, colours weighted by alpha (services/ReduccionFilas):
+// one rule for PNG, BMP and TIFF read by rows and for pictures decoded whole (GIF, interlaced
+// PNGs, BMPs too wide for their rows, TIFFs of floating-point samples), whatever their depth,
+// palette or alpha, and however wide the size asked for. A JPEG is reduced by its decoder (M/8
+// a side, then to the size asked for).
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
 //
 // - decoded image (ObtenerBytesRGBA, ObtenerBytesRGBAEscalado): width × height × 4 bytes,
@@ -92,8 +98,8 @@ inline constexpr std::int64_t MEMORIA_MAXIMA_DECODIFICACION = MEMORIA_MAXIMA_PIX
 enum class FalloImagen {
     Ninguno,    // it can
     NoLegible,  // missing, not a regular file, or unreadable
-    Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, a kind of one that no decoder here reads, or a
-                // TIFF or GIF whose decoder the system lacks
+    Formato,    // not a PNG, JPEG, BMP, TIFF or GIF, a kind of one that no decoder here reads (at any
+                // size it declares), or a TIFF or GIF whose decoder the system lacks
     Tamano,     // larger than the memory budget allows, or more pixels than CabeceraImagen::MAX_PIXELES
     Danada,     // cut short, inconsistent, a structure far beyond what any encoder writes
                 // (thousands of scans or segments, megabytes of metadata), or its decoder failed

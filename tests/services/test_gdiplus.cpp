@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -774,7 +776,7 @@ TEST_F(GDIPlus, UnBmpDesdeArribaSeVeDelDerecho) {
 
 // A run-length coded BMP (RLE8, RLE4) shows the colours its codes set, opaque, and transparent
 // black wherever they set nothing: past the end of a row, over a jump, after the end of the
-// picture or of the data. Decoded in a process whose heap held other bytes just before, the
+// picture (at once, too). Decoded in a process whose heap held other bytes just before, the
 // unset pixels never show them.
 TEST_F(GDIPlus, UnBmpPorRachasNoMuestraMemoriaQueElArchivoNoPuso) {
     std::vector<QRgb> paleta;
@@ -791,8 +793,10 @@ TEST_F(GDIPlus, UnBmpPorRachasNoMuestraMemoriaQueElArchivoNoPuso) {
                           "\x05\x1E"
                           "\x00\x01",
                           18);
-    // RLE4: 7 pixels alternating 1 and 2; 5 of their own (3, 4, 5, 6, 7), in 3 bytes and a pad.
-    const QByteArray rle4("\x07\x12\x00\x05\x34\x56\x70\x00", 8);
+    // RLE4: 7 pixels alternating 1 and 2; 5 of their own (3, 4, 5, 6, 7), in 3 bytes and a pad;
+    // the end of the picture.
+    const QByteArray rle4("\x07\x12\x00\x05\x34\x56\x70\x00\x00\x01", 10);
+    const QByteArray fin("\x00\x01", 2);
     const std::vector<QRgb> paleta16(paleta.begin(), paleta.begin() + 16);
     struct Caso {
         const char* nombre;
@@ -807,9 +811,9 @@ TEST_F(GDIPlus, UnBmpPorRachasNoMuestraMemoriaQueElArchivoNoPuso) {
     for (int x = 7; x < 12; ++x) puestos4.push_back({{x, 299}, x - 4});
     const Caso casos[] = {
         {"rle8.bmp", apoyo_imagenes::Bmp(300, 300, 8, 1, paleta, rle8), puestos8},
-        {"rle8_sin_datos.bmp", apoyo_imagenes::Bmp(300, 300, 8, 1, paleta, {}), {}},
+        {"rle8_fin_inmediato.bmp", apoyo_imagenes::Bmp(300, 300, 8, 1, paleta, fin), {}},
         {"rle4.bmp", apoyo_imagenes::Bmp(300, 300, 4, 2, paleta16, rle4), puestos4},
-        {"rle4_sin_datos.bmp", apoyo_imagenes::Bmp(300, 300, 4, 2, paleta16, {}), {}},
+        {"rle4_fin_inmediato.bmp", apoyo_imagenes::Bmp(300, 300, 4, 2, paleta16, fin), {}},
     };
     for (const Caso& c : casos) {
         const QString ruta = GuardarBytes(c.nombre, c.bytes);
@@ -1292,13 +1296,66 @@ struct ClaseBmp {
     apoyo_imagenes::OpcionesBmp opciones;
 };
 
-QByteArray BmpAlAzar(const ClaseBmp& c, int ancho, int alto, std::mt19937& azar) {
+// filas (when given) receives the rows as the file stores them.
+QByteArray BmpAlAzar(const ClaseBmp& c, int ancho, int alto, std::mt19937& azar, QByteArray* filas = nullptr) {
     std::vector<QRgb> paleta;
     for (int i = 0; i < c.colores; ++i) paleta.push_back(qRgb(i * 37 & 255, 255 - (i * 11 & 255), i * 101 & 255));
     const int fila = (ancho * c.bits + 31) / 32 * 4;
     QByteArray pixeles;
     for (int i = 0; i < fila * std::abs(alto); ++i) pixeles.append(static_cast<char>(azar()));
+    if (filas != nullptr) *filas = pixeles;
     return apoyo_imagenes::BmpCon(ancho, alto, c.bits, c.compresion, paleta, pixeles, c.opciones);
+}
+
+// The 8-bit level of the field mascara selects in a pixel value v, written out bit by bit: the
+// field's bits, highest first, repeated after themselves, the first 8 of them (5 bits: 31 is 255,
+// 16 is 132; 10 bits: the top 8).
+int NivelDeCampo(std::uint32_t v, std::uint32_t mascara) {
+    std::vector<int> bits;
+    for (int b = 31; b >= 0; --b)
+        if ((mascara >> b & 1u) != 0) bits.push_back(static_cast<int>(v >> b & 1u));
+    int nivel = 0;
+    for (std::size_t i = 0; i < 8 && !bits.empty(); ++i) nivel = nivel * 2 + bits[i % bits.size()];
+    return nivel;
+}
+
+// Whether Qt's BMP decoder gives a field its full range: one of 8 bits in a row. It shifts a
+// narrower one up (5 bits: 31 is 248) and scales one with gaps by 256 over its largest value.
+bool QtDaElRangoEntero(std::uint32_t mascara) {
+    return std::popcount(mascara) == 8 && std::has_single_bit((mascara >> std::countr_zero(mascara)) + 1);
+}
+
+// The bytes Qt's decoder gives a bit-field BMP (rows filas as the file stores them, bits a
+// pixel, alto negative for rows from the top), each field it does not give its full range as
+// the program's reader gives it: the field's level (NivelDeCampo). mascaras: red, green, blue,
+// and alpha (0 where the alpha does not come from a field).
+std::vector<std::uint8_t> ConCamposAmpliados(std::vector<std::uint8_t> qt, const QByteArray& filas, int ancho, int alto,
+                                             int bits, const std::array<std::uint32_t, 4>& mascaras) {
+    const int bytesFila = (ancho * bits + 31) / 32 * 4, filasTotal = std::abs(alto);
+    for (int y = 0; y < filasTotal; ++y) {
+        const int enArchivo = alto < 0 ? y : filasTotal - 1 - y;
+        for (int x = 0; x < ancho; ++x) {
+            std::uint32_t v = 0;
+            for (int k = bits / 8 - 1; k >= 0; --k)
+                v = v << 8 | static_cast<std::uint8_t>(filas[enArchivo * bytesFila + x * (bits / 8) + k]);
+            for (std::size_t canal = 0; canal < 4; ++canal)
+                if (mascaras[canal] != 0 && !QtDaElRangoEntero(mascaras[canal]))
+                    qt[(static_cast<std::size_t>(y) * ancho + x) * 4 + canal] =
+                        static_cast<std::uint8_t>(NivelDeCampo(v, mascaras[canal]));
+        }
+    }
+    return qt;
+}
+
+// The masks the reader takes a kind's fields from, for ConCamposAmpliados: bit fields' own
+// (alpha where the header holds its mask), 5-5-5 for 16 bits uncompressed; none (8-bit fields,
+// or palettes) otherwise.
+std::array<std::uint32_t, 4> MascarasDe(int bits, int compresion, const apoyo_imagenes::OpcionesBmp& o) {
+    std::array<std::uint32_t, 4> m{};
+    if (compresion == 0 && bits == 16) return {0x7C00, 0x03E0, 0x001F, 0};
+    if (compresion != 3 && compresion != 6) return m;
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, o.mascaras.size()); ++i) m[i] = o.mascaras[i];
+    return m;
 }
 
 // The kinds Qt's decoder reads: every depth, the old core header, OS/2's, the fourth and fifth
@@ -1342,7 +1399,9 @@ std::vector<ClaseBmp> ClasesBmp() {
 }
 
 // Every kind of BMP Qt's decoder reads gives, at its own size, the very bytes Qt's decoder
-// gives once converted to RGBA, rows from the bottom or from the top, odd widths (padded rows).
+// gives once converted to RGBA, rows from the bottom or from the top, odd widths (padded rows),
+// but for the fields of fewer than 8 bits (16-bit pixels, a 4-bit alpha) or with gaps, which
+// have their full range here (UnBmpDeCamposEstrechosLlegaAlBlanco).
 TEST_F(GDIPlus, CadaClaseDeBmpASuTamanoDaLosBytesDeQt) {
     std::mt19937 azar(43);
     for (const ClaseBmp& c : ClasesBmp()) {
@@ -1350,14 +1409,17 @@ TEST_F(GDIPlus, CadaClaseDeBmpASuTamanoDaLosBytesDeQt) {
             // The old header's sides are unsigned here (as the structure check reads them).
             if (alto < 0 && c.opciones.cabecera == 12) continue;
             const std::string nombre = std::string(c.nombre) + (alto < 0 ? "_desde_arriba" : "");
-            const QString ruta = GuardarBytes((nombre + ".bmp").c_str(), BmpAlAzar(c, 37, alto, azar));
+            QByteArray filas;
+            const QString ruta = GuardarBytes((nombre + ".bmp").c_str(), BmpAlAzar(c, 37, alto, azar, &filas));
             const std::vector<std::uint8_t> qt = BytesDeQtBmp(ruta);
             ASSERT_EQ(qt.size(), std::size_t{37} * 7 * 4) << nombre << ": Qt did not decode it";
+            const std::vector<std::uint8_t> esperado =
+                ConCamposAmpliados(qt, filas, 37, alto, c.bits, MascarasDe(c.bits, c.compresion, c.opciones));
             int w = 0, h = 0;
             std::vector<std::uint8_t> b;
             ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre << ": " << UltimoErrorGDIP.toStdString();
             EXPECT_EQ(QSize(w, h), QSize(37, 7)) << nombre;
-            EXPECT_TRUE(b == qt) << nombre << ": first difference at " << PrimeraDiferencia(b, qt);
+            EXPECT_TRUE(b == esperado) << nombre << ": first difference at " << PrimeraDiferencia(b, esperado);
         }
     }
 }
@@ -1508,7 +1570,8 @@ TEST_F(GDIPlus, UnBmpPorRachasCuestaLaSalida) {
     const Caso casos[] = {
         {"fin_16384x4096.bmp", apoyo_imagenes::Bmp(16384, 4096, 8, 1, paleta, QByteArray("\x00\x01", 2)), {8192, 2048}},
         {"fin_20000x20000.bmp", apoyo_imagenes::Bmp(20000, 20000, 8, 1, paleta, QByteArray("\x00\x01", 2)), {4096, 4096}},
-        {"fin_4_bits_20000x20000.bmp", apoyo_imagenes::Bmp(20000, -20000, 4, 2, paleta, {}), {4096, 4096}},
+        {"fin_4_bits_20000x20000.bmp", apoyo_imagenes::Bmp(20000, -20000, 4, 2, paleta, QByteArray("\x00\x01", 2)),
+         {4096, 4096}},
         {"saltos_16384x4096.bmp", apoyo_imagenes::Bmp(16384, 4096, 8, 1, paleta, saltos), {8192, 2048}},
         {"ancha_5000000x2.bmp", apoyo_imagenes::Bmp(5'000'000, 2, 8, 1, paleta, QByteArray("\x00\x01", 2)), {8192, 1}},
     };
@@ -1768,8 +1831,11 @@ TEST_F(GDIPlus, LasClasesDeBmpQueQtNoLeePeroElLectorSiSeLeen) {
         const QString gemelo = GuardarBytes((std::string(c.nombre) + "_gemelo.bmp").c_str(),
                                             BmpCon(c.ancho, alto, c.bits, c.gemeloCompresion, colores, pixeles, c.gemelo));
         EXPECT_TRUE(QImageReader(ruta, "bmp").read().isNull()) << c.nombre << ": Qt reads it";
-        const std::vector<std::uint8_t> qt = BytesDeQtBmp(gemelo);
-        ASSERT_EQ(qt.size(), std::size_t{4} * c.ancho * alto) << c.nombre << ": Qt does not read its twin";
+        const std::vector<std::uint8_t> qtGemelo = BytesDeQtBmp(gemelo);
+        ASSERT_EQ(qtGemelo.size(), std::size_t{4} * c.ancho * alto) << c.nombre << ": Qt does not read its twin";
+        // The twin's fields Qt does not give their full range, as the reader gives them.
+        const std::vector<std::uint8_t> qt = ConCamposAmpliados(qtGemelo, pixeles, c.ancho, alto, c.bits,
+                                                                MascarasDe(c.bits, c.gemeloCompresion, c.gemelo));
         int w = 0, h = 0;
         ASSERT_TRUE(TamanoImagen(ruta, w, h)) << c.nombre;
         EXPECT_EQ(QSize(w, h), QSize(c.ancho, alto)) << c.nombre;
@@ -2128,6 +2194,313 @@ TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
                 EXPECT_TRUE(b == exacta) << nombre << " averaged: first difference at " << PrimeraDiferencia(b, exacta);
             }
         }
+    }
+}
+
+// Bit fields of fewer than 8 bits (16-bit pixels: 5-6-5, 5-5-5 uncompressed, 1-5-5-5, 4-4-4-4;
+// a 2- or 4-bit alpha beside 8- or 10-bit colour) have the full range of an 8-bit field: their
+// bits repeated after themselves (NivelDeCampo), white 255 and black 0, as the top 8 bits of a
+// wider field are taken. Qt's decoder shifted them: white came out 248, 252, 248, a 1-bit alpha
+// 128, a 4-bit one 240.
+TEST_F(GDIPlus, UnBmpDeCamposEstrechosLlegaAlBlanco) {
+    using apoyo_imagenes::OpcionesBmp;
+    const std::vector<std::uint32_t> rgb565{0xF800, 0x07E0, 0x001F}, rgb555{0x7C00, 0x03E0, 0x001F},
+        argb1555{0x7C00, 0x03E0, 0x001F, 0x8000}, argb4444{0x0F00, 0x00F0, 0x000F, 0xF000},
+        alfa4{0xFF0000, 0xFF00, 0xFF, 0xF0000000u}, argb2101010{0x3FF00000u, 0x000FFC00u, 0x000003FFu, 0xC0000000u};
+    struct Valor {
+        std::uint32_t v;
+        int r, g, b, a;  // what it shows
+    };
+    struct Caso {
+        const char* nombre;
+        int bits, compresion;
+        OpcionesBmp opciones;
+        int cuantos;
+        Valor valores[5];
+    };
+    const Caso casos[] = {
+        {"565", 16, 3, {40, rgb565},
+         5, {{0xFFFF, 255, 255, 255, 255}, {0x0000, 0, 0, 0, 255}, {0x8410, 132, 130, 132, 255}, {0x0821, 8, 4, 8, 255},
+          {0x7BEF, 123, 125, 123, 255}}},
+        {"555_sin_comprimir", 16, 0, {},
+         4, {{0x7FFF, 255, 255, 255, 255}, {0x0000, 0, 0, 0, 255}, {0x4210, 132, 132, 132, 255}, {0x0421, 8, 8, 8, 255}}},
+        {"555_campos", 16, 3, {40, rgb555}, 2, {{0x7FFF, 255, 255, 255, 255}, {0x3DEF, 123, 123, 123, 255}}},
+        {"1555", 16, 3, {124, argb1555},
+         3, {{0xFFFF, 255, 255, 255, 255}, {0x7FFF, 255, 255, 255, 0}, {0x8000, 0, 0, 0, 255}}},
+        {"4444", 16, 3, {108, argb4444},
+         3, {{0xFFFF, 255, 255, 255, 255}, {0x8421, 68, 34, 17, 136}, {0x0000, 0, 0, 0, 0}}},
+        {"4444_campos_con_alfa", 16, 6, {40, argb4444}, 2, {{0xFFFF, 255, 255, 255, 255}, {0x8421, 68, 34, 17, 136}}},
+        {"alfa_de_4_bits", 32, 3, {124, alfa4}, 2, {{0xF0FFFFFFu, 255, 255, 255, 255}, {0x80102030u, 16, 32, 48, 136}}},
+        {"2_10_10_10", 32, 3, {124, argb2101010}, 2, {{0xFFFFFFFFu, 255, 255, 255, 255}, {0x40000000u, 0, 0, 0, 85}}},
+    };
+    for (const Caso& c : casos) {
+        QByteArray fila;
+        for (int i = 0; i < c.cuantos; ++i)
+            for (int k = 0; k < c.bits / 8; ++k) fila.append(static_cast<char>(c.valores[i].v >> (8 * k)));
+        while (fila.size() % 4 != 0) fila.append('\0');
+        const QString ruta = GuardarBytes((std::string(c.nombre) + ".bmp").c_str(),
+                                          apoyo_imagenes::BmpCon(c.cuantos, 1, c.bits,
+                                                                 c.compresion, {}, fila, c.opciones));
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        ASSERT_EQ(QSize(w, h), QSize(c.cuantos, 1)) << c.nombre;
+        for (int x = 0; x < w; ++x) {
+            const Valor& v = c.valores[x];
+            EXPECT_EQ(Pixel(b, w, x, 0), (std::vector<int>{v.r, v.g, v.b, v.a})) << c.nombre << ", pixel " << x;
+        }
+    }
+}
+
+// Alpha bit fields (compression 6) whose pixels start right after the colour masks, where the
+// alpha mask would lie (a 40-byte header and three masks after it; a 52-byte header, the three
+// masks inside it, and the pixels at once) are read as the same pixels with bit fields without
+// alpha (compression 3) are: opaque, every pixel where it lies. The alpha mask was read from the
+// first pixel's bytes: the picture came out transparent.
+TEST_F(GDIPlus, LosCamposConAlfaSinSuMascaraSeLeenOpacos) {
+    using apoyo_imagenes::BmpCon;
+    const std::vector<std::uint32_t> rgb32{0xFF0000, 0xFF00, 0xFF}, rgb565{0xF800, 0x07E0, 0x001F};
+    struct Caso {
+        const char* nombre;
+        int bits;
+        apoyo_imagenes::OpcionesBmp opciones;
+    };
+    const Caso casos[] = {
+        {"40_32", 32, {40, rgb32}},
+        {"40_16", 16, {40, rgb565}},
+        {"52_32", 32, {52, rgb32}},
+    };
+    std::mt19937 azar(70);
+    for (const Caso& c : casos) {
+        constexpr int ancho = 13, alto = 5;
+        const int fila = (ancho * c.bits + 31) / 32 * 4;
+        QByteArray pixeles;
+        for (int i = 0; i < fila * alto; ++i) pixeles.append(static_cast<char>(azar()));
+        pixeles.replace(0, 4, QByteArray("\xFF\x00\xFF\x80", 4));  // the first pixel: what an alpha mask read there would be
+        const QString ruta = GuardarBytes((std::string("campos_alfa_") + c.nombre + ".bmp").c_str(),
+                                          BmpCon(ancho, alto, c.bits, 6, {}, pixeles, c.opciones));
+        const QString gemelo = GuardarBytes((std::string("campos_") + c.nombre + ".bmp").c_str(),
+                                            BmpCon(ancho, alto, c.bits, 3, {}, pixeles, {40, c.opciones.mascaras}));
+        const std::vector<std::uint8_t> esperado =
+            ConCamposAmpliados(BytesDeQtBmp(gemelo), pixeles, ancho, alto, c.bits, MascarasDe(c.bits, 3, c.opciones));
+        ASSERT_EQ(esperado.size(), std::size_t{ancho} * alto * 4) << c.nombre << ": Qt does not read the twin";
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_TRUE(b == esperado) << c.nombre << ": first difference at " << PrimeraDiferencia(b, esperado);
+        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 6, 6, w, h, b)) << c.nombre;
+        const std::vector<std::uint8_t> exacta = MediaExacta(esperado, QSize(ancho, alto), QSize(w, h));
+        EXPECT_TRUE(b == exacta) << c.nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
+    }
+}
+
+// A kind of BMP no reader here reads is refused as such (FalloImagen::Formato) by every entry
+// point, whatever size it declares: past the pixel ceiling (50000 x 50000, 2^31 - 1 a side),
+// past the memory budget, or small. The kind is read before the size: a file that could never
+// be read does not send its user to make it smaller. A kind that is read, at the same sizes,
+// is still too large.
+TEST_F(GDIPlus, UnaClaseDeBmpNoLeidaEsDeFormatoNoLeidoSeaCualSeaSuTamano) {
+    using apoyo_imagenes::BmpCon;
+    const QByteArray pocos(64, '\x55');
+    struct Clase {
+        const char* nombre;
+        int bits, compresion;
+        apoyo_imagenes::OpcionesBmp opciones;
+        FalloImagen fallo;  // when it declares a size past the ceiling
+    };
+    const Clase clases[] = {
+        {"jpeg_dentro", 0, 4, {}, FalloImagen::Formato},
+        {"png_dentro", 0, 5, {}, FalloImagen::Formato},
+        {"64_bits", 64, 0, {}, FalloImagen::Formato},
+        {"2_bits", 2, 0, {}, FalloImagen::Formato},
+        {"cmyk", 32, 11, {}, FalloImagen::Formato},
+        {"campos_24", 24, 3, {40, {0xFF0000, 0xFF00, 0xFF}}, FalloImagen::Formato},
+        {"os2_rle24", 24, 4, {64, {}}, FalloImagen::Formato},
+        {"cabecera_48", 24, 0, {48, {}}, FalloImagen::Formato},
+        {"leida_24", 24, 0, {}, FalloImagen::Tamano},
+    };
+    const QSize lados[] = {{50000, 50000}, {0x7FFFFFFF, 3}, {30000, 30000}, {8, 2}};
+    for (const Clase& c : clases) {
+        for (const QSize l : lados) {
+            const std::string nombre = std::string(c.nombre) + "_" + std::to_string(l.width()) + "x" + std::to_string(l.height());
+            const QString ruta = GuardarBytes((nombre + ".bmp").c_str(),
+                                              BmpCon(l.width(), l.height(), c.bits, c.compresion, {}, pocos, c.opciones));
+            // A kind that is read is too large past the ceiling, and short of its rows below it.
+            const FalloImagen fallo = c.fallo == FalloImagen::Formato ? FalloImagen::Formato
+                                      : CabeceraImagen::PixelesExcesivos(l.width(), l.height()) ? FalloImagen::Tamano
+                                                                                                : FalloImagen::Danada;
+            if (c.fallo != FalloImagen::Formato && l.width() == 8) continue;  // read: its rows are there
+            EsperarRechazo(ruta, QSize(8192, 4096), fallo, nombre.c_str());
+            EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, fallo) << nombre;
+            int w = -5, h = -6;
+            std::vector<std::uint8_t> b{1, 2, 3};
+            EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
+            // Only a file too large tells its size.
+            EXPECT_EQ(TamanoImagen(ruta, w, h), fallo == FalloImagen::Tamano) << nombre;
+            if (fallo != FalloImagen::Tamano) {
+                EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+            }
+        }
+    }
+}
+
+// ---- files cut short ------------------------------------------------------------------------
+
+// The indices of a picture with every kind of LZW string in it: a flat band (long strings, a
+// code that stands for the string being made), a repeating ramp and noise (the table filled up
+// and cleared), colores levels.
+std::vector<std::uint8_t> IndicesGif(int ancho, int alto, int colores, std::uint32_t semilla) {
+    std::mt19937 azar(semilla);
+    std::vector<std::uint8_t> v;
+    for (int y = 0; y < alto; ++y)
+        for (int x = 0; x < ancho; ++x)
+            v.push_back(static_cast<std::uint8_t>(x < ancho / 3       ? 1 % colores
+                                                  : x < 2 * ancho / 3 ? (x + y) % colores
+                                                                      : static_cast<int>(azar() % colores)));
+    return v;
+}
+
+// A GIF whose first frame's LZW codes give fewer pixels than the frame has is refused as damaged
+// by every entry point: a file cut anywhere in that data (with or without the rows of an
+// interlaced frame), codes that end (their end code, the empty block, the trailer) a pixel
+// short or before any pixel. Qt's decoder showed each, every pixel it did not have transparent
+// or black. A frame whose codes give every pixel on the screen is read as Qt reads it, whatever
+// closes it: no end code, no trailer, not even the empty block (the file ends after the data);
+// a frame that goes on past the screen's edges needs only the pixels on it. The codes are
+// counted exactly: across table clears, 12-bit codes, 2-bit indices.
+TEST_F(GDIPlus, UnGifCortadoSeRechazaComoDanado) {
+    using apoyo_imagenes::GifDeIndices;
+    using apoyo_imagenes::OpcionesGif;
+    constexpr int ancho = 300, alto = 200;
+    const std::vector<std::uint8_t> indices = IndicesGif(ancho, alto, 256, 71);
+    const std::vector<std::uint8_t> unoMenos(indices.begin(), indices.end() - 1);
+    const std::vector<std::uint8_t> cuatro = IndicesGif(61, 37, 4, 72);
+    OpcionesGif entrelazada, sinFin, sinFinal, sinTerminador, extensiones, dosBits, fuera, dentro;
+    entrelazada.entrelazada = true;
+    sinFin.codigoFin = false;
+    sinFinal.final = false;
+    sinTerminador.terminador = false;
+    sinTerminador.codigoFin = false;
+    extensiones.extensiones = true;
+    dosBits.minimo = 2;
+    fuera.pantalla = QSize(250, 150);  // the frame goes 50 columns and 50 rows past it
+    dentro.pantalla = QSize(400, 300);
+    dentro.posicion = QPoint(60, 70);
+    // Past the screen: the on-screen pixels are those up to row 149's column 249.
+    const std::vector<std::uint8_t> enPantalla(indices.begin(), indices.begin() + 149 * ancho + 250);
+    const QByteArray entera = GifDeIndices(ancho, alto, indices), entrelazadaEntera = GifDeIndices(ancho, alto, indices, entrelazada);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        bool danado;
+    };
+    const Caso casos[] = {
+        {"cortado_a_la_mitad.gif", entera.left(entera.size() / 2), true},
+        // The header and colour table (13 + 768 bytes), the frame's descriptor (10), and 100
+        // bytes of its first block; the last block without its last 4 bytes (the empty block
+        // and the trailer gone too): the end code, and the last string's code with it.
+        {"cortado_en_el_primer_bloque.gif", entera.left(13 + 768 + 10 + 1 + 100), true},
+        {"cortado_en_el_ultimo_bloque.gif", entera.left(entera.size() - 6), true},
+        {"entrelazado_cortado.gif", entrelazadaEntera.left(entrelazadaEntera.size() * 3 / 5), true},
+        {"un_pixel_de_menos.gif", GifDeIndices(ancho, alto, unoMenos), true},
+        {"un_pixel_de_menos_sin_terminador.gif", GifDeIndices(ancho, alto, unoMenos, sinTerminador), true},
+        {"sin_pixeles.gif", GifDeIndices(ancho, alto, {}), true},
+        {"dos_bits_un_pixel_de_menos.gif", GifDeIndices(61, 37, {cuatro.begin(), cuatro.end() - 1}, dosBits), true},
+        {"fuera_de_la_pantalla_un_pixel_de_menos.gif",
+         GifDeIndices(ancho, alto, {enPantalla.begin(), enPantalla.end() - 1}, fuera), true},
+        {"entero.gif", entera, false},
+        {"entrelazado.gif", entrelazadaEntera, false},
+        {"sin_codigo_fin.gif", GifDeIndices(ancho, alto, indices, sinFin), false},
+        {"sin_final.gif", GifDeIndices(ancho, alto, indices, sinFinal), false},
+        {"sin_terminador.gif", GifDeIndices(ancho, alto, indices, sinTerminador), false},
+        {"con_extensiones.gif", GifDeIndices(ancho, alto, indices, extensiones), false},
+        {"dos_bits.gif", GifDeIndices(61, 37, cuatro, dosBits), false},
+        {"fuera_de_la_pantalla.gif", GifDeIndices(ancho, alto, enPantalla, fuera), false},
+        {"dentro_de_la_pantalla.gif", GifDeIndices(ancho, alto, indices, dentro), false},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const QImage qt = QImageReader(ruta, "gif").read();
+        ASSERT_FALSE(qt.isNull()) << c.nombre << ": Qt's decoder does not show it";
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b{1, 2, 3};
+        if (c.danado) {
+            for (const QSize maximo : {QSize(8192, 4096), QSize(100, 100)}) {
+                EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
+                EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << c.nombre;
+            }
+            EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+            EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
+            EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+            continue;
+        }
+        EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, FalloImagen::Ninguno) << c.nombre;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        const std::vector<std::uint8_t> esperado = apoyo_imagenes::BytesRGBA(qt);
+        EXPECT_EQ(QSize(w, h), qt.size()) << c.nombre;
+        EXPECT_TRUE(b == esperado) << c.nombre << ": first difference at " << PrimeraDiferencia(b, esperado);
+    }
+}
+
+// A run-length BMP whose codes end before the picture does (the file ends, or ends inside a code,
+// with neither an end-of-picture code nor the last row's last pixel reached) is refused as
+// damaged by every entry point, as an uncompressed one short of its rows is: Qt's decoder and
+// the reader showed it with the rest transparent. Codes that end with their end-of-picture code,
+// early too, that reach the last pixel, or that pass the last row, end the picture: read.
+TEST_F(GDIPlus, UnBmpPorRachasCortadoSeRechazaComoDanado) {
+    const std::vector<QRgb> paleta{qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200)};
+    constexpr int ancho = 20, alto = 6;
+    // Each row: 20 pixels of index 1, an end of line.
+    const auto filas = [](int n) {
+        QByteArray r;
+        for (int i = 0; i < n; ++i) r.append(QByteArray("\x14\x01\x00\x00", 4));
+        return r;
+    };
+    const QByteArray fin("\x00\x01", 2);
+    // RLE4: each row 20 pixels alternating 1 and 2.
+    QByteArray filas4;
+    for (int i = 0; i < alto; ++i) filas4.append(QByteArray("\x14\x12\x00\x00", 4));
+    struct Caso {
+        const char* nombre;
+        int bits;
+        QByteArray codigos;
+        bool danado;
+    };
+    const Caso casos[] = {
+        {"tres_filas.bmp", 8, filas(3), true},
+        {"sin_codigos.bmp", 8, {}, true},
+        {"ultima_fila_corta.bmp", 8, filas(5) + QByteArray("\x13\x01", 2), true},
+        {"indices_propios_cortados.bmp", 8, filas(5) + QByteArray("\x00\x05\x01\x02", 4), true},
+        {"salto_cortado.bmp", 8, filas(2) + QByteArray("\x00\x02\x05", 3), true},
+        {"codigo_cortado.bmp", 8, filas(5) + QByteArray("\x14", 1), true},
+        {"rle4_tres_filas.bmp", 4, filas4.left(12), true},
+        {"fin_tras_tres_filas.bmp", 8, filas(3) + fin, false},
+        {"fin_inmediato.bmp", 8, fin, false},
+        {"todas_las_filas.bmp", 8, filas(alto), false},
+        {"ultima_fila_entera.bmp", 8, filas(5) + QByteArray("\x14\x01", 2), false},
+        {"ultima_fila_de_indices_propios.bmp", 8, filas(5) + QByteArray("\x0A\x01\x00\x0A\x00\x01\x02\x00\x01\x02\x00\x01\x02\x00", 14), false},
+        {"salto_tras_la_ultima_fila.bmp", 8, filas(3) + QByteArray("\x00\x02\x00\x09", 4), false},
+        {"rle4_todas_las_filas.bmp", 4, filas4, false},
+    };
+    for (const Caso& c : casos) {
+        const QString ruta = GuardarBytes(c.nombre, apoyo_imagenes::Bmp(ancho, alto, c.bits, c.bits == 8 ? 1 : 2, paleta, c.codigos));
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b{1, 2, 3};
+        if (c.danado) {
+            for (const QSize maximo : {QSize(8192, 4096), QSize(10, 3)}) {
+                EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
+                EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << c.nombre;
+            }
+            EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
+            EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
+            EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+            continue;
+        }
+        EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, FalloImagen::Ninguno) << c.nombre;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        EXPECT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
+        // The bottom row (the file's first) is set wherever codes set a pixel.
+        EXPECT_EQ(Pixel(b, w, 0, alto - 1)[3], c.codigos == fin ? 0 : 255) << c.nombre;
     }
 }
 

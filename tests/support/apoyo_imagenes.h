@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -694,6 +695,94 @@ inline QByteArray GifLiso(int ancho, int alto, QRgb color, QSize pantalla = {}) 
     return g;
 }
 
+// How GifDeIndices lays out its file.
+struct OpcionesGif {
+    QSize pantalla;             // the logical screen (invalid: the frame's size)
+    QPoint posicion;            // the frame's place on it
+    bool entrelazada = false;   // the frame's rows in the four interlaced passes
+    int minimo = 8;             // bits of the colour indices in the LZW codes (2 to 8)
+    bool codigoFin = true;      // the LZW end code after the last index
+    bool terminador = true;     // the empty block that ends the frame's data
+    bool final = true;          // the trailer (';') after it
+    bool extensiones = false;   // a graphic control extension and a comment before the frame
+};
+
+// A GIF of one frame of ancho x alto (its size; the screen's too unless o says otherwise) whose
+// LZW data codes indices (row after row as the file stores them, each below 2^minimo), coded as
+// encoders code them: strings of the table, its codes widening up to 12 bits, a clear code when
+// the table is full. A table of 2^minimo grey levels (index i: level i * 255 / (2^minimo - 1)).
+inline QByteArray GifDeIndices(int ancho, int alto, const std::vector<std::uint8_t>& indices, const OpcionesGif& o = {}) {
+    const QSize p = o.pantalla.isValid() ? o.pantalla : QSize(ancho, alto);
+    QByteArray g("GIF89a");
+    const auto le16 = [&g](int v) { g.append(static_cast<char>(v & 255)).append(static_cast<char>(v >> 8)); };
+    le16(p.width());
+    le16(p.height());
+    const int colores = 1 << std::max(o.minimo, 1);
+    g.append(static_cast<char>(0xF0 | (std::max(o.minimo, 1) - 1))).append('\0').append('\0');
+    for (int i = 0; i < colores; ++i) g.append(QByteArray(3, static_cast<char>(i * 255 / (colores - 1))));
+    if (o.extensiones) {
+        g.append(QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8));
+        g.append(QByteArray("\x21\xFE\x05hello\x00", 9));
+    }
+    g.append(',');
+    le16(o.posicion.x());
+    le16(o.posicion.y());
+    le16(ancho);
+    le16(alto);
+    g.append(o.entrelazada ? '\x40' : '\0').append(static_cast<char>(o.minimo));
+    // The codes, least significant bit first.
+    QByteArray lzw;
+    std::uint32_t acumulado = 0;
+    int bits = 0, bitsCodigo = o.minimo + 1;
+    const auto poner = [&](int codigo) {
+        acumulado |= static_cast<std::uint32_t>(codigo) << bits;
+        bits += bitsCodigo;
+        while (bits >= 8) {
+            lzw.append(static_cast<char>(acumulado & 255));
+            acumulado >>= 8;
+            bits -= 8;
+        }
+    };
+    const int borrar = 1 << o.minimo;
+    std::map<std::pair<int, int>, int> tabla;  // (string's code, next index) -> code
+    int siguiente = borrar + 2;
+    poner(borrar);
+    int actual = -1;
+    for (const std::uint8_t i : indices) {
+        if (actual < 0) {
+            actual = i;
+            continue;
+        }
+        const auto hallado = tabla.find({actual, i});
+        if (hallado != tabla.end()) {
+            actual = hallado->second;
+            continue;
+        }
+        poner(actual);
+        if (siguiente < 4096) {
+            tabla[{actual, i}] = siguiente++;
+            // The decoder widens its codes once the table it keeps (one entry behind) is full.
+            if (siguiente > (1 << bitsCodigo) && bitsCodigo < 12) ++bitsCodigo;
+        } else {
+            poner(borrar);
+            tabla.clear();
+            siguiente = borrar + 2;
+            bitsCodigo = o.minimo + 1;
+        }
+        actual = i;
+    }
+    if (actual >= 0) poner(actual);
+    if (o.codigoFin) poner(borrar + 1);
+    if (bits > 0) lzw.append(static_cast<char>(acumulado & 255));
+    for (qsizetype i = 0; i < lzw.size(); i += 255) {
+        const QByteArray bloque = lzw.mid(i, 255);
+        g.append(static_cast<char>(bloque.size())).append(bloque);
+    }
+    if (o.terminador) g.append('\0');
+    if (o.terminador && o.final) g.append(';');
+    return g;
+}
+
 // ---- BMP ------------------------------------------------------------------------------------
 
 // A BMP (BITMAPINFOHEADER, 40 bytes) of ancho x alto (negative: rows from the top), bits a
@@ -1083,6 +1172,14 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
     };
     const QByteArray pngGris1 = unBit(100'000, 100'000, 0, 1'200'000);
     const QByteArray pngPaleta1 = unBit(1'000'000, 20'000, 3, 2'400'000);
+    const QByteArray gifEntero = GifLiso(300, 200, qRgb(200, 30, 30));
+    QByteArray gif16Filas = GifDeIndices(16384, 16, std::vector<std::uint8_t>(16384 * 16, 0));
+    // The screen's height and the frame's (after 13 bytes, 768 of colour table, ',' and its
+    // place) made 0x4000.
+    for (const int i : {8, 13 + 768 + 7}) {
+        gif16Filas[i] = 0;
+        gif16Filas[i + 1] = 0x40;
+    }
     OpcionesTiff unaFila, bucle, fuera;
     unaFila.filasTira = 1;
     bucle.directorios = 3;
@@ -1100,6 +1197,12 @@ inline std::vector<ArchivoHostil> ArchivosHostiles() {
         {"jpeg_sin_perdidas.jpg", sinPerdidas, FalloImagen::Formato},
         {"jpeg_jerarquica.jpg", jerarquica, FalloImagen::Formato},
         {"bmp_cortado.bmp", bmp.left(1000), FalloImagen::Danada},
+        // Run-length codes that stop after a row, with no end of picture; a GIF cut in its LZW
+        // data; a GIF that declares a frame of 16384 x 16384 and holds the codes of 16 rows.
+        {"bmp_rle_cortado.bmp", Bmp(300, 300, 8, 1, {qRgb(1, 2, 3)}, QByteArray("\xFF\x00\x2D\x00\x00\x00", 6)),
+         FalloImagen::Danada},
+        {"gif_cortado.gif", gifEntero.left(gifEntero.size() / 2), FalloImagen::Danada},
+        {"gif_16384_de_16_filas.gif", gif16Filas, FalloImagen::Danada},
         {"gif_65535.gif", GifLiso(4, 4, qRgb(0, 0, 255), QSize(65535, 65535)), FalloImagen::Tamano},
         {"tiff_60000.tif", TiffQueDiceMedir(60000, 60000), FalloImagen::Tamano},
         {"mng.jpg", Mng68Bytes(), FalloImagen::Formato},

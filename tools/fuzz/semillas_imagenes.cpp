@@ -44,6 +44,18 @@ int main(int argc, char** argv) {
     QByteArray campos;
     for (int i = 0; i < 600 * 3; ++i) campos.append(static_cast<char>(i * 7)).append(static_cast<char>(i >> 3));
     const std::vector<std::uint32_t> argb1555{0x7C00, 0x03E0, 0x001F, 0x8000};
+    // GIFs whose LZW codes hold strings: flat runs, a ramp and noise.
+    std::vector<std::uint8_t> lzw, dosBits;
+    for (int i = 0; i < 24 * 16; ++i) {
+        lzw.push_back(static_cast<std::uint8_t>(i < 100 ? 7 : i < 250 ? i % 40 : (i * 7919) % 251));
+        dosBits.push_back(static_cast<std::uint8_t>(lzw.back() & 3));
+    }
+    OpcionesGif extensiones, entrelazada, sinFin;
+    extensiones.extensiones = true;
+    entrelazada.entrelazada = true;
+    sinFin.minimo = 2;
+    sinFin.codigoFin = false;
+    sinFin.final = false;
     const std::vector<std::pair<const char*, QByteArray>> semillas{
         {"png_gris.png", PngNegro(16, 8)},
         {"png_rgb16.png", PngNegro(8, 8, 2, 16)},
@@ -65,6 +77,10 @@ int main(int argc, char** argv) {
         {"jpeg_aritmetica_progresiva.jpg", JpegAritmeticaProgresiva()},
         {"png_entrelazada.png", PngNegro(12, 9, 3, 4, true)},
         {"gif.gif", GifLiso(12, 8, qRgb(1, 2, 3))},
+        {"gif_lzw.gif", GifDeIndices(24, 16, lzw, extensiones)},
+        {"gif_lzw_entrelazada_cortada.gif", GifDeIndices(24, 16, lzw, entrelazada).left(800)},
+        {"gif_lzw_2_bits_sin_fin.gif", GifDeIndices(24, 16, dosBits, sinFin)},
+        {"bmp_rle8_sin_fin.bmp", Bmp(24, 16, 8, 1, paleta, QByteArray("\x05\x01\x00\x03\x02\x03\x04\x00\x00\x00", 10))},
         {"tiff_rgba16_ancha.tif", Escrita(ancha, "tiff")},
         {"tiff_1_bit_ancha.tif", Escrita(ancha.convertToFormat(QImage::Format_Mono), "tiff")},
         {"tiff_paleta_ancha.tif", Escrita(ancha.convertToFormat(QImage::Format_Indexed8), "tiff")},
