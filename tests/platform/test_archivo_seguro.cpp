@@ -1091,6 +1091,50 @@ TEST(NombreHostTemporal, DosMaquinasNuncaSeConfunden) {
     EXPECT_EQ(campos.size(), parecidos.size());
 }
 
+// A writer in a process this one cannot see (another process namespace, a container with the same
+// host name) holding the exclusive lock on its temporary ruta, until Soltar().
+class EscritorConCerrojo {
+public:
+    explicit EscritorConCerrojo(const QString& ruta) {
+        int listo[2];
+        if (::pipe(listo) != 0 || ::pipe(fin_) != 0) return;
+        pid_ = Bifurcar([&] {
+            ::close(listo[0]);
+            ::close(fin_[1]);
+            const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
+            (void)!::write(listo[1], "w", 1);
+            char c = 0;
+            (void)!::read(fin_[0], &c, 1);
+            return 0;
+        });
+        ::close(listo[1]);
+        ::close(fin_[0]);
+        char c = 0;
+        listo_ = ::read(listo[0], &c, 1) == 1;
+        ::close(listo[0]);
+    }
+    ~EscritorConCerrojo() { Soltar(); }
+    EscritorConCerrojo(const EscritorConCerrojo&) = delete;
+    EscritorConCerrojo& operator=(const EscritorConCerrojo&) = delete;
+
+    bool Listo() const { return listo_; }
+    // The writer lets its lock go and ends: its exit status (0 when it held the lock), -1 when it
+    // was already let go.
+    int Soltar() {
+        if (pid_ <= 0) return -1;
+        ::close(fin_[1]);
+        const int estado = Esperar(pid_);
+        pid_ = -1;
+        return WEXITSTATUS(estado);
+    }
+
+private:
+    int fin_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool listo_ = false;
+};
+
 // A temporary whose process this one does not see (in another process namespace, a container
 // with the same host name) but whose writer still holds it stays: the save that clears leftovers
 // takes its lock first. Once the writer lets it go, the next save removes it.
@@ -1099,28 +1143,11 @@ TEST_F(ArchivoSeguro, UnTemporalQueSuEscritorTieneNoSeQuita) {
     Escribir(ruta, "antes");
     const QString temporal = Ruta(qPrintable(NombreTemporal("ajustes.ini", ProcesoTerminado(), HostEnTemporales(), "b1")));
     Escribir(temporal, "a save being written");
-    int listo[2], fin[2];
-    ASSERT_EQ(::pipe(listo), 0);
-    ASSERT_EQ(::pipe(fin), 0);
-    const pid_t escritor = Bifurcar([&] {
-        ::close(listo[0]);
-        ::close(fin[1]);
-        const int fd = ::open(QFile::encodeName(temporal).constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
-        (void)!::write(listo[1], "w", 1);
-        char c = 0;
-        (void)!::read(fin[0], &c, 1);
-        return 0;
-    });
-    ::close(listo[1]);
-    ::close(fin[0]);
-    char c = 0;
-    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the writer could not start";
-    ::close(listo[0]);
+    EscritorConCerrojo escritor(temporal);
+    ASSERT_TRUE(escritor.Listo()) << "the writer could not start";
     EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("despues")}, ModoReemplazo::DelUsuario), ReemplazoArchivo::Hecho);
     EXPECT_TRUE(QFileInfo::exists(temporal)) << "removed under its writer";
-    ::close(fin[1]);
-    EXPECT_EQ(WEXITSTATUS(Esperar(escritor)), 0);
+    EXPECT_EQ(escritor.Soltar(), 0);
     EXPECT_EQ(ReemplazarArchivo(ruta, {QByteArrayView("otra vez")}, ModoReemplazo::DelUsuario),
               ReemplazoArchivo::Hecho);
     EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
@@ -1190,48 +1217,6 @@ int CerrojoComoNfs(int fd, int operacion) {
     if ((operacion & LOCK_EX) != 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EBADF;
     return ::flock(fd, operacion) == 0 ? 0 : errno;
 }
-
-// A writer in a process this one cannot see (another process namespace, a container with the same
-// host name) holding the exclusive lock on its temporary ruta, until Soltar().
-class EscritorConCerrojo {
-public:
-    explicit EscritorConCerrojo(const QString& ruta) {
-        int listo[2];
-        if (::pipe(listo) != 0 || ::pipe(fin_) != 0) return;
-        pid_ = Bifurcar([&] {
-            ::close(listo[0]);
-            ::close(fin_[1]);
-            const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
-            (void)!::write(listo[1], "w", 1);
-            char c = 0;
-            (void)!::read(fin_[0], &c, 1);
-            return 0;
-        });
-        ::close(listo[1]);
-        ::close(fin_[0]);
-        char c = 0;
-        listo_ = ::read(listo[0], &c, 1) == 1;
-        ::close(listo[0]);
-    }
-    ~EscritorConCerrojo() { Soltar(); }
-    EscritorConCerrojo(const EscritorConCerrojo&) = delete;
-    EscritorConCerrojo& operator=(const EscritorConCerrojo&) = delete;
-
-    bool Listo() const { return listo_; }
-    // The writer lets its lock go and ends.
-    void Soltar() {
-        if (pid_ <= 0) return;
-        ::close(fin_[1]);
-        Esperar(pid_);
-        pid_ = -1;
-    }
-
-private:
-    int fin_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool listo_ = false;
-};
 
 // On NFS a temporary whose writer runs where this process cannot see it and holds its lock stays:
 // the cleaner opens it for writing, so that its lock attempt is one NFS answers. Once the writer

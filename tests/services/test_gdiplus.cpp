@@ -581,6 +581,21 @@ void EsperarRechazo(const QString& ruta, QSize maximo, FalloImagen fallo, const 
     EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
 }
 
+// A damaged file refused by every operation alike: the scaled decode (for each of maximos) and its
+// examination, the decode at its own size and the size query, with the caller's variables left
+// untouched.
+void EsperarDanadaEnTodo(const QString& ruta, std::initializer_list<QSize> maximos, const char* nombre) {
+    for (const QSize maximo : maximos) {
+        EsperarRechazo(ruta, maximo, FalloImagen::Danada, nombre);
+        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << nombre;
+    }
+    int w = -5, h = -6;
+    std::vector<std::uint8_t> b{1, 2, 3};
+    EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
+    EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
+    EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+}
+
 // Files whose header a decoder would believe, cut files, formats no decoder here takes and
 // structures that would cost a decoder far more than any real picture (thousands of scans or
 // segments, megabytes of metadata) are refused from their structure, by every entry point, for
@@ -2425,13 +2440,7 @@ TEST_F(GDIPlus, UnGifCortadoSeRechazaComoDanado) {
         int w = -5, h = -6;
         std::vector<std::uint8_t> b{1, 2, 3};
         if (c.danado) {
-            for (const QSize maximo : {QSize(8192, 4096), QSize(100, 100)}) {
-                EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
-                EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << c.nombre;
-            }
-            EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
-            EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
-            EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+            EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(100, 100)}, c.nombre);
             continue;
         }
         EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, FalloImagen::Ninguno) << c.nombre;
@@ -2487,13 +2496,7 @@ TEST_F(GDIPlus, UnBmpPorRachasCortadoSeRechazaComoDanado) {
         int w = -5, h = -6;
         std::vector<std::uint8_t> b{1, 2, 3};
         if (c.danado) {
-            for (const QSize maximo : {QSize(8192, 4096), QSize(10, 3)}) {
-                EsperarRechazo(ruta, maximo, FalloImagen::Danada, c.nombre);
-                EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << c.nombre;
-            }
-            EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre;
-            EXPECT_FALSE(TamanoImagen(ruta, w, h)) << c.nombre;
-            EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << c.nombre;
+            EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(10, 3)}, c.nombre);
             continue;
         }
         EXPECT_EQ(ExaminarImagen(ruta, 8192, 4096).Fallo, FalloImagen::Ninguno) << c.nombre;
