@@ -581,6 +581,20 @@ void EsperarRechazo(const QString& ruta, QSize maximo, FalloImagen fallo, const 
     EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
 }
 
+// The file decodes at its own size (tamano) to esperada, and into maximo to the exact area mean
+// of esperada.
+void EsperarPixelesYMediaExacta(const QString& ruta, const std::vector<std::uint8_t>& esperada, QSize tamano,
+                                QSize maximo, const std::string& nombre) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> b;
+    ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre << ": " << UltimoErrorGDIP.toStdString();
+    ASSERT_EQ(QSize(w, h), tamano) << nombre;
+    EXPECT_TRUE(b == esperada) << nombre << ": first difference at " << PrimeraDiferencia(b, esperada);
+    ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << nombre;
+    const std::vector<std::uint8_t> exacta = MediaExacta(esperada, tamano, QSize(w, h));
+    EXPECT_TRUE(b == exacta) << nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
+}
+
 // A damaged file refused by every operation alike: the scaled decode (for each of maximos) and its
 // examination, the decode at its own size and the size query, with the caller's variables left
 // untouched.
@@ -2024,14 +2038,7 @@ TEST_F(GDIPlus, UnTiffGrisConAlfaConservaElAlfa) {
         }
         const QString ruta = Ruta(c.nombre);
         ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, clase, ancho, alto, muestras)) << c.nombre;
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> b;
-        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
-        ASSERT_EQ(QSize(w, h), QSize(ancho, alto)) << c.nombre;
-        EXPECT_TRUE(b == esperada) << c.nombre << ": first difference at " << PrimeraDiferencia(b, esperada);
-        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 7, 7, w, h, b)) << c.nombre;
-        const std::vector<std::uint8_t> exacta = MediaExacta(esperada, QSize(ancho, alto), QSize(w, h));
-        EXPECT_TRUE(b == exacta) << c.nombre << " averaged: first difference at " << PrimeraDiferencia(b, exacta);
+        EsperarPixelesYMediaExacta(ruta, esperada, QSize(ancho, alto), QSize(7, 7), c.nombre);
     }
 }
 
@@ -2199,14 +2206,7 @@ TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
                 const std::string nombre = base + "_mosaicos_" + std::to_string(lado) + ".tif";
                 const QString ruta = Ruta(nombre.c_str());
                 ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, mosaicos, t.width(), t.height(), muestras)) << nombre;
-                std::vector<std::uint8_t> b;
-                ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre << ": " << UltimoErrorGDIP.toStdString();
-                ASSERT_EQ(QSize(w, h), t) << nombre;
-                EXPECT_TRUE(b == referencia) << nombre << ": first difference at " << PrimeraDiferencia(b, referencia);
-                const QSize maximo(t.width() * 3 / 7, t.height() * 3 / 7);
-                ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << nombre;
-                const std::vector<std::uint8_t> exacta = MediaExacta(referencia, t, QSize(w, h));
-                EXPECT_TRUE(b == exacta) << nombre << " averaged: first difference at " << PrimeraDiferencia(b, exacta);
+                EsperarPixelesYMediaExacta(ruta, referencia, t, QSize(t.width() * 3 / 7, t.height() * 3 / 7), nombre);
             }
         }
     }
@@ -2299,13 +2299,7 @@ TEST_F(GDIPlus, LosCamposConAlfaSinSuMascaraSeLeenOpacos) {
         const std::vector<std::uint8_t> esperado =
             ConCamposAmpliados(BytesDeQtBmp(gemelo), pixeles, ancho, alto, c.bits, MascarasDe(c.bits, 3, c.opciones));
         ASSERT_EQ(esperado.size(), std::size_t{ancho} * alto * 4) << c.nombre << ": Qt does not read the twin";
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> b;
-        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
-        EXPECT_TRUE(b == esperado) << c.nombre << ": first difference at " << PrimeraDiferencia(b, esperado);
-        ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, 6, 6, w, h, b)) << c.nombre;
-        const std::vector<std::uint8_t> exacta = MediaExacta(esperado, QSize(ancho, alto), QSize(w, h));
-        EXPECT_TRUE(b == exacta) << c.nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
+        EsperarPixelesYMediaExacta(ruta, esperado, QSize(ancho, alto), QSize(6, 6), c.nombre);
     }
 }
 
