@@ -3,15 +3,19 @@
 #include "services/ReduccionFilas.h"
 
 #include <QImage>
+#include <QThread>
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace LectorTiff {
 
@@ -23,22 +27,41 @@ using CabeceraImagen::SumarSaturado;
 
 // ---- the file, through libtiff ------------------------------------------------------------
 
-QIODevice* Dispositivo(thandle_t h) { return static_cast<QIODevice*>(h); }
+// The device a handle reads through, at the handle's own position: the handles of a read on
+// worker threads all read one device, under one lock.
+struct Fuente {
+    QIODevice* dispositivo;
+    std::mutex* cerrojo;
+    qint64 pos = 0;
+};
+
+Fuente* FuenteDe(thandle_t h) { return static_cast<Fuente*>(h); }
 
 tmsize_t LeerProc(thandle_t h, void* destino, tmsize_t n) {
-    return static_cast<tmsize_t>(Dispositivo(h)->read(static_cast<char*>(destino), static_cast<qint64>(n)));
+    Fuente* f = FuenteDe(h);
+    const std::lock_guard<std::mutex> bloqueo(*f->cerrojo);
+    if (f->dispositivo->pos() != f->pos && !f->dispositivo->seek(f->pos)) return -1;
+    const qint64 leidos = f->dispositivo->read(static_cast<char*>(destino), static_cast<qint64>(n));
+    if (leidos > 0) f->pos += leidos;
+    return static_cast<tmsize_t>(leidos);
 }
 tmsize_t EscribirProc(thandle_t, void*, tmsize_t) { return -1; }
 toff_t BuscarProc(thandle_t h, toff_t desplazamiento, int desde) {
-    QIODevice* d = Dispositivo(h);
+    Fuente* f = FuenteDe(h);
+    const std::lock_guard<std::mutex> bloqueo(*f->cerrojo);
     qint64 pos = static_cast<qint64>(desplazamiento);
-    if (desde == SEEK_CUR) pos += d->pos();
-    if (desde == SEEK_END) pos += d->size();
-    if (pos < 0 || !d->seek(pos)) return static_cast<toff_t>(-1);
+    if (desde == SEEK_CUR) pos += f->pos;
+    if (desde == SEEK_END) pos += f->dispositivo->size();
+    if (pos < 0 || !f->dispositivo->seek(pos)) return static_cast<toff_t>(-1);
+    f->pos = pos;
     return static_cast<toff_t>(pos);
 }
 int CerrarProc(thandle_t) { return 0; }
-toff_t TamanoProc(thandle_t h) { return static_cast<toff_t>(Dispositivo(h)->size()); }
+toff_t TamanoProc(thandle_t h) {
+    Fuente* f = FuenteDe(h);
+    const std::lock_guard<std::mutex> bloqueo(*f->cerrojo);
+    return static_cast<toff_t>(f->dispositivo->size());
+}
 // Never mapped: the file's pages would count in the process's memory as they are read.
 int MapearProc(thandle_t, void**, toff_t*) { return 0; }
 void DesmapearProc(thandle_t, void*, toff_t) {}
@@ -73,17 +96,21 @@ void SilenciarLibtiff() {
     });
 }
 
-// A TIFF open on a device, its first directory read; closed on every way out.
+// A TIFF open on a device, its first directory read; closed on every way out. Every handle on
+// the same device is given the same lock.
 class Tiff {
 public:
-    explicit Tiff(QIODevice& d) {
+    Tiff(QIODevice& d, std::mutex& cerrojo) : fuente_{&d, &cerrojo} {
         SilenciarLibtiff();
-        if (!d.seek(0)) return;
+        {
+            const std::lock_guard<std::mutex> bloqueo(cerrojo);
+            if (!d.seek(0)) return;
+        }
         TIFFOpenOptions* opciones = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetMaxSingleMemAlloc(opciones, static_cast<tmsize_t>(BYTES_MAXIMOS_ASIGNACION));
         TIFFOpenOptionsSetErrorHandlerExtR(opciones, ErrorTiff, &errores_);
         TIFFOpenOptionsSetWarningHandlerExtR(opciones, AvisoTiff, nullptr);
-        tif_ = TIFFClientOpenExt("tiff", "r", &d, LeerProc, EscribirProc, BuscarProc, CerrarProc, TamanoProc,
+        tif_ = TIFFClientOpenExt("tiff", "r", &fuente_, LeerProc, EscribirProc, BuscarProc, CerrarProc, TamanoProc,
                                  MapearProc, DesmapearProc, opciones);
         TIFFOpenOptionsFree(opciones);
     }
@@ -100,6 +127,7 @@ public:
     }
 
 private:
+    Fuente fuente_;
     TIFF* tif_ = nullptr;
     Errores errores_;
 };
@@ -125,6 +153,10 @@ struct Plan {
     std::int64_t bytesFila = 0;   // a row of the file's samples (contiguous)
     int filasBanda = 1;           // rows handed over at a time
     std::int64_t bytesAparte = 0;
+    // Read on worker threads (hilos > 0): bands of filasHilos rows, whole strips or a row of
+    // tiles, holding bytesAparteHilos.
+    int hilos = 0, filasHilos = 0;
+    std::int64_t bytesAparteHilos = 0;
 };
 
 // The rows handed over at a time: about this many bytes of RGBA, and at least one row.
@@ -133,6 +165,17 @@ constexpr std::int64_t BYTES_BANDA = std::int64_t{1} << 20;
 int FilasDeBytes(int ancho) { return static_cast<int>(std::max<std::int64_t>(1, BYTES_BANDA / (std::int64_t{ancho} * 4))); }
 
 std::int64_t Alinear4(std::int64_t n) { return (n + 3) / 4 * 4; }
+
+// A compressed file is decoded on this many worker threads at most, each on its own handle of
+// the file, when it has at least BANDAS_MINIMAS_HILOS bands (a picture of some megabytes: a
+// smaller one does not pay for the threads), its strips or tiles decode to BYTES_TROZO_MINIMOS
+// at least (smaller ones cost more to fetch, each handle reading elsewhere in the file, than
+// their decoding gains: 32,768 strips of a row of 64 pixels took 3 times as long) and its
+// bands in flight hold at most BYTES_HILOS_MAXIMOS; one at a time otherwise.
+constexpr int HILOS_MAXIMOS = 4;
+constexpr std::int64_t BANDAS_MINIMAS_HILOS = 8;
+constexpr std::int64_t BYTES_TROZO_MINIMOS = 4096;
+constexpr std::int64_t BYTES_HILOS_MAXIMOS = std::int64_t{64} << 20;
 
 // The compressed bytes of the largest strip or tile: libtiff holds one whole while it decodes it.
 std::int64_t BytesCrudosMaximos(TIFF* tif) {
@@ -266,19 +309,20 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
     const std::int64_t crudos = BytesCrudosMaximos(tif);
     const std::int64_t trozo = p.mosaico ? static_cast<std::int64_t>(TIFFTileSize64(tif))
                                          : static_cast<std::int64_t>(TIFFStripSize64(tif));
-    std::int64_t aparte = SumarSaturado(crudos, trozo);
-    if (p.via == Via::Rgba) {
-        // Whole strips, some together where they are short; a row of tiles.
+    // Whole strips, some together where they are short; a row of tiles.
+    const auto filasEnteras = [&p, alto] {
         std::int64_t filas = p.altoMosaico;
         if (!p.mosaico) {
             filas = p.filasTira;
             const std::int64_t juntas = FilasDeBytes(p.tamano.width()) / filas;
             if (juntas > 1) filas = std::min<std::int64_t>(filas * juntas, alto);
         }
-        filas = std::min<std::int64_t>(filas, alto);
-        p.filasBanda = static_cast<int>(filas);
-        // The band as libtiff gives it, and as RGBA (premultiplied colours divided back).
-        aparte = SumarSaturado(aparte, MultiplicarSaturado(filas, MultiplicarSaturado(rgba, 2)));
+        return static_cast<int>(std::min<std::int64_t>(filas, alto));
+    };
+    std::int64_t fila = 0;  // a row as the file's samples, converted in place
+    if (p.via == Via::Rgba) {
+        p.filasBanda = filasEnteras();
+        fila = rgba;  // the band as libtiff gives it, then as RGBA (premultiplied colours divided back)
     } else if (p.via != Via::Qt) {
         p.bytesFila = static_cast<std::int64_t>(TIFFScanlineSize64(tif));
         if (p.bytesFila <= 0) {
@@ -286,19 +330,39 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
             return false;
         }
         // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA.
-        const std::int64_t fila = std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? ancho64 * 8 : 0);
+        fila = std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? ancho64 * 8 : 0);
         p.filasBanda = p.mosaico ? static_cast<int>(std::min<std::int64_t>(p.altoMosaico, alto)) : FilasDeBytes(p.tamano.width());
-        aparte = SumarSaturado(aparte, MultiplicarSaturado(p.filasBanda, SumarSaturado(fila, rgba)));
     }
-    p.bytesAparte = aparte;
+    const auto aparte = [&](std::int64_t filas) {
+        return SumarSaturado(SumarSaturado(crudos, trozo), MultiplicarSaturado(filas, SumarSaturado(fila, rgba)));
+    };
+    p.bytesAparte = p.via == Via::Qt ? SumarSaturado(crudos, trozo) : aparte(p.filasBanda);
+    // On worker threads, each holds all that and the band's RGBA rows it hands over.
+    const std::int64_t hilos = std::min(HILOS_MAXIMOS, QThread::idealThreadCount());
+    if (p.via != Via::Qt && compresion != COMPRESSION_NONE && trozo >= BYTES_TROZO_MINIMOS && hilos >= 2) {
+        const int filas = filasEnteras();
+        const std::int64_t bytes = MultiplicarSaturado(hilos, SumarSaturado(aparte(filas), MultiplicarSaturado(filas, rgba)));
+        if ((std::int64_t{alto} + filas - 1) / filas >= BANDAS_MINIMAS_HILOS && bytes <= BYTES_HILOS_MAXIMOS) {
+            p.hilos = static_cast<int>(hilos);
+            p.filasHilos = filas;
+            p.bytesAparteHilos = bytes;
+        }
+    }
     estructura = Estructura::Completa;
     return true;
 }
 
 // ---- where the rows go --------------------------------------------------------------------
 
-// RGBA rows, top to bottom, into the output at its own size or averaged into it.
-class Salida {
+// Where RGBA rows go, top to bottom.
+class Filas {
+public:
+    virtual ~Filas() = default;
+    virtual void Fila(const unsigned char* rgba) = 0;
+};
+
+// Into the output at its own size or averaged into it.
+class Salida final : public Filas {
 public:
     Salida(QSize fuente, QSize destino, unsigned char* salida, bool opaca) : salida_(salida), bytesFila_(std::size_t(fuente.width()) * 4) {
         if (destino != fuente)
@@ -306,7 +370,7 @@ public:
                                               fuente, destino, salida);
     }
     bool Valida(QSize fuente, QSize destino) const { return fuente == destino || reductor_ != nullptr; }
-    void Fila(const unsigned char* rgba) {
+    void Fila(const unsigned char* rgba) override {
         if (reductor_) {
             reductor_->Fila(rgba);
         } else {
@@ -323,7 +387,7 @@ private:
 };
 
 // A band of n rows in Qt's kind of picture, converted to RGBA as Qt converts the decoded picture.
-bool EntregarComoQt(const Plan& p, const unsigned char* banda, std::int64_t bytesLinea, int n, Salida& salida) {
+bool EntregarComoQt(const Plan& p, const unsigned char* banda, std::int64_t bytesLinea, int n, Filas& salida) {
     QImage trozo(banda, p.tamano.width(), n, static_cast<qsizetype>(bytesLinea), p.formato);
     if (!p.tabla.isEmpty()) trozo.setColorTable(p.tabla);
     const QImage rgba = trozo.convertToFormat(QImage::Format_RGBA8888);
@@ -394,76 +458,215 @@ void GrisAlfaARgba(const Plan& p, const unsigned char* fila, unsigned char* rgba
     }
 }
 
-// Sample by sample (Via::Muestras, Via::GrisAlfa), a band at a time.
-bool LeerMuestras(TIFF* tif, const Plan& p, Salida& salida) {
-    const int ancho = p.tamano.width(), alto = p.tamano.height();
-    const std::int64_t bytesLinea =
-        std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? std::int64_t{ancho} * 8 : 0);
-    std::vector<unsigned char> banda(static_cast<std::size_t>(bytesLinea * p.filasBanda));
-    std::vector<unsigned char> mosaico(p.mosaico ? static_cast<std::size_t>(TIFFTileSize64(tif)) : 0);
-    std::vector<unsigned char> rgba(p.via == Via::GrisAlfa ? static_cast<std::size_t>(ancho) * 4 : 0);
-    for (int y = 0; y < alto; y += p.filasBanda) {
-        const int n = std::min(p.filasBanda, alto - y);
-        if (!LeerFilasCrudas(tif, p, y, n, banda.data(), bytesLinea, mosaico)) return false;
-        if (p.via == Via::GrisAlfa) {
-            for (int k = 0; k < n; ++k) {
-                GrisAlfaARgba(p, banda.data() + bytesLinea * k, rgba.data());
-                salida.Fila(rgba.data());
-            }
-            continue;
-        }
-        if (p.formato == QImage::Format_RGBX64)
-            for (int k = 0; k < n; ++k) Ensanchar48(banda.data() + bytesLinea * k, ancho);
-        if (!EntregarComoQt(p, banda.data(), bytesLinea, n, salida)) return false;
-    }
-    return true;
-}
+// A band of rows from y, n of them, read on one handle and handed over as RGBA; the buffers
+// it needs for a band of p.filasBanda rows made once.
+class LectorBandas {
+public:
+    virtual ~LectorBandas() = default;
+    // False when a strip or tile cannot be decoded.
+    virtual bool Banda(int y, int n, Filas& salida) = 0;
+};
 
-// libtiff's RGBA interface (Via::Rgba), a band of strips or a row of tiles at a time, in the
-// file's own orientation (no flip: rows top to bottom).
-bool LeerRgba(TIFF* tif, const Plan& p, Salida& salida) {
-    char mensaje[1024] = {};
-    TIFFRGBAImage img{};
-    if (TIFFRGBAImageBegin(&img, tif, 1, mensaje) == 0) return false;
-    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> fin(&img, TIFFRGBAImageEnd);
-    img.req_orientation = img.orientation;
-    const int ancho = p.tamano.width(), alto = p.tamano.height();
-    const std::size_t bytesFila = static_cast<std::size_t>(ancho) * 4;
-    std::vector<std::uint32_t> banda(static_cast<std::size_t>(ancho) * p.filasBanda);
-    std::vector<unsigned char> fila(bytesFila);
-    const bool premultiplicada = p.formato == QImage::Format_ARGB32_Premultiplied;
-    for (int y = 0; y < alto; y += p.filasBanda) {
-        const int n = std::min(p.filasBanda, alto - y);
-        img.row_offset = y;
-        img.col_offset = 0;
-        if (TIFFRGBAImageGet(&img, banda.data(), static_cast<std::uint32_t>(ancho), static_cast<std::uint32_t>(n)) == 0)
+// Sample by sample (Via::Muestras, Via::GrisAlfa).
+class LectorMuestras final : public LectorBandas {
+public:
+    LectorMuestras(TIFF* tif, const Plan& p)
+        : tif_(tif), p_(p),
+          bytesLinea_(std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? std::int64_t{p.tamano.width()} * 8 : 0)),
+          banda_(static_cast<std::size_t>(bytesLinea_ * p.filasBanda)),
+          mosaico_(p.mosaico ? static_cast<std::size_t>(TIFFTileSize64(tif)) : 0),
+          rgba_(p.via == Via::GrisAlfa ? static_cast<std::size_t>(p.tamano.width()) * 4 : 0) {}
+
+    bool Banda(int y, int n, Filas& salida) override {
+        if (!LeerFilasCrudas(tif_, p_, y, n, banda_.data(), bytesLinea_, mosaico_)) return false;
+        if (p_.via == Via::GrisAlfa) {
+            for (int k = 0; k < n; ++k) {
+                GrisAlfaARgba(p_, banda_.data() + bytesLinea_ * k, rgba_.data());
+                salida.Fila(rgba_.data());
+            }
+            return true;
+        }
+        if (p_.formato == QImage::Format_RGBX64)
+            for (int k = 0; k < n; ++k) Ensanchar48(banda_.data() + bytesLinea_ * k, p_.tamano.width());
+        return EntregarComoQt(p_, banda_.data(), bytesLinea_, n, salida);
+    }
+
+private:
+    TIFF* tif_;
+    const Plan& p_;
+    std::int64_t bytesLinea_;
+    std::vector<unsigned char> banda_, mosaico_, rgba_;
+};
+
+// libtiff's RGBA interface (Via::Rgba), whole strips or a row of tiles a band, in the file's
+// own orientation (no flip: rows top to bottom).
+class LectorRgba final : public LectorBandas {
+public:
+    LectorRgba(TIFF* tif, const Plan& p)
+        : p_(p), banda_(static_cast<std::size_t>(p.tamano.width()) * p.filasBanda),
+          fila_(static_cast<std::size_t>(p.tamano.width()) * 4) {
+        char mensaje[1024] = {};
+        empezada_ = TIFFRGBAImageBegin(&img_, tif, 1, mensaje) != 0;
+        img_.req_orientation = img_.orientation;
+    }
+    ~LectorRgba() override {
+        if (empezada_) TIFFRGBAImageEnd(&img_);
+    }
+    LectorRgba(const LectorRgba&) = delete;
+    LectorRgba& operator=(const LectorRgba&) = delete;
+    bool Empezada() const { return empezada_; }
+
+    bool Banda(int y, int n, Filas& salida) override {
+        const int ancho = p_.tamano.width();
+        img_.row_offset = y;
+        img_.col_offset = 0;
+        if (TIFFRGBAImageGet(&img_, banda_.data(), static_cast<std::uint32_t>(ancho), static_cast<std::uint32_t>(n)) == 0)
             return false;
-        if (premultiplicada) {
+        if (p_.formato == QImage::Format_ARGB32_Premultiplied) {
             // As Qt's decoder: R, G, B, A packed from the low byte made 0xAARRGGBB, then
             // converted from premultiplied.
             for (std::size_t i = 0; i < static_cast<std::size_t>(ancho) * n; ++i) {
-                const std::uint32_t v = banda[i];
-                banda[i] = (v & 0xFF00FF00u) | ((v << 16) & 0x00FF0000u) | ((v >> 16) & 0xFFu);
+                const std::uint32_t v = banda_[i];
+                banda_[i] = (v & 0xFF00FF00u) | ((v << 16) & 0x00FF0000u) | ((v >> 16) & 0xFFu);
             }
-            if (!EntregarComoQt(p, reinterpret_cast<const unsigned char*>(banda.data()), static_cast<std::int64_t>(bytesFila), n,
-                                salida))
-                return false;
-            continue;
+            return EntregarComoQt(p_, reinterpret_cast<const unsigned char*>(banda_.data()), std::int64_t{ancho} * 4, n, salida);
         }
         for (int k = 0; k < n; ++k) {
-            const std::uint32_t* origen = banda.data() + static_cast<std::size_t>(ancho) * k;
-            unsigned char* o = fila.data();
+            const std::uint32_t* origen = banda_.data() + static_cast<std::size_t>(ancho) * k;
+            unsigned char* o = fila_.data();
             for (int x = 0; x < ancho; ++x, o += 4) {
                 const std::uint32_t v = origen[x];
                 o[0] = static_cast<unsigned char>(v);
                 o[1] = static_cast<unsigned char>(v >> 8);
                 o[2] = static_cast<unsigned char>(v >> 16);
-                o[3] = p.formato == QImage::Format_RGB32 ? 255 : static_cast<unsigned char>(v >> 24);
+                o[3] = p_.formato == QImage::Format_RGB32 ? 255 : static_cast<unsigned char>(v >> 24);
             }
-            salida.Fila(fila.data());
+            salida.Fila(fila_.data());
         }
+        return true;
     }
+
+private:
+    const Plan& p_;
+    TIFFRGBAImage img_{};
+    bool empezada_ = false;
+    std::vector<std::uint32_t> banda_;
+    std::vector<unsigned char> fila_;
+};
+
+// Null when libtiff's RGBA interface cannot start on the handle.
+std::unique_ptr<LectorBandas> CrearLector(TIFF* tif, const Plan& p) {
+    if (p.via != Via::Rgba) return std::make_unique<LectorMuestras>(tif, p);
+    auto rgba = std::make_unique<LectorRgba>(tif, p);
+    if (!rgba->Empezada()) return nullptr;
+    return rgba;
+}
+
+// Band after band on one handle, p.filasBanda rows each.
+bool LeerUnaATiempo(TIFF* tif, const Plan& p, Filas& salida) {
+    const std::unique_ptr<LectorBandas> lector = CrearLector(tif, p);
+    if (!lector) return false;
+    const int alto = p.tamano.height();
+    for (int y = 0; y < alto; y += p.filasBanda)
+        if (!lector->Banda(y, std::min(p.filasBanda, alto - y), salida)) return false;
     return true;
+}
+
+// RGBA rows copied one after another into a band's buffer.
+class EnBuffer final : public Filas {
+public:
+    EnBuffer(unsigned char* destino, std::size_t bytesFila) : destino_(destino), bytesFila_(bytesFila) {}
+    void Fila(const unsigned char* rgba) override {
+        std::memcpy(destino_, rgba, bytesFila_);
+        destino_ += bytesFila_;
+    }
+
+private:
+    unsigned char* destino_;
+    std::size_t bytesFila_;
+};
+
+enum class Lectura { Leida, Fallida, SinHilos };
+
+// The bands of p.filasHilos rows decoded on p.hilos worker threads, each with its own handle
+// on the file, and handed to salida in order on this thread: band k by worker k % p.hilos,
+// into its slot, which it fills again once this thread has taken the band. The first band in
+// order that fails (libtiff failed or reported an error on it) ends the read, with its
+// handle's first error: the one a read one at a time would have met first. SinHilos, nothing
+// handed over, when the threads cannot be started.
+Lectura LeerEnHilos(QIODevice& archivo, std::mutex& cerrojo, const Plan& p, Filas& salida, QString& error) {
+    Plan plan = p;
+    plan.filasBanda = p.filasHilos;
+    const int alto = p.tamano.height(), bandas = (alto + p.filasHilos - 1) / p.filasHilos;
+    const std::size_t bytesFila = static_cast<std::size_t>(p.tamano.width()) * 4;
+    struct Puesto {
+        std::vector<unsigned char> filas;  // the band's RGBA rows
+        int banda = -1;                    // the band it holds; -1: free
+        bool fallo = false;
+        QString error;
+    };
+    std::vector<Puesto> puestos(static_cast<std::size_t>(p.hilos));
+    for (Puesto& puesto : puestos) puesto.filas.resize(bytesFila * static_cast<std::size_t>(p.filasHilos));
+    std::mutex m;
+    std::condition_variable_any cambio;
+
+    const auto trabajar = [&](std::stop_token parar, int w) {
+        Puesto& puesto = puestos[static_cast<std::size_t>(w)];
+        const auto dejar = [&](int k, bool fallo, const QString& texto) {
+            {
+                const std::lock_guard<std::mutex> bloqueo(m);
+                puesto.banda = k;
+                puesto.fallo = fallo;
+                if (fallo) puesto.error = texto;
+            }
+            cambio.notify_all();
+        };
+        int k = w;
+        try {
+            const Tiff tiff(archivo, cerrojo);
+            const std::unique_ptr<LectorBandas> lector = tiff.t() != nullptr ? CrearLector(tiff.t(), plan) : nullptr;
+            for (; k < bandas; k += p.hilos) {
+                {
+                    std::unique_lock<std::mutex> bloqueo(m);
+                    if (!cambio.wait(bloqueo, parar, [&] { return puesto.banda < 0; })) return;
+                }
+                const int y = k * p.filasHilos;
+                EnBuffer destino(puesto.filas.data(), bytesFila);
+                const bool leida = lector && lector->Banda(y, std::min(p.filasHilos, alto - y), destino) && !tiff.Fallo();
+                dejar(k, !leida, leida ? QString() : tiff.Error("a strip or tile could not be decoded"));
+                if (!leida) return;
+            }
+        } catch (const std::bad_alloc&) {
+            dejar(k, true, QStringLiteral("out of memory"));
+        }
+    };
+
+    // Last, so that on every way out the workers are told to stop and waited for first.
+    std::vector<std::jthread> hilos;
+    try {
+        for (int w = 0; w < p.hilos; ++w) hilos.emplace_back(trabajar, w);
+    } catch (const std::system_error&) {
+        return Lectura::SinHilos;
+    }
+    for (int k = 0; k < bandas; ++k) {
+        Puesto& puesto = puestos[static_cast<std::size_t>(k % p.hilos)];
+        {
+            std::unique_lock<std::mutex> bloqueo(m);
+            cambio.wait(bloqueo, [&] { return puesto.banda == k; });
+            if (puesto.fallo) {
+                error = puesto.error;
+                return Lectura::Fallida;
+            }
+        }
+        const int n = std::min(p.filasHilos, alto - k * p.filasHilos);
+        for (int i = 0; i < n; ++i) salida.Fila(puesto.filas.data() + bytesFila * static_cast<std::size_t>(i));
+        {
+            const std::lock_guard<std::mutex> bloqueo(m);
+            puesto.banda = -1;
+        }
+        cambio.notify_all();
+    }
+    return Lectura::Leida;
 }
 
 bool Opaca(const Plan& p) {
@@ -482,7 +685,8 @@ bool Opaca(const Plan& p) {
 
 Examen Examinar(QIODevice& archivo) {
     Examen e;
-    const Tiff tiff(archivo);
+    std::mutex cerrojo;
+    const Tiff tiff(archivo, cerrojo);
     if (tiff.t() == nullptr) {
         e.Detalle = tiff.Error("libtiff could not read its first directory");
         return e;
@@ -496,11 +700,13 @@ Examen Examinar(QIODevice& archivo) {
     e.Tamano = p.tamano;
     e.ViaQt = p.via == Via::Qt;
     e.BytesAparte = p.bytesAparte;
+    e.BytesAparteHilos = p.bytesAparteHilos;
     return e;
 }
 
-bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error) {
-    const Tiff tiff(archivo);
+bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error, bool enHilos) {
+    std::mutex cerrojo;
+    const Tiff tiff(archivo, cerrojo);
     if (tiff.t() == nullptr) {
         error = tiff.Error("libtiff could not read its first directory");
         return false;
@@ -529,14 +735,20 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
             error = QStringLiteral("its sides cannot be averaged into %1 x %2").arg(destino.width()).arg(destino.height());
             return false;
         }
-        leida = p.via == Via::Rgba ? LeerRgba(tiff.t(), p, filas) : LeerMuestras(tiff.t(), p, filas);
+        Lectura lectura = enHilos && p.hilos > 0 ? LeerEnHilos(archivo, cerrojo, p, filas, error) : Lectura::SinHilos;
+        if (lectura == Lectura::SinHilos) {
+            lectura = LeerUnaATiempo(tiff.t(), p, filas) ? Lectura::Leida : Lectura::Fallida;
+            error.clear();
+        }
+        leida = lectura == Lectura::Leida;
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("out of memory");
         return false;
     }
-    // An error libtiff reported while reading through refuses the file too.
+    // An error libtiff reported while reading through refuses the file too; the first one on
+    // this handle (met reading the directory) comes before a worker's.
     if (!leida || tiff.Fallo()) {
-        error = tiff.Error("a strip or tile could not be decoded");
+        if (tiff.Fallo() || error.isEmpty()) error = tiff.Error("a strip or tile could not be decoded");
         return false;
     }
     bytes = std::move(salida);

@@ -6,6 +6,16 @@
 // 16384 × 8192 16-bit RGBA one reaches the globe's 8192 × 4096 within the memory of the
 // picture it gives and a few megabytes.
 //
+// - A compressed file of many strips or tiles (LZW, deflate...: each decoded on its own) may
+//   be decoded a band at a time on up to 4 worker threads, each with its own libtiff handle on
+//   the same device (reads under one lock, each handle at its own position), while this thread
+//   hands the rows to the averaging in order: the same bytes as one band at a time, and the
+//   same refusals (the first band that fails, in order, refuses the file with its handle's
+//   error). Examen::BytesAparteHilos counts the bands in flight; the caller asks for threads
+//   only where they fit its budget. A file of a few bands, of strips or tiles smaller than
+//   4 KiB decoded (each costs more to fetch than it gains) or of bands too large to hold
+//   several, uncompressed, or a machine of one processor, is read one band at a time.
+//
 // - The first directory is read, as Qt's TIFF decoder reads it, and every pixel comes out as
 //   that decoder gives it once converted to RGBA: the kinds it reads sample by sample (1-bit
 //   and 8-bit grey, 8-bit palette, 16-bit grey, 16-bit RGB and RGBA, associated alpha or not)
@@ -50,6 +60,7 @@ struct Examen {
     QSize Tamano;                  // pixels
     bool ViaQt = false;            // a kind left to Qt's decoder (samples of floating point)
     std::int64_t BytesAparte = 0;  // what a read holds beside its output and the averaging's sums
+    std::int64_t BytesAparteHilos = 0;  // the same, read on worker threads (0: it is not)
     QString Detalle;               // why, when it is not Completa (libtiff's words, in English)
 };
 
@@ -59,7 +70,8 @@ Examen Examinar(QIODevice& archivo);
 // Reads the TIFF on archivo, from its start, into destino.width() × destino.height() RGBA
 // bytes (the image's own size, or smaller on either side; never larger). False, bytes
 // untouched and the reason in error (in English), for a kind it does not read (NoAdmitida or
-// ViaQt), a size it cannot give, or a file libtiff cannot decode whole.
-bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error);
+// ViaQt), a size it cannot give, or a file libtiff cannot decode whole. enHilos: on worker
+// threads where the file is (BytesAparteHilos is not 0), the same bytes and the same refusals.
+bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error, bool enHilos = false);
 
 }  // namespace LectorTiff

@@ -158,6 +158,7 @@ struct ImagenAbierta {
     CabeceraImagen::InfoTiff tiff;
     LectorTiff::Examen lecturaTiff;  // what libtiff reads of its first directory
     bool tiffPorTrozos = false;      // read by LectorTiff at the size asked for (Destino decides)
+    bool tiffEnHilos = false;        // and on worker threads
     CabeceraImagen::InfoGif gif;
     QSize enorme;  // the size a file past CabeceraImagen::MAX_PIXELES declares
     QSize bmpLeida;  // the size a BMP is read at: the output's, or its own when read whole and scaled after
@@ -356,16 +357,20 @@ struct ImagenAbierta {
     // Whether a TIFF is read by strips or tiles straight into destino (services/LectorTiff):
     // every kind but those left to Qt's decoder, when the output, the averaging's sums and
     // what the reader holds beside them fit the budget. One that does not (a strip holding
-    // most of a large picture) is decoded whole as before, where that fits.
-    bool TiffCabePorTrozos(QSize original, QSize destino) const {
+    // most of a large picture) is decoded whole as before, where that fits. Read on worker
+    // threads (tiffEnHilos) where what they hold fits too.
+    bool TiffCabePorTrozos(QSize original, QSize destino) {
         if (formato != Formato::Tiff || lecturaTiff.ViaQt) return false;
         const bool escalada = destino != original;
         if (escalada && !ReduccionFilas::Cabe(original, destino)) return false;
         const std::int64_t salida = BytesImagen(destino, 4);
-        std::int64_t aparte = lecturaTiff.BytesAparte;
-        if (escalada)
-            aparte = CabeceraImagen::SumarSaturado(aparte, ReduccionFilas::BytesAparte(ReduccionFilas::Canales::Rgba, original, destino));
-        return salida <= MEMORIA_MAXIMA_PIXELES && CabeceraImagen::SumarSaturado(salida, aparte) <= MEMORIA_MAXIMA_DECODIFICACION;
+        const std::int64_t reduccion = escalada ? ReduccionFilas::BytesAparte(ReduccionFilas::Canales::Rgba, original, destino) : 0;
+        const auto cabe = [&](std::int64_t lector) {
+            return salida <= MEMORIA_MAXIMA_PIXELES &&
+                   CabeceraImagen::SumarSaturado(salida, CabeceraImagen::SumarSaturado(lector, reduccion)) <= MEMORIA_MAXIMA_DECODIFICACION;
+        };
+        tiffEnHilos = lecturaTiff.BytesAparteHilos > 0 && cabe(lecturaTiff.BytesAparteHilos);
+        return cabe(lecturaTiff.BytesAparte);
     }
 
     // Whether the file is read here (services/LectorPng, services/LectorBmp,
@@ -383,7 +388,7 @@ struct ImagenAbierta {
     // Reads a file PorFilas into RGBA bytes of leido (TamanoLeido).
     bool LeerPorFilas(QSize leido, std::vector<std::uint8_t>& salida, QString& detalle) {
         if (formato == Formato::Bmp) return LectorBmp::LeerRGBA(archivo, bmp, leido, salida, detalle);
-        if (formato == Formato::Tiff) return LectorTiff::LeerRGBA(archivo, leido, salida, detalle);
+        if (formato == Formato::Tiff) return LectorTiff::LeerRGBA(archivo, leido, salida, detalle, tiffEnHilos);
         return LectorPng::LeerRGBA(archivo, leido, salida, detalle);
     }
 };

@@ -81,7 +81,8 @@ extern std::int32_t TokenGDIP;
 // row into that picture, with its source rows beside it (LectorBmp::BYTES_COLUMNA a pixel of
 // its width), so that a run-length file declaring 16384 × 4096 counts 65 MiB for the globe;
 // a TIFF read by strips or tiles into that picture, with a band of rows, the strip or tile
-// libtiff decodes and its compressed bytes beside it (LectorTiff::Examen::BytesAparte), so
+// libtiff decodes and its compressed bytes beside it (LectorTiff::Examen::BytesAparte; a few
+// of each on worker threads where they fit too, LectorTiff::Examen::BytesAparteHilos), so
 // that a 21600 × 10800 RGB Earth map or a 16384 × 8192 16-bit RGBA one counts 128 MiB and a
 // few for the globe. A BMP so wide that its rows and the picture asked for pass this limit
 // together (millions of pixels wide, a few rows high) is read whole and scaled after, and

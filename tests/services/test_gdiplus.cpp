@@ -3,6 +3,7 @@
 #include "services/modGDIPlus.h"
 #include "platform/PictureBox.h"
 #include "services/CabeceraImagen.h"
+#include "services/LectorTiff.h"
 #include "services/ReduccionFilas.h"
 
 #include "apoyo_imagenes.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -2208,6 +2210,141 @@ TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
                 ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, mosaicos, t.width(), t.height(), muestras)) << nombre;
                 EsperarPixelesYMediaExacta(ruta, referencia, t, QSize(t.width() * 3 / 7, t.height() * 3 / 7), nombre);
             }
+        }
+    }
+}
+
+// A TIFF of many compressed strips or tiles, read on worker threads, and one at a time.
+struct TiffDeMuchasTiras {
+    const char* nombre;
+    apoyo_tiff::ClaseTiff c;
+    std::uint32_t ancho, alto;
+    bool enHilos = true;  // read on worker threads
+};
+
+apoyo_tiff::ClaseTiff ClaseComprimida(std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
+                                      std::uint16_t compresion, std::uint32_t filasTira, std::vector<std::uint16_t> extras = {}) {
+    apoyo_tiff::ClaseTiff c;
+    c.fotometrica = fotometrica;
+    c.bits = bits;
+    c.muestras = muestras;
+    c.extras = std::move(extras);
+    c.compresion = compresion;
+    c.filasTira = filasTira;
+    return c;
+}
+
+// Written to ruta with samples that change from row to row and column to column.
+bool EscribirTiffDeMuchasTiras(const QString& ruta, const TiffDeMuchasTiras& t) {
+    const std::uint32_t limite = t.c.bits >= 16 ? 65536 : 1u << t.c.bits;
+    const std::uint32_t muestras = t.c.muestras;
+    return apoyo_tiff::EscribirTiffPorFilas(ruta, t.c, t.ancho, t.alto, [&](std::uint32_t y, std::vector<std::uint32_t>& fila) {
+        for (std::uint32_t i = 0; i < fila.size(); ++i) {
+            const std::uint32_t x = i / muestras, s = i % muestras;
+            fila[i] = (x * 7 + y * 13 + s * 71 + ((x * y) >> 5) * 257) % limite;
+        }
+    });
+}
+
+// LectorTiff's read of ruta into destino, on worker threads or one at a time.
+bool LeerTiff(const QString& ruta, QSize destino, bool enHilos, std::vector<std::uint8_t>& bytes, QString& error) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return LectorTiff::LeerRGBA(f, destino, bytes, error, enHilos);
+}
+
+LectorTiff::Examen ExaminarTiff(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return LectorTiff::Examinar(f);
+}
+
+// Compressed strips and tiles of every way of reading (libtiff's RGBA interface, with and
+// without premultiplied colours; sample by sample, 8 and 16 bits; strips of a row) are decoded
+// several at once on worker threads, and the rows handed to the averaging in order: the bytes,
+// at its own size and averaged, are those of a read one at a time, and the image services give
+// them. Strips too small to pay for the threads (the most a file may have, a row of 64 pixels
+// each) are read one at a time.
+TEST_F(GDIPlus, UnTiffDeMuchasTirasSeLeeEnHilosConLosBytesDeUnaATiempo) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one processor: no file is read on worker threads";
+    apoyo_tiff::ClaseTiff mosaicos = ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 0);
+    mosaicos.anchoMosaico = mosaicos.altoMosaico = 64;
+    const TiffDeMuchasTiras casos[] = {
+        {"rgb_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 16), 4096, 650},
+        {"rgba_asociada_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_ASSOCALPHA}), 4096, 520},
+        {"gris_deflate.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_ADOBE_DEFLATE, 16), 4096, 650},
+        {"rgba16_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_UNASSALPHA}), 2048, 1030},
+        {"rgb_lzw_mosaicos.tif", mosaicos, 1000, 650},
+        {"gris_tiras_de_una_fila.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, 1), 4096, 600},
+        {"gris_32768_tiras_pequenas.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, 1), 64,
+         static_cast<std::uint32_t>(CabeceraImagen::MAX_TROZOS_TIFF), false},
+    };
+    for (const TiffDeMuchasTiras& t : casos) {
+        const QString ruta = Ruta(t.nombre);
+        ASSERT_TRUE(EscribirTiffDeMuchasTiras(ruta, t)) << t.nombre;
+        const LectorTiff::Examen e = ExaminarTiff(ruta);
+        ASSERT_EQ(e.Estructura, CabeceraImagen::Estructura::Completa) << t.nombre;
+        if (t.enHilos)
+            EXPECT_GT(e.BytesAparteHilos, e.BytesAparte) << t.nombre << ": not read on worker threads";
+        else
+            EXPECT_EQ(e.BytesAparteHilos, 0) << t.nombre << ": read on worker threads";
+        const QSize tamano(static_cast<int>(t.ancho), static_cast<int>(t.alto));
+        for (const QSize maximo : {tamano, QSize(tamano.width() * 2 / 7, tamano.height() / 3)}) {
+            const QSize destino = TamanoEscalado(tamano.width(), tamano.height(), maximo.width(), maximo.height());
+            std::vector<std::uint8_t> unaATiempo, enHilos;
+            QString error;
+            ASSERT_TRUE(LeerTiff(ruta, destino, false, unaATiempo, error)) << t.nombre << ": " << error.toStdString();
+            ASSERT_TRUE(LeerTiff(ruta, destino, true, enHilos, error)) << t.nombre << ": " << error.toStdString();
+            EXPECT_TRUE(enHilos == unaATiempo) << t.nombre << " into " << destino.width() << " x " << destino.height()
+                                               << ": first difference at " << PrimeraDiferencia(enHilos, unaATiempo);
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> b;
+            ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, maximo.width(), maximo.height(), w, h, b)) << t.nombre;
+            EXPECT_EQ(QSize(w, h), destino) << t.nombre;
+            EXPECT_TRUE(b == unaATiempo) << t.nombre << ": first difference at " << PrimeraDiferencia(b, unaATiempo);
+        }
+    }
+}
+
+// One strip that cannot be decoded (its compressed bytes overwritten), first, in the middle or
+// last of many read on worker threads, refuses the whole file as damaged, with the reason a
+// read one at a time gives; the caller's variables stay as they were.
+TEST_F(GDIPlus, UnaTiraDanadaRechazaEnteroUnTiffLeidoEnHilos) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one processor: no file is read on worker threads";
+    const TiffDeMuchasTiras clases[] = {
+        {"rgb_lzw", ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 16), 4096, 650},
+        {"gris_deflate", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_ADOBE_DEFLATE, 16), 4096, 650},
+    };
+    for (const TiffDeMuchasTiras& t : clases) {
+        const QString sana = Ruta((std::string(t.nombre) + ".tif").c_str());
+        ASSERT_TRUE(EscribirTiffDeMuchasTiras(sana, t)) << t.nombre;
+        std::vector<std::uint64_t> posiciones, cuentas;
+        {
+            TIFF* tif = TIFFOpen(sana.toLocal8Bit().constData(), "r");
+            ASSERT_NE(tif, nullptr) << t.nombre;
+            for (std::uint32_t i = 0; i < TIFFNumberOfStrips(tif); ++i) {
+                posiciones.push_back(TIFFGetStrileOffset(tif, i));
+                cuentas.push_back(TIFFGetStrileByteCount(tif, i));
+            }
+            TIFFClose(tif);
+        }
+        QFile f(sana);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << t.nombre;
+        const QByteArray bytes = f.readAll();
+        for (const std::size_t tira : {std::size_t{0}, posiciones.size() / 2 + 1, posiciones.size() - 1}) {
+            const std::string nombre = std::string(t.nombre) + "_tira_" + std::to_string(tira) + ".tif";
+            QByteArray danada = bytes;
+            std::memset(danada.data() + posiciones[tira], 0xFF, cuentas[tira]);
+            const QString ruta = GuardarBytes(nombre.c_str(), danada);
+            ASSERT_GT(ExaminarTiff(ruta).BytesAparteHilos, 0) << nombre;
+            for (const QSize maximo : {QSize(8192, 4096), QSize(1000, 500)}) EsperarRechazo(ruta, maximo, FalloImagen::Danada, nombre.c_str());
+            std::vector<std::uint8_t> b{1, 2, 3};
+            QString unaATiempo, enHilos;
+            EXPECT_FALSE(LeerTiff(ruta, QSize(1000, 158), false, b, unaATiempo)) << nombre;
+            EXPECT_FALSE(LeerTiff(ruta, QSize(1000, 158), true, b, enHilos)) << nombre;
+            EXPECT_FALSE(enHilos.isEmpty()) << nombre;
+            EXPECT_EQ(enHilos, unaATiempo) << nombre;
+            EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
         }
     }
 }
