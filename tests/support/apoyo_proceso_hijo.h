@@ -15,6 +15,8 @@
 #include <csignal>
 #include <functional>
 #include <cstddef>
+#include <fcntl.h>
+#include <iterator>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -113,6 +115,35 @@ inline bool MorirEnLlamada(const std::vector<long>& llamadas) {
     const rlimit sinNucleo{0, 0};
     return ::setrlimit(RLIMIT_CORE, &sinNucleo) == 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+}
+
+// In a child: from now on the file system has no unnamed files, as NFS and many sync clients
+// built on FUSE have none: an open with O_TMPFILE fails with EOPNOTSUPP, so that a save names its
+// temporary file from the start. False when the system (or this processor) has no such filter.
+inline bool SinArchivosSinNombre() {
+#if defined(__x86_64__)
+    constexpr __u32 ARQUITECTURA = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr __u32 ARQUITECTURA = AUDIT_ARCH_AARCH64;
+#else
+    constexpr __u32 ARQUITECTURA = 0;
+#endif
+    if (ARQUITECTURA == 0) return false;
+    // The flags are openat's third argument; their low 32 bits hold __O_TMPFILE.
+    sock_filter filtro[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARQUITECTURA, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+    };
+    const sock_fprog programa{static_cast<unsigned short>(std::size(filtro)), filtro};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
 }
 
 }  // namespace apoyo_proceso_hijo
