@@ -528,6 +528,26 @@ bool Cerrojo(int fd, int tipo) {
     return EsperarCerrojo([fd, tipo] { return Flock(fd, tipo | LOCK_NB) == 0; });
 }
 
+// Takes (F_WRLCK) or lets go of (F_UNLCK) the save's lock on the open file fd, without waiting
+// (TomarCerrojoDeGuardado); false with errno. A lock of the open file (not of the process, as
+// F_SETLK's): another open file of this process, another thread's save, waits for it too; it goes
+// when fd is closed. Not flock, whose exclusive lock readers wait for while a rewrite in place goes
+// on. Where the system has no such locks, nothing is held.
+bool CerrojoDeGuardado(int fd, short tipo) {
+#ifdef F_OFD_SETLK
+    struct flock byte {};
+    byte.l_type = tipo;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = BYTE_CERROJO_GUARDADO;
+    byte.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &byte) == 0;
+#else
+    (void)fd;
+    (void)tipo;
+    return true;
+#endif
+}
+
 // A file-size limit (ulimit -f, RLIMIT_FSIZE) below a file ends the process with SIGXFSZ at the
 // write that crosses it, unless that signal is ignored: ignored, the write fails with EFBIG, the
 // save reports it ("file too large") and the program goes on. Every file the program writes is
@@ -781,6 +801,8 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
             return ReescribirEnSitio(nombre, partes, motivo, leido);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
+    // The new file has the name: the next save may read it while this one syncs the folder.
+    if (leido != nullptr && leido->descriptor >= 0) CerrojoDeGuardado(leido->descriptor, F_UNLCK);
     if (sincronizar) SincronizarCarpeta(nombre);
     return ReemplazoArchivo::Hecho;
 }
@@ -891,17 +913,9 @@ ArchivoLeido DescribirArchivoLeido(int fd) {
 }
 
 bool TomarCerrojoDeGuardado(int fd) {
-#if defined(Q_OS_UNIX) && defined(F_OFD_SETLK)
-    // A lock of the open file (not of the process, as F_SETLK's): another open file of this process,
-    // another thread's save, waits for it too; it goes when fd is closed. Not flock, whose exclusive
-    // lock readers wait for while a rewrite in place goes on.
+#ifdef Q_OS_UNIX
     return EsperarCerrojo([fd] {
-        struct flock byte {};
-        byte.l_type = F_WRLCK;
-        byte.l_whence = SEEK_SET;
-        byte.l_start = BYTE_CERROJO_GUARDADO;
-        byte.l_len = 1;
-        if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) return true;
+        if (CerrojoDeGuardado(fd, F_WRLCK)) return true;
         if (errno == EACCES || errno == EAGAIN) errno = EWOULDBLOCK;  // held by another save
         return false;
     });
