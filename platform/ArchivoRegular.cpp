@@ -20,7 +20,7 @@ AperturaArchivo NoLegible(QString* motivo, const QString& texto) {
 
 }  // namespace
 
-AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString* motivo) {
+AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString* motivo, AccesoArchivo acceso) {
 #ifdef Q_OS_UNIX
     if (ruta.isEmpty()) return AperturaArchivo::NoExiste;
     const QByteArray nombre = QFile::encodeName(ruta);
@@ -32,7 +32,14 @@ AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString
     // A folder, pipe or device is never opened at all (opening some devices has effects).
     if (!S_ISREG(st.st_mode)) return AperturaArchivo::NoEsArchivo;
     // Without waiting: the path may have become a pipe since it was looked at.
-    const int fd = ::open(nombre.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int SIN_ESPERA = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    QIODevice::OpenMode modo = QIODevice::ReadOnly;
+    if (acceso == AccesoArchivo::EscrituraSiSePuede) {
+        fd = ::open(nombre.constData(), O_RDWR | SIN_ESPERA);
+        if (fd >= 0) modo = QIODevice::ReadWrite;
+    }
+    if (fd < 0) fd = ::open(nombre.constData(), O_RDONLY | SIN_ESPERA);
     if (fd < 0) return errno == ENOENT ? AperturaArchivo::NoExiste : NoLegible(motivo, qt_error_string(errno));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -40,7 +47,7 @@ AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!archivo.open(fd, modo, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return NoLegible(motivo, archivo.errorString());
     }
@@ -49,6 +56,7 @@ AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString
     const QFileInfo info(ruta);
     if (ruta.isEmpty() || !info.exists()) return AperturaArchivo::NoExiste;
     if (!info.isFile()) return AperturaArchivo::NoEsArchivo;
+    (void)acceso;
     archivo.setFileName(ruta);
     return archivo.open(QIODevice::ReadOnly) ? AperturaArchivo::Abierto : NoLegible(motivo, archivo.errorString());
 #endif

@@ -21,9 +21,14 @@ enum class AperturaArchivo {
     NoLegible,    // a regular file that cannot be opened (permissions...)
 };
 
-// Opens ruta read-only into archivo (which must be closed) when it is a regular file. On
-// NoLegible, *motivo (when given) receives the system's text, in English.
-AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString* motivo = nullptr);
+// How a file is opened: for reading, or also for writing where the system allows it (a lock on
+// the file that only a writer may take, on NFS), else for reading.
+enum class AccesoArchivo { Lectura, EscrituraSiSePuede };
+
+// Opens ruta read-only (or as acceso says) into archivo (which must be closed) when it is a
+// regular file. On NoLegible, *motivo (when given) receives the system's text, in English.
+AperturaArchivo AbrirArchivoRegular(QFile& archivo, const QString& ruta, QString* motivo = nullptr,
+                                    AccesoArchivo acceso = AccesoArchivo::Lectura);
 
 // Reads at most maxBytes bytes from the start of the regular file ruta into datos (untouched
 // unless the result is Abierto). Bytes beyond maxBytes are never read.

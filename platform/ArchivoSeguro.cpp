@@ -42,9 +42,15 @@ namespace {
 // bytes.
 constexpr qsizetype MAX_LARGO_HOST = 32;
 
+// The byte of the user's file a save locks (TomarCerrojoDeGuardado): far beyond the end of any
+// settings file (4 MiB at most), within the 31-bit offsets every network lock manager takes, so
+// that no read or write of the file ever meets it, even where byte locks are enforced (SMB).
+constexpr qint64 BYTE_CERROJO_GUARDADO = 0x7FFFFFFE;
+
 std::atomic<std::int64_t> gSincronizaciones{0};
 ReservaEspacioFn gReserva;
 CerrojoFn gCerrojo;
+SincronizacionFn gSincronizacion;
 
 ReemplazoArchivo Fallo(ReemplazoArchivo r, MotivoEscritura* motivo, int error, const QString& texto) {
     if (motivo != nullptr) {
@@ -60,12 +66,20 @@ ReemplazoArchivo FalloSistema(ReemplazoArchivo r, MotivoEscritura* motivo, int e
     return Fallo(r, motivo, error, qt_error_string(error));
 }
 
+ReemplazoArchivo ArchivoCambiado(MotivoEscritura* motivo) {
+    return Fallo(ReemplazoArchivo::Cambiado, motivo, 0, QStringLiteral("the file changed since it was read"));
+}
+
 // A chain of links longer than this is a loop (the system's own limit).
 constexpr int MAX_ENLACES = 40;
 
 bool Sincronizar(int fd) {
     ++gSincronizaciones;
-    return ::fsync(fd) == 0;
+    if (!gSincronizacion) return ::fsync(fd) == 0;
+    const int error = gSincronizacion(fd);
+    if (error == 0) return true;
+    errno = error;
+    return false;
 }
 
 // Writes all the bytes at posicion, across short writes and interrupted calls.
@@ -87,14 +101,12 @@ bool EscribirEn(int fd, QByteArrayView datos, qint64 posicion) {
     return true;
 }
 
-// The bytes of the pieces from desde on, each at its place in the file.
-bool EscribirDesde(int fd, std::initializer_list<QByteArrayView> partes, qint64 desde) {
+// The pieces one after the other from the start of the file.
+bool EscribirPartes(int fd, std::initializer_list<QByteArrayView> partes) {
     qint64 inicio = 0;
     for (const QByteArrayView parte : partes) {
-        const qint64 fin = inicio + parte.size();
-        if (fin > desde && !EscribirEn(fd, parte.sliced(std::max<qint64>(desde - inicio, 0)), std::max(inicio, desde)))
-            return false;
-        inicio = fin;
+        if (!EscribirEn(fd, parte, inicio)) return false;
+        inicio += parte.size();
     }
     return true;
 }
@@ -190,6 +202,51 @@ bool TemporalAbandonado(QByteArrayView nombre, QByteArrayView sufijo) {
 }
 
 bool MismoArchivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+ArchivoLeido DescripcionDe(const struct stat& st, int fd) {
+    ArchivoLeido a;
+    a.existe = true;
+    a.dispositivo = st.st_dev;
+    a.inodo = st.st_ino;
+    a.longitud = st.st_size;
+    a.cambioSegundos = st.st_ctim.tv_sec;
+    a.cambioNanosegundos = st.st_ctim.tv_nsec;
+    a.descriptor = fd;
+    return a;
+}
+
+// True when st is the file a save read, as it was then: the same file, its length and change
+// time unchanged (a write, a cut, new rights or attributes change the change time).
+bool ComoSeLeyo(const struct stat& st, const ArchivoLeido& leido) {
+    const ArchivoLeido ahora = DescripcionDe(st, -1);
+    return leido.existe && ahora.dispositivo == leido.dispositivo && ahora.inodo == leido.inodo &&
+           ahora.longitud == leido.longitud && ahora.cambioSegundos == leido.cambioSegundos &&
+           ahora.cambioNanosegundos == leido.cambioNanosegundos;
+}
+
+// True when what the name holds now (a link is not followed: nombre is the file behind the
+// user's links) is what the save read: that file as it was, or still nothing.
+bool NombreComoSeLeyo(const QByteArray& nombre, const ArchivoLeido& leido) {
+    struct stat st {};
+    if (::lstat(nombre.constData(), &st) != 0) return !leido.existe && (errno == ENOENT || errno == ENOTDIR);
+    return ComoSeLeyo(st, leido);
+}
+
+// Renames temporal to nombre unless something took that name (EEXIST): the new file of a save
+// that read no file never replaces one that appeared since. Where the file system cannot rename
+// so (EINVAL, ENOSYS, ENOTSUP), the name is looked at just before an ordinary rename.
+bool RenombrarSinReemplazar(const QByteArray& temporal, const QByteArray& nombre) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, nombre.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    struct stat st {};
+    if (::lstat(nombre.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(temporal.constData(), nombre.constData()) == 0;
+}
 
 // True when nombre (in the folder dfd, or a path with AT_FDCWD; a link is not followed) is still
 // the open file fd: nobody removed or replaced it since it was opened.
@@ -450,18 +507,45 @@ bool CopiarAtributos(const QByteArray&, int) { return true; }
 // is closed. A file system without locks is used without them, as before.
 constexpr auto ESPERA_MAXIMA_CERROJO = std::chrono::seconds(5);  // many times a 4 MB save on a slow disk
 constexpr auto PAUSA_CERROJO = std::chrono::milliseconds(10);
-bool Cerrojo(int fd, int tipo) {
+// Asks for a lock with intentar() (true when held; else errno, EWOULDBLOCK while another holds it)
+// again and again until it is held, at most ESPERA_MAXIMA_CERROJO. Any other failure means the
+// lock cannot be had here (ENOLCK, EINVAL: no locks): true, and the caller goes on without it.
+template <typename Intentar>
+bool EsperarCerrojo(Intentar&& intentar) {
     const auto limite = std::chrono::steady_clock::now() + ESPERA_MAXIMA_CERROJO;
     for (;;) {
-        if (Flock(fd, tipo | LOCK_NB) == 0) return true;
+        if (intentar()) return true;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return true;  // ENOLCK, EINVAL: no locks here
+        if (errno != EWOULDBLOCK) return true;
         if (std::chrono::steady_clock::now() >= limite) {
             errno = EWOULDBLOCK;
             return false;
         }
         std::this_thread::sleep_for(PAUSA_CERROJO);
     }
+}
+bool Cerrojo(int fd, int tipo) {
+    return EsperarCerrojo([fd, tipo] { return Flock(fd, tipo | LOCK_NB) == 0; });
+}
+
+// Takes (F_WRLCK) or lets go of (F_UNLCK) the save's lock on the open file fd, without waiting
+// (TomarCerrojoDeGuardado); false with errno. A lock of the open file (not of the process, as
+// F_SETLK's): another open file of this process, another thread's save, waits for it too; it goes
+// when fd is closed. Not flock, whose exclusive lock readers wait for while a rewrite in place goes
+// on. Where the system has no such locks, nothing is held.
+bool CerrojoDeGuardado(int fd, short tipo) {
+#ifdef F_OFD_SETLK
+    struct flock byte {};
+    byte.l_type = tipo;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = BYTE_CERROJO_GUARDADO;
+    byte.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &byte) == 0;
+#else
+    (void)fd;
+    (void)tipo;
+    return true;
+#endif
 }
 
 // A file-size limit (ulimit -f, RLIMIT_FSIZE) below a file ends the process with SIGXFSZ at the
@@ -496,17 +580,26 @@ bool MasAllaDelLimiteDeTamano(qint64 fin) {
            static_cast<rlim_t>(fin) > limite.rlim_cur;
 }
 
-// Takes the blocks of a file that grows from anterior to longitud bytes, before any of its bytes
-// changes; 0 or the error number. The reservation (ReservarEspacioEnSitio) leaves the file's
+// Zero bytes from desde to hasta, with a write of its own (not the text's).
+bool EscribirCeros(int fd, qint64 desde, qint64 hasta) {
+    static const QByteArray ceros(64 * 1024, '\0');
+    for (qint64 p = desde; p < hasta; p += ceros.size())
+        if (!EscribirEn(fd, QByteArrayView(ceros).first(std::min<qint64>(hasta - p, ceros.size())), p)) return false;
+    return true;
+}
+
+// Takes the blocks of a file that grows from anterior to longitud bytes, before any byte of its
+// text changes; 0 or the error number. The reservation (ReservarEspacioEnSitio) leaves the file's
 // length as it was, so that a save killed before its first write leaves the file as it was. It
 // does not meet a file-size limit: that is weighed before it (ReescribirEnSitio). Where the file
-// system has no such call (EOPNOTSUPP, or EINVAL from some) the part of the new content beyond the
-// old length is written first, which takes the same blocks. The reservation is synced: a network
-// file system may tell of a full disk only then.
-int ReservarCrecimiento(int fd, qint64 anterior, qint64 longitud, std::initializer_list<QByteArrayView> partes) {
+// system has no such call (EOPNOTSUPP, or EINVAL from some) the file is lengthened with zero bytes,
+// which takes the same blocks: killed before its text is written, it holds the old text followed
+// by zero bytes, which the settings reader drops (never the new text's tail after the old head).
+// The reservation is synced: a network file system may tell of a full disk only then.
+int ReservarCrecimiento(int fd, qint64 anterior, qint64 longitud) {
     if (longitud <= anterior) return 0;
     int r = gReserva ? gReserva(fd, longitud) : ReservarEspacioEnSitio(fd, longitud);
-    if (r == EOPNOTSUPP || r == EINVAL) r = EscribirDesde(fd, partes, anterior) ? 0 : errno;
+    if (r == EOPNOTSUPP || r == EINVAL) r = EscribirCeros(fd, anterior, longitud) ? 0 : errno;
     if (r == 0 && !Sincronizar(fd)) r = errno;
     return r;
 }
@@ -559,18 +652,32 @@ bool EscribirConRelleno(int fd, std::initializer_list<QByteArrayView> partes, qi
 // the file (EscribirConRelleno): killed at any moment until the file is cut, it holds the old text
 // or the new one followed by zero bytes the reader drops.
 ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_list<QByteArrayView> partes,
-                                   MotivoEscritura* motivo) {
-    const int fd = ::open(nombre.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                                   MotivoEscritura* motivo, const ArchivoLeido* leido) {
+    int fd = ::open(nombre.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no longer the file looked at
         ::close(fd);
         return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, 0, QStringLiteral("not a regular file"));
     }
+    // The file its save read and holds the save's lock on is written through that open file: on
+    // NFS, whose locks stand in for every kind of lock of another open file, the rewrite's lock
+    // would wait on the save's own.
+    if (leido != nullptr && leido->descriptor >= 0 && ComoSeLeyo(st, *leido) &&
+        (::fcntl(leido->descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY) {
+        if (const int propio = ::fcntl(leido->descriptor, F_DUPFD_CLOEXEC, 0); propio >= 0) {
+            ::close(fd);
+            fd = propio;
+        }
+    }
     if (!Cerrojo(fd, LOCK_EX) || ::fstat(fd, &st) != 0) {  // its length once the other writer is done
         const int error = errno;
         ::close(fd);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
+    }
+    if (leido != nullptr && !ComoSeLeyo(st, *leido)) {  // changed since its save read it
+        ::close(fd);
+        return ArchivoCambiado(motivo);
     }
     const qint64 anterior = st.st_size;
     const qint64 longitud = Longitud(partes);
@@ -578,7 +685,7 @@ ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_li
         ::close(fd);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, EFBIG);
     }
-    if (const int error = ReservarCrecimiento(fd, anterior, longitud, partes); error != 0) {
+    if (const int error = ReservarCrecimiento(fd, anterior, longitud); error != 0) {
         ::ftruncate(fd, static_cast<off_t>(anterior));
         ::close(fd);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
@@ -594,10 +701,12 @@ ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_li
 }
 
 // ReemplazarArchivo once the final name is known (the user's file: behind its links).
+// leido: the file the save read (the user's file), the only one it may replace.
 ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByteArrayView> partes,
-                            ModoReemplazo modo, MotivoEscritura* motivo) {
+                            ModoReemplazo modo, MotivoEscritura* motivo, const ArchivoLeido* leido) {
     const bool delUsuario = modo == ModoReemplazo::DelUsuario;
     const bool sincronizar = modo != ModoReemplazo::Cache;
+    if (leido != nullptr && !NombreComoSeLeyo(nombre, *leido)) return ArchivoCambiado(motivo);
     struct stat st {};
     const bool existe = ::lstat(nombre.constData(), &st) == 0;
     const bool regular = existe && S_ISREG(st.st_mode);
@@ -618,10 +727,10 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     if (fd < 0) {
         const int error = errno;
         if (delUsuario && regular && (CarpetaSinPermiso(error) || error == ENAMETOOLONG))
-            return ReescribirEnSitio(nombre, partes, motivo);
+            return ReescribirEnSitio(nombre, partes, motivo, leido);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
-    bool ok = EscribirDesde(fd, partes, 0);
+    bool ok = EscribirPartes(fd, partes);
     // The user's file keeps whom its access list lets in and its other extended attributes; where
     // the new file cannot be given them, the file is rewritten in place, which keeps them.
     bool atributosNegados = false;
@@ -646,11 +755,14 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     // Its lock is held before it has a name anyone could see (QuitarSiNadieLoTiene).
     bool enSuSitio = false;
     bool nombreNegado = false;  // no temporary name fits (a short name at the end of a path near its limit)
+    bool cambiado = false;      // the name no longer holds what the save read: nothing is replaced
     if (ok && sinNombre) {
         enSuSitio = !existe && NombrarSinNombre(fd, nombre);
+        // A file that took the name since the save read none was never read: it is not replaced.
+        cambiado = !existe && !enSuSitio && leido != nullptr && errno == EEXIST;
         const auto nombrar = [fd](const QByteArray& n) { return TomarCerrojoLibre(fd) && NombrarSinNombre(fd, n); };
-        ok = enSuSitio || NombrarTemporal(nombre, temporal, nombrar);
-        nombreNegado = !ok && errno == ENAMETOOLONG;
+        ok = !cambiado && (enSuSitio || NombrarTemporal(nombre, temporal, nombrar));
+        nombreNegado = !ok && !cambiado && errno == ENAMETOOLONG;
     }
     int error = errno;
     // A temporary's lock goes with its last descriptor: a copy keeps it through the close (whose
@@ -661,10 +773,22 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
         error = errno;
     }
     bool renombreNegado = false;
-    if (ok && !enSuSitio && ::rename(temporal.constData(), nombre.constData()) != 0) {
+    // Just before the new file takes the name, the save's file is looked at once more: another
+    // program may have put a file there or changed this one while the new one was written and
+    // synced (a slow disk, a share).
+    if (ok && !enSuSitio && leido != nullptr && !NombreComoSeLeyo(nombre, *leido)) {
         ok = false;
-        error = errno;
-        renombreNegado = CarpetaSinPermiso(error);  // a sticky folder, the file another user's
+        cambiado = true;
+    }
+    if (ok && !enSuSitio) {
+        const bool sinArchivoLeido = leido != nullptr && !leido->existe;
+        if (sinArchivoLeido ? !RenombrarSinReemplazar(temporal, nombre)
+                            : ::rename(temporal.constData(), nombre.constData()) != 0) {
+            ok = false;
+            error = errno;
+            cambiado = sinArchivoLeido && error == EEXIST;
+            renombreNegado = CarpetaSinPermiso(error);  // a sticky folder, the file another user's
+        }
     }
     if (!temporal.isEmpty()) {
         if (!ok) QuitarTemporal(temporal);
@@ -672,10 +796,13 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
     }
     if (cerrojo >= 0) ::close(cerrojo);
     if (!ok) {
+        if (cambiado) return ArchivoCambiado(motivo);
         if (delUsuario && regular && (renombreNegado || duenoNegado || atributosNegados || nombreNegado))
-            return ReescribirEnSitio(nombre, partes, motivo);
+            return ReescribirEnSitio(nombre, partes, motivo, leido);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
     }
+    // The new file has the name: the next save may read it while this one syncs the folder.
+    if (leido != nullptr && leido->descriptor >= 0) CerrojoDeGuardado(leido->descriptor, F_UNLCK);
     if (sincronizar) SincronizarCarpeta(nombre);
     return ReemplazoArchivo::Hecho;
 }
@@ -695,7 +822,7 @@ QString ArchivoDelMotivo(const QByteArray& nombre) {
 }  // namespace
 
 ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QByteArrayView> partes,
-                                   ModoReemplazo modo, MotivoEscritura* motivo) {
+                                   ModoReemplazo modo, MotivoEscritura* motivo, const ArchivoLeido* leido) {
     if (motivo != nullptr) motivo->archivo = ruta;
     if (ruta.isEmpty()) return Fallo(ReemplazoArchivo::NoEscrito, motivo, 0, QStringLiteral("empty path"));
 #ifdef Q_OS_UNIX
@@ -703,13 +830,14 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
     QByteArray nombre = QFile::encodeName(ruta);
     if (modo == ModoReemplazo::DelUsuario && !SeguirEnlaces(nombre))
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, errno);
-    const ReemplazoArchivo r = Reemplazar(nombre, partes, modo, motivo);
+    const ReemplazoArchivo r = Reemplazar(nombre, partes, modo, motivo, leido);
     if (r != ReemplazoArchivo::Hecho && motivo != nullptr && nombre != QFile::encodeName(ruta))
         motivo->archivo = ArchivoDelMotivo(nombre);
     return r;
 #else
     // QSaveFile writes through a link and syncs every file: the modes differ only on Unix.
     (void)modo;
+    (void)leido;
     const QFileInfo info(ruta);
     if (info.isDir()) return Fallo(ReemplazoArchivo::NoEsArchivo, motivo, 0, QStringLiteral("is a directory"));
     if (info.exists() && !info.isWritable())
@@ -773,8 +901,53 @@ void EstablecerReservaEspacio(ReservaEspacioFn reserva) { gReserva = std::move(r
 
 void EstablecerCerrojo(CerrojoFn cerrojo) { gCerrojo = std::move(cerrojo); }
 
+void EstablecerSincronizacion(SincronizacionFn sincronizar) { gSincronizacion = std::move(sincronizar); }
+
+ArchivoLeido DescribirArchivoLeido(int fd) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) return DescripcionDe(st, fd);
+#endif
+    (void)fd;
+    return {};
+}
+
+bool TomarCerrojoDeGuardado(int fd) {
+#ifdef Q_OS_UNIX
+    return EsperarCerrojo([fd] {
+        if (CerrojoDeGuardado(fd, F_WRLCK)) return true;
+        if (errno == EACCES || errno == EAGAIN) errno = EWOULDBLOCK;  // held by another save
+        return false;
+    });
+#else
+    (void)fd;
+    return true;
+#endif
+}
+
+void TerminarEsperaReescritura(int fd) {
+#ifdef Q_OS_UNIX
+    Flock(fd, LOCK_UN);
+#else
+    (void)fd;
+#endif
+}
+
+bool RutaNombraArchivo(const QString& ruta, int fd) {
+#ifdef Q_OS_UNIX
+    struct stat abierto {}, ahora {};
+    return ::fstat(fd, &abierto) == 0 && ::stat(QFile::encodeName(ruta).constData(), &ahora) == 0 &&
+           MismoArchivo(abierto, ahora);
+#else
+    (void)ruta;
+    (void)fd;
+    return true;
+#endif
+}
+
 void ReiniciarArchivoSeguro() {
     gSincronizaciones = 0;
     gReserva = {};
     gCerrojo = {};
+    gSincronizacion = {};
 }

@@ -54,19 +54,22 @@
 // folder) or would change whose the file is or who may read it: the old content is overwritten
 // as the new one goes in, so a save killed (or a disk failing) while its write goes on can leave
 // the file part new text, part old. A file-size limit is weighed first, where the writes end (the
-// longer of the old and the new length), and the blocks the new length needs are reserved without
-// changing the file's length, so that a save killed before its first write leaves the file as it
-// was, and a full disk, a quota or a file-size limit fail before a byte changes (a file already
-// longer than the limit is refused a rewrite in place even to a text within the limit: the
-// rewrite writes over its old length, below). A rewrite that shortens the file writes the new
-// text and zero bytes up to the old length in one call, then cuts the file: killed in between, it
-// leaves the new text followed by zero bytes, which the settings reader drops (IniFile), never
-// the old text's tail. That holds where
-// an overwrite writes into the file's own blocks: on a copy-on-write file system (btrfs, ZFS)
-// overwriting the old text takes new blocks the reservation does not cover, so a full disk can
-// still stop the rewrite part-way; the reason is given, but the file may then be part new, part
-// old. Two programs never rewrite the same file at once: each holds an advisory lock on it
-// (flock) for the whole rewrite, and a reader waits for it (EsperarReescrituraEnSitio).
+// longer of the old and the new length: a file already longer than the limit is refused a rewrite
+// in place even to a text within the limit, since the rewrite writes over its old length, below),
+// and the blocks the new length needs are reserved without changing the file's length, so that a
+// save killed before its first write leaves the file as it was, and a full disk, a quota or a
+// file-size limit fail before a byte changes. Where the file system cannot reserve blocks (sync
+// clients built on FUSE, NFSv3), a file that grows is first lengthened with zero bytes, which
+// takes the same blocks, and synced, and only then is the text written: killed in between, it
+// holds the old text followed by zero bytes. A rewrite that shortens the file writes the new text
+// and zero bytes up to the old length in one call, then cuts the file: killed in between, it holds
+// the new text followed by zero bytes, never the old text's tail. Zero bytes are never text: the
+// settings reader drops them wherever they stand (IniFile). That holds where an overwrite writes
+// into the file's own blocks: on a copy-on-write file system (btrfs, ZFS) overwriting the old text
+// takes new blocks the reservation does not cover, so a full disk can still stop the rewrite
+// part-way; the reason is given, but the file may then be part new, part old. Two programs never
+// rewrite the same file at once: each holds an advisory lock on it (flock) for the whole rewrite,
+// and a reader waits for it (EsperarReescrituraEnSitio).
 #pragma once
 
 #include <QByteArrayView>
@@ -81,6 +84,7 @@ enum class ReemplazoArchivo {
     NoEsArchivo,  // the path is a folder: never replaced
     Protegido,    // an existing regular file that is not writable: left as the user protected it
     NoEscrito,    // the temporary file could not be created, written, synced or renamed
+    Cambiado,     // the user's file is no longer the one its save read (ArchivoLeido): nothing written
 };
 
 enum class ModoReemplazo {
@@ -116,10 +120,50 @@ struct MotivoEscritura {
     QString archivo;
 };
 
+// The user's file as a save read it, for a save that writes back what it read, changed (the
+// settings): the file behind the path's links (device, inode, length, change time), or no file.
+// ReemplazarArchivo given it replaces only that file, or puts a new one where there was none,
+// checking just before the new file takes the name (and before a rewrite in place changes a
+// byte): a file that appeared there, another file put there or this one changed since the read
+// is never replaced unread (Cambiado; the caller reads it again). While the save goes on, its
+// reader holds the save's lock on the file (TomarCerrojoDeGuardado) on the descriptor given here,
+// through which a rewrite in place writes, so that no lock of the save's waits on its own.
+struct ArchivoLeido {
+    bool existe = false;  // false: there was no file; none is replaced
+    std::uint64_t dispositivo = 0;
+    std::uint64_t inodo = 0;
+    std::int64_t longitud = 0;
+    std::int64_t cambioSegundos = 0;     // change time (ctime)
+    std::int64_t cambioNanosegundos = 0;
+    int descriptor = -1;  // the file open with the save's lock, or -1
+};
+
+// The file open as fd as a save read it now (ArchivoLeido, descriptor fd); existe false when fd
+// cannot be looked at.
+ArchivoLeido DescribirArchivoLeido(int fd);
+
 // Replaces the file ruta (its folder must exist) with the pieces of partes, one after the other.
 // An existing regular file keeps its permissions. On failure, *motivo (when given) says why.
+// leido (the user's file only): the file its save read, which alone may be replaced (above).
 ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QByteArrayView> partes,
-                                   ModoReemplazo modo, MotivoEscritura* motivo = nullptr);
+                                   ModoReemplazo modo, MotivoEscritura* motivo = nullptr,
+                                   const ArchivoLeido* leido = nullptr);
+
+// A save of the user's file (the settings) holds this lock from before it reads the file until its
+// replacement has the name (or the save ends otherwise), so that no other save of the program, in
+// this process or another, reads the file in between and writes over what this one wrote: a second
+// save waits, then reads the file the first one left. An exclusive lock (fcntl, of the open file)
+// on one byte far beyond any settings file's end, so that it never stands in a reader's way: a
+// reader waits only for a rewrite in place (EsperarReescrituraEnSitio), whose lock is another. The
+// wait is bounded as a reader's is: false, with errno EWOULDBLOCK, when another save held the lock
+// all that while. A file system that keeps no locks, or refuses this one (a descriptor open only
+// for reading on NFS), is used without it.
+bool TomarCerrojoDeGuardado(int fd);
+// Lets go of a reader's wait (EsperarReescrituraEnSitio) on fd once the file is read, so that the
+// save's own rewrite in place does not wait on it.
+void TerminarEsperaReescritura(int fd);
+// True when ruta (its links followed) still names the file open as fd.
+bool RutaNombraArchivo(const QString& ruta, int fd);
 
 // Disk syncs (of a file or of a folder) the replacements have asked for since start-up or the
 // last ReiniciarArchivoSeguro: every sync the program makes goes through here, so that a test or
@@ -156,6 +200,11 @@ void EstablecerCerrojo(CerrojoFn cerrojo);
 // hexadecimal SHA-256 of the name, which keeps the temporary's name within the file system's limit.
 QByteArray NombreHostTemporal(QByteArrayView host);
 
+// Stands in for the disk sync (fsync) in a test: a slow USB stick or share, during whose sync
+// another program acts; an empty function restores it. Answers 0 or an error number.
+using SincronizacionFn = std::function<int(int fd)>;
+void EstablecerSincronizacion(SincronizacionFn sincronizar);
+
 // The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation,
-// flock as the lock.
+// flock as the lock, fsync as the sync.
 void ReiniciarArchivoSeguro();

@@ -64,15 +64,18 @@ QString valorDe(const QByteArray& linea) {
     return decodificar(v);
 }
 
-// The file's bytes without the zero bytes at its very end: the filler a rewrite in place that
-// shrinks the file writes after the new text up to the old length, left there when it is killed
-// before it cuts the file (platform/ArchivoSeguro). Never text; zero bytes elsewhere stay.
-QByteArray sinRellenoFinal(QByteArray datos) {
-    qsizetype fin = datos.size();
-    while (fin > 0 && datos[fin - 1] == '\0') --fin;
-    datos.truncate(fin);
+// The file's bytes without its zero bytes: the filler a rewrite in place writes (platform/
+// ArchivoSeguro), left after the new text when it is killed before it cuts the file, or after the
+// old text when killed before it writes the text of a file that grows; and then whatever the user
+// added after it by hand. Never text: a section header after them is still one.
+QByteArray sinCeros(QByteArray datos) {
+    datos.removeIf([](char c) { return c == '\0'; });
     return datos;
 }
+
+// Times a load for a save looks again when the path names another file once the file it opened
+// is locked (another save put its file there meanwhile).
+constexpr int MAX_REAPERTURAS_GUARDADO = 8;
 
 bool igualSinCaso(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -88,64 +91,92 @@ QByteArray IniFile::finDeLineaNativo() {
 #endif
 }
 
-bool IniFile::load() {
+bool IniFile::load(Lectura lectura) {
     error_.clear();
     fallo_ = Fallo::Ninguno;
     errorSistema_ = 0;
     archivoFallido_ = ruta_;
-    // Only "no such file" is no file. A path that cannot be reached (a folder that cannot be
-    // searched, a loop of links, a disk error) may hold the user's file: it cannot be read.
-    if (const int e = ErrorDeRuta(ruta_); e == ENOENT || e == ENOTDIR) {
-        existe_ = false;
-        setBytes({});
+    leidoParaGuardar_.reset();
+    cerrojoGuardado_.reset();
+    const bool paraGuardar = lectura == Lectura::ParaGuardar;
+    for (int apertura = 0;; ++apertura) {
+        // Only "no such file" is no file. A path that cannot be reached (a folder that cannot be
+        // searched, a loop of links, a disk error) may hold the user's file: it cannot be read.
+        if (const int e = ErrorDeRuta(ruta_); e == ENOENT || e == ENOTDIR) {
+            existe_ = false;
+            setBytes({});
+            if (paraGuardar) leidoParaGuardar_ = ArchivoLeido{};  // a save then makes a file only where none is
+            return true;
+        } else if (e != 0) {
+            error_ = qt_error_string(e);
+            errorSistema_ = e;
+            fallo_ = Fallo::NoLegible;
+            return false;
+        }
+        // Opening a named pipe waits for a writer for ever; a device never ends.
+        auto f = std::make_shared<QFile>();
+        const AccesoArchivo acceso = paraGuardar ? AccesoArchivo::EscrituraSiSePuede : AccesoArchivo::Lectura;
+        switch (AbrirArchivoRegular(*f, ruta_, &error_, acceso)) {
+        case AperturaArchivo::Abierto:
+            break;
+        case AperturaArchivo::NoEsArchivo:
+            error_ = QStringLiteral("not a regular file");
+            fallo_ = Fallo::NoEsArchivo;
+            return false;
+        case AperturaArchivo::NoExiste:  // gone since it was looked at
+            error_ = QStringLiteral("no such file");
+            fallo_ = Fallo::NoLegible;
+            return false;
+        case AperturaArchivo::NoLegible:
+            fallo_ = Fallo::NoLegible;
+            return false;
+        }
+        // A save reads the file no other save is writing over, and the one the path names once
+        // it holds the lock: a save that held it before may have put its new file there.
+        if (paraGuardar && !TomarCerrojoDeGuardado(f->handle())) {
+            error_ = QStringLiteral("another program is still saving the file");
+            fallo_ = Fallo::Ocupado;
+            return false;
+        }
+        if (paraGuardar && !RutaNombraArchivo(ruta_, f->handle())) {
+            if (apertura < MAX_REAPERTURAS_GUARDADO) continue;
+            error_ = QStringLiteral("another program is still saving the file");
+            fallo_ = Fallo::Ocupado;
+            return false;
+        }
+        // Never half of another program's rewrite in place. A writer that holds the file too long
+        // (stopped, stuck on a dead disk) makes the file unreadable for now, as any read failure
+        // does: the defaults run and the file is left as it is.
+        if (!EsperarReescrituraEnSitio(f->handle())) {
+            error_ = QStringLiteral("another program is still saving the file");
+            fallo_ = Fallo::Ocupado;
+            return false;
+        }
+        // Described before it is read: a change while it is read makes the save's check fail.
+        const ArchivoLeido leido = DescribirArchivoLeido(f->handle());
+        // Held whole in memory: a file beyond any settings file's size is refused, never read.
+        QByteArray datos;
+        if (f->size() <= MAX_BYTES_ARCHIVO_TEXTO) datos = f->read(MAX_BYTES_ARCHIVO_TEXTO + 1);
+        if (f->size() > MAX_BYTES_ARCHIVO_TEXTO || datos.size() > MAX_BYTES_ARCHIVO_TEXTO) {
+            error_ = QStringLiteral("larger than %1 bytes").arg(MAX_BYTES_ARCHIVO_TEXTO);
+            fallo_ = Fallo::DemasiadoGrande;
+            return false;
+        }
+        if (f->error() != QFileDevice::NoError) {
+            error_ = f->errorString();
+            fallo_ = Fallo::NoLegible;
+            return false;
+        }
+        if (paraGuardar) {
+            // The save's own rewrite in place must not wait on this read.
+            TerminarEsperaReescritura(f->handle());
+            leidoParaGuardar_ = leido;
+            cerrojoGuardado_ = std::move(f);
+        }
+        existe_ = true;
+        setBytes(sinCeros(datos));
         return true;
-    } else if (e != 0) {
-        error_ = qt_error_string(e);
-        errorSistema_ = e;
-        fallo_ = Fallo::NoLegible;
-        return false;
     }
-    // Opening a named pipe waits for a writer for ever; a device never ends.
-    QFile f;
-    switch (AbrirArchivoRegular(f, ruta_, &error_)) {
-    case AperturaArchivo::Abierto:
-        break;
-    case AperturaArchivo::NoEsArchivo:
-        error_ = QStringLiteral("not a regular file");
-        fallo_ = Fallo::NoEsArchivo;
-        return false;
-    case AperturaArchivo::NoExiste:  // gone since it was looked at
-        error_ = QStringLiteral("no such file");
-        fallo_ = Fallo::NoLegible;
-        return false;
-    case AperturaArchivo::NoLegible:
-        fallo_ = Fallo::NoLegible;
-        return false;
-    }
-    // Never half of another program's rewrite in place. A writer that holds the file too long
-    // (stopped, stuck on a dead disk) makes the file unreadable for now, as any read failure
-    // does: the defaults run and the file is left as it is.
-    if (!EsperarReescrituraEnSitio(f.handle())) {
-        error_ = QStringLiteral("another program is still saving the file");
-        fallo_ = Fallo::Ocupado;
-        return false;
-    }
-    // Held whole in memory: a file beyond any settings file's size is refused, never read.
-    QByteArray datos;
-    if (f.size() <= MAX_BYTES_ARCHIVO_TEXTO) datos = f.read(MAX_BYTES_ARCHIVO_TEXTO + 1);
-    if (f.size() > MAX_BYTES_ARCHIVO_TEXTO || datos.size() > MAX_BYTES_ARCHIVO_TEXTO) {
-        error_ = QStringLiteral("larger than %1 bytes").arg(MAX_BYTES_ARCHIVO_TEXTO);
-        fallo_ = Fallo::DemasiadoGrande;
-        return false;
-    }
-    if (f.error() != QFileDevice::NoError) {
-        error_ = f.errorString();
-        fallo_ = Fallo::NoLegible;
-        return false;
-    }
-    existe_ = true;
-    setBytes(sinRellenoFinal(datos));
-    return true;
 }
 
 void IniFile::setBytes(const QByteArray& bytes) {
@@ -261,6 +292,9 @@ bool IniFile::save() {
     fallo_ = Fallo::Ninguno;
     errorSistema_ = 0;
     archivoFallido_ = ruta_;
+    // The save's lock is held until this save ends, whatever its end: then the next save may read.
+    const std::optional<ArchivoLeido> leido = std::exchange(leidoParaGuardar_, std::nullopt);
+    const std::shared_ptr<QFile> cerrojo = std::exchange(cerrojoGuardado_, nullptr);
     const QFileInfo info(ruta_);
     if (info.exists() && !info.isFile()) {  // the rename would replace the pipe or device
         error_ = QStringLiteral("not a regular file");
@@ -269,7 +303,8 @@ bool IniFile::save() {
     }
     const QByteArray datos = bytes();
     MotivoEscritura motivo;
-    const ReemplazoArchivo r = ReemplazarArchivo(ruta_, {datos}, ModoReemplazo::DelUsuario, &motivo);
+    const ReemplazoArchivo r =
+        ReemplazarArchivo(ruta_, {datos}, ModoReemplazo::DelUsuario, &motivo, leido ? &*leido : nullptr);
     error_ = motivo.texto;
     errorSistema_ = motivo.error;
     archivoFallido_ = motivo.archivo;
@@ -287,6 +322,9 @@ bool IniFile::save() {
         // A rewrite in place waits for another program's as a read does.
         fallo_ = motivo.error == EWOULDBLOCK ? Fallo::Ocupado : Fallo::NoEscribible;
         break;
+    case ReemplazoArchivo::Cambiado:
+        fallo_ = Fallo::Cambiado;
+        break;
     }
     return false;
 }
@@ -300,12 +338,16 @@ QString LeerPerfil(const QString& ruta, QStringView seccion, QStringView clave, 
 bool EscribirPerfil(const QString& ruta, QStringView seccion, QStringView clave, const QString& valor,
                     QString* error) {
     IniFile ini(ruta);
-    bool ok = ini.load();
-    if (ok && !ini.setValue(seccion, clave, valor)) {
-        if (error) *error = QStringLiteral("invalid section, key or value");
-        return false;
+    // A file another program changed between the read and the replacement is read again.
+    for (int intento = 0; intento < IniFile::MAX_INTENTOS_GUARDADO; ++intento) {
+        if (!ini.load(IniFile::Lectura::ParaGuardar)) break;
+        if (!ini.setValue(seccion, clave, valor)) {
+            if (error) *error = QStringLiteral("invalid section, key or value");
+            return false;
+        }
+        if (ini.save()) return true;
+        if (ini.fallo() != IniFile::Fallo::Cambiado) break;
     }
-    ok = ok && ini.save();
-    if (!ok && error) *error = ini.error();
-    return ok;
+    if (error) *error = ini.error();
+    return false;
 }

@@ -14,18 +14,26 @@
 //   writer at a time, and a reader waits for that writer), and a failure is reported to the
 //   caller.
 //
-// Life of a batch: load() once, any number of value()/setValue() in memory, save() once.
+// Life of a batch: load() once, any number of value()/setValue() in memory, save() once. A batch
+// that writes back what it read, changed, loads for its save (Lectura::ParaGuardar): no other
+// such save of the program comes between its read and its replacement, and a file another
+// program put there or changed meanwhile is never replaced unread (Fallo::Cambiado: load again).
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
 // page) is read as Latin-1. Values are written as UTF-8. A byte-order mark is skipped only at
-// the start of the file; zero bytes at its very end (what a rewrite in place killed before it cut
-// the file leaves after the new text) are dropped by load().
+// the start of the file. Zero bytes are never text: load() drops them wherever they stand (what a
+// rewrite in place killed part-way leaves beside the old text or the new one).
 #pragma once
+
+#include "platform/ArchivoSeguro.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QFile;
 
 class IniFile {
 public:
@@ -42,8 +50,16 @@ public:
         DemasiadoGrande,   // longer than MAX_BYTES_ARCHIVO_TEXTO: never read nor replaced
         ArchivoProtegido,  // an existing file that is not writable
         NoEscribible,      // the file cannot be created or written (its folder, a full disk...)
-        Ocupado,           // another program held the file, rewriting it in place, longer than the wait
+        Ocupado,           // another program held the file (a save, a rewrite in place) longer than the wait
+        Cambiado,          // the file is no longer the one loaded for this save: nothing written
     };
+
+    // What a load is for: reading, or a save of what it read (the save's lock is held from the
+    // read until save(), on the file that the path still names once the lock is held).
+    enum class Lectura { Compartida, ParaGuardar };
+    // How many times a save loads the file again when it changed under it (Cambiado) before it
+    // gives up as on a file another program holds (Ocupado).
+    static constexpr int MAX_INTENTOS_GUARDADO = 8;
 
     // Reads the file. A missing file (ENOENT, ENOTDIR) is not an error: the content is empty and
     // existe() is false. Returns false (with error()) only when the path cannot be reached (a
@@ -53,7 +69,9 @@ public:
     // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A rewrite in place by
     // another program is waited for (platform/ArchivoSeguro: EsperarReescrituraEnSitio); one that
     // goes on for longer than that wait makes the file Ocupado (for now: it may be read later).
-    bool load();
+    // ParaGuardar: first waits as long for another save of the program (TomarCerrojoDeGuardado),
+    // then holds that lock until save() is done, or this object and its copies are gone.
+    bool load(Lectura lectura = Lectura::Compartida);
     bool existe() const { return existe_; }
 
     // Replaces the content with these bytes (as if they were the file).
@@ -73,7 +91,9 @@ public:
     bool setValue(QStringView seccion, QStringView clave, const QString& valor);
 
     // Writes the file atomically where it lives. False with error() when it cannot be written;
-    // Ocupado when another program's rewrite in place held it longer than the wait.
+    // Ocupado when another program's rewrite in place held it longer than the wait. After a load
+    // for this save: the file loaded is replaced only as it was then (or a new one made only
+    // where there was none); else Cambiado, nothing written. The save's lock goes either way.
     bool save();
 
     // Text of the last failure of load() or save() (the system's, in English), its kind, and the
@@ -99,6 +119,9 @@ private:
     int buscarClave(int cabecera, QStringView clave) const;     // key line index or -1
 
     QString ruta_;
+    // After a load for a save: the file as read (no file: existe false) and, open on it, its lock.
+    std::optional<ArchivoLeido> leidoParaGuardar_;
+    std::shared_ptr<QFile> cerrojoGuardado_;
     std::vector<Linea> lineas_;
     QByteArray finDeLinea_ = finDeLineaNativo();  // for new lines: the file's first line ending
     bool existe_ = false;

@@ -87,6 +87,7 @@ QString MotivoFallo(const IniFile& ini) {
     case IniFile::Fallo::NoEscribible:
         return MotivoErrorSistema(ini.errorSistema());
     case IniFile::Fallo::Ocupado:
+    case IniFile::Fallo::Cambiado:  // changed again at every try: another program keeps saving it
         return modI18n::T(QStringLiteral("msg.config.motivo.ocupado"));
     case IniFile::Fallo::Ninguno:
         break;
@@ -179,6 +180,23 @@ void EscribirCambios(IniFile& ini, const TipoConfiguracion& antes, const TipoCon
 bool GuardarRegistroEntero(const IniFile& ini) {
     if (!ini.existe()) return true;
     return Conocido.completo && Conocido.bytes == ini.bytes();
+}
+
+// Writes the record into the file ini holds as read for this save: the whole record into the file
+// this run last read or wrote, or where there is none; only this run's changes into any other
+// (one that appeared during the run, one edited by hand or saved by another copy of the program):
+// no value this run did not set replaces one the file holds, and a run that changed nothing leaves
+// that file as it is. True when it is written, or holds every value already.
+bool EscribirRegistroEn(IniFile& ini) {
+    const bool completo = GuardarRegistroEntero(ini);
+    const QByteArray comoEsta = ini.bytes();
+    if (completo) EscribirRegistro(ini, Configuracion);
+    else EscribirCambios(ini, Conocido.registro, Configuracion);
+    // That file may already hold every value this run set: nothing to write, nothing synced.
+    const bool nadaQueEscribir = !completo && ini.bytes() == comoEsta;
+    const bool ok = nadaQueEscribir || ini.save();
+    if (ok) Conocido = {ini.bytes(), Configuracion, completo};
+    return ok;
 }
 
 // True when a save of the record would write something a save of the start-up record would not:
@@ -305,23 +323,16 @@ void AvisarSiNoSeLeyo() {
 bool GuardarConfig(MomentoGuardado momento) {
     if (ArchivoApartado) return SesionSinGuardar(momento);
     IniFile ini(RutaINI());
-    // An existing file that cannot be read is not overwritten: its other lines would be lost.
-    const bool leido = ini.load();
-    bool ok = leido;
-    if (ok) {
-        // The file this run last read or wrote gets the whole record, as always; so does a path
-        // with no file, which holds no value. Any other file (one that appeared during the run,
-        // one edited by hand or saved by another copy of the program) gets only the values this
-        // run changed since it last read or wrote the file: no value this run did not set
-        // replaces one the file holds, and a run that changed nothing leaves that file as it is.
-        const bool completo = GuardarRegistroEntero(ini);
-        const QByteArray comoEsta = ini.bytes();
-        if (completo) EscribirRegistro(ini, Configuracion);
-        else EscribirCambios(ini, Conocido.registro, Configuracion);
-        // That file may already hold every value this run set: nothing to write, nothing synced.
-        const bool nadaQueEscribir = !completo && ini.bytes() == comoEsta;
-        ok = nadaQueEscribir || ini.save();
-        if (ok) Conocido = {ini.bytes(), Configuracion, completo};
+    bool leido = false, ok = false;
+    // The file is read for this save: no other save of the program writes it until this one's
+    // file has the name. One another program put there or changed after the read (a copy that
+    // finished, a synced folder filled during a slow sync) is never replaced unread: it is read
+    // again and this run's changes go into it.
+    for (int intento = 0; intento < IniFile::MAX_INTENTOS_GUARDADO; ++intento) {
+        // An existing file that cannot be read is not overwritten: its other lines would be lost.
+        leido = ini.load(IniFile::Lectura::ParaGuardar);
+        ok = leido && EscribirRegistroEn(ini);
+        if (ok || ini.fallo() != IniFile::Fallo::Cambiado) break;
     }
     const QString ruta = ArchivoFallido(ini);
     if (!ok && momento == MomentoGuardado::AlSalir) {
@@ -331,7 +342,8 @@ bool GuardarConfig(MomentoGuardado momento) {
         // in this session, on a disk that stayed full). A file another program holds is not read
         // again: that would be a second wait as the window closes, and that program's save
         // decides what the file will hold.
-        const bool comprobable = leido && ini.fallo() != IniFile::Fallo::Ocupado;
+        const bool comprobable =
+            leido && ini.fallo() != IniFile::Fallo::Ocupado && ini.fallo() != IniFile::Fallo::Cambiado;
         if (!comprobable || !ArchivoYaContiene(ini.ruta(), ini.bytes()))
             AvisarFalloArchivo(ini,
                                modI18n::TF(QStringLiteral("msg.config_no_guardada_salir"), ruta, MotivoFallo(ini)));

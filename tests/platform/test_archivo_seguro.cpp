@@ -1021,6 +1021,58 @@ TEST_F(ArchivoSeguro, EnSitioMasAllaDelLimiteDeTamanoQuedaComoEstaba) {
     }
 }
 
+// The moments a rewrite in place is killed at: the system calls that end the child there.
+struct MomentoMuerte {
+    const char* momento;
+    std::vector<long> llamadas;
+    bool quedaNuevo;  // the file then holds the new text (else the old one)
+};
+
+// Rewrites ruta in place (a read-only folder) from anterior to nuevo in a child killed at each
+// moment; sinReserva: on a file system that cannot reserve blocks (EOPNOTSUPP). Each time, a load
+// and a save give exactly the old text or the new one, as the moment says, and nothing is left
+// beside the file.
+void MatarEnSitioEnCadaMomento(const QTemporaryDir& dir, const QByteArray& anterior, const QByteArray& nuevo,
+                               const std::vector<MomentoMuerte>& momentos, bool sinReserva) {
+    const QString ruta = dir.filePath(QStringLiteral("ajustes.ini"));
+    auto leer = [&ruta] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    for (const MomentoMuerte& m : momentos) {
+        SCOPED_TRACE(m.momento);
+        {
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(anterior), anterior.size());
+        }
+        {
+            CarpetaSoloLectura soloLectura(dir.path());
+            ASSERT_TRUE(soloLectura.Activo());
+            const int codigo = EnHijo([&] {
+                ComoUsuarioComun comun;
+                if (sinReserva) EstablecerReservaEspacio([](int, std::int64_t) { return EOPNOTSUPP; });
+                if (!MorirEnLlamada(m.llamadas)) return 77;
+                ReemplazarArchivo(ruta, {nuevo}, ModoReemplazo::DelUsuario);
+                return 1;
+            });
+            if (codigo == 77) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(codigo, -SIGSYS) << "not ended at that call";
+        }
+        const QByteArray esperado = m.quedaNuevo ? nuevo : anterior;
+        IniFile ini(ruta);
+        ASSERT_TRUE(ini.load());
+        EXPECT_TRUE(ini.bytes() == esperado) << ini.bytes().size() << " bytes read";
+        ASSERT_TRUE(ini.save());
+        EXPECT_TRUE(leer() == esperado) << leer().size() << " bytes saved";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"ajustes.ini"});
+    }
+}
+
+const std::vector<long> LLAMADAS_ESCRITURA = {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2};
+const std::vector<long> LLAMADAS_SINCRONIZACION = {SYS_fsync, SYS_fdatasync};
+
 // A rewrite in place that shortens the file, killed at each system call that changes the file (a
 // child ended as it writes, as it cuts the file, as it syncs it): the file holds the old text, or
 // the new one followed by filler the next load drops. A load and a save then give exactly one of
@@ -1030,39 +1082,125 @@ TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                                 "\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Interfaz]\nIdioma=fr\n";
+    MatarEnSitioEnCadaMomento(dir_, anterior, nuevo,
+                              {{"as it writes", LLAMADAS_ESCRITURA, false},
+                               {"between its write and its truncation", {SYS_ftruncate}, true},
+                               {"as it syncs", LLAMADAS_SINCRONIZACION, true}},
+                              false);
+}
+
+// A rewrite in place that lengthens the file where the file system cannot reserve blocks (sync
+// clients built on FUSE, NFSv3), killed at each system call: the growth is zero bytes, written and
+// synced before the text, so the file holds the old text (followed by zeros the reader drops) or
+// the new one, never the old head followed by the new text's tail (the language switch lost, a
+// seam inside a line that later saves keep).
+TEST_F(ArchivoSeguro, EnSitioQueCreceSinReservaMatadoNoDejaMezcla) {
+    const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Interfaz]\nIdioma=es\n";
+    const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
+                             "\n[Interfaz]\nIdioma=fr\n";
+    MatarEnSitioEnCadaMomento(dir_, anterior, nuevo,
+                              {{"as it lengthens the file", {SYS_write, SYS_pwrite64}, false},
+                               {"as it syncs the lengthened file", LLAMADAS_SINCRONIZACION, false},
+                               {"as it writes the text", {SYS_writev, SYS_pwritev, SYS_pwritev2}, false},
+                               {"as it cuts the file to its length", {SYS_ftruncate}, true}},
+                              true);
+}
+
+// ---- the file a save read -----------------------------------------------------------------
+
+// A save given the file it read (ArchivoLeido) replaces that file only as it was then, or puts a
+// new one only where there was none. Whatever another program did while the save wrote and synced
+// its new file (a slow disk: a file copied in, another file put there, this one edited or
+// removed) makes the save give way (Cambiado): that program's file stays as it left it, nothing is
+// left beside it, and the caller reads it again. With and without unnamed files (NFS, FUSE).
+TEST_F(ArchivoSeguro, SoloSeReemplazaElArchivoQueSeLeyo) {
+    const QString ruta = Ruta("ajustes.ini");
+    const QByteArray leido = "[Interfaz]\nIdioma=es\n", suyo = "; theirs\n[Interfaz]\nIdioma=fr\n",
+                     nuevo = "[Interfaz]\nIdioma=en\n";
+    auto ponerSuyo = [&] {  // as another program's save or a copy puts it there
+        Escribir(ruta + ".otro", suyo);
+        return ::rename(QFile::encodeName(ruta + ".otro").constData(), QFile::encodeName(ruta).constData()) == 0;
+    };
+    auto editarEnSitio = [&] {  // as an editor that writes into the file, same length
+        QFile f(ruta);
+        return f.open(QIODevice::ReadWrite) && f.write(QByteArray(leido).replace("es", "de")) == leido.size();
+    };
     struct Caso {
-        const char* momento;
-        std::vector<long> llamadas;
-        bool quedaNuevo;
+        const char* nombre;
+        bool habiaArchivo;
+        std::function<bool()> duranteLaSincronizacion;  // nothing: no other program
+        QByteArray queda;
     };
     const Caso casos[] = {
-        {"as it writes", {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2}, false},
-        {"between its write and its truncation", {SYS_ftruncate}, true},
-        {"as it syncs", {SYS_fsync, SYS_fdatasync}, true},
+        {"no file was read, none appears", false, nullptr, nuevo},
+        {"no file was read, one is copied in", false, ponerSuyo, suyo},
+        {"the file read stays as it was", true, nullptr, nuevo},
+        {"another file is put in its place", true, ponerSuyo, suyo},
+        {"the file read is edited in place", true, editarEnSitio, QByteArray(leido).replace("es", "de")},
+        {"the file read is removed", true, [&] { return QFile::remove(ruta); }, "<unreadable>"},
     };
-    const QString ruta = Ruta("ajustes.ini");
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.momento);
-        Escribir(ruta, anterior);
-        {
-            CarpetaSoloLectura soloLectura(dir_.path());
-            ASSERT_TRUE(soloLectura.Activo());
+    for (const bool conNombre : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nombre) + (conNombre ? ", named temporaries" : ", unnamed temporaries"));
+            QFile::remove(ruta);
+            if (c.habiaArchivo) Escribir(ruta, leido);
             const int codigo = EnHijo([&] {
-                ComoUsuarioComun comun;
-                if (!MorirEnLlamada(c.llamadas)) return 77;
-                ReemplazarArchivo(ruta, {nuevo}, ModoReemplazo::DelUsuario);
-                return 1;
+                if (conNombre && !apoyo_proceso_hijo::SinArchivosSinNombre()) return 77;
+                const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CLOEXEC);
+                const ArchivoLeido lectura = c.habiaArchivo ? DescribirArchivoLeido(fd) : ArchivoLeido{};
+                bool actuo = !c.duranteLaSincronizacion;
+                EstablecerSincronizacion([&](int f) {
+                    if (!actuo) actuo = EnHijo([&] { return c.duranteLaSincronizacion() ? 0 : 1; }) == 0;
+                    return ::fsync(f) == 0 ? 0 : errno;
+                });
+                const ReemplazoArchivo r = ReemplazarArchivo(ruta, {nuevo}, ModoReemplazo::DelUsuario, nullptr, &lectura);
+                if (!actuo) return 2;
+                return r == (c.duranteLaSincronizacion ? ReemplazoArchivo::Cambiado : ReemplazoArchivo::Hecho) ? 0 : 1;
             });
             if (codigo == 77) GTEST_SKIP() << "no system call filter here";
-            ASSERT_EQ(codigo, -SIGSYS) << "not ended at that call";
+            EXPECT_EQ(codigo, 0) << "1: the save did not give way as it should; 2: the other program did not act";
+            EXPECT_EQ(Leer(ruta), c.queda);
+            EXPECT_TRUE(Temporales().isEmpty()) << Temporales().join(u' ').toStdString();
         }
-        const QByteArray esperado = c.quedaNuevo ? nuevo : anterior;
-        IniFile ini(ruta);
-        ASSERT_TRUE(ini.load());
-        EXPECT_TRUE(ini.bytes() == esperado) << ini.bytes().size() << " bytes read";
-        ASSERT_TRUE(ini.save());
-        EXPECT_TRUE(Leer(ruta) == esperado) << Leer(ruta).size() << " bytes saved";
-        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
+// In place (a folder that takes no new file), the file read is looked at once the rewrite holds
+// its lock, before a byte changes: edited by another program while the rewrite waited for the lock,
+// it is left as that program left it; unchanged, it is rewritten, the same file.
+TEST_F(ArchivoSeguro, EnSitioSoloSeReescribeElArchivoQueSeLeyo) {
+    const QString ruta = Ruta("ajustes.ini");
+    const QByteArray leido = "[Interfaz]\nIdioma=es\n", nuevo = "[Interfaz]\nIdioma=en\n";
+    for (const bool editado : {true, false}) {
+        SCOPED_TRACE(editado ? "edited meanwhile" : "as it was read");
+        QFile::remove(ruta);
+        Escribir(ruta, leido);
+        const ino_t inodo = Inodo(ruta);
+        const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const ArchivoLeido lectura = DescribirArchivoLeido(fd);
+        CarpetaSoloLectura soloLectura(dir_.path());
+        ASSERT_TRUE(soloLectura.Activo());
+        const int codigo = EnHijo([&] {
+            ComoUsuarioComun comun;
+            bool hecho = !editado;
+            EstablecerCerrojo([&](int f, int operacion) {
+                if (!hecho && (operacion & LOCK_EX)) {
+                    hecho = EnHijo([&] {
+                        QFile otro(ruta);
+                        return otro.open(QIODevice::ReadWrite) && otro.write(QByteArray(leido).replace("es", "de")) > 0 ? 0 : 1;
+                    }) == 0;
+                }
+                return ::flock(f, operacion) == 0 ? 0 : errno;
+            });
+            const ReemplazoArchivo r = ReemplazarArchivo(ruta, {nuevo}, ModoReemplazo::DelUsuario, nullptr, &lectura);
+            if (!hecho) return 2;
+            return r == (editado ? ReemplazoArchivo::Cambiado : ReemplazoArchivo::Hecho) ? 0 : 1;
+        });
+        ::close(fd);
+        EXPECT_EQ(codigo, 0) << "1: the rewrite did not do as it should; 2: the other program did not act";
+        EXPECT_EQ(Leer(ruta), editado ? QByteArray(leido).replace("es", "de") : nuevo);
+        EXPECT_EQ(Inodo(ruta), inodo);
     }
 }
 

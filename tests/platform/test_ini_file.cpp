@@ -3,6 +3,7 @@
 
 #include "platform/ArchivoRegular.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_proceso_hijo.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <csignal>
 #include <future>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -262,29 +265,42 @@ TEST_F(IniEnCarpeta, MarcaDeOrdenSoloAlPrincipioDelArchivo) {
     EXPECT_EQ(LeerPerfil(ruta(), u"A", u"k", {}), marca + u'v');
 }
 
-// Zero bytes at the very end of the file (what a rewrite in place that shortens the file leaves
-// after the new text when it is killed before it cuts the file) are not read, so that the next
-// save leaves them out; its values read as before. Zero bytes anywhere else are the file's own,
-// and stay.
-TEST_F(IniEnCarpeta, CerosAlFinalDelArchivoNoSeLeen) {
+// Zero bytes are never text: what a rewrite in place killed part-way leaves (zero filler after
+// the new text, or after the old text of a file that grows), then whatever the user added by hand
+// after it. load() drops them wherever they stand, so a section header after them is one (its
+// keys are not read into the section before), and a save writes the file without them, every
+// section in its place, no second copy of one.
+TEST_F(IniEnCarpeta, LosCerosNoSonTexto) {
+    const QByteArray relleno(56 * 1024, '\0');
     const struct {
+        const char* nombre;
         QByteArray archivo, leido;
     } casos[] = {
-        {"[A]\nk=1\n" + QByteArray(56 * 1024, '\0'), "[A]\nk=1\n"},
-        {"[A]\r\nk=1" + QByteArray(3, '\0'), "[A]\r\nk=1"},
-        {QByteArray(40, '\0'), ""},
-        {QByteArray("[A]\nk=1\0x\n", 10), QByteArray("[A]\nk=1\0x\n", 10)},     // inside a line
-        {QByteArray("[A]\nk=1\n\0\n", 10), QByteArray("[A]\nk=1\n\0\n", 10)},  // a line before the end
+        {"at the end", "[A]\nk=1\n" + relleno, "[A]\nk=1\n"},
+        {"at the end of a last line without its break", "[A]\r\nk=1" + QByteArray(3, '\0'), "[A]\r\nk=1"},
+        {"the whole file", QByteArray(40, '\0'), ""},
+        {"before a section added by hand", "[A]\nk=1\n" + relleno + "[B]\nj=2\n", "[A]\nk=1\n[B]\nj=2\n"},
+        {"before a section added by hand, CR LF", "[A]\r\nk=1\r\n" + QByteArray(7, '\0') + "[B]\r\nj=2\r\n",
+         "[A]\r\nk=1\r\n[B]\r\nj=2\r\n"},
+        {"inside a line", QByteArray("[A]\nk=1\0\0\n[B]\nj\0=2\n", 19), "[A]\nk=1\n[B]\nj=2\n"},
+        {"a line of them", QByteArray("[A]\nk=1\n\0\n", 10), "[A]\nk=1\n\n"},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.archivo.size());
+        SCOPED_TRACE(c.nombre);
         escribir(ruta(), c.archivo);
         IniFile ini(ruta());
         ASSERT_TRUE(ini.load());
         EXPECT_EQ(ini.bytes(), c.leido);
-        EXPECT_EQ(ini.value(u"A", u"k", QStringLiteral("def")).left(1), c.leido.isEmpty() ? "d" : "1");
+        const bool conValores = !c.leido.isEmpty();
+        EXPECT_EQ(ini.value(u"A", u"k", QStringLiteral("def")), conValores ? "1" : "def");
+        EXPECT_EQ(ini.value(u"A", u"j"), std::nullopt) << "a key of the section after the zeros read into the one before";
+        if (c.leido.contains("[B]")) {
+            EXPECT_EQ(ini.value(u"B", u"j", QStringLiteral("def")), "2");
+            ASSERT_TRUE(ini.setValue(u"B", u"j", QStringLiteral("3")));
+        }
         ASSERT_TRUE(ini.save());
-        EXPECT_EQ(leer(ruta()), c.leido);
+        EXPECT_EQ(leer(ruta()), QByteArray(c.leido).replace("j=2", "j=3"));
+        EXPECT_EQ(leer(ruta()).count("[B]"), c.leido.count("[B]")) << "a section written twice";
     }
 }
 
@@ -421,6 +437,63 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
     ::close(atascado);
     EXPECT_TRUE(espera.load());
     EXPECT_EQ(espera.bytes(), nuevo);
+}
+
+// Two programs saving the same file: the second one's read for its save waits until the first
+// one's new file has the name, and reads that file, so that the second writes into what the first
+// wrote, never over it; a plain read (start-up) does not wait for a save. A save stopped for good
+// holds the others only for the wait: their read for a save is then Ocupado.
+TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
+    const QByteArray inicial = "[A]\nk=1\n";
+    escribir(ruta(), inicial);
+    int listo[2], seguir[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(seguir), 0);
+    const pid_t primero = apoyo_proceso_hijo::Bifurcar([&] {
+        IniFile ini(ruta());
+        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+        char b = 0;
+        if (::write(listo[1], "l", 1) != 1 || ::read(seguir[0], &b, 1) != 1) return 2;
+        ini.setValue(u"A", u"primero", QStringLiteral("1"));
+        return ini.save() ? 0 : 3;
+    });
+    char b = 0;
+    ASSERT_EQ(::read(listo[0], &b, 1), 1);
+
+    IniFile arranque(ruta());
+    ASSERT_TRUE(arranque.load()) << "start-up waited for a save";
+    EXPECT_EQ(arranque.bytes(), inicial);
+    auto segundo = std::async(std::launch::async, [&] {
+        IniFile ini(ruta());
+        if (!ini.load(IniFile::Lectura::ParaGuardar)) return QByteArray("<not read>");
+        const QByteArray leido = ini.bytes();
+        ini.setValue(u"A", u"segundo", QStringLiteral("1"));
+        return ini.save() ? leido : QByteArray("<not saved>");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the second save is at its read by now
+    ASSERT_EQ(::write(seguir[1], "g", 1), 1);
+    EXPECT_EQ(segundo.get(), "[A]\nk=1\nprimero=1\n");
+    EXPECT_EQ(apoyo_proceso_hijo::Esperar(primero), 0);
+    EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
+
+    const pid_t parado = apoyo_proceso_hijo::Bifurcar([&] {
+        IniFile ini(ruta());
+        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+        ::raise(SIGSTOP);
+        return 0;
+    });
+    // Wait until the stopped save holds the file, then try.
+    int estado = 0;
+    ASSERT_EQ(::waitpid(parado, &estado, WUNTRACED), parado);
+    ASSERT_TRUE(WIFSTOPPED(estado));
+    IniFile tercero(ruta());
+    EXPECT_FALSE(tercero.load(IniFile::Lectura::ParaGuardar));
+    EXPECT_EQ(tercero.fallo(), IniFile::Fallo::Ocupado);
+    EXPECT_TRUE(tercero.load()) << "start-up waited for a save";
+    ::kill(parado, SIGKILL);
+    apoyo_proceso_hijo::Esperar(parado);
+    EXPECT_TRUE(tercero.load(IniFile::Lectura::ParaGuardar));
+    for (int fd : {listo[0], listo[1], seguir[0], seguir[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "services/modI18n.h"
 #include "platform/ArchivoRegular.h"
 #include "platform/ArchivoSeguro.h"
+#include "platform/IniFile.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_proceso_hijo.h"
@@ -25,7 +26,9 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1024,6 +1027,228 @@ TEST_F(Config, ASaveThatMeetsAnotherProgramsSaveSaysSo) {
     EXPECT_FALSE(avisos_[0].contains(QStringLiteral("saving the file"))) << avisos_[0].toStdString();
     EXPECT_EQ(LeerArchivo(), suyo);
     modI18n::DescargarIdiomas();
+}
+
+// The user's file as these tests write it: every value other than the defaults.
+const QByteArray ArchivoDelUsuario =
+    "; my notes\n[Colores]\nCurvaSol=112233\nCurvaLuna=445566\n"
+    "[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Objetivo]\nTiene=1\nLat=10.5\nLon=20.25\n"
+    "[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=fr\n[Servidores]\nosm=https://a.example\n";
+
+// A disk that takes its time to sync (a USB stick, a share): each sync of a save waits a while, so
+// that two saves at the same moment overlap.
+void SincronizacionLenta() {
+    EstablecerSincronizacion([](int fd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+}
+
+// Two copies of the program with the same settings file (two windows open when the user logs
+// out, or closed together), each with a change of its own, saving at the same moment on a disk
+// that syncs slowly: no save comes between another's read and its replacement, so every change
+// of both copies is kept, every round; and so in a read-only folder, where the file is rewritten
+// in place, and when one copy's save is its language switch.
+TEST_F(Config, TwoCopiesSavingAtOnceKeepEveryChange) {
+    struct Copia {
+        std::function<void()> cambiar;
+        MomentoGuardado momento;
+    };
+    const Copia observador{[] {
+                               Configuracion.ObservadorLat = 64.5;
+                               Configuracion.ObservadorLon = -21.75;
+                           },
+                           MomentoGuardado::AlSalir};
+    const Copia transicion{[] { Configuracion.Transicion = 0; }, MomentoGuardado::AlSalir};
+    const Copia idioma{[] { Configuracion.Idioma = QStringLiteral("en"); }, MomentoGuardado::DuranteLaSesion};
+    struct Caso {
+        const char* nombre;
+        Copia una, otra;
+        bool soloLectura;
+        QByteArray esperado;
+    };
+    QByteArray ambos = ArchivoDelUsuario;
+    ambos.replace("Lat=43.25\nLon=-2.5", "Lat=64.5\nLon=-21.75").replace("Transicion=2", "Transicion=0");
+    QByteArray conIdioma = ArchivoDelUsuario;
+    conIdioma.replace("Lat=43.25\nLon=-2.5", "Lat=64.5\nLon=-21.75").replace("Idioma=fr", "Idioma=en");
+    const Caso casos[] = {
+        {"both exit", observador, transicion, false, ambos},
+        {"one switches its language as the other exits", idioma, observador, false, conIdioma},
+        {"both exit, the folder read-only", observador, transicion, true, ambos},
+    };
+    constexpr int RONDAS = 20;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int perdidas = 0;
+        for (int ronda = 0; ronda < RONDAS; ++ronda) {
+            EscribirArchivo(ArchivoDelUsuario);
+            std::optional<apoyo_disco::CarpetaSoloLectura> soloLectura;
+            if (c.soloLectura) soloLectura.emplace(Carpeta());
+            int listas[2], salir[2];
+            ASSERT_EQ(::pipe(listas), 0);
+            ASSERT_EQ(::pipe(salir), 0);
+            auto copia = [&](const Copia& cp) {
+                return apoyo_proceso_hijo::Bifurcar([&] {
+                    ::close(listas[0]);
+                    ::close(salir[1]);
+                    std::optional<apoyo_disco::ComoUsuarioComun> comun;
+                    if (c.soloLectura) comun.emplace();
+                    ConfigPorDefecto();
+                    CargarConfig();
+                    cp.cambiar();
+                    SincronizacionLenta();
+                    char b = 0;
+                    if (::write(listas[1], "l", 1) != 1 || ::read(salir[0], &b, 1) != 0) return 3;
+                    return GuardarConfig(cp.momento) && avisos_.isEmpty() ? 0 : 1;
+                });
+            };
+            const pid_t copias[] = {copia(c.una), copia(c.otra)};
+            ::close(listas[1]);
+            ::close(salir[0]);
+            char b = 0;
+            int listasYa = 0;
+            while (listasYa < 2 && ::read(listas[0], &b, 1) == 1) ++listasYa;
+            EXPECT_EQ(listasYa, 2) << "the copies did not start";
+            ::close(salir[1]);  // both save at the same moment
+            ::close(listas[0]);
+            for (const pid_t p : copias) {
+                const int estado = apoyo_proceso_hijo::Esperar(p);
+                EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "a save failed: " << estado;
+            }
+            soloLectura.reset();
+            perdidas += LeerArchivo() != c.esperado;
+        }
+        EXPECT_EQ(perdidas, 0) << "rounds of " << RONDAS << " in which a change was lost";
+        EXPECT_EQ(LeerArchivo(), c.esperado);
+        EXPECT_EQ(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden), QStringList{"VelmoraFotoQuintel.ini"});
+    }
+}
+
+// A file that appears or is replaced while a save writes and syncs its new file (a slow disk: a USB
+// stick, a share): the run started without a file and switches its language as the user's file is
+// copied in or the link's synced folder fills; or the file start-up read is replaced or edited by
+// another program meanwhile. The save never puts its file over one it did not read: it reads the
+// file that is there and writes only this run's change into it, whether the file system has
+// unnamed files or not (NFS, FUSE). The next run reads every value of the user's.
+TEST_F(Config, AFileThatAppearsDuringASaveIsReadAndKept) {
+    QTemporaryDir fuera;
+    ASSERT_TRUE(fuera.isValid());
+    const QString sincronizada = fuera.filePath("sincronizada");
+    const auto ponerEntero = [](const QString& ruta, const QByteArray& bytes) {  // as a copy or a save puts it
+        QFile f(ruta + ".nuevo");
+        const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        f.close();
+        return ok && ::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(ruta).constData()) == 0;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> alArrancar;  // the path as start-up finds it
+        std::function<bool()> aparecer;    // another program, while the save syncs
+    };
+    const Caso casos[] = {
+        {"the user's file is copied in", [] {}, [&] { return ponerEntero(RutaINI(), ArchivoDelUsuario); }},
+        {"the link's synced folder fills",
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(sincronizada));
+             EXPECT_TRUE(QFile::link(sincronizada + "/ajustes.ini", RutaINI()));
+         },
+         [&] { return ponerEntero(sincronizada + "/ajustes.ini", ArchivoDelUsuario); }},
+        {"another copy's save replaces the file read at start-up", [&] { EscribirArchivo(ArchivoPorDefecto); },
+         [&] { return ponerEntero(RutaINI(), ArchivoDelUsuario); }},
+        {"the file read at start-up is edited by hand", [&] { EscribirArchivo(ArchivoPorDefecto); },
+         [&] {
+             QFile f(RutaINI());
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(ArchivoDelUsuario) > 0;
+         }},
+    };
+    const QByteArray esperado = QByteArray(ArchivoDelUsuario).replace("Idioma=fr", "Idioma=en");
+    for (const bool sinNombre : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nombre) + (sinNombre ? ", no unnamed files" : ""));
+            c.alArrancar();
+            const int codigo = apoyo_proceso_hijo::EnHijo([&] {
+                if (sinNombre && !apoyo_proceso_hijo::SinArchivosSinNombre()) return 77;
+                Arrancar("es");
+                bool aparecio = false;
+                EstablecerSincronizacion([&](int fd) {
+                    if (!aparecio) aparecio = apoyo_proceso_hijo::EnHijo([&] { return c.aparecer() ? 0 : 1; }) == 0;
+                    return ::fsync(fd) == 0 ? 0 : errno;
+                });
+                Configuracion.Idioma = QStringLiteral("en");  // the language switch
+                const bool guardado = GuardarConfig();
+                if (!aparecio) return 2;
+                return guardado && avisos_.isEmpty() ? 0 : 1;
+            });
+            if (codigo == 77) GTEST_SKIP() << "no system call filter here";
+            EXPECT_EQ(codigo, 0) << "1: the save failed or said something; 2: the file did not appear";
+            EXPECT_EQ(LeerArchivo(), esperado);
+
+            ConfigPorDefecto();
+            CargarConfig();
+            EXPECT_EQ(Configuracion.ColorCurvaSol, ColorRGB(0x11, 0x22, 0x33));
+            EXPECT_DOUBLE_EQ(Configuracion.ObservadorLat, 43.25);
+            EXPECT_TRUE(Configuracion.TieneObjetivo);
+            EXPECT_EQ(Configuracion.Transicion, 2);
+            EXPECT_FALSE(Configuracion.InfoConsejos);
+            EXPECT_EQ(Configuracion.Idioma, "en");
+            QFile::remove(RutaINI());
+            QDir(fuera.path()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(fuera.path()));
+            Configuracion = TipoConfiguracion{};
+        }
+    }
+}
+
+// Another copy of the program stopped in the middle of its save (a debugger, a frozen session)
+// holds a save no longer than the wait: the save fails, the user reads that another program is
+// saving the file, and the file is left as it is. Start-up never waits for a save: it reads the
+// file at once.
+TEST_F(Config, AnotherCopysStoppedSaveHoldsThisOneOnlyForTheWait) {
+    EscribirArchivo(ArchivoDelUsuario);
+    int listo[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    const pid_t otra = apoyo_proceso_hijo::Bifurcar([&] {
+        IniFile ini(RutaINI());
+        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+        (void)!::write(listo[1], "l", 1);
+        ::raise(SIGSTOP);
+        return 0;
+    });
+    ::close(listo[1]);
+    char b = 0;
+    ASSERT_EQ(::read(listo[0], &b, 1), 1);
+    ::close(listo[0]);
+    Arrancar("fr");
+    EXPECT_EQ(Configuracion.Transicion, 2) << "start-up did not read the file";
+    EXPECT_TRUE(avisos_.isEmpty()) << avisos_.join(u'\n').toStdString();
+    Configuracion.Transicion = 1;
+    EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
+    ::kill(otra, SIGKILL);
+    apoyo_proceso_hijo::Esperar(otra);
+    ASSERT_EQ(avisos_.size(), 1);
+    EXPECT_TRUE(avisos_[0].contains(QStringLiteral("un autre programme est en train d'enregistrer ce fichier")))
+        << avisos_[0].toStdString();
+    EXPECT_EQ(LeerArchivo(), ArchivoDelUsuario);
+    EXPECT_TRUE(GuardarConfig(MomentoGuardado::AlSalir)) << "the other copy is gone";
+    EXPECT_EQ(LeerINI(RutaINI(), "Mapa", "Transicion", {}), "1");
+    modI18n::DescargarIdiomas();
+}
+
+// The zero filler a rewrite in place killed part-way leaves, then a section the user added at the
+// end by hand: its header is read as one and its values with it, and a save keeps the section in
+// its place, once, without the zeros.
+TEST_F(Config, ZeroBytesLeftByAKilledSaveAreNotText) {
+    Cargar("[Mapa]\nTransicion=2\n" + QByteArray(4096, '\0') + "[Interfaz]\nInfoConsejos=0\nIdioma=fr\n");
+    EXPECT_EQ(Configuracion.Transicion, 2);
+    EXPECT_FALSE(Configuracion.InfoConsejos);
+    EXPECT_EQ(Configuracion.Idioma, "fr");
+    Configuracion.Idioma = QStringLiteral("en");
+    ASSERT_TRUE(GuardarConfig());
+    const QByteArray guardado = LeerArchivo();
+    EXPECT_FALSE(guardado.contains('\0'));
+    EXPECT_EQ(guardado.count("[Interfaz]"), 1);
+    EXPECT_TRUE(guardado.startsWith("[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=en\n"))
+        << guardado.toStdString();
 }
 
 // ---- read rules -----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <functional>
 #include <cstddef>
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -85,34 +86,59 @@ inline bool ComoUsuario(uid_t uid, gid_t gid, std::initializer_list<gid_t> grupo
     return ::setgroups(lista.size(), lista.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
 }
 
+// The processor's architecture as a system call filter names it; 0 where the tests have none.
+#if defined(__x86_64__)
+inline constexpr __u32 ARQUITECTURA_FILTRO = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+inline constexpr __u32 ARQUITECTURA_FILTRO = AUDIT_ARCH_AARCH64;
+#else
+inline constexpr __u32 ARQUITECTURA_FILTRO = 0;
+#endif
+
+// In a child: from now on each system call goes through reglas, which begin with the call's
+// number loaded (a call of another architecture is let through). False when the system (or this
+// processor) has no such filter; the test then skips.
+inline bool FiltrarLlamadas(const std::vector<sock_filter>& reglas) {
+    if (ARQUITECTURA_FILTRO == 0) return false;
+    std::vector<sock_filter> filtro = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARQUITECTURA_FILTRO, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    filtro.insert(filtro.end(), reglas.begin(), reglas.end());
+    const sock_fprog programa{static_cast<unsigned short>(filtro.size()), filtro.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+}
+
 // In a child: from now on the process is ended (SIGSYS, without a core file) when it makes any
 // of the system calls given (their numbers, SYS_...), before the call does anything: a program
 // killed at that moment of its work. False when the system (or this processor) has no such
 // filter; the test then skips.
 inline bool MorirEnLlamada(const std::vector<long>& llamadas) {
-#if defined(__x86_64__)
-    constexpr __u32 ARQUITECTURA = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr __u32 ARQUITECTURA = AUDIT_ARCH_AARCH64;
-#else
-    constexpr __u32 ARQUITECTURA = 0;
-#endif
-    if (ARQUITECTURA == 0) return false;
-    std::vector<sock_filter> filtro = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARQUITECTURA, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
+    std::vector<sock_filter> reglas;
     for (const long llamada : llamadas) {
-        filtro.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(llamada), 0, 1));
-        filtro.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+        reglas.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(llamada), 0, 1));
+        reglas.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
     }
-    filtro.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog programa{static_cast<unsigned short>(filtro.size()), filtro.data()};
+    reglas.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const rlimit sinNucleo{0, 0};
-    return ::setrlimit(RLIMIT_CORE, &sinNucleo) == 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+    return ::setrlimit(RLIMIT_CORE, &sinNucleo) == 0 && FiltrarLlamadas(reglas);
+}
+
+// In a child: from now on the file system has no unnamed files, as NFS and many sync clients
+// built on FUSE have none: an open with O_TMPFILE fails with EOPNOTSUPP, so that a save names its
+// temporary file from the start. False when the system (or this processor) has no such filter.
+inline bool SinArchivosSinNombre() {
+    // The flags are openat's third argument; their low 32 bits hold __O_TMPFILE.
+    return FiltrarLlamadas({
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+    });
 }
 
 }  // namespace apoyo_proceso_hijo
