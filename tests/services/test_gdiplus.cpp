@@ -2282,14 +2282,17 @@ apoyo_tiff::ClaseTiff ClaseComprimida(std::uint16_t fotometrica, std::uint16_t b
     return c;
 }
 
-// Written to ruta with samples that change from row to row and column to column.
+// Written to ruta with samples that change from row to row and column to column (floats of 0
+// to 1).
 bool EscribirTiffDeMuchasTiras(const QString& ruta, const TiffDeMuchasTiras& t) {
-    const std::uint32_t limite = t.c.bits >= 16 ? 65536 : 1u << t.c.bits;
+    const bool flotante = t.c.formatoMuestra == SAMPLEFORMAT_IEEEFP;
+    const std::uint32_t limite = flotante ? 256 : t.c.bits >= 16 ? 65536 : 1u << t.c.bits;
     const std::uint32_t muestras = t.c.muestras;
     return apoyo_tiff::EscribirTiffPorFilas(ruta, t.c, t.ancho, t.alto, [&](std::uint32_t y, std::vector<std::uint32_t>& fila) {
         for (std::uint32_t i = 0; i < fila.size(); ++i) {
             const std::uint32_t x = i / muestras, s = i % muestras;
             fila[i] = (x * 7 + y * 13 + s * 71 + ((x * y) >> 5) * 257) % limite;
+            if (flotante) fila[i] = std::bit_cast<std::uint32_t>(static_cast<float>(fila[i]) / 255.0f);
         }
     });
 }
@@ -2308,7 +2311,8 @@ LectorTiff::Examen ExaminarTiff(const QString& ruta) {
 }
 
 // Compressed strips and tiles of every way of reading (libtiff's RGBA interface, with and
-// without premultiplied colours; sample by sample, 8 and 16 bits; strips of a row) are decoded
+// without premultiplied colours; sample by sample, 8 and 16 bits, unassociated 8-bit RGBA,
+// separate planes, floating point; strips of a row) are decoded
 // several at once on worker threads, and the rows handed to the averaging in order: the bytes,
 // at its own size and averaged, are those of a read one at a time, and the image services give
 // them. Strips too small to pay for the threads (the most a file may have, a row of 64 pixels
@@ -2317,12 +2321,19 @@ TEST_F(GDIPlus, UnTiffDeMuchasTirasSeLeeEnHilosConLosBytesDeUnaATiempo) {
     if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one processor: no file is read on worker threads";
     apoyo_tiff::ClaseTiff mosaicos = ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 0);
     mosaicos.anchoMosaico = mosaicos.altoMosaico = 64;
+    apoyo_tiff::ClaseTiff planos = ClaseComprimida(PHOTOMETRIC_RGB, 16, 3, COMPRESSION_LZW, 16);
+    planos.planos = PLANARCONFIG_SEPARATE;
+    apoyo_tiff::ClaseTiff flotante = ClaseComprimida(PHOTOMETRIC_MINISBLACK, 32, 1, COMPRESSION_ADOBE_DEFLATE, 16);
+    flotante.formatoMuestra = SAMPLEFORMAT_IEEEFP;
     const TiffDeMuchasTiras casos[] = {
         {"rgb_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 16), 4096, 650},
         {"rgba_asociada_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_ASSOCALPHA}), 4096, 520},
         {"gris_deflate.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_ADOBE_DEFLATE, 16), 4096, 650},
         {"rgba16_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_UNASSALPHA}), 2048, 1030},
         {"rgb_lzw_mosaicos.tif", mosaicos, 1000, 650},
+        {"rgba_sin_asociar_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_UNASSALPHA}), 4096, 520},
+        {"rgb16_planos_lzw.tif", planos, 2048, 1030},
+        {"gris_flotante_deflate.tif", flotante, 2048, 1030},
         {"gris_tiras_de_una_fila.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, 1), 4096, 600},
         {"gris_32768_tiras_pequenas.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, 1), 64,
          static_cast<std::uint32_t>(CabeceraImagen::MAX_TROZOS_TIFF), false},
