@@ -2272,12 +2272,7 @@ struct TiffDeMuchasTiras {
 
 apoyo_tiff::ClaseTiff ClaseComprimida(std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
                                       std::uint16_t compresion, std::uint32_t filasTira, std::vector<std::uint16_t> extras = {}) {
-    apoyo_tiff::ClaseTiff c;
-    c.fotometrica = fotometrica;
-    c.bits = bits;
-    c.muestras = muestras;
-    c.extras = std::move(extras);
-    c.compresion = compresion;
+    apoyo_tiff::ClaseTiff c = Clase(fotometrica, bits, muestras, std::move(extras), compresion);
     c.filasTira = filasTira;
     return c;
 }
@@ -2410,6 +2405,15 @@ TEST_F(GDIPlus, UnaTiraDanadaRechazaEnteroUnTiffLeidoEnHilos) {
 
 // ---- every kind of TIFF read right, or refused as a kind not read ------------------------------
 
+// A picture of the kind c written to ruta from random samples (MuestrasAlAzar) decodes to those
+// samples at its own size (tamano), and into maximo to their exact mean.
+void EsperarLasMuestrasEscritas(const QString& ruta, const apoyo_tiff::ClaseTiff& c, QSize tamano, QSize maximo,
+                                std::mt19937& azar, const std::string& nombre) {
+    const std::vector<std::uint32_t> muestras = MuestrasAlAzar(c, tamano, azar);
+    ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c, tamano.width(), tamano.height(), muestras)) << nombre;
+    EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c, muestras), tamano, maximo, nombre);
+}
+
 // Uncompressed tiles whose bytes are not a whole number of KiB, as tiffcp -t -w 16 -l 16 and
 // ImageMagick's tile-geometry 16x16 write them, read through libtiff's RGBA interface (8-bit
 // RGB, 768 bytes a tile; in separate planes, 256 a plane; 4-bit grey and palette, 128; tiles of
@@ -2433,12 +2437,7 @@ TEST_F(GDIPlus, UnTiffEnMosaicosPequenosSinComprimirSeLee) {
     };
     const QSize tamano(57, 35);
     std::mt19937 azar(56);
-    for (const auto& [nombre, c] : casos) {
-        const std::vector<std::uint32_t> muestras = MuestrasAlAzar(c, tamano, azar);
-        const QString ruta = Ruta(nombre);
-        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c, tamano.width(), tamano.height(), muestras)) << nombre;
-        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c, muestras), tamano, QSize(20, 20), nombre);
-    }
+    for (const auto& [nombre, c] : casos) EsperarLasMuestrasEscritas(Ruta(nombre), c, tamano, QSize(20, 20), azar, nombre);
 }
 
 // Samples in separate planes (a strip or tile for each), whatever way they are read: 16-bit RGB
@@ -2466,12 +2465,7 @@ TEST_F(GDIPlus, UnTiffDePlanosSeparadosSeLeeConSusCanales) {
     };
     const QSize tamano(45, 27);
     std::mt19937 azar(2);
-    for (const auto& [nombre, c] : casos) {
-        const std::vector<std::uint32_t> muestras = MuestrasAlAzar(c, tamano, azar);
-        const QString ruta = Ruta(nombre);
-        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c, tamano.width(), tamano.height(), muestras)) << nombre;
-        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c, muestras), tamano, QSize(16, 16), nombre);
-    }
+    for (const auto& [nombre, c] : casos) EsperarLasMuestrasEscritas(Ruta(nombre), c, tamano, QSize(16, 16), azar, nombre);
 }
 
 // 8-bit RGBA with unassociated alpha (what ImageMagick and most editors write), in strips, tiles
@@ -2488,12 +2482,7 @@ TEST_F(GDIPlus, UnTiffRgbaDe8BitsSinAsociarDaSusColores) {
     };
     const QSize tamano(61, 33);
     std::mt19937 azar(3);
-    for (const auto& [nombre, c] : casos) {
-        const std::vector<std::uint32_t> muestras = MuestrasAlAzar(c, tamano, azar);
-        const QString ruta = Ruta(nombre);
-        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c, tamano.width(), tamano.height(), muestras)) << nombre;
-        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c, muestras), tamano, QSize(25, 25), nombre);
-    }
+    for (const auto& [nombre, c] : casos) EsperarLasMuestrasEscritas(Ruta(nombre), c, tamano, QSize(25, 25), azar, nombre);
 }
 
 // Samples of floating point (0 to 1) of grey, grey with alpha, RGB and RGBA, single and half,
