@@ -4,7 +4,7 @@
 # with three fixed seeds (tools/run-suites.sh), so that no test depends on the order it runs in.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./tools/install-deps.sh --tests
 ./tools/generate-locales.sh
 ./tools/check-floors.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON -DVELMORA_WERROR=ON > build-configure.log || { cat build-configure.log; exit 1; }

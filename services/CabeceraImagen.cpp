@@ -344,11 +344,23 @@ std::int64_t Pasos(std::uint64_t a, std::uint64_t b) {
 
 std::int64_t Acotado(std::uint64_t v) { return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX)); }
 
-// Tags of the first directory that tell its size and its strips or tiles.
+// Tags of the first directory that tell its size, its strips or tiles, and the samples of a pixel.
 enum EtiquetaTiff : std::uint16_t {
-    ANCHO = 256, ALTO = 257, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278, BYTES_TIRAS = 279,
-    PLANOS = 284, ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324, BYTES_MOSAICOS = 325,
+    ANCHO = 256, ALTO = 257, FOTOMETRICA = 262, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278,
+    BYTES_TIRAS = 279, PLANOS = 284, ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324,
+    BYTES_MOSAICOS = 325, TINTAS = 334, EXTRAS = 338,
 };
+
+// The colour samples of a pixel of a photometric interpretation (a separated one's inks: 4 or
+// more); 0 for one this check does not know.
+std::int64_t CanalesDeColor(std::uint64_t fotometrica, std::uint64_t tintas) {
+    switch (fotometrica) {
+    case 0: case 1: case 3: case 4: case 32844: return 1;           // grey, palette, mask, LogL
+    case 2: case 6: case 8: case 9: case 10: case 32845: return 3;  // RGB, YCbCr, L*a*b*, LogLuv
+    case 5: return static_cast<std::int64_t>(std::clamp<std::uint64_t>(tintas, 4, 0xFFFF));  // separated
+    default: return 0;
+    }
+}
 
 // A directory holds at most this many fields: a classic one cannot count more, and a BigTIFF
 // decoder takes no more.
@@ -366,9 +378,10 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
         std::uint64_t etiqueta = 0;
         CampoTiff c;
         if (!l.Numero(e, 2, etiqueta)) return Estructura::Danada;
-        if (etiqueta != ANCHO && etiqueta != ALTO && etiqueta != POSICIONES_TIRAS && etiqueta != MUESTRAS &&
-            etiqueta != FILAS_TIRA && etiqueta != BYTES_TIRAS && etiqueta != PLANOS && etiqueta != ANCHO_MOSAICO &&
-            etiqueta != ALTO_MOSAICO && etiqueta != POSICIONES_MOSAICOS && etiqueta != BYTES_MOSAICOS)
+        if (etiqueta != ANCHO && etiqueta != ALTO && etiqueta != FOTOMETRICA && etiqueta != POSICIONES_TIRAS &&
+            etiqueta != MUESTRAS && etiqueta != FILAS_TIRA && etiqueta != BYTES_TIRAS && etiqueta != PLANOS &&
+            etiqueta != ANCHO_MOSAICO && etiqueta != ALTO_MOSAICO && etiqueta != POSICIONES_MOSAICOS &&
+            etiqueta != BYTES_MOSAICOS && etiqueta != TINTAS && etiqueta != EXTRAS)
             continue;
         if (!l.Numero(e + 2, 2, c.tipo) || !l.Numero(e + 4, enLinea, c.cuenta)) return Estructura::Danada;
         const std::int64_t bytes = MultiplicarSaturado(BytesTipoTiff(c.tipo), Acotado(c.cuenta));
@@ -391,8 +404,16 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     // The size first: a file past the ceiling is too large, whatever else it holds.
     if (PixelesExcesivos(Acotado(ancho), Acotado(alto))) return Estructura::Enorme;
     if (fuera) return Estructura::Danada;
+    // Samples of a pixel that neither its colours nor its extra samples account for: one may be
+    // an alpha that old encoders leave undeclared; more (a count patched to 65,535, 64 KiB a
+    // pixel that a decoder would read for nothing) say the directory does not describe its
+    // pixels.
+    const std::int64_t muestras = Acotado(ValorTiff(l, campos[MUESTRAS], 1));
+    const std::int64_t canales = campos[FOTOMETRICA].presente ? CanalesDeColor(ValorTiff(l, campos[FOTOMETRICA], 0), ValorTiff(l, campos[TINTAS], 4)) : 0;
+    const std::int64_t extras = campos[EXTRAS].presente ? Acotado(campos[EXTRAS].cuenta) : 0;
+    if (canales > 0 && muestras > SumarSaturado(canales + 1, extras)) return Estructura::Danada;
     // Separate planes: a strip or tile for each sample.
-    const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? Acotado(ValorTiff(l, campos[MUESTRAS], 1)) : 1;
+    const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? muestras : 1;
     tiff.Mosaico = campos[POSICIONES_MOSAICOS].presente;
     const CampoTiff& posiciones = campos[tiff.Mosaico ? POSICIONES_MOSAICOS : POSICIONES_TIRAS];
     if (!posiciones.presente) return Estructura::Danada;
@@ -408,6 +429,14 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     const CampoTiff& bytes = campos[tiff.Mosaico ? BYTES_MOSAICOS : BYTES_TIRAS];
     if (Acotado(posiciones.cuenta) < necesarios || (bytes.presente && Acotado(bytes.cuenta) < necesarios))
         return Estructura::Danada;
+    // A strip or tile of no bytes (what an encoder that failed halfway leaves) holds none of its
+    // rows.
+    if (bytes.presente) {
+        const int n = BytesTipoTiff(bytes.tipo);
+        std::uint64_t v = 0;
+        for (std::int64_t i = 0; i < necesarios; ++i)
+            if (!l.Numero(bytes.valores + i * n, n, v) || v == 0) return Estructura::Danada;
+    }
     return Estructura::Completa;
 }
 

@@ -22,7 +22,11 @@
 // - a TIFF whose first directory, or the offsets of its strips or tiles, lie past the end of
 //   the file, whose directories loop, or whose table of strips or tiles (offsets, and byte
 //   counts where it has them) holds fewer than its size needs: a table cut short, or a height
-//   patched past its strips, which a decoder would fill from whatever it finds.
+//   patched past its strips, which a decoder would fill from whatever it finds; one whose
+//   strips or tiles include one of no bytes; one whose pixels hold more than one sample that
+//   neither its colours nor its extra samples account for (an alpha old encoders leave
+//   undeclared is one; 65,535 samples a pixel are a directory that does not describe its
+//   pixels, which a decoder would spend seconds reading).
 // They also refuse a structure that would cost its decoder far more than any real encoder's
 // file does (the limits below): the decoders keep every comment, text and colour profile they
 // meet, pass over every block once per scan, and spend microseconds on each strip or tile of a
@@ -178,7 +182,8 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr, bool aritmetica 
 // directory chain, which must end without a loop within MAX_DIRECTORIOS_TIFF, and the first
 // directory, which must lie in the file with its strip or tile offsets and declare a size and
 // at most MAX_TROZOS_TIFF strips or tiles, and at least as many offsets and byte counts as its
-// size needs (Danada with fewer). Directories after the first are counted, not read:
+// size needs, none of them 0 (Danada otherwise), and at most one sample a pixel beyond its
+// colours and declared extra samples. Directories after the first are counted, not read:
 // one whose place is past the end of the file ends the chain, as the decoder ends it.
 Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
 // The logical screen a GIF declares in its first 10 bytes: the picture its decoder paints the

@@ -2,12 +2,15 @@
 
 #include "services/ReduccionFilas.h"
 
+#include <QFloat16>
 #include <QImage>
 #include <QThread>
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -66,10 +69,13 @@ toff_t TamanoProc(thandle_t h) {
 int MapearProc(thandle_t, void**, toff_t*) { return 0; }
 void DesmapearProc(thandle_t, void*, toff_t) {}
 
-// The first error libtiff reports on a file; warnings (tags it passes over, odd values it reads
-// through) tell nothing the picture needs.
+// The first error libtiff reports on a file. Its warnings (tags it passes over, odd values it
+// reads through) tell nothing the picture needs, but for the JPEG codec's once strips or tiles
+// are being decoded (leyendo): a JPEG stream of another size than its strip or tile, or data
+// its decoder found cut short or corrupt, whose pixels it makes up. Those are errors.
 struct Errores {
     bool hubo = false;
+    bool leyendo = false;
     char texto[256] = {};
 };
 
@@ -84,7 +90,11 @@ int ErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato, va_li
     return 1;
 }
 
-int AvisoTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int AvisoTiff(TIFF* tif, void* datos, const char* modulo, const char* formato, va_list args) {
+    const auto* e = static_cast<const Errores*>(datos);
+    if (e->leyendo && modulo != nullptr && std::strncmp(modulo, "JPEG", 4) == 0) return ErrorTiff(tif, datos, modulo, formato, args);
+    return 1;
+}
 
 // libtiff's process-wide handlers print to the standard error whatever a file's own handlers
 // do not take (messages before a file is open, Qt's decoder's): cleared once.
@@ -109,7 +119,7 @@ public:
         TIFFOpenOptions* opciones = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetMaxSingleMemAlloc(opciones, static_cast<tmsize_t>(BYTES_MAXIMOS_ASIGNACION));
         TIFFOpenOptionsSetErrorHandlerExtR(opciones, ErrorTiff, &errores_);
-        TIFFOpenOptionsSetWarningHandlerExtR(opciones, AvisoTiff, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(opciones, AvisoTiff, &errores_);
         tif_ = TIFFClientOpenExt("tiff", "r", &fuente_, LeerProc, EscribirProc, BuscarProc, CerrarProc, TamanoProc,
                                  MapearProc, DesmapearProc, opciones);
         TIFFOpenOptionsFree(opciones);
@@ -122,6 +132,15 @@ public:
 
     TIFF* t() const { return tif_; }
     bool Fallo() const { return errores_.hubo; }
+    // Strips or tiles are decoded from here on (see Errores).
+    void Leyendo() { errores_.leyendo = true; }
+    // libtiff's RGBA interface refuses an uncompressed tile unless the buffer libtiff reads it
+    // into is exactly a tile, and libtiff rounds its own up to 1 KiB (a tile of 16 x 16 RGB
+    // pixels is 768 bytes): the handle is given one of that size, which it keeps while open.
+    bool BufferDeTile(std::size_t bytes) {
+        crudo_.assign(bytes, 0);
+        return TIFFReadBufferSetup(tif_, crudo_.data(), static_cast<tmsize_t>(bytes)) != 0;
+    }
     QString Error(const char* otro) const {
         return QString::fromLatin1(errores_.hubo ? errores_.texto : otro);
     }
@@ -130,15 +149,16 @@ private:
     Fuente fuente_;
     TIFF* tif_ = nullptr;
     Errores errores_;
+    std::vector<unsigned char> crudo_;  // BufferDeTile's
 };
 
 // ---- what the file holds, and how it is read ----------------------------------------------
 
 enum class Via {
-    Muestras,  // read sample by sample as Qt's decoder reads them, into a picture of Plan::formato
+    Muestras,  // read sample by sample into a picture of Plan::formato, converted as Qt converts it
     GrisAlfa,  // grey with alpha, 8 or 16 bits
+    Flotante,  // samples of floating point, 16 or 32 bits, grey or RGB, into Plan::formato
     Rgba,      // libtiff's RGBA interface, into a picture of Plan::formato (RGB32, ARGB32...)
-    Qt,        // left to Qt's decoder
 };
 
 struct Plan {
@@ -147,10 +167,16 @@ struct Plan {
     QImage::Format formato = QImage::Format_RGB32;
     QList<QRgb> tabla;          // Mono and Indexed8
     std::uint16_t fotometrica = 0, bits = 1, muestras = 1;
-    bool asociada = false;      // grey with premultiplied alpha
+    int usadas = 1;             // samples kept of each pixel read sample by sample: its first ones
+    bool separadas = false;     // those in planes of their own (a strip or tile each), interleaved here
+    bool asociada = false;      // premultiplied alpha (grey, floating point)
+    bool blancoCero = false;    // 16-bit grey whose white is 0, turned over
+    bool comoQt = true;         // Qt's decoder gives the same pixels
     bool mosaico = false;
     std::uint32_t anchoMosaico = 0, altoMosaico = 0, filasTira = 0;
-    std::int64_t bytesFila = 0;   // a row of the file's samples (contiguous)
+    std::int64_t bytesFila = 0;   // a row of the file's samples, contiguous (separate planes: the
+                                  // usadas interleaved)
+    std::int64_t bytesPlano = 0;  // separate planes: a row of one
     int filasBanda = 1;           // rows handed over at a time
     std::int64_t bytesAparte = 0;
     // Read on worker threads (hilos > 0): bands of filasHilos rows, whole strips or a row of
@@ -228,26 +254,46 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
         p.filasTira = std::clamp<std::uint32_t>(p.filasTira, 1, alto);
     }
 
-    // The kinds Qt's decoder reads sample by sample, and the picture it reads them into.
-    const auto muestras = [&p](QImage::Format f) {
+    // The kinds read sample by sample (as Qt's decoder reads them, where it reads them right),
+    // the picture they are read into, and the samples of a pixel they keep.
+    const auto muestras = [&p](QImage::Format f, int usadas, bool comoQt) {
         p.via = Via::Muestras;
         p.formato = f;
+        p.usadas = usadas;
+        p.comoQt = comoQt;
     };
+    const bool alfa = extra == EXTRASAMPLE_ASSOCALPHA || extra == EXTRASAMPLE_UNASSALPHA;
     if (formatoMuestra == SAMPLEFORMAT_IEEEFP) {
-        p.via = Via::Qt;
+        // Half and single floats, 0 to 1, grey or RGB (the kinds Qt's decoder reads, and grey
+        // with or without alpha, which it does not), with an alpha where RGB has a fourth sample
+        // or grey a second.
+        const int color = gris ? 1 : 3;
+        if ((p.bits != 16 && p.bits != 32) || (p.fotometrica != PHOTOMETRIC_MINISBLACK && p.fotometrica != PHOTOMETRIC_RGB) ||
+            p.muestras < color) {
+            estructura = Estructura::NoAdmitida;
+            detalle = QStringLiteral("samples of floating point of %1 bits, photometric interpretation %2, are not read here")
+                          .arg(p.bits)
+                          .arg(p.fotometrica);
+            return false;
+        }
+        p.via = Via::Flotante;
+        p.usadas = color + ((gris ? p.muestras == 2 || alfa : p.muestras > 3) ? 1 : 0);
+        p.asociada = extra == EXTRASAMPLE_ASSOCALPHA && p.usadas % 2 == 0;
+        p.formato = p.usadas % 2 == 0 ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
+        p.comoQt = false;
     } else if (gris && p.bits == 1 && p.muestras == 1) {
-        muestras(QImage::Format_Mono);
+        muestras(QImage::Format_Mono, 1, true);
         const QRgb negro = qRgb(0, 0, 0), blanco = qRgb(255, 255, 255);
         p.tabla = p.fotometrica == PHOTOMETRIC_MINISBLACK ? QList<QRgb>{negro, blanco} : QList<QRgb>{blanco, negro};
         // Tiles whose columns do not start on a byte go through the RGBA interface, which
         // gives the same two levels.
         if (p.mosaico && p.anchoMosaico % 8 != 0) p.via = Via::Rgba, p.formato = QImage::Format_RGB32;
     } else if (p.fotometrica == PHOTOMETRIC_MINISBLACK && p.bits == 8 && p.muestras == 1) {
-        muestras(QImage::Format_Grayscale8);
+        muestras(QImage::Format_Grayscale8, 1, true);
     } else if (p.fotometrica == PHOTOMETRIC_MINISBLACK && p.bits == 16 && p.muestras == 1) {
-        muestras(QImage::Format_Grayscale16);
+        muestras(QImage::Format_Grayscale16, 1, true);
     } else if ((gris || p.fotometrica == PHOTOMETRIC_PALETTE) && p.bits == 8 && p.muestras == 1) {
-        muestras(QImage::Format_Indexed8);
+        muestras(QImage::Format_Indexed8, 1, true);
         p.tabla.resize(256);
         if (gris) {
             for (int i = 0; i < 256; ++i) {
@@ -264,39 +310,48 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
             // The top 8 bits of each 16-bit entry, as libtiff and Qt take them.
             for (int i = 0; i < 256; ++i) p.tabla[i] = qRgb(rojo[i] >> 8, verde[i] >> 8, azul[i] >> 8);
         }
+    } else if (gris && (p.bits == 8 || p.bits == 16) && p.muestras >= 2 && (p.muestras == 2 || alfa)) {
+        // Grey and its alpha (the first extra sample), whatever follows them.
+        p.via = Via::GrisAlfa;
+        p.usadas = 2;
+        p.asociada = extra == EXTRASAMPLE_ASSOCALPHA;
+        p.comoQt = false;
+    } else if (gris && p.bits == 16) {
+        // White 0 (libtiff's RGBA interface shows it the other way round), or grey followed by
+        // samples that are not its alpha: the grey alone, white 0 turned over.
+        muestras(QImage::Format_Grayscale16, 1, false);
+        p.blancoCero = p.fotometrica == PHOTOMETRIC_MINISWHITE;
+    } else if (p.fotometrica == PHOTOMETRIC_RGB && p.bits == 16 && p.muestras >= 3) {
+        // Qt's decoder reads the 16-bit samples as they are, premultiplied where the file says
+        // what its extra sample is but for unassociated alpha.
+        const bool premultiplicada = hayExtras && extra != EXTRASAMPLE_UNSPECIFIED && extra != EXTRASAMPLE_UNASSALPHA;
+        const bool comoQt = contiguas && p.muestras <= 4;
+        if (p.muestras == 3)
+            muestras(QImage::Format_RGBX64, 3, comoQt);
+        else
+            muestras(premultiplicada ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64, 4, comoQt);
+    } else if (p.fotometrica == PHOTOMETRIC_RGB && p.bits == 8 && p.muestras >= 4 && extra == EXTRASAMPLE_UNASSALPHA) {
+        // The colours as stored: libtiff's RGBA interface premultiplies them, and dividing them
+        // back loses most of their levels where alpha is low.
+        muestras(QImage::Format_RGBA8888, 4, false);
     } else if (p.muestras < 4) {
-        if (p.bits == 16 && p.fotometrica == PHOTOMETRIC_RGB) {
-            if (p.muestras == 3 && contiguas)
-                muestras(QImage::Format_RGBX64);
-            else
-                p.via = Via::Qt;
-        } else if (gris && p.muestras == 2 && (p.bits == 8 || p.bits == 16) && contiguas) {
-            p.via = Via::GrisAlfa;
-            p.asociada = hayExtras && extra == EXTRASAMPLE_ASSOCALPHA;
-        } else if (p.bits == 16 && p.fotometrica == PHOTOMETRIC_MINISBLACK) {
-            p.via = Via::Qt;
-        } else {
-            p.via = Via::Rgba;
-            p.formato = QImage::Format_RGB32;
-        }
+        p.via = Via::Rgba;
+        p.formato = QImage::Format_RGB32;
     } else {
         // libtiff hands over premultiplied colours wherever the file says what its extra
         // sample is; Qt takes them as they are otherwise.
-        bool premultiplicada = hayExtras && extra != EXTRASAMPLE_UNSPECIFIED;
-        if (p.bits == 16 && p.fotometrica == PHOTOMETRIC_RGB) {
-            if (extra == EXTRASAMPLE_UNASSALPHA) premultiplicada = false;
-            if (p.muestras == 4 && contiguas)
-                muestras(premultiplicada ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64);
-            else
-                p.via = Via::Qt;
-        } else {
-            p.via = Via::Rgba;
-            p.formato = premultiplicada ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
-        }
+        p.via = Via::Rgba;
+        p.formato = hayExtras && extra != EXTRASAMPLE_UNSPECIFIED ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
     }
+    p.separadas = !contiguas && p.via != Via::Rgba;
     if (p.via == Via::Rgba) {
+        // Whether the interface has a conversion for the kind (it has none for 16-bit CMYK,
+        // which its first check lets through).
         char mensaje[1024] = {};
-        if (TIFFRGBAImageOK(tif, mensaje) == 0) {
+        TIFFRGBAImage img{};
+        const bool lee = TIFFRGBAImageOK(tif, mensaje) != 0 && TIFFRGBAImageBegin(&img, tif, 1, mensaje) != 0;
+        if (lee) TIFFRGBAImageEnd(&img);
+        if (!lee) {
             estructura = Estructura::NoAdmitida;
             detalle = QString::fromLatin1(mensaje);
             return false;
@@ -323,23 +378,26 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
     if (p.via == Via::Rgba) {
         p.filasBanda = filasEnteras();
         fila = rgba;  // the band as libtiff gives it, then as RGBA (premultiplied colours divided back)
-    } else if (p.via != Via::Qt) {
-        p.bytesFila = static_cast<std::int64_t>(TIFFScanlineSize64(tif));
-        if (p.bytesFila <= 0) {
+    } else {
+        const std::int64_t porMuestra = p.bits / 8;
+        p.bytesPlano = p.separadas ? static_cast<std::int64_t>(TIFFScanlineSize64(tif)) : 0;
+        p.bytesFila = p.separadas ? ancho64 * p.usadas * porMuestra : static_cast<std::int64_t>(TIFFScanlineSize64(tif));
+        if (p.bytesFila <= 0 || (p.separadas && p.bytesPlano != ancho64 * porMuestra)) {
             detalle = tiff.Error("rows of no size");
             return false;
         }
-        // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA.
+        // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA. Separate
+        // planes are read a strip at a time.
         fila = std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? ancho64 * 8 : 0);
-        p.filasBanda = p.mosaico ? static_cast<int>(std::min<std::int64_t>(p.altoMosaico, alto)) : FilasDeBytes(p.tamano.width());
+        p.filasBanda = p.mosaico || p.separadas ? filasEnteras() : FilasDeBytes(p.tamano.width());
     }
     const auto aparte = [&](std::int64_t filas) {
         return SumarSaturado(SumarSaturado(crudos, trozo), MultiplicarSaturado(filas, SumarSaturado(fila, rgba)));
     };
-    p.bytesAparte = p.via == Via::Qt ? SumarSaturado(crudos, trozo) : aparte(p.filasBanda);
+    p.bytesAparte = aparte(p.filasBanda);
     // On worker threads, each holds all that and the band's RGBA rows it hands over.
     const std::int64_t hilos = std::min(HILOS_MAXIMOS, QThread::idealThreadCount());
-    if (p.via != Via::Qt && compresion != COMPRESSION_NONE && trozo >= BYTES_TROZO_MINIMOS && hilos >= 2) {
+    if (compresion != COMPRESSION_NONE && trozo >= BYTES_TROZO_MINIMOS && hilos >= 2) {
         const int filas = filasEnteras();
         const std::int64_t bytes = MultiplicarSaturado(hilos, SumarSaturado(aparte(filas), MultiplicarSaturado(filas, rgba)));
         if ((std::int64_t{alto} + filas - 1) / filas >= BANDAS_MINIMAS_HILOS && bytes <= BYTES_HILOS_MAXIMOS) {
@@ -396,25 +454,104 @@ bool EntregarComoQt(const Plan& p, const unsigned char* banda, std::int64_t byte
     return true;
 }
 
+// Separate planes: the strips or tiles of the first p.usadas planes from y (a strip's or tile's
+// first row), n rows, each plane's samples put in their place in the band's rows. A strip or
+// tile that decodes to fewer bytes than it holds is a failure.
+bool LeerPlanos(TIFF* tif, const Plan& p, int y, int n, unsigned char* banda, std::int64_t bytesLinea,
+                std::vector<unsigned char>& trozo) {
+    const std::size_t porMuestra = p.bits / 8, porPixel = porMuestra * static_cast<std::size_t>(p.usadas);
+    const int ancho = p.tamano.width();
+    // Columns [x0, x1) of rows k0 .. k0 + filas of plane s, from origen (a row every bytesOrigen).
+    const auto repartir = [&](int s, int k0, int filas, int x0, int x1, const unsigned char* origen, std::int64_t bytesOrigen) {
+        for (int k = 0; k < filas; ++k) {
+            const unsigned char* o = origen + bytesOrigen * k;
+            unsigned char* d = banda + bytesLinea * (k0 + k) + porPixel * static_cast<std::size_t>(x0) + porMuestra * static_cast<std::size_t>(s);
+            for (int x = x0; x < x1; ++x, o += porMuestra, d += porPixel) std::memcpy(d, o, porMuestra);
+        }
+    };
+    if (!p.mosaico) {
+        for (int fila = y; fila < y + n; fila += static_cast<int>(p.filasTira)) {
+            const int filas = std::min(static_cast<int>(p.filasTira), y + n - fila);
+            const tmsize_t esperados = static_cast<tmsize_t>(p.bytesPlano * filas);
+            for (int s = 0; s < p.usadas; ++s) {
+                const std::uint32_t tira = TIFFComputeStrip(tif, static_cast<std::uint32_t>(fila), static_cast<std::uint16_t>(s));
+                if (TIFFReadEncodedStrip(tif, tira, trozo.data(), esperados) != esperados) return false;
+                repartir(s, fila - y, filas, 0, ancho, trozo.data(), p.bytesPlano);
+            }
+        }
+        return true;
+    }
+    const tmsize_t bytesMosaico = TIFFTileSize(tif);
+    const std::int64_t bytesFilaMosaico = static_cast<std::int64_t>(TIFFTileRowSize64(tif));
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(ancho); x += p.anchoMosaico) {
+        const int x1 = static_cast<int>(std::min<std::uint32_t>(x + p.anchoMosaico, static_cast<std::uint32_t>(ancho)));
+        for (int s = 0; s < p.usadas; ++s) {
+            if (TIFFReadTile(tif, trozo.data(), x, static_cast<std::uint32_t>(y), 0, static_cast<std::uint16_t>(s)) != bytesMosaico)
+                return false;
+            repartir(s, 0, n, static_cast<int>(x), x1, trozo.data(), bytesFilaMosaico);
+        }
+    }
+    return true;
+}
+
 // The file's rows from y, n of them (a band), each at bytesLinea in banda: by scanline from
-// strips, or a row of tiles (y on a tile's first row, n its rows in the picture).
+// strips, or a row of tiles (y on a tile's first row, n its rows in the picture); separate
+// planes interleaved.
 bool LeerFilasCrudas(TIFF* tif, const Plan& p, int y, int n, unsigned char* banda, std::int64_t bytesLinea,
-                     std::vector<unsigned char>& mosaico) {
+                     std::vector<unsigned char>& trozo) {
+    if (p.separadas) return LeerPlanos(tif, p, y, n, banda, bytesLinea, trozo);
     if (!p.mosaico) {
         for (int k = 0; k < n; ++k)
             if (TIFFReadScanline(tif, banda + bytesLinea * k, static_cast<std::uint32_t>(y + k), 0) < 0) return false;
         return true;
     }
     const std::int64_t bitsPixel = std::int64_t{p.bits} * p.muestras;
+    const tmsize_t bytesMosaico = TIFFTileSize(tif);
     const std::int64_t bytesFilaMosaico = static_cast<std::int64_t>(TIFFTileRowSize64(tif));
     for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(p.tamano.width()); x += p.anchoMosaico) {
-        if (TIFFReadTile(tif, mosaico.data(), x, static_cast<std::uint32_t>(y), 0, 0) < 0) return false;
+        if (TIFFReadTile(tif, trozo.data(), x, static_cast<std::uint32_t>(y), 0, 0) != bytesMosaico) return false;
         const std::int64_t inicio = std::int64_t{x} * bitsPixel / 8;
         const std::int64_t copiar = std::min(bytesFilaMosaico, p.bytesFila - inicio);
         for (int k = 0; k < n; ++k)
-            std::memcpy(banda + bytesLinea * k + inicio, mosaico.data() + bytesFilaMosaico * k, static_cast<std::size_t>(copiar));
+            std::memcpy(banda + bytesLinea * k + inicio, trozo.data() + bytesFilaMosaico * k, static_cast<std::size_t>(copiar));
     }
     return true;
+}
+
+// The first usadas of each pixel's muestras samples (of porMuestra bytes), moved to the row's
+// start, from the first pixel on.
+void Compactar(unsigned char* fila, int ancho, int muestras, int usadas, std::size_t porMuestra) {
+    const std::size_t de = porMuestra * static_cast<std::size_t>(muestras), a = porMuestra * static_cast<std::size_t>(usadas);
+    for (int x = 1; x < ancho; ++x) std::memmove(fila + a * static_cast<std::size_t>(x), fila + de * static_cast<std::size_t>(x), a);
+}
+
+// A row of floating-point samples (half or single, p.usadas a pixel, 0 to 1) as RGBA, each level
+// rounded to nearest as Qt converts a picture of floats: grey made R = G = B, opaque without
+// alpha, premultiplied colours divided back (wholly transparent: 0); a sample that is not a
+// number is 0.
+void FlotantesARgba(const Plan& p, const unsigned char* fila, unsigned char* rgba) {
+    const int usadas = p.usadas;
+    const bool gris = usadas <= 2, conAlfa = usadas == 2 || usadas == 4;
+    const auto muestra = [&p, fila](std::size_t i) {
+        float v = 0;
+        if (p.bits == 16) {
+            std::uint16_t h = 0;
+            std::memcpy(&h, fila + i * 2, 2);
+            v = static_cast<float>(std::bit_cast<qfloat16>(h));
+        } else {
+            std::memcpy(&v, fila + i * 4, 4);
+        }
+        return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+    };
+    const auto nivel = [](float v) { return static_cast<unsigned char>(qRound(std::min(v, 1.0f) * 255.0f)); };
+    for (std::size_t x = 0, i = 0; x < static_cast<std::size_t>(p.tamano.width()); ++x, i += static_cast<std::size_t>(usadas), rgba += 4) {
+        const float a = conAlfa ? muestra(i + static_cast<std::size_t>(usadas) - 1) : 1.0f;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const float c = muestra(gris ? i : i + k);
+            rgba[k] = p.asociada ? (a > 0 ? nivel(c / a) : 0) : nivel(c);
+        }
+        rgba[3] = nivel(a);
+    }
 }
 
 // 16-bit RGB rows (6 bytes a pixel) widened in place to Qt's RGBX64 (8, the fourth sample
@@ -432,7 +569,8 @@ void Ensanchar48(unsigned char* fila, int ancho) {
 
 std::uint8_t A8(std::uint32_t v16) { return static_cast<std::uint8_t>((v16 * 255 + 32767) / 65535); }
 
-// Grey and alpha samples as RGBA: white is 0 in MINISWHITE; premultiplied grey divided back.
+// Grey and alpha samples as RGBA: premultiplied grey divided back (wholly transparent: 0), then
+// turned over where white is 0.
 void GrisAlfaARgba(const Plan& p, const unsigned char* fila, unsigned char* rgba) {
     const bool blancoCero = p.fotometrica == PHOTOMETRIC_MINISWHITE;
     for (int x = 0; x < p.tamano.width(); ++x, rgba += 4) {
@@ -447,8 +585,8 @@ void GrisAlfaARgba(const Plan& p, const unsigned char* fila, unsigned char* rgba
             a = m[1];
             maximo = 65535;
         }
-        if (blancoCero) g = maximo - g;
         if (p.asociada) g = a == 0 ? 0 : std::min(maximo, (g * maximo + a / 2) / a);
+        if (blancoCero && (a > 0 || !p.asociada)) g = maximo - g;
         if (p.bits == 16) {
             g = A8(g);
             a = A8(a);
@@ -467,27 +605,40 @@ public:
     virtual bool Banda(int y, int n, Filas& salida) = 0;
 };
 
-// Sample by sample (Via::Muestras, Via::GrisAlfa).
+// Sample by sample (Via::Muestras, Via::GrisAlfa, Via::Flotante).
 class LectorMuestras final : public LectorBandas {
 public:
     LectorMuestras(TIFF* tif, const Plan& p)
         : tif_(tif), p_(p),
           bytesLinea_(std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? std::int64_t{p.tamano.width()} * 8 : 0)),
           banda_(static_cast<std::size_t>(bytesLinea_ * p.filasBanda)),
-          mosaico_(p.mosaico ? static_cast<std::size_t>(TIFFTileSize64(tif)) : 0),
-          rgba_(p.via == Via::GrisAlfa ? static_cast<std::size_t>(p.tamano.width()) * 4 : 0) {}
+          trozo_(p.mosaico    ? static_cast<std::size_t>(TIFFTileSize64(tif))
+                 : p.separadas ? static_cast<std::size_t>(TIFFStripSize64(tif))
+                               : 0),
+          rgba_(p.via == Via::GrisAlfa || p.via == Via::Flotante ? static_cast<std::size_t>(p.tamano.width()) * 4 : 0) {}
 
     bool Banda(int y, int n, Filas& salida) override {
-        if (!LeerFilasCrudas(tif_, p_, y, n, banda_.data(), bytesLinea_, mosaico_)) return false;
-        if (p_.via == Via::GrisAlfa) {
+        if (!LeerFilasCrudas(tif_, p_, y, n, banda_.data(), bytesLinea_, trozo_)) return false;
+        const int ancho = p_.tamano.width();
+        if (!p_.separadas && p_.muestras > p_.usadas)
+            for (int k = 0; k < n; ++k) Compactar(banda_.data() + bytesLinea_ * k, ancho, p_.muestras, p_.usadas, p_.bits / 8);
+        if (p_.via == Via::GrisAlfa || p_.via == Via::Flotante) {
             for (int k = 0; k < n; ++k) {
-                GrisAlfaARgba(p_, banda_.data() + bytesLinea_ * k, rgba_.data());
+                if (p_.via == Via::GrisAlfa)
+                    GrisAlfaARgba(p_, banda_.data() + bytesLinea_ * k, rgba_.data());
+                else
+                    FlotantesARgba(p_, banda_.data() + bytesLinea_ * k, rgba_.data());
                 salida.Fila(rgba_.data());
             }
             return true;
         }
         if (p_.formato == QImage::Format_RGBX64)
-            for (int k = 0; k < n; ++k) Ensanchar48(banda_.data() + bytesLinea_ * k, p_.tamano.width());
+            for (int k = 0; k < n; ++k) Ensanchar48(banda_.data() + bytesLinea_ * k, ancho);
+        if (p_.blancoCero)
+            for (int k = 0; k < n; ++k) {
+                auto* g = reinterpret_cast<std::uint16_t*>(banda_.data() + bytesLinea_ * k);
+                for (int x = 0; x < ancho; ++x) g[x] = static_cast<std::uint16_t>(0xFFFF - g[x]);
+            }
         return EntregarComoQt(p_, banda_.data(), bytesLinea_, n, salida);
     }
 
@@ -495,16 +646,20 @@ private:
     TIFF* tif_;
     const Plan& p_;
     std::int64_t bytesLinea_;
-    std::vector<unsigned char> banda_, mosaico_, rgba_;
+    std::vector<unsigned char> banda_, trozo_, rgba_;
 };
 
 // libtiff's RGBA interface (Via::Rgba), whole strips or a row of tiles a band, in the file's
 // own orientation (no flip: rows top to bottom).
 class LectorRgba final : public LectorBandas {
 public:
-    LectorRgba(TIFF* tif, const Plan& p)
+    LectorRgba(Tiff& tiff, const Plan& p)
         : p_(p), banda_(static_cast<std::size_t>(p.tamano.width()) * p.filasBanda),
           fila_(static_cast<std::size_t>(p.tamano.width()) * 4) {
+        TIFF* tif = tiff.t();
+        std::uint16_t compresion = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compresion);
+        if (p.mosaico && compresion == COMPRESSION_NONE && !tiff.BufferDeTile(static_cast<std::size_t>(TIFFTileSize64(tif)))) return;
         char mensaje[1024] = {};
         empezada_ = TIFFRGBAImageBegin(&img_, tif, 1, mensaje) != 0;
         img_.req_orientation = img_.orientation;
@@ -555,16 +710,16 @@ private:
 };
 
 // Null when libtiff's RGBA interface cannot start on the handle.
-std::unique_ptr<LectorBandas> CrearLector(TIFF* tif, const Plan& p) {
-    if (p.via != Via::Rgba) return std::make_unique<LectorMuestras>(tif, p);
-    auto rgba = std::make_unique<LectorRgba>(tif, p);
+std::unique_ptr<LectorBandas> CrearLector(Tiff& tiff, const Plan& p) {
+    if (p.via != Via::Rgba) return std::make_unique<LectorMuestras>(tiff.t(), p);
+    auto rgba = std::make_unique<LectorRgba>(tiff, p);
     if (!rgba->Empezada()) return nullptr;
     return rgba;
 }
 
 // Band after band on one handle, p.filasBanda rows each.
-bool LeerUnaATiempo(TIFF* tif, const Plan& p, Filas& salida) {
-    const std::unique_ptr<LectorBandas> lector = CrearLector(tif, p);
+bool LeerUnaATiempo(Tiff& tiff, const Plan& p, Filas& salida) {
+    const std::unique_ptr<LectorBandas> lector = CrearLector(tiff, p);
     if (!lector) return false;
     const int alto = p.tamano.height();
     for (int y = 0; y < alto; y += p.filasBanda)
@@ -623,8 +778,9 @@ Lectura LeerEnHilos(QIODevice& archivo, std::mutex& cerrojo, const Plan& p, Fila
         };
         int k = w;
         try {
-            const Tiff tiff(archivo, cerrojo);
-            const std::unique_ptr<LectorBandas> lector = tiff.t() != nullptr ? CrearLector(tiff.t(), plan) : nullptr;
+            Tiff tiff(archivo, cerrojo);
+            tiff.Leyendo();
+            const std::unique_ptr<LectorBandas> lector = tiff.t() != nullptr ? CrearLector(tiff, plan) : nullptr;
             for (; k < bandas; k += p.hilos) {
                 {
                     std::unique_lock<std::mutex> bloqueo(m);
@@ -676,6 +832,7 @@ bool Opaca(const Plan& p) {
     case QImage::Format_Grayscale16:
     case QImage::Format_Indexed8:
     case QImage::Format_RGBX64:
+    case QImage::Format_RGBX8888:
     case QImage::Format_RGB32: return p.via != Via::GrisAlfa;
     default: return false;
     }
@@ -698,7 +855,7 @@ Examen Examinar(QIODevice& archivo) {
         return e;
     }
     e.Tamano = p.tamano;
-    e.ViaQt = p.via == Via::Qt;
+    e.ComoQt = p.comoQt;
     e.BytesAparte = p.bytesAparte;
     e.BytesAparteHilos = p.bytesAparteHilos;
     return e;
@@ -706,7 +863,7 @@ Examen Examinar(QIODevice& archivo) {
 
 bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error, bool enHilos) {
     std::mutex cerrojo;
-    const Tiff tiff(archivo, cerrojo);
+    Tiff tiff(archivo, cerrojo);
     if (tiff.t() == nullptr) {
         error = tiff.Error("libtiff could not read its first directory");
         return false;
@@ -714,10 +871,6 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
     Plan p;
     Estructura estructura = Estructura::Danada;
     if (!Planear(tiff, p, estructura, error)) return false;
-    if (p.via == Via::Qt) {
-        error = QStringLiteral("samples of floating point are read by Qt's decoder");
-        return false;
-    }
     if (destino.isEmpty() || destino.width() > p.tamano.width() || destino.height() > p.tamano.height()) {
         error = QStringLiteral("%1 x %2 cannot be read at %3 x %4")
                     .arg(p.tamano.width())
@@ -735,9 +888,10 @@ bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& byte
             error = QStringLiteral("its sides cannot be averaged into %1 x %2").arg(destino.width()).arg(destino.height());
             return false;
         }
+        tiff.Leyendo();
         Lectura lectura = enHilos && p.hilos > 0 ? LeerEnHilos(archivo, cerrojo, p, filas, error) : Lectura::SinHilos;
         if (lectura == Lectura::SinHilos) {
-            lectura = LeerUnaATiempo(tiff.t(), p, filas) ? Lectura::Leida : Lectura::Fallida;
+            lectura = LeerUnaATiempo(tiff, p, filas) ? Lectura::Leida : Lectura::Fallida;
             error.clear();
         }
         leida = lectura == Lectura::Leida;

@@ -17,26 +17,39 @@
 //   several, uncompressed, or a machine of one processor, is read one band at a time.
 //
 // - The first directory is read, as Qt's TIFF decoder reads it, and every pixel comes out as
-//   that decoder gives it once converted to RGBA: the kinds it reads sample by sample (1-bit
-//   and 8-bit grey, 8-bit palette, 16-bit grey, 16-bit RGB and RGBA, associated alpha or not)
-//   from the rows libtiff decodes, and the rest through libtiff's RGBA interface
-//   (TIFFRGBAImageGet, a band of strips or a row of tiles at a time, in the file's own
-//   orientation, as Qt asks for it): 8-bit RGB and RGBA, YCbCr, CMYK, CIE L*a*b*, grey and
-//   palette of 2 and 4 bits, and whatever else that interface converts. Where libtiff hands
-//   over premultiplied colours (associated alpha, and unassociated 8-bit alpha, which it
-//   premultiplies), they are divided back as Qt divides them.
-// - Grey with alpha (8 or 16 bits a sample, the alpha associated or not) keeps its alpha,
-//   which Qt's decoder drops: its grey levels are the file's (16 bits rounded to 8, to
-//   nearest; associated ones divided by alpha first).
+//   that decoder gives it once converted to RGBA, wherever it gives them right: the kinds it
+//   reads sample by sample (1-bit and 8-bit grey, 8-bit palette, 16-bit grey, 16-bit RGB and
+//   RGBA, associated alpha or not) from the rows libtiff decodes, and the rest through
+//   libtiff's RGBA interface (TIFFRGBAImageGet, a band of strips or a row of tiles at a time,
+//   in the file's own orientation, as Qt asks for it): 8-bit RGB, 8-bit RGBA with associated
+//   alpha or none declared, YCbCr, 8-bit CMYK, CIE L*a*b*, grey and palette of 2 and 4 bits,
+//   and whatever else that interface converts. Where libtiff hands over premultiplied colours
+//   (associated alpha), they are divided back as Qt divides them. Examen::ComoQt says whether
+//   Qt's decoder gives a file's pixels too.
+// - Read here where Qt's decoder shows them wrong: 8-bit RGBA with unassociated alpha (libtiff
+//   premultiplies its colours, and dividing them back lost most of their levels at low alpha):
+//   the colours stored. Grey with alpha (8 or 16 bits a sample, the alpha associated or not),
+//   whose alpha Qt's decoder drops: its grey levels are the file's (16 bits rounded to 8, to
+//   nearest; associated ones divided by alpha first; white 0 turned over after). 16-bit grey
+//   with white 0, which libtiff's RGBA interface shows the other way round. Samples in separate
+//   planes (a strip or tile for each) of the kinds read sample by sample: each plane's strip or
+//   tile decoded and the samples interleaved, where Qt's decoder read the first plane as every
+//   sample. Samples of floating point (16 and 32 bits, 0 to 1), grey or RGB with or without
+//   alpha: each level the nearest to the sample, as Qt converts the kinds it reads. Samples
+//   after the alpha are passed over (their planes never read).
 // - Tiles of any size, as tiffcp -t and ImageMagick write them, where Qt's decoder refuses
-//   tiles larger than the picture or not a multiple of 16.
-// - Samples of floating point are left to Qt's decoder, which reads the whole picture
-//   (ViaQt): this reader does not convert them.
+//   tiles larger than the picture or not a multiple of 16; uncompressed ones of any number of
+//   bytes (libtiff's RGBA interface refuses them unless the buffer it reads a tile into is
+//   exactly a tile: each handle is given one).
 // - A kind libtiff cannot read (32-bit integer samples, a compression it was built without, a
-//   photometric interpretation its RGBA interface does not convert) is refused as such
-//   (NoAdmitida), before any pixel is read. A strip or tile libtiff fails to decode, or one it
-//   reports an error on, refuses the file whole: never a partly painted picture. libtiff's
-//   messages never reach the standard error (its process-wide handlers are cleared once).
+//   kind its RGBA interface does not convert: 16-bit CMYK, RGB below 8 bits...; floating point
+//   of other kinds) is refused as such (NoAdmitida), before any pixel is read; the
+//   examination and the read agree on every kind. A strip or tile libtiff fails to decode, one
+//   that decodes to fewer bytes than it holds, one it reports an error on, or one whose JPEG
+//   data its codec warns does not match it (a JPEG stream of another size than its strip or
+//   tile, cut short or corrupt) refuses the file whole: never a partly painted picture.
+//   libtiff's messages never reach the standard error (its process-wide handlers are cleared
+//   once).
 #pragma once
 
 #include "services/CabeceraImagen.h"
@@ -58,7 +71,7 @@ inline constexpr std::int64_t BYTES_MAXIMOS_ASIGNACION = std::int64_t{384} << 20
 struct Examen {
     CabeceraImagen::Estructura Estructura = CabeceraImagen::Estructura::Danada;  // Completa, NoAdmitida or Danada
     QSize Tamano;                  // pixels
-    bool ViaQt = false;            // a kind left to Qt's decoder (samples of floating point)
+    bool ComoQt = false;           // Qt's decoder gives the same pixels (it may read the file whole)
     std::int64_t BytesAparte = 0;  // what a read holds beside its output and the averaging's sums
     std::int64_t BytesAparteHilos = 0;  // the same, read on worker threads (0: it is not)
     QString Detalle;               // why, when it is not Completa (libtiff's words, in English)
@@ -69,8 +82,8 @@ Examen Examinar(QIODevice& archivo);
 
 // Reads the TIFF on archivo, from its start, into destino.width() × destino.height() RGBA
 // bytes (the image's own size, or smaller on either side; never larger). False, bytes
-// untouched and the reason in error (in English), for a kind it does not read (NoAdmitida or
-// ViaQt), a size it cannot give, or a file libtiff cannot decode whole. enHilos: on worker
+// untouched and the reason in error (in English), for a kind it does not read (NoAdmitida), a
+// size it cannot give, or a file libtiff cannot decode whole. enHilos: on worker
 // threads where the file is (BytesAparteHilos is not 0), the same bytes and the same refusals.
 bool LeerRGBA(QIODevice& archivo, QSize destino, std::vector<std::uint8_t>& bytes, QString& error, bool enHilos = false);
 

@@ -4,7 +4,7 @@
 // Every picture the image services scale goes through it: the PNG, BMP and TIFF readers
 // (services/LectorPng, services/LectorBmp, services/LectorTiff) hand it their rows as they read
 // them, and services/modGDIPlus the rows of a picture decoded whole (GIF, an interlaced PNG, a
-// BMP too wide to be read by rows, a TIFF left to Qt's decoder).
+// BMP too wide to be read by rows, a TIFF whose strips are too large to be read by strips).
 //
 // Each output pixel is the mean of the source area it covers, weighted by the exact fraction of
 // each source pixel inside it, in integer sums (no rounding until the pixel is written, halves

@@ -316,6 +316,14 @@ struct ImagenAbierta {
             tiffPorTrozos = true;
             return destino;
         }
+        // A TIFF whose strips do not fit beside the output is decoded whole by Qt's decoder
+        // only where it gives the same pixels.
+        if (formato == Formato::Tiff && !lecturaTiff.ComoQt) {
+            Fallar(FalloImagen::Tamano, QStringLiteral("%1 x %2 needs more memory than it can show")
+                                            .arg(original.width())
+                                            .arg(original.height()));
+            return {};
+        }
         // Read row by row, a PNG holds only its RGBA output (and a few source rows).
         const int bytesPixel = PngPorFilas() ? 4 : BytesPixel();
         QSize decodificado = original;  // the picture the decoder builds
@@ -355,12 +363,12 @@ struct ImagenAbierta {
     }
 
     // Whether a TIFF is read by strips or tiles straight into destino (services/LectorTiff):
-    // every kind but those left to Qt's decoder, when the output, the averaging's sums and
-    // what the reader holds beside them fit the budget. One that does not (a strip holding
-    // most of a large picture) is decoded whole as before, where that fits. Read on worker
-    // threads (tiffEnHilos) where what they hold fits too.
+    // every kind, when the output, the averaging's sums and what the reader holds beside them
+    // fit the budget. One that does not (a strip holding most of a large picture) is decoded
+    // whole by Qt's decoder as before, where that fits and that decoder gives its pixels
+    // (Destino). Read on worker threads (tiffEnHilos) where what they hold fits too.
     bool TiffCabePorTrozos(QSize original, QSize destino) {
-        if (formato != Formato::Tiff || lecturaTiff.ViaQt) return false;
+        if (formato != Formato::Tiff) return false;
         const bool escalada = destino != original;
         if (escalada && !ReduccionFilas::Cabe(original, destino)) return false;
         const std::int64_t salida = BytesImagen(destino, 4);

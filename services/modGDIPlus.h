@@ -3,8 +3,8 @@
 // Image files are PNG, JPEG, BMP, TIFF (classic or BigTIFF) or GIF, recognised by their first
 // bytes, not by their name; any other content (MNG, WebP, ICO...) is refused whatever decoders
 // the system has. PNG, JPEG and BMP are always decoded; TIFF and GIF where the system has their
-// decoders (TIFF's comes with Qt's optional image format plugins; TIFFs are read here with
-// libtiff, but the floating-point ones by that decoder): without it such a file is refused as
+// decoders (TIFF's comes with Qt's optional image format plugins, though TIFFs are read here
+// with libtiff): without it such a file is refused as
 // a format the system cannot read, by every operation alike. Only regular files are
 // read. Before any pixel is decoded, and before a size is told, the file must declare no more
 // pixels than any picture the program is for (CabeceraImagen::MAX_PIXELES, 43200 × 21600 Earth
@@ -27,14 +27,16 @@
 // services/LectorBmp); the pixels a run-length coded BMP's codes leave unset before its end of
 // picture are transparent black (0, 0, 0, 0), never what memory held before. A TIFF is read
 // with libtiff a strip or a tile at a time straight into the picture asked for
-// (services/LectorTiff), with the pixels Qt's TIFF decoder gives, in strips or tiles of any
-// size; grey with alpha keeps its alpha; samples of floating point are left to Qt's decoder,
-// whole. A TIFF of a kind libtiff cannot read (32-bit integer samples, a compression it lacks)
-// is a kind no decoder here reads, and one whose strip or tile table is shorter than its
-// picture is damaged. Scaled, every picture but a JPEG is the exact mean of each output pixel's
+// (services/LectorTiff), with the pixels Qt's TIFF decoder gives where it gives them right, in
+// strips or tiles of any size; grey with alpha keeps its alpha, 8-bit RGBA with unassociated
+// alpha its colours, separate planes and floating-point samples are read right. A TIFF of a
+// kind libtiff cannot read (32-bit integer samples, a compression it lacks, 16-bit CMYK) is a
+// kind no decoder here reads, one whose strip or tile table is shorter than its picture or
+// whose pixels hold samples its directory does not describe is damaged, and so is one whose
+// JPEG strips or tiles do not match the size the file gives them. Scaled, every picture but a JPEG is the exact mean of each output pixel's
 // area over the picture at its own size, colours weighted by alpha (services/ReduccionFilas):
 // one rule for PNG, BMP and TIFF read by rows and for pictures decoded whole (GIF, interlaced
-// PNGs, BMPs too wide for their rows, TIFFs of floating-point samples), whatever their depth,
+// PNGs, BMPs too wide for their rows, TIFFs whose strips are too large), whatever their depth,
 // palette or alpha, and however wide the size asked for. A JPEG is reduced by its decoder (M/8
 // a side, then to the size asked for).
 // Two buffer layouts are shared with the map, the terrain reader, the globe and the scrub bar:
@@ -87,8 +89,9 @@ extern std::int32_t TokenGDIP;
 // few for the globe. A BMP so wide that its rows and the picture asked for pass this limit
 // together (millions of pixels wide, a few rows high) is read whole and scaled after, and
 // counts at its own size, as do GIF, interlaced PNGs (read whole by LectorPng, then scaled),
-// TIFFs of floating-point samples, and a TIFF whose strips are too large to be held beside the
-// picture asked for (one strip of compressed data for most of a large picture).
+// and a TIFF whose strips are too large to be held beside the picture asked for (one strip of
+// compressed data for most of a large picture), decoded whole by Qt's decoder where that
+// decoder gives its pixels (LectorTiff::Examen::ComoQt); one it shows wrong is too large.
 inline constexpr std::int64_t MEMORIA_MAXIMA_PIXELES = std::int64_t{256} << 20;  // bytes
 // With what the decoder keeps beside the picture (every coefficient of a progressive JPEG, at
 // full size; the averaging's sums and a band of rows converted to RGBA, for a picture decoded

@@ -1693,7 +1693,8 @@ QImage Damero() {
 
 // A picture decoded whole (TIFF of every kind the system's encoder writes, GIF) is scaled by the
 // rule PNGs and BMPs are: each output pixel the exact mean of its area over the picture the
-// file holds (Qt's own decode at full size), colours weighted by alpha. Qt's smooth scaling,
+// file holds (Qt's own decode at full size; for 8-bit RGBA, whose colours Qt's decoder
+// premultiplies and divides back, the picture written), colours weighted by alpha. Qt's smooth scaling,
 // used before, squared a 16-bit picture's alpha (the ramp came out 0, 2, 6, 11 ... where its
 // areas average 6, 22, 38, 54 ...), kept a 1-bit picture black and white and snapped a palette
 // picture to its colours.
@@ -1704,6 +1705,7 @@ TEST_F(GDIPlus, UnaImagenDecodificadaEnteraSeReduceALaMediaExacta) {
         const char* nombre;
         QByteArray bytes;
         QSize maximo;
+        const QImage* escrita = nullptr;  // the picture the file holds, where Qt's decode is not it
     };
     const Caso casos[] = {
         {"rampa_rgba16.tif", Escrita(RampaRgba64(), "tiff"), {16, 16}},
@@ -1716,7 +1718,7 @@ TEST_F(GDIPlus, UnaImagenDecodificadaEnteraSeReduceALaMediaExacta) {
         {"gris_8.tif", Escrita(tierra.convertToFormat(QImage::Format_Grayscale8), "tiff"), {102, 102}},
         {"gris_16.tif", Escrita(tierra.convertToFormat(QImage::Format_Grayscale16), "tiff"), {102, 102}},
         {"rgb_8.tif", Escrita(tierra, "tiff"), {102, 102}},
-        {"rgba_8.tif", Escrita(tierraAlfa, "tiff"), {102, 102}},
+        {"rgba_8.tif", Escrita(tierraAlfa, "tiff"), {102, 102}, &tierraAlfa},
         {"rgb_16.tif", Escrita(tierra.convertToFormat(QImage::Format_RGBX64), "tiff"), {100, 100}},
         {"rgba_16.tif", Escrita(tierraAlfa.convertToFormat(QImage::Format_RGBA64), "tiff"), {100, 100}},
         {"gif.gif", apoyo_imagenes::GifLiso(250, 125, qRgb(30, 140, 250)), {102, 102}},
@@ -1728,7 +1730,10 @@ TEST_F(GDIPlus, UnaImagenDecodificadaEnteraSeReduceALaMediaExacta) {
         std::vector<std::uint8_t> entera, reducida;
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, entera)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         const QSize origen(w, h);
-        EXPECT_TRUE(entera == apoyo_imagenes::BytesRGBA(QImageReader(ruta).read())) << c.nombre << ": not Qt's own decode";
+        if (c.escrita != nullptr)
+            EXPECT_TRUE(entera == apoyo_imagenes::BytesRGBA(*c.escrita)) << c.nombre << ": not the picture written";
+        else
+            EXPECT_TRUE(entera == apoyo_imagenes::BytesRGBA(QImageReader(ruta).read())) << c.nombre << ": not Qt's own decode";
         ASSERT_TRUE(ObtenerBytesRGBAEscalado(ruta, c.maximo.width(), c.maximo.height(), w, h, reducida)) << c.nombre;
         const QSize destino = TamanoEscalado(origen.width(), origen.height(), c.maximo.width(), c.maximo.height());
         ASSERT_EQ(QSize(w, h), destino) << c.nombre;
@@ -1941,6 +1946,40 @@ std::vector<std::uint32_t> FilasConstantes(std::uint32_t ancho, std::uint32_t al
     return m;
 }
 
+// A kind of TIFF for the tests: photometric interpretation, bits and samples a pixel, extra
+// samples, compression, rows a strip or tiles, planes.
+apoyo_tiff::ClaseTiff Clase(std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
+                            std::vector<std::uint16_t> extras = {}, std::uint16_t compresion = COMPRESSION_NONE,
+                            std::uint32_t mosaico = 0, std::uint16_t planos = PLANARCONFIG_CONTIG) {
+    apoyo_tiff::ClaseTiff c;
+    c.fotometrica = fotometrica;
+    c.bits = bits;
+    c.muestras = muestras;
+    c.extras = std::move(extras);
+    c.compresion = compresion;
+    c.filasTira = 5;
+    c.anchoMosaico = c.altoMosaico = mosaico;
+    c.planos = planos;
+    return c;
+}
+
+// Random samples of a picture of ancho x alto of the kind c: 16-bit ones multiples of 257 (so
+// that every level is exact however it is rounded), the alpha where a kind has one made 0, low
+// (1 to 40) or whole in turn.
+std::vector<std::uint32_t> MuestrasAlAzar(const apoyo_tiff::ClaseTiff& c, QSize tamano, std::mt19937& azar) {
+    const std::size_t color = c.fotometrica == PHOTOMETRIC_RGB ? 3 : 1;
+    std::vector<std::uint32_t> m(static_cast<std::size_t>(tamano.width()) * tamano.height() * c.muestras);
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        std::uint32_t v = azar() % (c.bits >= 8 ? 256 : 1u << c.bits);
+        if (c.muestras > color && i % c.muestras == color) {
+            const std::uint32_t pixel = static_cast<std::uint32_t>(i / c.muestras);
+            v = pixel % 3 == 0 ? 0 : pixel % 3 == 1 ? 1 + azar() % 40 : 255;
+        }
+        m[i] = c.bits == 16 ? v * 257 : v;
+    }
+    return m;
+}
+
 // A TIFF past the budget of a picture decoded whole (8193 x 8192 at 4 bytes a pixel is more
 // than 256 MiB) is read by strips straight into the size asked for: examined as decodable, its
 // size told, every output pixel the exact mean of its area. Decoded whole it was refused as
@@ -2110,8 +2149,10 @@ TEST_F(GDIPlus, UnTiffConTirasDeMenosEstaDanado) {
 }
 
 // Kinds of TIFF no decoder here reads (32-bit integer samples, grey or RGB; a compression
-// libtiff does not know or was built without) are refused as a kind not read, by every
-// operation, before any pixel: not as damaged.
+// libtiff does not know or was built without; 16-bit CMYK and RGB of 4 bits, which libtiff's RGBA
+// interface has no conversion for; floating point with white 0) are refused as a kind not read,
+// by every operation, before any pixel: not as damaged (the examination said they decode, and
+// the decode refused them).
 TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
     using apoyo_tiff::ClaseTiff;
     ClaseTiff gris32;
@@ -2122,8 +2163,11 @@ TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
     rgb32.fotometrica = PHOTOMETRIC_RGB;
     rgb32.muestras = 3;
     ClaseTiff rgb;
-    const std::vector<std::uint32_t> muestras(8 * 4 * 3, 1000);
+    const std::vector<std::uint32_t> muestras(8 * 4 * 4, 1000);
     const QByteArray base = apoyo_tiff::BytesTiff(rgb, 8, 4, muestras);
+    ClaseTiff cmyk16 = Clase(PHOTOMETRIC_SEPARATED, 16, 4);
+    ClaseTiff flotanteBlancoCero = Clase(PHOTOMETRIC_MINISWHITE, 32, 1);
+    flotanteBlancoCero.formatoMuestra = SAMPLEFORMAT_IEEEFP;
     QByteArray desconocida = base, jpeg2000 = base;
     ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(desconocida, TIFFTAG_COMPRESSION, 60000));
     ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(jpeg2000, TIFFTAG_COMPRESSION, 34712));
@@ -2132,6 +2176,9 @@ TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
         {"rgb_32_bits.tif", apoyo_tiff::BytesTiff(rgb32, 8, 4, muestras)},
         {"compresion_desconocida.tif", desconocida},
         {"compresion_jpeg2000.tif", jpeg2000},
+        {"cmyk_16_bits.tif", apoyo_tiff::BytesTiff(cmyk16, 8, 4, muestras)},
+        {"rgb_4_bits.tif", apoyo_tiff::BytesTiff(Clase(PHOTOMETRIC_RGB, 4, 3), 8, 4, muestras)},
+        {"gris_blanco_cero_flotante.tif", apoyo_tiff::BytesTiff(flotanteBlancoCero, 8, 4, muestras)},
     };
     for (const auto& [nombre, bytes] : casos) {
         ASSERT_FALSE(bytes.isEmpty()) << nombre;
@@ -2147,7 +2194,8 @@ TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
 
 // Tiled TIFFs as tiffcp -t and ImageMagick write them (tiles of 256 x 256, larger than the
 // picture on a side or both; of 16 x 16), of every common kind, give the pixels the same
-// picture gives in strips (Qt's decoder's, where it reads that kind), at their own size and
+// picture gives in strips (Qt's decoder's, where it reads that kind right: not 8-bit RGBA with
+// unassociated alpha, whose colours it premultiplies and divides back), at their own size and
 // averaged. Qt's decoder refused tiles larger than the picture.
 TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
     using apoyo_tiff::ClaseTiff;
@@ -2173,7 +2221,7 @@ TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
     };
     const Caso casos[] = {
         {"rgb_8", clase(PHOTOMETRIC_RGB, 8, 3), true},
-        {"rgba_8", clase(PHOTOMETRIC_RGB, 8, 4, {EXTRASAMPLE_UNASSALPHA}), true},
+        {"rgba_8", clase(PHOTOMETRIC_RGB, 8, 4, {EXTRASAMPLE_UNASSALPHA}), false},
         {"rgba_8_asociada", clase(PHOTOMETRIC_RGB, 8, 4, {EXTRASAMPLE_ASSOCALPHA}), true},
         {"gris_8", clase(PHOTOMETRIC_MINISBLACK, 8, 1), true},
         {"gris_16", clase(PHOTOMETRIC_MINISBLACK, 16, 1), true},
@@ -2224,24 +2272,22 @@ struct TiffDeMuchasTiras {
 
 apoyo_tiff::ClaseTiff ClaseComprimida(std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
                                       std::uint16_t compresion, std::uint32_t filasTira, std::vector<std::uint16_t> extras = {}) {
-    apoyo_tiff::ClaseTiff c;
-    c.fotometrica = fotometrica;
-    c.bits = bits;
-    c.muestras = muestras;
-    c.extras = std::move(extras);
-    c.compresion = compresion;
+    apoyo_tiff::ClaseTiff c = Clase(fotometrica, bits, muestras, std::move(extras), compresion);
     c.filasTira = filasTira;
     return c;
 }
 
-// Written to ruta with samples that change from row to row and column to column.
+// Written to ruta with samples that change from row to row and column to column (floats of 0
+// to 1).
 bool EscribirTiffDeMuchasTiras(const QString& ruta, const TiffDeMuchasTiras& t) {
-    const std::uint32_t limite = t.c.bits >= 16 ? 65536 : 1u << t.c.bits;
+    const bool flotante = t.c.formatoMuestra == SAMPLEFORMAT_IEEEFP;
+    const std::uint32_t limite = flotante ? 256 : t.c.bits >= 16 ? 65536 : 1u << t.c.bits;
     const std::uint32_t muestras = t.c.muestras;
     return apoyo_tiff::EscribirTiffPorFilas(ruta, t.c, t.ancho, t.alto, [&](std::uint32_t y, std::vector<std::uint32_t>& fila) {
         for (std::uint32_t i = 0; i < fila.size(); ++i) {
             const std::uint32_t x = i / muestras, s = i % muestras;
             fila[i] = (x * 7 + y * 13 + s * 71 + ((x * y) >> 5) * 257) % limite;
+            if (flotante) fila[i] = std::bit_cast<std::uint32_t>(static_cast<float>(fila[i]) / 255.0f);
         }
     });
 }
@@ -2260,7 +2306,8 @@ LectorTiff::Examen ExaminarTiff(const QString& ruta) {
 }
 
 // Compressed strips and tiles of every way of reading (libtiff's RGBA interface, with and
-// without premultiplied colours; sample by sample, 8 and 16 bits; strips of a row) are decoded
+// without premultiplied colours; sample by sample, 8 and 16 bits, unassociated 8-bit RGBA,
+// separate planes, floating point; strips of a row) are decoded
 // several at once on worker threads, and the rows handed to the averaging in order: the bytes,
 // at its own size and averaged, are those of a read one at a time, and the image services give
 // them. Strips too small to pay for the threads (the most a file may have, a row of 64 pixels
@@ -2269,12 +2316,19 @@ TEST_F(GDIPlus, UnTiffDeMuchasTirasSeLeeEnHilosConLosBytesDeUnaATiempo) {
     if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one processor: no file is read on worker threads";
     apoyo_tiff::ClaseTiff mosaicos = ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 0);
     mosaicos.anchoMosaico = mosaicos.altoMosaico = 64;
+    apoyo_tiff::ClaseTiff planos = ClaseComprimida(PHOTOMETRIC_RGB, 16, 3, COMPRESSION_LZW, 16);
+    planos.planos = PLANARCONFIG_SEPARATE;
+    apoyo_tiff::ClaseTiff flotante = ClaseComprimida(PHOTOMETRIC_MINISBLACK, 32, 1, COMPRESSION_ADOBE_DEFLATE, 16);
+    flotante.formatoMuestra = SAMPLEFORMAT_IEEEFP;
     const TiffDeMuchasTiras casos[] = {
         {"rgb_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 16), 4096, 650},
         {"rgba_asociada_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_ASSOCALPHA}), 4096, 520},
         {"gris_deflate.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_ADOBE_DEFLATE, 16), 4096, 650},
         {"rgba16_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_UNASSALPHA}), 2048, 1030},
         {"rgb_lzw_mosaicos.tif", mosaicos, 1000, 650},
+        {"rgba_sin_asociar_lzw.tif", ClaseComprimida(PHOTOMETRIC_RGB, 8, 4, COMPRESSION_LZW, 16, {EXTRASAMPLE_UNASSALPHA}), 4096, 520},
+        {"rgb16_planos_lzw.tif", planos, 2048, 1030},
+        {"gris_flotante_deflate.tif", flotante, 2048, 1030},
         {"gris_tiras_de_una_fila.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, 1), 4096, 600},
         {"gris_32768_tiras_pequenas.tif", ClaseComprimida(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, 1), 64,
          static_cast<std::uint32_t>(CabeceraImagen::MAX_TROZOS_TIFF), false},
@@ -2346,6 +2400,230 @@ TEST_F(GDIPlus, UnaTiraDanadaRechazaEnteroUnTiffLeidoEnHilos) {
             EXPECT_EQ(enHilos, unaATiempo) << nombre;
             EXPECT_EQ(b, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
         }
+    }
+}
+
+// ---- every kind of TIFF read right, or refused as a kind not read ------------------------------
+
+// A picture of the kind c written to ruta from random samples (MuestrasAlAzar) decodes to those
+// samples at its own size (tamano), and into maximo to their exact mean.
+void EsperarLasMuestrasEscritas(const QString& ruta, const apoyo_tiff::ClaseTiff& c, QSize tamano, QSize maximo,
+                                std::mt19937& azar, const std::string& nombre) {
+    const std::vector<std::uint32_t> muestras = MuestrasAlAzar(c, tamano, azar);
+    ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c, tamano.width(), tamano.height(), muestras)) << nombre;
+    EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c, muestras), tamano, maximo, nombre);
+}
+
+// Uncompressed tiles whose bytes are not a whole number of KiB, as tiffcp -t -w 16 -l 16 and
+// ImageMagick's tile-geometry 16x16 write them, read through libtiff's RGBA interface (8-bit
+// RGB, 768 bytes a tile; in separate planes, 256 a plane; 4-bit grey and palette, 128; tiles of
+// 48 x 32), at the edge of the picture too: every pixel the samples written, and scaled the exact
+// mean of those. libtiff refused them: the buffer it reads a tile into, rounded up to 1 KiB, was
+// not a tile.
+TEST_F(GDIPlus, UnTiffEnMosaicosPequenosSinComprimirSeLee) {
+    using apoyo_tiff::ClaseTiff;
+    ClaseTiff paleta = Clase(PHOTOMETRIC_PALETTE, 4, 1, {}, COMPRESSION_NONE, 16);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 16; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>(((i * (k + 5) * 37) & 255) * 257));
+    ClaseTiff rectangulos = Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_NONE, 0);
+    rectangulos.anchoMosaico = 48;
+    rectangulos.altoMosaico = 32;
+    const std::pair<const char*, ClaseTiff> casos[] = {
+        {"rgb_8_mosaicos_16.tif", Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_NONE, 16)},
+        {"rgb_8_planos_mosaicos_16.tif", Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_NONE, 16, PLANARCONFIG_SEPARATE)},
+        {"gris_4_mosaicos_16.tif", Clase(PHOTOMETRIC_MINISBLACK, 4, 1, {}, COMPRESSION_NONE, 16)},
+        {"paleta_4_mosaicos_16.tif", paleta},
+        {"rgb_8_mosaicos_48x32.tif", rectangulos},
+    };
+    const QSize tamano(57, 35);
+    std::mt19937 azar(56);
+    for (const auto& [nombre, c] : casos) EsperarLasMuestrasEscritas(Ruta(nombre), c, tamano, QSize(20, 20), azar, nombre);
+}
+
+// Samples in separate planes (a strip or tile for each), whatever way they are read: 16-bit RGB
+// and RGBA, grey with alpha of 8 and 16 bits, in strips and tiles, compressed or not, with a
+// sample after the alpha (its plane never read); and the same extra sample in contiguous RGBA.
+// Every pixel the samples written, and scaled the exact mean of those. Qt's decoder read the
+// first plane as if it held every sample (39,105,193 came out 39,185,32), and dropped grey's alpha.
+TEST_F(GDIPlus, UnTiffDePlanosSeparadosSeLeeConSusCanales) {
+    constexpr std::uint16_t separadas = PLANARCONFIG_SEPARATE;
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"rgb_16_planos_tiras_lzw.tif", Clase(PHOTOMETRIC_RGB, 16, 3, {}, COMPRESSION_LZW, 0, separadas)},
+        {"rgb_16_planos_mosaicos.tif", Clase(PHOTOMETRIC_RGB, 16, 3, {}, COMPRESSION_NONE, 16, separadas)},
+        {"rgba_16_planos_tiras.tif", Clase(PHOTOMETRIC_RGB, 16, 4, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_NONE, 0, separadas)},
+        {"rgba_16_planos_mosaicos_deflate.tif",
+         Clase(PHOTOMETRIC_RGB, 16, 4, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_ADOBE_DEFLATE, 32, separadas)},
+        {"rgba_16_y_otra_planos.tif",
+         Clase(PHOTOMETRIC_RGB, 16, 5, {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}, COMPRESSION_LZW, 0, separadas)},
+        {"rgba_16_y_otra_contiguas.tif",
+         Clase(PHOTOMETRIC_RGB, 16, 5, {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}, COMPRESSION_LZW, 16)},
+        {"gris_alfa_8_planos_tiras.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_LZW, 0, separadas)},
+        {"gris_alfa_8_planos_mosaicos.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_NONE, 16, separadas)},
+        {"gris_alfa_16_planos_tiras.tif", Clase(PHOTOMETRIC_MINISBLACK, 16, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_NONE, 0, separadas)},
+        {"gris_alfa_16_planos_mosaicos_lzw.tif",
+         Clase(PHOTOMETRIC_MINISBLACK, 16, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_LZW, 16, separadas)},
+    };
+    const QSize tamano(45, 27);
+    std::mt19937 azar(2);
+    for (const auto& [nombre, c] : casos) EsperarLasMuestrasEscritas(Ruta(nombre), c, tamano, QSize(16, 16), azar, nombre);
+}
+
+// 8-bit RGBA with unassociated alpha (what ImageMagick and most editors write), in strips, tiles
+// and separate planes, with a sample after the alpha: the colours stored, at alpha 0, at 1 to 40
+// and whole; scaled, the exact mean of each area weighted by alpha. They went through libtiff's
+// premultiplication and back, up to 127 levels off at low alpha.
+TEST_F(GDIPlus, UnTiffRgbaDe8BitsSinAsociarDaSusColores) {
+    const std::vector<std::uint16_t> sinAsociar{EXTRASAMPLE_UNASSALPHA};
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"rgba_8_tiras_lzw.tif", Clase(PHOTOMETRIC_RGB, 8, 4, sinAsociar, COMPRESSION_LZW)},
+        {"rgba_8_mosaicos_16.tif", Clase(PHOTOMETRIC_RGB, 8, 4, sinAsociar, COMPRESSION_NONE, 16)},
+        {"rgba_8_planos.tif", Clase(PHOTOMETRIC_RGB, 8, 4, sinAsociar, COMPRESSION_ADOBE_DEFLATE, 0, PLANARCONFIG_SEPARATE)},
+        {"rgba_8_y_otra.tif", Clase(PHOTOMETRIC_RGB, 8, 5, {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}, COMPRESSION_LZW)},
+    };
+    const QSize tamano(61, 33);
+    std::mt19937 azar(3);
+    for (const auto& [nombre, c] : casos) EsperarLasMuestrasEscritas(Ruta(nombre), c, tamano, QSize(25, 25), azar, nombre);
+}
+
+// Samples of floating point (0 to 1) of grey, grey with alpha, RGB and RGBA, single and half,
+// in strips, in tiles larger than the picture and in separate planes: every level the nearest
+// to the sample written, and scaled the exact mean of those; the examination says so first. Qt's
+// decoder, which read them whole, refused grey and tiles larger than the picture after the
+// examination had said they decode.
+TEST_F(GDIPlus, UnTiffDeComaFlotanteSeLee) {
+    const auto flotante = [](apoyo_tiff::ClaseTiff c) {
+        c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
+        return c;
+    };
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"gris_32.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1, {}, COMPRESSION_LZW))},
+        {"gris_16.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 16, 1))},
+        {"gris_alfa_32_planos.tif",
+         flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_NONE, 0, PLANARCONFIG_SEPARATE))},
+        {"rgb_32_mosaicos_mayores.tif", flotante(Clase(PHOTOMETRIC_RGB, 32, 3, {}, COMPRESSION_ADOBE_DEFLATE, 256))},
+        {"rgb_16_mosaicos_mayores.tif", flotante(Clase(PHOTOMETRIC_RGB, 16, 3, {}, COMPRESSION_NONE, 64))},
+        {"rgba_32_tiras.tif", flotante(Clase(PHOTOMETRIC_RGB, 32, 4, {EXTRASAMPLE_UNASSALPHA}))},
+    };
+    const QSize tamano(40, 30);
+    std::mt19937 azar(4);
+    for (const auto& [nombre, c] : casos) {
+        // Levels a quarter above a whole one: the nearest is that one, in half floats too.
+        std::vector<std::uint32_t> muestras(static_cast<std::size_t>(tamano.width()) * tamano.height() * c.muestras);
+        for (std::uint32_t& v : muestras) {
+            const float f = (static_cast<float>(azar() % 256) + 0.25f) / 255.0f;
+            if (c.bits == 32) {
+                std::memcpy(&v, &f, 4);
+            } else {
+                v = std::bit_cast<std::uint16_t>(qfloat16(f));
+            }
+        }
+        const QString ruta = Ruta(nombre);
+        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c, tamano.width(), tamano.height(), muestras)) << nombre;
+        const ExamenImagen e = ExaminarImagen(ruta, 16, 16);
+        EXPECT_EQ(e.Fallo, FalloImagen::Ninguno) << nombre;
+        EXPECT_EQ(e.Destino, QSize(16, 12)) << nombre;
+        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c, muestras), tamano, QSize(16, 16), nombre);
+    }
+}
+
+// A strip or tile whose data does not match what the file says of it refuses the file as
+// damaged: JPEG tiles whose width was changed to 65536 (libjpeg decodes 64 x 64, the rest of
+// each tile was left black), JPEG strips cut short (libjpeg makes up their end), the strip of
+// one plane whose compressed bytes end before its rows. libtiff only warns of the first two;
+// they were shown, and so was the third, its plane never read.
+TEST_F(GDIPlus, UnTiffCuyosDatosNoCasanConSusTirasEstaDanado) {
+    const QSize tamano(100, 70);
+    std::mt19937 azar(65);
+    const auto bytesDe = [&](const apoyo_tiff::ClaseTiff& c) {
+        return apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), MuestrasAlAzar(c, tamano, azar));
+    };
+    const QByteArray mosaicosJpeg = bytesDe(Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG, 64));
+    QByteArray anchoCambiado = mosaicosJpeg;
+    ASSERT_TRUE(apoyo_tiff::CambiarValorLargoTiff(anchoCambiado, TIFFTAG_TILEWIDTH, 65536));
+    apoyo_tiff::ClaseTiff tiraJpeg = Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG);
+    tiraJpeg.filasTira = 80;  // one strip
+    const QByteArray tiraEntera = bytesDe(tiraJpeg);
+    QByteArray tiraCortada = tiraEntera;
+    const qsizetype cuenta = apoyo_tiff::EntradaTiff(tiraCortada, TIFFTAG_STRIPBYTECOUNTS);
+    ASSERT_GE(cuenta, 0);
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, tiraCortada.constData() + cuenta + 8, 4);
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(tiraCortada, TIFFTAG_STRIPBYTECOUNTS, bytes / 2));
+    // The green plane's only strip: half its compressed bytes.
+    apoyo_tiff::ClaseTiff planos = Clase(PHOTOMETRIC_RGB, 16, 3, {}, COMPRESSION_LZW, 0, PLANARCONFIG_SEPARATE);
+    planos.filasTira = 80;
+    QByteArray planoCortado = bytesDe(planos);
+    const qsizetype cuentas = apoyo_tiff::EntradaTiff(planoCortado, TIFFTAG_STRIPBYTECOUNTS);
+    ASSERT_GE(cuentas, 0);
+    std::uint32_t tabla = 0, verde = 0;
+    std::memcpy(&tabla, planoCortado.constData() + cuentas + 8, 4);
+    std::memcpy(&verde, planoCortado.constData() + tabla + 4, 4);
+    verde /= 2;
+    std::memcpy(planoCortado.data() + tabla + 4, &verde, 4);
+    for (const auto& [nombre, b] : {std::pair{"mosaicos_jpeg_de_65536.tif", anchoCambiado},
+                                    std::pair{"tira_jpeg_cortada.tif", tiraCortada},
+                                    std::pair{"plano_cortado.tif", planoCortado}}) {
+        ASSERT_FALSE(b.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, b);
+        for (const QSize maximo : {tamano, QSize(30, 30)}) EsperarRechazo(ruta, maximo, FalloImagen::Danada, nombre);
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> p{1, 2, 3};
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, p)) << nombre;
+        EXPECT_EQ(p, (std::vector<std::uint8_t>{1, 2, 3})) << nombre;
+    }
+    // Whole, they read.
+    for (const QByteArray& b : {mosaicosJpeg, tiraEntera}) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> p;
+        EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes("entera.tif", b), w, h, p)) << UltimoErrorGDIP.toStdString();
+    }
+}
+
+// Samples a pixel that neither its colours nor its extra samples account for: one is an alpha
+// old encoders leave undeclared (RGBA, grey and alpha: read); more, 65,535 grey samples or RGB
+// and two, are a directory that does not describe its pixels: damaged, from the structure alone,
+// before a strip is read, by every operation. Samples declared extra are read.
+TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDescribeDananElTiff) {
+    const QSize tamano(20, 10);
+    std::mt19937 azar(7);
+    const auto bytesDe = [&](const apoyo_tiff::ClaseTiff& c) {
+        return apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), MuestrasAlAzar(c, tamano, azar));
+    };
+    // A grey picture, its samples a pixel set to muestras.
+    const auto gris = [&](std::uint32_t muestras) {
+        QByteArray t = bytesDe(Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_LZW));
+        return apoyo_tiff::CambiarValorTiff(t, TIFFTAG_SAMPLESPERPIXEL, muestras) ? t : QByteArray();
+    };
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        bool danada;
+    };
+    const Caso casos[] = {
+        {"gris_65535_muestras.tif", gris(65535), true},
+        {"gris_3_muestras.tif", gris(3), true},
+        {"rgb_y_2_sin_declarar.tif", bytesDe(Clase(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_LZW)), true},
+        {"gris_alfa_sin_declarar.tif", bytesDe(Clase(PHOTOMETRIC_MINISBLACK, 8, 2)), false},
+        {"rgba_sin_declarar.tif", bytesDe(Clase(PHOTOMETRIC_RGB, 8, 4)), false},
+        {"rgb_y_2_declaradas.tif",
+         bytesDe(Clase(PHOTOMETRIC_RGB, 8, 5, {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED}, COMPRESSION_LZW)), false},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(CabeceraImagen::ExaminarTiff(buffer),
+                  c.danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
+            << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        if (c.danada) {
+            EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+            continue;
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> p;
+        EXPECT_TRUE(ObtenerBytesRGBA(ruta, w, h, p)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFloat16>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -27,13 +30,16 @@ struct ClaseTiff {
     std::uint32_t filasTira = 0;              // rows a strip (0: libtiff's choice, 8 KB strips)
     std::uint32_t anchoMosaico = 0, altoMosaico = 0;  // tiles instead of strips
     std::vector<std::uint16_t> paleta;        // red, green and blue entries, 2^bits each
+    std::uint16_t planos = PLANARCONFIG_CONTIG;  // PLANARCONFIG_SEPARATE: a plane for each sample
 };
 
 // The bytes of a row of ancho pixels of the kind c, from its samples (packed from the high bits
-// down below 8 bits; 16 and 32 bits in the machine's order, as libtiff takes them).
-inline std::vector<unsigned char> FilaDe(const ClaseTiff& c, const std::uint32_t* muestras, std::uint32_t ancho) {
+// down below 8 bits; 16 and 32 bits in the machine's order, as libtiff takes them); porPixel
+// samples a pixel (c.muestras; 1 for a row of one plane).
+inline std::vector<unsigned char> FilaDe(const ClaseTiff& c, const std::uint32_t* muestras, std::uint32_t ancho,
+                                         std::uint32_t porPixel) {
     std::vector<unsigned char> fila;
-    const std::uint32_t n = ancho * c.muestras;
+    const std::uint32_t n = ancho * porPixel;
     if (c.bits < 8) {
         fila.assign((std::size_t{n} * c.bits + 7) / 8, 0);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -55,7 +61,8 @@ inline std::vector<unsigned char> FilaDe(const ClaseTiff& c, const std::uint32_t
 }
 
 // A TIFF of ancho x alto of the kind c, written by libtiff to ruta, its samples (c.muestras a
-// pixel) row by row from fila(y, muestras). False when libtiff refuses to write it.
+// pixel) row by row from fila(y, muestras); with separate planes, each sample's plane after the
+// one before (the rows asked for again for each). False when libtiff refuses to write it.
 template <typename Filas>
 bool EscribirTiffPorFilas(const QString& ruta, const ClaseTiff& c, std::uint32_t ancho, std::uint32_t alto, Filas fila) {
     TIFF* t = TIFFOpen(QFile::encodeName(ruta).constData(), "w");
@@ -63,7 +70,7 @@ bool EscribirTiffPorFilas(const QString& ruta, const ClaseTiff& c, std::uint32_t
     bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, ancho) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, alto) &&
               TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.muestras) &&
               TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.fotometrica) && TIFFSetField(t, TIFFTAG_COMPRESSION, c.compresion) &&
-              TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planos) &&
               TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, c.formatoMuestra);
     if (!c.extras.empty())
         ok = ok && TIFFSetField(t, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(c.extras.size()), c.extras.data());
@@ -77,27 +84,36 @@ bool EscribirTiffPorFilas(const QString& ruta, const ClaseTiff& c, std::uint32_t
         ok = ok && TIFFSetField(t, TIFFTAG_TILEWIDTH, c.anchoMosaico) && TIFFSetField(t, TIFFTAG_TILELENGTH, c.altoMosaico);
     else
         ok = ok && TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.filasTira > 0 ? c.filasTira : TIFFDefaultStripSize(t, 0));
-    std::vector<std::uint32_t> muestras(std::size_t{ancho} * c.muestras);
-    const auto bytesDe = [&](std::uint32_t y) {
+    const bool separadas = c.planos == PLANARCONFIG_SEPARATE;
+    const std::uint32_t porPixel = separadas ? 1 : c.muestras;
+    std::vector<std::uint32_t> muestras(std::size_t{ancho} * c.muestras), plano(ancho);
+    // Row y of plane s (every sample of a pixel when they are contiguous).
+    const auto bytesDe = [&](std::uint32_t y, std::uint16_t s) {
         fila(y, muestras);
-        return FilaDe(c, muestras.data(), ancho);
+        if (!separadas) return FilaDe(c, muestras.data(), ancho, porPixel);
+        for (std::uint32_t x = 0; x < ancho; ++x) plano[x] = muestras[std::size_t{x} * c.muestras + s];
+        return FilaDe(c, plano.data(), ancho, 1);
     };
+    const std::uint16_t planos = separadas ? c.muestras : 1;
     if (ok && !mosaico) {
-        for (std::uint32_t y = 0; ok && y < alto; ++y) ok = TIFFWriteScanline(t, bytesDe(y).data(), y, 0) == 1;
+        for (std::uint16_t s = 0; s < planos; ++s)
+            for (std::uint32_t y = 0; ok && y < alto; ++y) ok = TIFFWriteScanline(t, bytesDe(y, s).data(), y, s) == 1;
     } else if (ok) {
         const std::size_t bytesFila = static_cast<std::size_t>(TIFFTileRowSize(t));
-        const std::size_t bitsPixel = std::size_t{c.bits} * c.muestras;
+        const std::size_t bitsPixel = std::size_t{c.bits} * porPixel;
         std::vector<unsigned char> mosaicoBytes(static_cast<std::size_t>(TIFFTileSize(t)));
-        for (std::uint32_t y = 0; ok && y < alto; y += c.altoMosaico) {
-            std::vector<std::vector<unsigned char>> filas;
-            for (std::uint32_t k = 0; k < c.altoMosaico && y + k < alto; ++k) filas.push_back(bytesDe(y + k));
-            for (std::uint32_t x = 0; ok && x < ancho; x += c.anchoMosaico) {
-                std::fill(mosaicoBytes.begin(), mosaicoBytes.end(), 0);
-                const std::size_t inicio = x * bitsPixel / 8;
-                for (std::size_t k = 0; k < filas.size(); ++k)
-                    std::memcpy(mosaicoBytes.data() + bytesFila * k, filas[k].data() + inicio,
-                                std::min(bytesFila, filas[k].size() - inicio));
-                ok = TIFFWriteTile(t, mosaicoBytes.data(), x, y, 0, 0) >= 0;
+        for (std::uint16_t s = 0; s < planos; ++s) {
+            for (std::uint32_t y = 0; ok && y < alto; y += c.altoMosaico) {
+                std::vector<std::vector<unsigned char>> filas;
+                for (std::uint32_t k = 0; k < c.altoMosaico && y + k < alto; ++k) filas.push_back(bytesDe(y + k, s));
+                for (std::uint32_t x = 0; ok && x < ancho; x += c.anchoMosaico) {
+                    std::fill(mosaicoBytes.begin(), mosaicoBytes.end(), 0);
+                    const std::size_t inicio = x * bitsPixel / 8;
+                    for (std::size_t k = 0; k < filas.size(); ++k)
+                        std::memcpy(mosaicoBytes.data() + bytesFila * k, filas[k].data() + inicio,
+                                    std::min(bytesFila, filas[k].size() - inicio));
+                    ok = TIFFWriteTile(t, mosaicoBytes.data(), x, y, 0, s) >= 0;
+                }
             }
         }
     }
@@ -154,6 +170,55 @@ inline bool CambiarValorTiff(QByteArray& t, std::uint16_t etiqueta, std::uint32_
     const bool corto = static_cast<std::uint8_t>(t[e + 2]) == 3;
     for (int k = 0; k < (corto ? 2 : 4); ++k) t[e + 8 + k] = static_cast<char>(valor >> (8 * k));
     return true;
+}
+// The same, the tag made a LONG (a SHORT holds no value past 65535).
+inline bool CambiarValorLargoTiff(QByteArray& t, std::uint16_t etiqueta, std::uint32_t valor) {
+    const qsizetype e = EntradaTiff(t, etiqueta);
+    if (e < 0) return false;
+    t[e + 2] = 4;
+    t[e + 3] = 0;
+    for (int k = 0; k < 4; ++k) t[e + 8 + k] = static_cast<char>(valor >> (8 * k));
+    return true;
+}
+
+// The RGBA bytes a picture of the kind c shows, from the samples it was written from (c.muestras a
+// pixel, row after row): grey of 1 to 16 bits spread over 0 to 255 (white 0 turned over), a
+// palette's entries (their top 8 bits), RGB of 8 or 16 bits, and floats of 0 to 1, each level
+// rounded to nearest; the first extra sample the alpha, unassociated, where RGB has a fourth
+// sample or grey a second. 16-bit samples should be multiples of 257 where a level must be
+// exact whatever way it is rounded.
+inline std::vector<std::uint8_t> RgbaDeMuestras(const ClaseTiff& c, const std::vector<std::uint32_t>& muestras) {
+    const bool gris = c.fotometrica != PHOTOMETRIC_RGB;
+    const std::size_t color = gris ? 1 : 3;
+    const bool alfa = c.muestras > color;
+    const double maximo = c.bits >= 16 ? 65535.0 : (1u << c.bits) - 1.0;
+    const auto nivel = [&c, maximo](std::uint32_t v) {
+        double x = v / maximo;
+        if (c.formatoMuestra == SAMPLEFORMAT_IEEEFP) {
+            float f = 0;
+            if (c.bits == 16) {
+                f = static_cast<float>(std::bit_cast<qfloat16>(static_cast<std::uint16_t>(v)));
+            } else {
+                std::memcpy(&f, &v, 4);
+            }
+            x = std::clamp(static_cast<double>(f), 0.0, 1.0);
+        }
+        return static_cast<std::uint8_t>(std::lround(x * 255.0));
+    };
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i + c.muestras <= muestras.size(); i += c.muestras) {
+        std::uint8_t p[4] = {0, 0, 0, 255};
+        if (c.fotometrica == PHOTOMETRIC_PALETTE) {
+            const std::size_t n = c.paleta.size() / 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(c.paleta[k * n + muestras[i]] >> 8);
+        } else {
+            for (std::size_t k = 0; k < 3; ++k) p[k] = nivel(muestras[i + (gris ? 0 : k)]);
+            if (c.fotometrica == PHOTOMETRIC_MINISWHITE) p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - p[0]);
+        }
+        if (alfa) p[3] = nivel(muestras[i + color]);
+        rgba.insert(rgba.end(), p, p + 4);
+    }
+    return rgba;
 }
 
 }  // namespace apoyo_tiff
