@@ -99,6 +99,12 @@ bool IniFile::load(Lectura lectura) {
     leidoParaGuardar_.reset();
     cerrojoGuardado_.reset();
     const bool paraGuardar = lectura == Lectura::ParaGuardar;
+    // Another save of the program, or another program's rewrite in place, held the file past the wait.
+    const auto ocupado = [this] {
+        error_ = QStringLiteral("another program is still saving the file");
+        fallo_ = Fallo::Ocupado;
+        return false;
+    };
     for (int apertura = 0;; ++apertura) {
         // Only "no such file" is no file. A path that cannot be reached (a folder that cannot be
         // searched, a loop of links, a disk error) may hold the user's file: it cannot be read.
@@ -133,25 +139,15 @@ bool IniFile::load(Lectura lectura) {
         }
         // A save reads the file no other save is writing over, and the one the path names once
         // it holds the lock: a save that held it before may have put its new file there.
-        if (paraGuardar && !TomarCerrojoDeGuardado(f->handle())) {
-            error_ = QStringLiteral("another program is still saving the file");
-            fallo_ = Fallo::Ocupado;
-            return false;
-        }
+        if (paraGuardar && !TomarCerrojoDeGuardado(f->handle())) return ocupado();
         if (paraGuardar && !RutaNombraArchivo(ruta_, f->handle())) {
             if (apertura < MAX_REAPERTURAS_GUARDADO) continue;
-            error_ = QStringLiteral("another program is still saving the file");
-            fallo_ = Fallo::Ocupado;
-            return false;
+            return ocupado();
         }
         // Never half of another program's rewrite in place. A writer that holds the file too long
         // (stopped, stuck on a dead disk) makes the file unreadable for now, as any read failure
         // does: the defaults run and the file is left as it is.
-        if (!EsperarReescrituraEnSitio(f->handle())) {
-            error_ = QStringLiteral("another program is still saving the file");
-            fallo_ = Fallo::Ocupado;
-            return false;
-        }
+        if (!EsperarReescrituraEnSitio(f->handle())) return ocupado();
         // Described before it is read: a change while it is read makes the save's check fail.
         const ArchivoLeido leido = DescribirArchivoLeido(f->handle());
         // Held whole in memory: a file beyond any settings file's size is refused, never read.
