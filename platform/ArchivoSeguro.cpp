@@ -266,8 +266,10 @@ int Flock(int fd, int operacion) {
     return -1;
 }
 
-// A file system that keeps no locks: ENOLCK, or EINVAL from some.
-bool SinCerrojos(int error) { return error == ENOLCK || error == EINVAL; }
+// No locks to be had here: a file system that keeps none (ENOLCK, or EINVAL from some), or a
+// security module that lets this program take none (EACCES: a confining profile without the lock
+// right refuses every lock, flock's and fcntl's alike).
+bool SinCerrojos(int error) { return error == ENOLCK || error == EINVAL || error == EACCES; }
 
 // True when the open file's exclusive lock was free and is now held, or the file system keeps no
 // locks (SinCerrojos: nothing to tell, the caller goes by what else it knows). False while another
@@ -509,7 +511,8 @@ constexpr auto ESPERA_MAXIMA_CERROJO = std::chrono::seconds(5);  // many times a
 constexpr auto PAUSA_CERROJO = std::chrono::milliseconds(10);
 // Asks for a lock with intentar() (true when held; else errno, EWOULDBLOCK while another holds it)
 // again and again until it is held, at most ESPERA_MAXIMA_CERROJO. Any other failure means the
-// lock cannot be had here (ENOLCK, EINVAL: no locks): true, and the caller goes on without it.
+// lock cannot be had here (SinCerrojos, and any other refusal): true, and the caller goes on
+// without it.
 template <typename Intentar>
 bool EsperarCerrojo(Intentar&& intentar) {
     const auto limite = std::chrono::steady_clock::now() + ESPERA_MAXIMA_CERROJO;
@@ -914,11 +917,9 @@ ArchivoLeido DescribirArchivoLeido(int fd) {
 
 bool TomarCerrojoDeGuardado(int fd) {
 #ifdef Q_OS_UNIX
-    return EsperarCerrojo([fd] {
-        if (CerrojoDeGuardado(fd, F_WRLCK)) return true;
-        if (errno == EACCES || errno == EAGAIN) errno = EWOULDBLOCK;  // held by another save
-        return false;
-    });
+    // Only EAGAIN says another save holds it (Linux answers a lock held elsewhere so, never with
+    // EACCES, which is a security module's refusal: no locks here, as ENOLCK).
+    return EsperarCerrojo([fd] { return CerrojoDeGuardado(fd, F_WRLCK); });
 #else
     (void)fd;
     return true;

@@ -29,8 +29,8 @@
 //   free, taken by the cleaner before the name goes. The cleaner opens it for writing (never
 //   creating nor cutting it), since NFS, which stands in for flock with a lock on the file's
 //   bytes, refuses an exclusive lock on a descriptor open only for reading; a lock that fails
-//   otherwise than for want of locks on the file system (ENOLCK, EINVAL: then the process alone
-//   decides) keeps the temporary. A temporary of a process that still runs, of another machine
+//   otherwise than for want of locks (ENOLCK, EINVAL: a file system without them; EACCES: a
+//   security module that refuses them; then the process alone decides) keeps the temporary. A temporary of a process that still runs, of another machine
 //   sharing the folder, or whose writer holds its lock, stays; so does one the cleaner cannot
 //   open for writing (another user's, private while written); a link is never followed.
 // A file-size limit (ulimit -f) below the file makes a write fail with EFBIG ("file too large")
@@ -153,14 +153,20 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
 // replacement has the name (or the save ends otherwise), so that no other save of the program, in
 // this process or another, reads the file in between and writes over what this one wrote: a second
 // save waits, then reads the file the first one left. An exclusive lock (fcntl, of the open file)
-// on one byte far beyond any settings file's end, so that it never stands in a reader's way: a
-// reader waits only for a rewrite in place (EsperarReescrituraEnSitio), whose lock is another. The
-// wait is bounded as a reader's is: false, with errno EWOULDBLOCK, when another save held the lock
-// all that while. A file system that keeps no locks, or refuses this one (a descriptor open only
-// for reading on NFS), is used without it.
+// on one byte far beyond any settings file's end: on a local file system a reader never meets it,
+// and waits only for a rewrite in place (EsperarReescrituraEnSitio), whose lock is another. Where
+// flock stands in for a lock on all the file's bytes (NFS), a reader's wait meets it too, and waits
+// for the save as for a rewrite in place; so does any flock of the save's own open file, which
+// therefore takes none while it holds this one but its own rewrite in place's (whose lock covers
+// this byte too, and is let go with the file). The wait is bounded as a reader's is: false, with
+// errno EWOULDBLOCK, when another save held the lock all that while. Only that answer (EAGAIN)
+// means another save: where no lock can be had (a file system that keeps none, a descriptor open
+// only for reading on NFS, a security module that refuses locks with EACCES) the save goes on
+// without it at once, guarded only by the checks of the file it read (ArchivoLeido), which leave
+// a moment between the last check and the rename.
 bool TomarCerrojoDeGuardado(int fd);
-// Lets go of a reader's wait (EsperarReescrituraEnSitio) on fd once the file is read, so that the
-// save's own rewrite in place does not wait on it.
+// Lets go of a reader's wait (EsperarReescrituraEnSitio) on fd, before a save takes its lock on
+// the same open file (TomarCerrojoDeGuardado).
 void TerminarEsperaReescritura(int fd);
 // True when ruta (its links followed) still names the file open as fd.
 bool RutaNombraArchivo(const QString& ruta, int fd);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -73,6 +74,15 @@ QByteArray sinCeros(QByteArray datos) {
     return datos;
 }
 
+// The byte-order marks of a file saved as "Unicode" (UTF-16, little-endian, as Windows' editors
+// write it) and as big-endian UTF-16.
+const QByteArray kMarcaUtf16LE("\xFF\xFE");
+const QByteArray kMarcaUtf16BE("\xFE\xFF");
+
+QStringConverter::Encoding codificacionUtf16(IniFile::Codificacion c) {
+    return c == IniFile::Codificacion::Utf16BE ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+}
+
 // Times a load for a save looks again when the path names another file once the file it opened
 // is locked (another save put its file there meanwhile).
 constexpr int MAX_REAPERTURAS_GUARDADO = 8;
@@ -137,17 +147,25 @@ bool IniFile::load(Lectura lectura) {
             fallo_ = Fallo::NoLegible;
             return false;
         }
-        // A save reads the file no other save is writing over, and the one the path names once
-        // it holds the lock: a save that held it before may have put its new file there.
-        if (paraGuardar && !TomarCerrojoDeGuardado(f->handle())) return ocupado();
-        if (paraGuardar && !RutaNombraArchivo(ruta_, f->handle())) {
-            if (apertura < MAX_REAPERTURAS_GUARDADO) continue;
-            return ocupado();
-        }
         // Never half of another program's rewrite in place. A writer that holds the file too long
         // (stopped, stuck on a dead disk) makes the file unreadable for now, as any read failure
         // does: the defaults run and the file is left as it is.
         if (!EsperarReescrituraEnSitio(f->handle())) return ocupado();
+        if (paraGuardar) {
+            // The wait's lock goes before the save's is taken, never after: where flock stands in
+            // for a lock on all the file's bytes owned by the open file (NFS), letting go of it
+            // would let go of the save's lock too. Every rewrite in place of the program is a
+            // save's, which holds the save's lock until it is done: once this save holds it, none
+            // is going on.
+            TerminarEsperaReescritura(f->handle());
+            // A save reads the file no other save is writing over, and the one the path names
+            // once it holds the lock: a save that held it before may have put its new file there.
+            if (!TomarCerrojoDeGuardado(f->handle())) return ocupado();
+            if (!RutaNombraArchivo(ruta_, f->handle())) {
+                if (apertura < MAX_REAPERTURAS_GUARDADO) continue;
+                return ocupado();
+            }
+        }
         // Described before it is read: a change while it is read makes the save's check fail.
         const ArchivoLeido leido = DescribirArchivoLeido(f->handle());
         // Held whole in memory: a file beyond any settings file's size is refused, never read.
@@ -164,18 +182,42 @@ bool IniFile::load(Lectura lectura) {
             return false;
         }
         if (paraGuardar) {
-            // The save's own rewrite in place must not wait on this read.
-            TerminarEsperaReescritura(f->handle());
             leidoParaGuardar_ = leido;
             cerrojoGuardado_ = std::move(f);
         }
         existe_ = true;
-        setBytes(sinCeros(datos));
+        setBytes(datos);
         return true;
     }
 }
 
-void IniFile::setBytes(const QByteArray& bytes) {
+void IniFile::setBytes(const QByteArray& datos) {
+    // A UTF-16 file is held as UTF-8 text, its mark apart, and written back as it came (bytes()).
+    // Its zero bytes are half of its characters; a character U+0000 is never text, as a zero byte
+    // is not in any other file (sinCeros).
+    codificacion_ = Codificacion::Utf8;
+    if (datos.startsWith(kMarcaUtf16LE)) codificacion_ = Codificacion::Utf16LE;
+    if (datos.startsWith(kMarcaUtf16BE)) codificacion_ = Codificacion::Utf16BE;
+    // UTF-16 text holds a zero byte in every character of the basic Latin letters, and a settings
+    // line has at least "[" or "=" and its line end. A mark followed by bytes without any zero is
+    // 8-bit text after it (what an earlier version of the program wrote when it saved such a file
+    // as 8-bit): read as it was then.
+    const QByteArrayView trasMarca =
+        QByteArrayView(datos).sliced(std::min<qsizetype>(datos.size(), kMarcaUtf16LE.size()));
+    if (codificacion_ != Codificacion::Utf8 && !trasMarca.isEmpty() && !trasMarca.contains('\0'))
+        codificacion_ = Codificacion::Utf8;
+    if (codificacion_ == Codificacion::Utf8) {
+        partirLineas(sinCeros(datos));
+        return;
+    }
+    QStringDecoder utf16(codificacionUtf16(codificacion_),
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString texto = utf16(trasMarca);
+    texto.remove(QChar(u'\0'));
+    partirLineas(texto.toUtf8());
+}
+
+void IniFile::partirLineas(const QByteArray& bytes) {
     lineas_.clear();
     finDeLinea_ = finDeLineaNativo();
     bool finElegido = false;
@@ -203,7 +245,10 @@ void IniFile::setBytes(const QByteArray& bytes) {
 QByteArray IniFile::bytes() const {
     QByteArray r;
     for (const Linea& l : lineas_) r += l.texto + l.fin;
-    return r;
+    if (codificacion_ == Codificacion::Utf8) return r;
+    QStringEncoder utf16(codificacionUtf16(codificacion_), QStringEncoder::Flag::Stateless);
+    const QByteArray texto = utf16(QString::fromUtf8(r));
+    return (codificacion_ == Codificacion::Utf16LE ? kMarcaUtf16LE : kMarcaUtf16BE) + texto;
 }
 
 int IniFile::buscarSeccion(QStringView seccion) const {

@@ -19,9 +19,12 @@
 // such save of the program comes between its read and its replacement, and a file another
 // program put there or changed meanwhile is never replaced unread (Fallo::Cambiado: load again).
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
-// page) is read as Latin-1. Values are written as UTF-8. A byte-order mark is skipped only at
-// the start of the file. Zero bytes are never text: load() drops them wherever they stand (what a
-// rewrite in place killed part-way leaves beside the old text or the new one).
+// page) is read as Latin-1. Values are written as UTF-8. A UTF-8 byte-order mark is skipped only
+// at the start of the file. A file that begins with a UTF-16 byte-order mark (FF FE, as Windows'
+// editors save "Unicode", or FE FF) is UTF-16 text and is written back in UTF-16 with its mark.
+// Zero bytes are never text: load() and setBytes() drop them wherever they stand (what a rewrite
+// in place killed part-way leaves beside the old text or the new one), and the character U+0000
+// from UTF-16 text.
 #pragma once
 
 #include "platform/ArchivoSeguro.h"
@@ -65,19 +68,24 @@ public:
     // existe() is false. Returns false (with error()) only when the path cannot be reached (a
     // folder that cannot be searched, a loop of links, an input/output error: NoLegible, with
     // errorSistema()), or exists but cannot be read, is not a regular file (a named pipe would
-    // block the reader), or is
-    // longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A rewrite in place by
-    // another program is waited for (platform/ArchivoSeguro: EsperarReescrituraEnSitio); one that
-    // goes on for longer than that wait makes the file Ocupado (for now: it may be read later).
-    // ParaGuardar: first waits as long for another save of the program (TomarCerrojoDeGuardado),
-    // then holds that lock until save() is done, or this object and its copies are gone.
+    // block the reader), or is longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A
+    // rewrite in place by another program is waited for (platform/ArchivoSeguro:
+    // EsperarReescrituraEnSitio); one that goes on for longer than that wait makes the file
+    // Ocupado (for now: it may be read later). ParaGuardar: then waits as long for another save of
+    // the program (TomarCerrojoDeGuardado), and holds that lock until save() is done, or this
+    // object and its copies are gone; no lock of the program lets go of it before then.
     bool load(Lectura lectura = Lectura::Compartida);
     bool existe() const { return existe_; }
 
     // Replaces the content with these bytes (as if they were the file).
-    void setBytes(const QByteArray& bytes);
-    // The bytes save() would write.
+    void setBytes(const QByteArray& datos);
+    // The bytes save() would write: in the file's own encoding.
     QByteArray bytes() const;
+
+    // How the file's text is encoded: UTF-8 (or an 8-bit code page, line by line), or UTF-16
+    // after its byte-order mark.
+    enum class Codificacion { Utf8, Utf16LE, Utf16BE };
+    Codificacion codificacion() const { return codificacion_; }
 
     // The value of section/key, or nothing when missing.
     std::optional<QString> value(QStringView seccion, QStringView clave) const;
@@ -114,6 +122,7 @@ private:
         QByteArray texto;  // without its line ending
         QByteArray fin;    // its own line ending as read ("\r\n", "\n", or "" for a last line without one)
     };
+    void partirLineas(const QByteArray& bytes);                 // UTF-8 (or 8-bit) text into lineas_
     int buscarSeccion(QStringView seccion) const;              // header line index or -1
     int finSeccion(int cabecera) const;                         // first line after the section
     int buscarClave(int cabecera, QStringView clave) const;     // key line index or -1
@@ -124,6 +133,7 @@ private:
     std::shared_ptr<QFile> cerrojoGuardado_;
     std::vector<Linea> lineas_;
     QByteArray finDeLinea_ = finDeLineaNativo();  // for new lines: the file's first line ending
+    Codificacion codificacion_ = Codificacion::Utf8;
     bool existe_ = false;
     QString error_;
     Fallo fallo_ = Fallo::Ninguno;

@@ -1377,9 +1377,10 @@ TEST_F(ArchivoSeguro, EnNfsUnTemporalQueSuEscritorTieneNoSeQuita) {
     EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
 }
 
-// What the lock call answers the cleaner of a leftover: only a file system that keeps no locks
-// (ENOLCK, EINVAL) leaves it to the process rule (removed when its process is gone, kept while it
-// runs); any other failure keeps the temporary, which cannot be told from a live writer's.
+// What the lock call answers the cleaner of a leftover: only no locks to be had (a file system that
+// keeps none, ENOLCK or EINVAL; a security module that refuses them, EACCES) leaves it to the
+// process rule (removed when its process is gone, kept while it runs); any other failure keeps the
+// temporary, which cannot be told from a live writer's.
 TEST_F(ArchivoSeguro, SoloSinCerrojosDecideElProcesoDelTemporal) {
     const QString ruta = Ruta("ajustes.ini");
     Escribir(ruta, "antes");
@@ -1393,8 +1394,9 @@ TEST_F(ArchivoSeguro, SoloSinCerrojosDecideElProcesoDelTemporal) {
         bool procesoVivo;
         bool seQuita;
     };
-    const Caso casos[] = {{ENOLCK, false, true}, {EINVAL, false, true}, {ENOLCK, true, false},
-                          {EBADF, false, false}, {EIO, false, false},   {ENOMEM, false, false}};
+    const Caso casos[] = {{ENOLCK, false, true}, {EINVAL, false, true}, {EACCES, false, true},
+                          {ENOLCK, true, false}, {EACCES, true, false}, {EBADF, false, false},
+                          {EIO, false, false},   {ENOMEM, false, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << "lock error " << c.error << ", its process alive " << c.procesoVivo);
         const QString temporal =

@@ -4,6 +4,7 @@
 #include "platform/ArchivoRegular.h"
 #include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_proceso_hijo.h"
+#include "tests/support/apoyo_utf16.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <csignal>
 #include <future>
+#include <optional>
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -494,6 +496,164 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
     apoyo_proceso_hijo::Esperar(parado);
     EXPECT_TRUE(tercero.load(IniFile::Lectura::ParaGuardar));
     for (int fd : {listo[0], listo[1], seguir[0], seguir[1]}) ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+using apoyo_utf16::EnUtf16;
+
+// A settings file saved as "Unicode" by a Windows editor (UTF-16 with its byte-order mark) is read
+// as text, its first section header beside the mark included, and saved back in UTF-16 with its
+// mark and its line ends: every line of the user's kept, only the values set moved, a new key and
+// section in the same encoding. Zero filler a killed rewrite left after the text (zero code units)
+// is dropped as in any other file.
+TEST_F(IniEnCarpeta, UnArchivoUnicodeSeGuardaEnUnicode) {
+    const QString lugar = QStringLiteral(u"Zakopane – przełęcz pod Świnicą, Łódź");
+    const QString antes = QStringLiteral(u"[Observador]\r\n"
+                                         u"; mój punkt: Kasprowy Wierch ♦\r\n"
+                                         u"Lugar=") + lugar + QStringLiteral(u"\r\n"
+                                         u"Tiene=1\r\n"
+                                         u"Lat=49.2319\r\n"
+                                         u"\r\n"
+                                         u"[Interfaz]\r\n"
+                                         u"Idioma=es\r\n");
+    const QString despues = QString(antes).replace(QStringLiteral("Lat=49.2319"), QStringLiteral("Lat=49.25")).replace(QStringLiteral("Idioma=es"), QStringLiteral("Idioma=pl")) +
+                            QStringLiteral(u"[Mapa]\r\nTransicion=1\r\n");
+    struct Caso {
+        const char* nombre;
+        bool grandeAlFinal;
+        QByteArray cola;  // after the text
+    };
+    const Caso casos[] = {
+        {"little-endian", false, {}},
+        {"big-endian", true, {}},
+        {"little-endian with zero filler after it", false, QByteArray(64, '\0')},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribir(ruta(), EnUtf16(antes, c.grandeAlFinal) + c.cola);
+        IniFile ini(ruta());
+        ASSERT_TRUE(ini.load(IniFile::Lectura::ParaGuardar)) << ini.error().toStdString();
+        EXPECT_EQ(ini.value(u"Observador", u"Lat"), QStringLiteral("49.2319")) << "the header beside the mark";
+        EXPECT_EQ(ini.value(u"Observador", u"Lugar"), lugar);
+        ASSERT_TRUE(ini.setValue(u"Observador", u"Lat", QStringLiteral("49.25")));
+        ASSERT_TRUE(ini.setValue(u"Interfaz", u"Idioma", QStringLiteral("pl")));
+        ASSERT_TRUE(ini.setValue(u"Mapa", u"Transicion", QStringLiteral("1")));
+        ASSERT_TRUE(ini.save()) << ini.error().toStdString();
+        EXPECT_EQ(leer(ruta()), EnUtf16(despues, c.grandeAlFinal));
+
+        IniFile otra(ruta());
+        ASSERT_TRUE(otra.load());
+        EXPECT_EQ(otra.value(u"Observador", u"Lugar"), lugar);
+        EXPECT_EQ(otra.value(u"Interfaz", u"Idioma"), QStringLiteral("pl"));
+    }
+}
+
+// A file that begins with a UTF-16 mark but holds no zero byte after it is no UTF-16 text: what an
+// earlier version saved of a "Unicode" file (8-bit bytes after the mark; its first header, beside
+// the mark, unread, and a second one added). It is read and saved as that version did: bytes for
+// bytes, the mark kept, no zero byte added.
+TEST_F(IniEnCarpeta, UnaMarcaUtf16SinCerosNoEsUtf16) {
+    const QByteArray antes = "\xFF\xFE[Interfaz]\r\nIdioma=fr\r\n; Krak\xC3\xB3w\r\n[Interfaz]\r\nIdioma=es\r\n";
+    escribir(ruta(), antes);
+    IniFile ini(ruta());
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.codificacion(), IniFile::Codificacion::Utf8);
+    EXPECT_EQ(ini.bytes(), antes);
+    EXPECT_EQ(ini.value(u"Interfaz", u"Idioma"), QStringLiteral("es"));
+    ASSERT_TRUE(ini.setValue(u"Interfaz", u"Idioma", QStringLiteral("en")));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(leer(ruta()), QByteArray(antes).replace("Idioma=es", "Idioma=en"));
+}
+
+// Where no lock can be had, a save goes on at once without it: a security module that refuses
+// locks (EACCES, to fcntl's byte locks alone or to flock's too), with unnamed temporaries, named
+// ones, and rewritten in place (a read-only folder). Before, that refusal was taken for another
+// save's lock.
+TEST_F(IniEnCarpeta, UnCerrojoQueElSistemaNiegaNoDetieneElGuardado) {
+    struct Caso {
+        const char* nombre;
+        bool flockNegado, sinNombre, enSitio;
+    };
+    const Caso casos[] = {
+        {"byte locks refused", false, false, false},
+        {"every lock refused", true, false, false},
+        {"every lock refused, named temporaries", true, true, false},
+        {"every lock refused, rewritten in place", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribir(ruta(), "[A]\r\nk=1\r\n");
+        std::optional<apoyo_disco::CarpetaSoloLectura> soloLectura;
+        if (c.enSitio) soloLectura.emplace(dir_.path());
+        const int codigo = apoyo_proceso_hijo::EnHijo([&] {
+            std::optional<apoyo_disco::ComoUsuarioComun> comun;
+            if (c.enSitio) comun.emplace();
+            if (c.sinNombre && !apoyo_proceso_hijo::SinArchivosSinNombre()) return 77;
+            if (!apoyo_proceso_hijo::CerrojosNegados(c.flockNegado)) return 77;
+            IniFile ini(ruta());
+            if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+            ini.setValue(u"A", u"k", QStringLiteral("2"));
+            if (!ini.save()) return 2;
+            return EscribirPerfil(ruta(), u"A", u"j", QStringLiteral("3")) ? 0 : 3;
+        });
+        if (codigo == 77) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(codigo, 0) << "1: the read for the save was refused; 2: the save failed; 3: the one-key write failed";
+        EXPECT_EQ(leer(ruta()), "[A]\r\nk=2\r\nj=3\r\n");
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("prueba.ini")});
+    }
+}
+
+// flock as NFS's client gives it: a lock on all the file's bytes, owned by the open file, so that
+// its unlock lets go of every lock of that open file. LOCK_NB is all the program asks.
+int FlockComoNfs(int fd, int operacion) {
+    struct flock todo {};
+    todo.l_whence = SEEK_SET;
+    todo.l_type = (operacion & LOCK_UN) ? F_UNLCK : (operacion & LOCK_EX) ? F_WRLCK : F_RDLCK;
+    if (todo.l_type == F_WRLCK && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EBADF;
+    return ::fcntl(fd, F_OFD_SETLK, &todo) == 0 ? 0 : errno;
+}
+
+// The kind of lock another open file of rutaArchivo would meet anywhere in it (F_UNLCK: none).
+short CerrojoQueEncuentraOtro(const QString& rutaArchivo) {
+    const int fd = ::open(QFile::encodeName(rutaArchivo).constData(), O_RDWR | O_CLOEXEC);
+    struct flock todo {};
+    todo.l_whence = SEEK_SET;
+    todo.l_type = F_WRLCK;
+    const bool ok = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &todo) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? todo.l_type : short{-1};
+}
+
+// Where flock stands in for a lock on all the file's bytes (NFS), the read for a save still holds
+// the save's lock once it is done: the wait for a rewrite in place lets go of its lock before the
+// save's is taken. The save then writes, in a folder that takes new files and rewritten in place
+// (through the open file that holds the save's lock, so that its own lock never waits on it), and
+// lets go of every lock.
+TEST_F(IniEnCarpeta, EnNfsElCerrojoDelGuardadoSigueTrasLaLectura) {
+    for (const bool enSitio : {false, true}) {
+        SCOPED_TRACE(enSitio ? "rewritten in place" : "replaced");
+        escribir(ruta(), "[A]\nk=1\n");
+        std::optional<apoyo_disco::CarpetaSoloLectura> soloLectura;
+        if (enSitio) soloLectura.emplace(dir_.path());
+        const int codigo = apoyo_proceso_hijo::EnHijo([&] {
+            std::optional<apoyo_disco::ComoUsuarioComun> comun;
+            if (enSitio) comun.emplace();
+            EstablecerCerrojo(FlockComoNfs);
+            IniFile ini(ruta());
+            if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+            if (CerrojoQueEncuentraOtro(ruta()) != F_WRLCK) return 2;
+            ini.setValue(u"A", u"k", QStringLiteral("2"));
+            if (!ini.save()) return 3;
+            return CerrojoQueEncuentraOtro(ruta()) == F_UNLCK ? 0 : 4;
+        });
+        soloLectura.reset();
+        EXPECT_EQ(codigo, 0) << "1: not read; 2: the save's lock was let go by the read; 3: not saved; "
+                                "4: a lock was left";
+        EXPECT_EQ(leer(ruta()), "[A]\nk=2\n");
+    }
 }
 
 }  // namespace

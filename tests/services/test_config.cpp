@@ -8,6 +8,7 @@
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_proceso_hijo.h"
+#include "tests/support/apoyo_utf16.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -1249,6 +1250,40 @@ TEST_F(Config, ZeroBytesLeftByAKilledSaveAreNotText) {
     EXPECT_EQ(guardado.count("[Interfaz]"), 1);
     EXPECT_TRUE(guardado.startsWith("[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=en\n"))
         << guardado.toStdString();
+}
+
+// A settings file a Windows editor saved as "Unicode" (UTF-16 with its mark, CR LF): start-up
+// reads every value, the first section's beside the mark too, and a save (the language switched)
+// writes it back in UTF-16, a Polish place name and comment as they were, only Idioma changed, no
+// section written twice.
+TEST_F(Config, AUnicodeSettingsFileStaysUnicode) {
+    const QString antes = QStringLiteral(u"[Colores]\r\n"
+                                         u"CurvaSol=00FF00\r\n"
+                                         u"CurvaLuna=EBEBDC\r\n"
+                                         u"[Observador]\r\n"
+                                         u"; Kraków, Wawel – zachód słońca nad Wisłą\r\n"
+                                         u"Miejsce=Kraków – Bulwar Czerwieński\r\n"
+                                         u"Tiene=1\r\n"
+                                         u"Lat=50.0535\r\n"
+                                         u"Lon=19.9334\r\n"
+                                         u"[Objetivo]\r\n"
+                                         u"Tiene=0\r\n"
+                                         u"[Mapa]\r\n"
+                                         u"Transicion=2\r\n"
+                                         u"[Interfaz]\r\n"
+                                         u"InfoConsejos=1\r\n"
+                                         u"Idioma=fr\r\n");
+    for (const bool grandeAlFinal : {false, true}) {
+        SCOPED_TRACE(grandeAlFinal ? "big-endian" : "little-endian");
+        Cargar(apoyo_utf16::EnUtf16(antes, grandeAlFinal));
+        EXPECT_EQ(Configuracion.ColorCurvaSol, ColorRGB(0, 255, 0)) << "the section beside the mark";
+        EXPECT_DOUBLE_EQ(Configuracion.ObservadorLat, 50.0535);
+        EXPECT_EQ(Configuracion.Transicion, 2);
+        EXPECT_EQ(Configuracion.Idioma, "fr");
+        Configuracion.Idioma = QStringLiteral("en");
+        ASSERT_TRUE(GuardarConfig()) << avisos_.join(u'\n').toStdString();
+        EXPECT_EQ(LeerArchivo(), apoyo_utf16::EnUtf16(QString(antes).replace(QStringLiteral("Idioma=fr"), QStringLiteral("Idioma=en")), grandeAlFinal));
+    }
 }
 
 // ---- read rules -----------------------------------------------------------------------

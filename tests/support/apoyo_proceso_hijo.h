@@ -141,4 +141,24 @@ inline bool SinArchivosSinNombre() {
     });
 }
 
+// In a child: from now on a security module refuses this process every lock on a file's bytes
+// (fcntl's, taken or let go: EACCES), as a confining profile without the lock right does; with
+// flock too, every flock as well. False when the system (or this processor) has no such filter.
+inline bool CerrojosNegados(bool flock) {
+    const __u32 negado = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
+    return FiltrarLlamadas({
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 7),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETLK, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETLKW, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLKW, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, negado),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, flock ? negado : SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+}
+
 }  // namespace apoyo_proceso_hijo
