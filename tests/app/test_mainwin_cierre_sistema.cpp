@@ -1,7 +1,8 @@
 // The system ends the program (a signal, the session manager's end of the session) while a window
 // waits for the user: a question, a dialog, a message box, a progress window. Each is turned down,
-// the main window closes as at its close box and the session's settings are saved. Each case runs
-// in a process of its own, where the signal's handler and Qt's Quit event are the program's.
+// the main window closes as at its close box and the session's settings are saved. Each of these
+// cases runs in a process of its own, where the signal's handler and Qt's Quit event are the
+// program's. And a request that comes while the close saves changes nothing.
 #include "app/frmMain.h"
 #include "map/DialogoProgreso.h"
 #include "map/modHTTP.h"
