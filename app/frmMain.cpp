@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -555,6 +556,26 @@ void frmMain::Avisar(const QString& texto, const QString& titulo) {
 
 // ---------------------------------------------------------------- exit
 
+namespace {
+
+// Closes every modal window on the screen as its close box would (Qt's own end of a session does
+// the same): a dialog is cancelled, a question answered with its Escape button (No), a progress
+// window's job stopped (the window goes once the job has returned). A message box without an
+// Escape button ignores its close box and is turned down all the same. Each modal loop returns
+// when the event loop reaches it again.
+void RechazarVentanasModales() {
+    QList<QPointer<QWidget>> modales;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal()) modales << w;
+    for (const QPointer<QWidget>& w : modales) {
+        if (w) w->close();
+        auto* dialogo = qobject_cast<QDialog*>(w.data());
+        if (dialogo && dialogo->isVisible()) dialogo->reject();
+    }
+}
+
+}  // namespace
+
 void frmMain::mnuSalir_Click() {
     if (Preguntar(T(QStringLiteral("msg.salir.pregunta")), T(QStringLiteral("msg.salir.titulo")),
                   QMessageBox::Yes) != QMessageBox::Yes)
@@ -575,9 +596,20 @@ void frmMain::ReanudarSalidaPendiente() {
     QTimer::singleShot(0, this, [this] { close(); });
 }
 
+bool frmMain::CerrarPorElSistema() {
+    if (descargada_) return false;
+    if (cierreSistema_) return true;
+    cierreSistema_ = true;
+    RechazarVentanasModales();
+    close();
+    return true;
+}
+
 void frmMain::VigilarSalidaPendiente() {
     // A modal window of another part may hold the exit back without telling: look again.
     if (!salidaPendiente_) return;
+    // The code a turned-down dialog returned to may have opened another.
+    if (cierreSistema_) RechazarVentanasModales();
     if (SalidaDebeEsperar())
         QTimer::singleShot(50, this, &frmMain::VigilarSalidaPendiente);
     else

@@ -12,7 +12,8 @@
 // Life: constructed (controls only), Form_Load (the start-up sequence, shows the window),
 // running, then closing (Cerrando) from the exit menu's Yes or any close request; the settings
 // are written in the unload. A close asked for while a full refresh or a question of the
-// window is on the stack waits until it has returned.
+// window is on the stack waits until it has returned; one asked for by the system
+// (CerrarPorElSistema) first turns down the open dialogs, so that they return.
 //
 // The window's logic that needs no widget lives beside it: InstantePrograma (the instant and
 // the offset), PanelInfo (the panel texts), DisposicionMain (the layout); the Moon disc is
@@ -87,6 +88,12 @@ public:
     void ActualizarTitulo(const QString& sDetalle);
     // The exit menu: asks, then closes (deferred while a refresh or a question runs).
     void mnuSalir_Click();
+    // The system ends the program (logout, shutdown, the terminal closed, Ctrl+C): the close
+    // box's close, without a question. Every dialog, message box and progress window is turned
+    // down (Cancel, Escape, No, a job stopped) so that the close need not wait for a user; it
+    // still runs only once the code they held has returned. A request while the close runs adds
+    // nothing. False once the window has been unloaded: nothing is left to close.
+    bool CerrarPorElSistema();
 
     // ---------------------------------------------------------------- public operations
     // The planners' searches on the window's current instant and observer (planners/).
@@ -477,6 +484,7 @@ private:
     QSize areaMinimo_;             // the client area the minimum size was worked out for
     bool descargada_ = false;      // the unload has run
     bool salidaPendiente_ = false; // a close waits for the stack to unwind
+    bool cierreSistema_ = false;   // the system asked for the close: no window waits for a user
     int preguntasAbiertas_ = 0;    // questions of this window on the stack
     FuncionPregunta pregunta_;
     FuncionAviso aviso_;

@@ -3,13 +3,18 @@
 // Environment (for headless runs; nothing else is read from the environment):
 //   VELMORA_CAPTURA=<file.png>  once the main window has started, save a picture of it to that
 //                               file, then close it through the close box's path.
+// SIGTERM, SIGHUP, SIGINT and the session manager's end of the session close it the same way,
+// without a question (platform/FinDelSistema.h, frmMain::CerrarPorElSistema); it then ends with
+// status 0.
 #include "app/frmMain.h"
 #include "platform/AplicacionVelmora.h"
 #include "platform/ArchivoSeguro.h"
+#include "platform/FinDelSistema.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -33,11 +38,15 @@ void CapturarYCerrar(frmMain& ventana, const QString& archivo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Logout, shutdown, a closed terminal and Ctrl+C close the window as its close box does, from
+    // the first moment: one that comes during start-up waits for the event loop.
+    FinDelSistema::AnotarSenales();
     AplicacionVelmora app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VelmoraFotoQuintel"));
 
     auto* ventana = new frmMain;
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    FinDelSistema::Atender([ventana = QPointer<frmMain>(ventana)] { return ventana && ventana->CerrarPorElSistema(); });
     ventana->Form_Load();
 
     const QString captura = qEnvironmentVariable("VELMORA_CAPTURA");

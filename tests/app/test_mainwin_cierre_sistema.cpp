@@ -1,0 +1,195 @@
+// The system ends the program (a signal, the session manager's end of the session) while a window
+// waits for the user: a question, a dialog, a message box, a progress window. Each is turned down,
+// the main window closes as at its close box and the session's settings are saved. Each of these
+// cases runs in a process of its own, where the signal's handler and Qt's Quit event are the
+// program's. And a request that comes while the close saves changes nothing.
+#include "app/frmMain.h"
+#include "map/DialogoProgreso.h"
+#include "map/modHTTP.h"
+#include "platform/ArchivoSeguro.h"
+#include "platform/FinDelSistema.h"
+#include "platform/Rutas.h"
+#include "services/modConfig.h"
+#include "services/modI18n.h"
+#include "tests/support/apoyo_idiomas.h"
+#include "tests/support/apoyo_proceso_hijo.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// The time a case may take before the test gives up and closes the windows itself (a window
+// that the system's request left open).
+constexpr int RESCATE_MS = 15000;
+
+// A progress window whose job runs until it is stopped (a download from a server that stalls).
+class ProgresoSinFin : public DialogoProgreso {
+public:
+    explicit ProgresoSinFin(QWidget* owner)
+        : DialogoProgreso(QStringLiteral("ProgresoSinFin"), QStringLiteral("app.titulo"), QStringLiteral("app.titulo"), owner) {}
+
+protected:
+    void Trabajo() override {
+        while (!Detenido()) {
+            Avanzar(QStringLiteral("..."), 0.5);
+            QThread::msleep(5);
+        }
+    }
+};
+
+// The windows that wait for the user, each opened as the program opens it.
+const std::map<QString, std::function<void(frmMain&)>>& VentanasQueEsperan() {
+    static const std::map<QString, std::function<void(frmMain&)>> ventanas{
+        {"pregunta_salir", [](frmMain& v) { v.mnuSalir_Click(); }},
+        {"dialogo_ajustes", [](frmMain& v) { v.mnuConfigGeneral_Click(); }},
+        {"aviso", [](frmMain& v) { QMessageBox::critical(&v, QStringLiteral("Aviso"), QStringLiteral("Un aviso")); }},
+        {"progreso", [](frmMain& v) {
+             ProgresoSinFin progreso(&v);
+             progreso.exec();
+         }},
+    };
+    return ventanas;
+}
+
+// The requests of the system, made from inside the waiting window's loop.
+const std::map<QString, std::function<void()>>& PeticionesDelSistema() {
+    static const std::map<QString, std::function<void()>> peticiones{
+        {"sigterm", [] { ::kill(::getpid(), SIGTERM); }},
+        {"sighup", [] { ::kill(::getpid(), SIGHUP); }},
+        {"sigint", [] { ::kill(::getpid(), SIGINT); }},
+        // What Qt does when the session manager tells the program to die.
+        {"sesion", [] {
+             QEvent fin(QEvent::Quit);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &fin);
+         }},
+    };
+    return peticiones;
+}
+
+class CierreDelSistema : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(carpeta_.isValid());
+        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
+        EstablecerCarpetaPrograma(carpeta_.path());
+        // The tile downloads of the map go to a closed port on this machine, never out.
+        modHTTP::ServidoresTiles locales;
+        locales.osm = locales.topo = locales.esri = locales.lp = locales.dem = QStringLiteral("http://127.0.0.1:9");
+        modHTTP::FijarServidores(locales);
+        modI18n::DescargarIdiomas();
+        modConfig::EstablecerAviso([this](const QString& t) { avisosConfig_ << t; });
+    }
+
+    void TearDown() override {
+        ventana_.reset();
+        FinDelSistema::Atender({});
+        EstablecerSincronizacion({});
+        modHTTP::FijarServidores(std::nullopt);
+        modConfig::EstablecerAviso({});
+        modI18n::DescargarIdiomas();
+        EstablecerCarpetaPrograma(QString());
+    }
+
+    // The window started, its observer moved in this session (saved only at exit).
+    frmMain& Iniciar() {
+        ventana_ = std::make_unique<frmMain>();
+        ventana_->Form_Load();
+        ventana_->EstablecerObservador(43.25, -2.5);
+        return *ventana_;
+    }
+
+    QString LeerIni(const char* seccion, const char* clave) const {
+        return modConfig::LeerINI(carpeta_.path() + "/VelmoraFotoQuintel.ini", seccion, clave, "<none>");
+    }
+
+    QTemporaryDir carpeta_;
+    std::unique_ptr<frmMain> ventana_;
+    QStringList avisosConfig_;
+};
+
+}  // namespace
+
+// Run in a process of its own by the test below: the case named by VELMORA_CASO_CIERRE,
+// "<window>/<request>".
+TEST_F(CierreDelSistema, DISABLED_UnaPeticionConUnaVentanaAbierta) {
+    const QStringList caso = qEnvironmentVariable("VELMORA_CASO_CIERRE").split(u'/');
+    ASSERT_EQ(caso.size(), 2);
+    const auto abrir = VentanasQueEsperan().at(caso[0]);
+    const auto pedir = PeticionesDelSistema().at(caso[1]);
+    // Started as from a desktop (a script's background job would ignore Ctrl+C); then as main()
+    // does: the signals noted first, the window told once it exists.
+    for (const int senal : FinDelSistema::SENALES) std::signal(senal, SIG_DFL);
+    ASSERT_TRUE(FinDelSistema::AnotarSenales());
+    frmMain& v = Iniciar();
+    FinDelSistema::Atender([this] { return ventana_ && ventana_->CerrarPorElSistema(); });
+
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() == nullptr) return;
+        vigia.stop();
+        pedir();
+    });
+    vigia.start(10);
+    bool rescatada = false;
+    QTimer::singleShot(RESCATE_MS, [&] {
+        rescatada = true;
+        while (QWidget* m = QApplication::activeModalWidget()) {
+            if (auto* d = dynamic_cast<ProgresoSinFin*>(m)) d->Detener();
+            m->hide();
+        }
+    });
+    abrir(v);
+    EXPECT_FALSE(rescatada) << "the window stayed open";
+    QElapsedTimer t;
+    t.start();
+    while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(v.Cerrando);
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "43.25");
+    EXPECT_EQ(LeerIni("Observador", "Lon"), "-2.5");
+    EXPECT_EQ(LeerIni("Objetivo", "Tiene"), "0");
+    EXPECT_TRUE(avisosConfig_.isEmpty()) << avisosConfig_.join('\n').toStdString();
+}
+
+TEST(CierreDelSistemaConVentanas, CadaVentanaQueEsperaSeCierraYLaSesionSeGuarda) {
+    for (const auto& ventana : VentanasQueEsperan()) {
+        for (const auto& peticion : PeticionesDelSistema()) {
+            const QString caso = ventana.first + u'/' + peticion.first;
+            SCOPED_TRACE(caso.toStdString());
+            QProcessEnvironment entorno;
+            entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), caso);
+            apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("CierreDelSistema.DISABLED_UnaPeticionConUnaVentanaAbierta"), entorno);
+        }
+    }
+}
+
+// A request that arrives while the close is saving (the logout's second SIGTERM) changes nothing:
+// the window says it has nothing left to close, and the save ends as it began.
+TEST_F(CierreDelSistema, PeticionDuranteElGuardadoNoLoCorta) {
+    frmMain& v = Iniciar();
+    std::optional<bool> respuestaDurante;
+    EstablecerSincronizacion([&v, &respuestaDurante](int fd) {
+        if (!respuestaDurante) respuestaDurante = v.CerrarPorElSistema();
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    EXPECT_TRUE(v.CerrarPorElSistema());
+    ASSERT_TRUE(respuestaDurante.has_value()) << "the save synced nothing";
+    EXPECT_FALSE(*respuestaDurante);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "43.25");
+    EXPECT_FALSE(v.CerrarPorElSistema());
+}

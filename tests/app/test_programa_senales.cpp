@@ -1,0 +1,301 @@
+// The real program (the executable the build makes) ended by the system: SIGTERM at logout or
+// shutdown, SIGHUP when its terminal closes, SIGINT on Ctrl+C. Each closes it as its close box
+// does: the settings file gets the session's values and the program ends with status 0, also when
+// the signal comes during start-up and when a second one comes in the middle of the save.
+//
+// Each test copies the program into a temporary folder of its own (the settings file and the
+// language files are read beside the executable) and starts it there, on this run's display,
+// without network access (its tile downloads fail at once).
+#include "platform/FinDelSistema.h"
+#include "services/modConfig.h"
+#include "tests/support/apoyo_idiomas.h"
+#include "tests/support/apoyo_proceso_hijo.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// How long the program may take for a step before the test gives up on it.
+constexpr int ESPERA_MS = 60000;
+
+// The settings the user left: the session reads them and its save writes them in the program's
+// own form (a point as the decimal separator, the language code trimmed and in lower case, every
+// section).
+const QByteArray AJUSTES_DEL_USUARIO = "[Observador]\nTiene=1\nLat=43,25\nLon=-2,5\n[Interfaz]\nIdioma= EN \n";
+
+// The system call filter that refuses the program Internet sockets (its X and bus connections are
+// local sockets): built here, installed in the child between fork and exec, where nothing may
+// allocate.
+struct SinRed {
+    std::vector<sock_filter> reglas;
+    sock_fprog programa{};
+
+    SinRed() {
+        reglas = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, apoyo_proceso_hijo::ARQUITECTURA_FILTRO, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET6, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA)),
+        };
+        programa = {static_cast<unsigned short>(reglas.size()), reglas.data()};
+    }
+};
+
+// One line of /proc/<pid>/status ("SigCgt:", "ShdPnd:") as a mask of signals; nullopt once the
+// process has ended (gone, or a zombie not yet collected).
+std::optional<unsigned long long> MascaraDeEstado(qint64 pid, const char* campo) {
+    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::optional<unsigned long long> mascara;
+    for (const QByteArray& linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("State:") && linea.contains("zombie")) return std::nullopt;
+        if (linea.startsWith(campo)) mascara = linea.mid(qstrlen(campo)).trimmed().toULongLong(nullptr, 16);
+    }
+    return mascara;
+}
+
+bool EnMascara(unsigned long long mascara, int senal) { return (mascara >> (senal - 1)) & 1U; }
+
+// The user and system time the process has used, in clock ticks; nullopt once it is gone.
+std::optional<qint64> TiempoUsado(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray texto = stat.readAll();
+    // The fields after the command's name in parentheses: state is the 3rd, utime the 14th.
+    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13) return std::nullopt;
+    return campos[11].toLongLong() + campos[12].toLongLong();
+}
+
+class ProgramaReal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(carpeta_.isValid());
+        carpetaReal_ = QDir(carpeta_.path()).canonicalPath();
+        ASSERT_TRUE(apoyo::CopiarIdiomas(carpetaReal_));
+        programa_ = carpetaReal_ + QStringLiteral("/VelmoraFotoQuintel");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAMA), programa_));
+        QFile ajustes(RutaIni());
+        ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ajustes.write(AJUSTES_DEL_USUARIO), AJUSTES_DEL_USUARIO.size());
+    }
+
+    void TearDown() override {
+        if (proceso_.state() != QProcess::NotRunning) {
+            proceso_.kill();
+            proceso_.waitForFinished(ESPERA_MS);
+        }
+    }
+
+    QString RutaIni() const { return carpetaReal_ + QStringLiteral("/VelmoraFotoQuintel.ini"); }
+
+    // Starts the program as from a desktop: the three signals at their default action, but those
+    // of ignoradas ignored (as nohup leaves SIGHUP), with the variables of anadidas.
+    void Arrancar(const QProcessEnvironment& anadidas = {}, std::initializer_list<int> ignoradas = {}) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        for (const QString& clave : anadidas.keys()) entorno.insert(clave, anadidas.value(clave));
+        proceso_.setProcessEnvironment(entorno);
+        proceso_.setProcessChannelMode(QProcess::MergedChannels);
+        std::vector<int> ignorar(ignoradas);
+        const sock_fprog* filtro = apoyo_proceso_hijo::ARQUITECTURA_FILTRO != 0 ? &sinRed_.programa : nullptr;
+        proceso_.setChildProcessModifier([ignorar, filtro] {
+            for (const int senal : FinDelSistema::SENALES) ::signal(senal, SIG_DFL);
+            for (const int senal : ignorar) ::signal(senal, SIG_IGN);
+            sigset_t todas;
+            sigemptyset(&todas);
+            ::sigprocmask(SIG_SETMASK, &todas, nullptr);
+            if (filtro) {
+                ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, filtro);
+            }
+        });
+        proceso_.start(programa_, {});
+        ASSERT_TRUE(proceso_.waitForStarted(ESPERA_MS)) << proceso_.errorString().toStdString();
+    }
+
+    // Waits until the program has put its handler on SIGTERM (its first step), or has stopped
+    // using the processor for half a second without one (its start-up is over).
+    void EsperarManejador() {
+        std::optional<qint64> antes;
+        int quietas = 0;
+        for (int i = 0; i < ESPERA_MS / 5 && quietas < 100; ++i) {
+            const auto cogidas = MascaraDeEstado(proceso_.processId(), "SigCgt:");
+            ASSERT_TRUE(cogidas.has_value()) << "the program ended: " << Salida();
+            if (EnMascara(*cogidas, SIGTERM)) return;
+            const auto ahora = TiempoUsado(proceso_.processId());
+            quietas = antes == ahora ? quietas + 1 : 0;
+            antes = ahora;
+            QThread::msleep(5);
+        }
+    }
+
+    // Waits until the program sits in its event loop: started, its window shown, nothing more to
+    // do (its time used stays the same for a while).
+    void EsperarEnReposo() {
+        std::optional<qint64> antes;
+        int quietas = 0;
+        for (int i = 0; i < ESPERA_MS / 100 && quietas < 5; ++i) {
+            QThread::msleep(100);
+            const auto ahora = TiempoUsado(proceso_.processId());
+            ASSERT_TRUE(ahora.has_value()) << "the program ended: " << Salida();
+            quietas = antes == ahora ? quietas + 1 : 0;
+            antes = ahora;
+        }
+    }
+
+    // Sends the signals and waits until the program has taken every one (none pending).
+    void Enviar(std::initializer_list<int> senales) {
+        for (const int senal : senales) ASSERT_EQ(::kill(static_cast<pid_t>(proceso_.processId()), senal), 0);
+        for (int i = 0; i < ESPERA_MS / 5; ++i) {
+            const auto pendientes = MascaraDeEstado(proceso_.processId(), "ShdPnd:");
+            if (!pendientes || *pendientes == 0) return;
+            QThread::msleep(5);
+        }
+        FAIL() << "the signals stayed pending";
+    }
+
+    // The program ended by itself, with status 0.
+    void EsperarFinNormal() {
+        ASSERT_TRUE(proceso_.waitForFinished(ESPERA_MS)) << "still running: " << Salida();
+        EXPECT_EQ(proceso_.exitStatus(), QProcess::NormalExit) << Salida();
+        EXPECT_EQ(proceso_.exitCode(), 0) << Salida();
+    }
+
+    // The settings file holds what the session read, written as the program writes it: the
+    // close's save ran to its end.
+    void EsperarAjustesDeLaSesion() {
+        const auto leer = [this](const char* seccion, const char* clave) {
+            return modConfig::LeerINI(RutaIni(), seccion, clave, "<none>").toStdString();
+        };
+        EXPECT_EQ(leer("Observador", "Lat"), "43.25");
+        EXPECT_EQ(leer("Observador", "Lon"), "-2.5");
+        EXPECT_EQ(leer("Objetivo", "Tiene"), "0");
+        EXPECT_EQ(leer("Colores", "CurvaSol"), "FFC800");
+        EXPECT_EQ(leer("Interfaz", "Idioma"), "en");
+        // No temporary file of the save is left beside it.
+        EXPECT_EQ(QDir(carpetaReal_).entryList({"*VelmoraFotoQuintel.ini*"}, QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"VelmoraFotoQuintel.ini"});
+    }
+
+    // The program has not ended (QProcess sees its end only from an event loop).
+    bool Vivo() const { return MascaraDeEstado(proceso_.processId(), "SigCgt:").has_value(); }
+
+    std::string Salida() { return QString::fromLocal8Bit(proceso_.readAll()).toStdString(); }
+
+    QTemporaryDir carpeta_;
+    QString carpetaReal_, programa_;
+    QProcess proceso_;
+    SinRed sinRed_;
+};
+
+const char* NombreSenal(int senal) { return senal == SIGTERM ? "SIGTERM" : senal == SIGHUP ? "SIGHUP" : "SIGINT"; }
+
+}  // namespace
+
+TEST_F(ProgramaReal, CadaSenalDelSistemaCierraComoLaCasillaDeCierre) {
+    for (const int senal : FinDelSistema::SENALES) {
+        SCOPED_TRACE(NombreSenal(senal));
+        {
+            QFile ajustes(RutaIni());
+            ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
+            ASSERT_EQ(ajustes.write(AJUSTES_DEL_USUARIO), AJUSTES_DEL_USUARIO.size());
+        }
+        ASSERT_NO_FATAL_FAILURE(Arrancar());
+        ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+        ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
+        ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+        EsperarAjustesDeLaSesion();
+    }
+}
+
+// A logout while the program is still starting: the close waits for the event loop, then runs.
+TEST_F(ProgramaReal, SenalDuranteElArranqueCierraEnCuantoCorreElBucle) {
+    ASSERT_NO_FATAL_FAILURE(Arrancar());
+    ASSERT_NO_FATAL_FAILURE(EsperarManejador());
+    ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
+    ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+    EsperarAjustesDeLaSesion();
+}
+
+// Started with nohup, SIGHUP stays ignored: the program outlives its terminal; the logout's
+// SIGTERM still closes it.
+TEST_F(ProgramaReal, SenalIgnoradaAlArrancarSigueIgnorada) {
+    ASSERT_NO_FATAL_FAILURE(Arrancar({}, {SIGHUP}));
+    ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+    ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP}));
+    ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+    EXPECT_TRUE(Vivo());
+    EXPECT_EQ(QFile(RutaIni()).size(), AJUSTES_DEL_USUARIO.size()) << "no save on SIGHUP";
+    ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
+    ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+    EsperarAjustesDeLaSesion();
+}
+
+// The logout's second SIGTERM, and Ctrl+C and SIGHUP besides, while the close's save waits on a
+// slow disk: the save goes on to its end and the program ends with status 0.
+TEST_F(ProgramaReal, SegundaSenalDuranteElGuardadoNoLoCorta) {
+    // The pipes live beside the program folder, not in it: the held sync is of a file in it.
+    QTemporaryDir tubos;
+    ASSERT_TRUE(tubos.isValid());
+    const QString tuboAviso = tubos.filePath(QStringLiteral("aviso")), tuboSeguir = tubos.filePath(QStringLiteral("seguir"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tuboAviso).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tuboSeguir).constData(), 0600), 0);
+    QProcessEnvironment retener;
+    retener.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_RETENER_SINCRONIZACION));
+    retener.insert(QStringLiteral("VELMORA_RETENER_CARPETA"), carpetaReal_);
+    retener.insert(QStringLiteral("VELMORA_RETENER_AVISO"), tuboAviso);
+    retener.insert(QStringLiteral("VELMORA_RETENER_SEGUIR"), tuboSeguir);
+    ASSERT_NO_FATAL_FAILURE(Arrancar(retener));
+    ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+    ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
+
+    // The save has reached its sync: the program says so through the first pipe.
+    const int lectura = ::open(QFile::encodeName(tuboAviso).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(lectura, 0);
+    char byte = 0;
+    bool enSincronizacion = false;
+    for (int i = 0; i < ESPERA_MS / 5 && !enSincronizacion; ++i) {
+        enSincronizacion = ::read(lectura, &byte, 1) == 1;
+        if (!enSincronizacion) {
+            ASSERT_TRUE(Vivo()) << "the program ended before its save: " << Salida();
+            QThread::msleep(5);
+        }
+    }
+    ::close(lectura);
+    ASSERT_TRUE(enSincronizacion) << "the save never reached its sync";
+
+    ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM, SIGINT, SIGHUP}));
+    // The save goes on: a byte through the second pipe, once the program waits at its end.
+    int escritura = -1;
+    for (int i = 0; i < ESPERA_MS / 5 && escritura < 0; ++i) {
+        ASSERT_TRUE(Vivo()) << "a signal ended the program in its save: " << Salida();
+        escritura = ::open(QFile::encodeName(tuboSeguir).constData(), O_WRONLY | O_NONBLOCK);
+        if (escritura < 0) QThread::msleep(5);
+    }
+    ASSERT_GE(escritura, 0);
+    ASSERT_EQ(::write(escritura, "s", 1), 1);
+    ::close(escritura);
+    ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+    EsperarAjustesDeLaSesion();
+}
