@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
                          std::uint16_t compresion = COMPRESSION_NONE, std::uint16_t formato = SAMPLEFORMAT_UINT) {
         apoyo_tiff::ClaseTiff c = apoyo_tiff::Clase(fotometrica, bits, muestras, std::move(extras), compresion);
         c.formatoMuestra = formato;
+        c.filasTira = 8;  // JPEG strips hold a multiple of 8 rows
         return c;
     };
     const auto bytesTiff = [](const apoyo_tiff::ClaseTiff& c) {
@@ -71,15 +72,15 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < m.size(); ++i) m[i] = c.formatoMuestra == SAMPLEFORMAT_IEEEFP ? 0x3F000000u : (i * 37) & 255;
         return apoyo_tiff::BytesTiff(c, 12, 8, m);
     };
-    apoyo_tiff::ClaseTiff paleta = tiff(PHOTOMETRIC_PALETTE, 8, 1);
-    for (int i = 0; i < 3 * 256; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>(i * 85));
-    const QByteArray paletaEntera = bytesTiff(paleta);
+    apoyo_tiff::ClaseTiff paletaTiff = tiff(PHOTOMETRIC_PALETTE, 8, 1);
+    for (int i = 0; i < 3 * 256; ++i) paletaTiff.paleta.push_back(static_cast<std::uint16_t>(i * 85));
+    const QByteArray paletaEntera = bytesTiff(paletaTiff);
     QByteArray jpegSalto = bytesTiff(tiff(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG));
     QByteArray tira = apoyo_tiff::TrozoTiff(jpegSalto, 0);
     tira.insert(tira.indexOf(QByteArray("\xFF\xDA", 2)), QByteArray(3, '\0'));
     apoyo_tiff::CambiarTrozoTiff(jpegSalto, 0, tira);
     QByteArray jpegAlta = bytesTiff(tiff(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG));
-    apoyo_tiff::CambiarValorTiff(jpegAlta, TIFFTAG_IMAGELENGTH, 6);
+    apoyo_tiff::CambiarValorTiff(jpegAlta, TIFFTAG_IMAGELENGTH, 6);  // its one strip coded 8 rows high
     OpcionesTiff enCabecera;
     enCabecera.pixelesEn = 2;
     const std::vector<std::pair<const char*, QByteArray>> semillas{
