@@ -84,6 +84,8 @@ void DesmapearProc(thandle_t, void*, toff_t) {}
 struct Errores {
     bool hubo = false;
     bool leyendo = false;
+    // libtiff found samples ExtraSamples does not declare and took them as unspecified extras.
+    bool extrasSinDeclarar = false;
     char texto[256] = {};
     std::vector<std::uint32_t> sospechosos;  // strips or tiles whose JPEG data must end with its end marker
 };
@@ -120,6 +122,7 @@ int AvisoTiff(TIFF* tif, void* datos, const char* modulo, const char* formato, v
     std::vsnprintf(mensaje, sizeof mensaje, formato, copia);
     va_end(copia);
     if (ArrayDescartado(mensaje)) return ErrorTiff(tif, datos, modulo, formato, args);
+    if (std::strstr(mensaje, "Defining non-color channels as ExtraSamples") != nullptr) e->extrasSinDeclarar = true;
     if (!e->leyendo || modulo == nullptr || std::strncmp(modulo, "JPEG", 4) != 0) return 1;
     if (std::strstr(mensaje, "JPEG strip size exceeds expected dimensions") != nullptr) return 1;
     if (std::strstr(mensaje, "extraneous bytes before marker") != nullptr) {
@@ -184,6 +187,8 @@ public:
     }
     // Strips or tiles are decoded from here on (see Errores).
     void Leyendo() { errores_.leyendo = true; }
+    // Whether the first directory has samples its ExtraSamples does not declare (see Errores).
+    bool ExtrasSinDeclarar() const { return errores_.extrasSinDeclarar; }
     // libtiff's RGBA interface refuses an uncompressed tile unless the buffer libtiff reads it
     // into is exactly a tile, and libtiff rounds its own up to 1 KiB (a tile of 16 x 16 RGB
     // pixels is 768 bytes): the handle is given one of that size, which it keeps while open.
@@ -319,10 +324,10 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
     const std::uint16_t extra = hayExtras ? tipos[0] : EXTRASAMPLE_UNSPECIFIED;
     const bool gris = p.fotometrica == PHOTOMETRIC_MINISBLACK || p.fotometrica == PHOTOMETRIC_MINISWHITE;
     // The samples of a grey or RGB pixel read sample by sample: its colours, then its alpha
-    // where it has a sample after them (samples ExtraSamples does not declare are taken as
-    // unspecified extras, as libtiff takes them) and, for grey, that sample is one (the only
-    // sample after the grey, or declared an alpha); the rest passed over. Never more samples
-    // than the pixel has, whatever ExtraSamples says.
+    // where it has a sample after them (a sample ExtraSamples does not declare is taken as an
+    // unspecified extra, as libtiff takes it, but for the bands below) and, for grey, that sample
+    // is one (the only sample after the grey, or declared an alpha); the rest passed over. Never
+    // more samples than the pixel has, whatever ExtraSamples says.
     const int color = gris ? 1 : 3;
     const int sobrantes = std::max(0, p.muestras - color);
     const bool contiguas = planos == PLANARCONFIG_CONTIG || p.muestras == 1;
@@ -348,7 +353,11 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
         p.comoQt = comoQt;
     };
     const bool alfa = extra == EXTRASAMPLE_ASSOCALPHA || extra == EXTRASAMPLE_UNASSALPHA;
-    const bool conAlfa = sobrantes > 0 && (!gris || sobrantes == 1 || alfa);
+    // Two or more samples after the colours that the file does not declare are bands of other
+    // light (near-infrared, red edge: multispectral cameras, GIS tools), never an alpha: passed
+    // over. One alone is an alpha, as writers that leave ExtraSamples out mean it.
+    const bool bandas = !gris && tiff.ExtrasSinDeclarar() && sobrantes >= 2 && !alfa;
+    const bool conAlfa = sobrantes > 0 && !bandas && (!gris || sobrantes == 1 || alfa);
     if (formatoMuestra == SAMPLEFORMAT_IEEEFP) {
         // Half and single floats, 0 to 1, grey or RGB (the kinds Qt's decoder reads, and grey
         // with or without alpha, which it does not), with an alpha where RGB has a fourth sample
@@ -415,6 +424,9 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
             muestras(QImage::Format_RGBX64, 3, comoQt);
         else
             muestras(premultiplicada ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64, 4, comoQt);
+    } else if (p.fotometrica == PHOTOMETRIC_RGB && p.bits == 8 && bandas) {
+        // The colours alone: libtiff's RGBA interface would show the first band as an alpha.
+        muestras(QImage::Format_RGB888, 3, false);
     } else if (p.fotometrica == PHOTOMETRIC_RGB && p.bits == 8 && p.muestras >= 4 && extra == EXTRASAMPLE_UNASSALPHA) {
         // The colours as stored: libtiff's RGBA interface premultiplies them, and dividing them
         // back loses most of their levels where alpha is low.

@@ -37,7 +37,9 @@
 //   sample. Samples of floating point (16 and 32 bits, 0 to 1), grey or RGB with or without
 //   alpha: each level the nearest to the sample, as Qt converts the kinds it reads. Samples
 //   after the alpha are passed over (their planes never read). Samples ExtraSamples does not
-//   declare (multispectral bands) are taken as unspecified extras, as libtiff takes them.
+//   declare are taken as unspecified extras, as libtiff takes them: one alone is an alpha; RGB
+//   and two or more (multispectral bands: near-infrared, red edge) shows its colours, opaque, the
+//   bands passed over, where libtiff's RGBA interface would show the first as an alpha.
 // - Tiles of any size, as tiffcp -t and ImageMagick write them, where Qt's decoder refuses
 //   tiles larger than the picture or not a multiple of 16; uncompressed ones of any number of
 //   bytes (libtiff's RGBA interface refuses them unless the buffer it reads a tile into is

@@ -2654,11 +2654,12 @@ TEST_F(GDIPlus, UnTiffCuyasMuestrasExtraNoEstanEnElPixelEstaDanado) {
 
 // Samples a pixel holds that ExtraSamples does not declare (RGB with near-infrared and red-edge
 // bands, as multispectral cameras and GIS tools write them; grey with two; an alpha old encoders
-// leave undeclared) are read as libtiff reads them, as unspecified extras: at 8 and 16 bits,
-// every pixel libtiff's own reading gives (for RGB the first extra its alpha, the rest passed
-// over); floating point, which libtiff does not read, and grey and one more (its alpha, which
-// libtiff drops) the samples written; in strips, tiles and separate planes, at their own size and averaged. Two or more were refused
-// as damaged. A count of samples that makes one row of the file more than a decode may hold
+// leave undeclared) are read as unspecified extras: RGB and two or more of them, its colours as
+// written, opaque, the bands passed over (libtiff's RGBA interface would show the first as an
+// alpha); grey and two, every pixel libtiff's own reading gives; one alone, an alpha (RGBA as
+// libtiff reads it; grey and one, which libtiff drops, the samples written); in strips, tiles and
+// separate planes, at 8 and 16 bits and in floating point, at their own size and averaged. Two or
+// more were refused as damaged. A count of samples that makes one row of the file more than a decode may hold
 // (65,535 a pixel across 8,192 pixels) is refused by that cost before a strip is read, as
 // damaged by every operation.
 TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff) {
@@ -2690,9 +2691,13 @@ TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff) {
         EXPECT_EQ(EstructuraTiff(bytes), CabeceraImagen::Estructura::Completa) << nombre;
         const QString ruta = GuardarBytes(nombre, bytes);
         QSize leida = tamano;
+        const bool bandas = c.fotometrica == PHOTOMETRIC_RGB && c.muestras >= 5;
         // Grey and one undeclared sample keep it as their alpha, which libtiff drops.
-        const bool comoLibtiff = c.formatoMuestra != SAMPLEFORMAT_IEEEFP && !(c.muestras == 2 && c.fotometrica == PHOTOMETRIC_MINISBLACK);
-        const std::vector<std::uint8_t> esperada = comoLibtiff ? RgbaDeLibtiff(ruta, leida) : apoyo_tiff::RgbaDeMuestras(c, muestras);
+        const bool comoLibtiff = !bandas && c.formatoMuestra != SAMPLEFORMAT_IEEEFP &&
+                                 !(c.muestras == 2 && c.fotometrica == PHOTOMETRIC_MINISBLACK);
+        std::vector<std::uint8_t> esperada = comoLibtiff ? RgbaDeLibtiff(ruta, leida) : apoyo_tiff::RgbaDeMuestras(c, muestras);
+        if (bandas)
+            for (std::size_t i = 3; i < esperada.size(); i += 4) esperada[i] = 255;
         ASSERT_FALSE(esperada.empty()) << nombre;
         EsperarPixelesYMediaExacta(ruta, esperada, tamano, QSize(9, 9), nombre);
     }
