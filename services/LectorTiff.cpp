@@ -312,10 +312,11 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
         detalle = QStringLiteral("signed integer samples are not read here");
         return false;
     }
-    // A row of the file's samples past the whole decode budget (a count of samples patched to
-    // 65,535) cannot be read, whatever is shown of it.
-    if (static_cast<std::int64_t>(TIFFScanlineSize64(tif)) > BYTES_MAXIMOS_ASIGNACION) {
-        detalle = QStringLiteral("a row of its samples needs more memory than a decode has");
+    // A row of the file's samples past its budget (a count of samples patched to 65,535) is not
+    // read, whatever is shown of it: the budget of its pixels, and never more than a whole decode.
+    const auto bytesFila = static_cast<std::int64_t>(TIFFScanlineSize64(tif));
+    if (bytesFila > BYTES_MAXIMOS_ASIGNACION || bytesFila > std::int64_t{ancho} * BYTES_MAXIMOS_MUESTRAS_PIXEL) {
+        detalle = QStringLiteral("one row of its samples costs more than its pixels may");
         return false;
     }
     std::uint16_t extras = 0;

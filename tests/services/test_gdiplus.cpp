@@ -2702,18 +2702,36 @@ TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff) {
         EsperarPixelesYMediaExacta(ruta, esperada, tamano, QSize(9, 9), nombre);
     }
 
-    // 8,192 grey pixels, their samples a pixel set to 65,535: 512 MiB a row.
-    apoyo_tiff::ClaseTiff gris = Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_LZW);
-    gris.filasTira = 1;
-    QByteArray muchas = apoyo_tiff::BytesTiff(gris, 8192, 2, std::vector<std::uint32_t>(8192 * 2, 9));
-    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(muchas, TIFFTAG_SAMPLESPERPIXEL, 65535));
-    QBuffer buffer;
-    buffer.setData(muchas);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    const LectorTiff::Examen e = LectorTiff::Examinar(buffer);
-    EXPECT_EQ(e.Estructura, CabeceraImagen::Estructura::Danada);
-    EXPECT_TRUE(e.Detalle.contains(QStringLiteral("row"))) << e.Detalle.toStdString();
-    EsperarDanadaEnTodo(GuardarBytes("gris_65535_muestras.tif", muchas), {QSize(8192, 4096), QSize(8, 8)}, "gris_65535_muestras.tif");
+    // Grey pixels, their samples a pixel set to 65,535: 20 of them (1.3 MB a row, 64 KiB a pixel)
+    // and 8,192 (512 MiB a row, past a whole decode).
+    for (const int ancho : {20, 8192}) {
+        SCOPED_TRACE(ancho);
+        apoyo_tiff::ClaseTiff gris = Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_LZW);
+        gris.filasTira = 1;
+        QByteArray muchas = apoyo_tiff::BytesTiff(gris, ancho, 2, std::vector<std::uint32_t>(ancho * 2, 9));
+        ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(muchas, TIFFTAG_SAMPLESPERPIXEL, 65535));
+        QBuffer buffer;
+        buffer.setData(muchas);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const LectorTiff::Examen e = LectorTiff::Examinar(buffer);
+        EXPECT_EQ(e.Estructura, CabeceraImagen::Estructura::Danada);
+        EXPECT_TRUE(e.Detalle.contains(QStringLiteral("one row of its samples"))) << e.Detalle.toStdString();
+        EsperarDanadaEnTodo(GuardarBytes("gris_65535_muestras.tif", muchas), {QSize(8192, 4096), QSize(8, 8)},
+                            "gris_65535_muestras.tif");
+    }
+    // The neighbours that stay: 242 bands of 16 bits and 1,024 of 32-bit floating point a pixel.
+    for (const auto& [bandas, bits] : {std::pair{242, 16}, std::pair{1024, 32}}) {
+        SCOPED_TRACE(bandas);
+        apoyo_tiff::ClaseTiff gris = Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_NONE);
+        QByteArray hiper = apoyo_tiff::BytesTiff(gris, 4, 2, std::vector<std::uint32_t>(4 * 2, 9));
+        ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(hiper, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint32_t>(bandas)));
+        ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(hiper, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint32_t>(bits)));
+        QBuffer buffer;
+        buffer.setData(hiper);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const LectorTiff::Examen e = LectorTiff::Examinar(buffer);
+        EXPECT_FALSE(e.Detalle.contains(QStringLiteral("one row of its samples"))) << e.Detalle.toStdString();
+    }
 }
 
 // JPEG strips and tiles that libtiff reads whole though it warns: a last strip coded at the
