@@ -351,6 +351,16 @@ enum EtiquetaTiff : std::uint16_t {
     BYTES_MOSAICOS = 325, TINTAS = 334, EXTRAS = 338,
 };
 
+// The tags whose values this check reads, and the other arrays a decode uses: transfer function,
+// white point, primaries, colour map, JPEG tables, YCbCr coefficients and subsampling, reference
+// black and white. Where one of them lies past the end of the file, the decoder drops it and
+// reads on without it (a palette's indices shown as grey levels): the file is damaged.
+constexpr std::array<std::uint16_t, 22> ETIQUETAS_LEIDAS_TIFF{
+    ANCHO, ALTO, FOTOMETRICA, POSICIONES_TIRAS, MUESTRAS, FILAS_TIRA, BYTES_TIRAS, PLANOS, ANCHO_MOSAICO, ALTO_MOSAICO,
+    POSICIONES_MOSAICOS, BYTES_MOSAICOS, TINTAS, EXTRAS,
+    301, 318, 319, 320, 347, 529, 530, 532,
+};
+
 // The colour samples of a pixel of a photometric interpretation (a separated one's inks: 4 or
 // more); 0 for one this check does not know.
 std::int64_t CanalesDeColor(std::uint64_t fotometrica, std::uint64_t tintas) {
@@ -360,6 +370,21 @@ std::int64_t CanalesDeColor(std::uint64_t fotometrica, std::uint64_t tintas) {
     case 5: return static_cast<std::int64_t>(std::clamp<std::uint64_t>(tintas, 4, 0xFFFF));  // separated
     default: return 0;
     }
+}
+
+// Bytes of a file's header, before anything else: the byte order, the version and the first
+// directory's place (BigTIFF: and the size of an offset).
+constexpr std::uint64_t BYTES_CABECERA_TIFF = 8, BYTES_CABECERA_BIGTIFF = 16;
+
+// Whether the first n values of a numeric array field (strip offsets or byte counts) are there
+// and each meets vale.
+template <typename Condicion>
+bool CadaValorTiff(LectorTiff& l, const CampoTiff& c, std::int64_t n, Condicion vale) {
+    const int bytes = BytesTipoTiff(c.tipo);
+    std::uint64_t v = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+        if (!l.Numero(c.valores + i * bytes, bytes, v) || !vale(v)) return false;
+    return true;
 }
 
 // A directory holds at most this many fields: a classic one cannot count more, and a BigTIFF
@@ -378,10 +403,7 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
         std::uint64_t etiqueta = 0;
         CampoTiff c;
         if (!l.Numero(e, 2, etiqueta)) return Estructura::Danada;
-        if (etiqueta != ANCHO && etiqueta != ALTO && etiqueta != FOTOMETRICA && etiqueta != POSICIONES_TIRAS &&
-            etiqueta != MUESTRAS && etiqueta != FILAS_TIRA && etiqueta != BYTES_TIRAS && etiqueta != PLANOS &&
-            etiqueta != ANCHO_MOSAICO && etiqueta != ALTO_MOSAICO && etiqueta != POSICIONES_MOSAICOS &&
-            etiqueta != BYTES_MOSAICOS && etiqueta != TINTAS && etiqueta != EXTRAS)
+        if (std::find(ETIQUETAS_LEIDAS_TIFF.begin(), ETIQUETAS_LEIDAS_TIFF.end(), etiqueta) == ETIQUETAS_LEIDAS_TIFF.end())
             continue;
         if (!l.Numero(e + 2, 2, c.tipo) || !l.Numero(e + 4, enLinea, c.cuenta)) return Estructura::Danada;
         const std::int64_t bytes = MultiplicarSaturado(BytesTipoTiff(c.tipo), Acotado(c.cuenta));
@@ -404,14 +426,13 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     // The size first: a file past the ceiling is too large, whatever else it holds.
     if (PixelesExcesivos(Acotado(ancho), Acotado(alto))) return Estructura::Enorme;
     if (fuera) return Estructura::Danada;
-    // Samples of a pixel that neither its colours nor its extra samples account for: one may be
-    // an alpha that old encoders leave undeclared; more (a count patched to 65,535, 64 KiB a
-    // pixel that a decoder would read for nothing) say the directory does not describe its
-    // pixels.
+    // Extra samples beyond those a pixel has after its colours (at least one colour, whatever
+    // the photometric interpretation): a decoder that believed them would read samples no row
+    // holds. Samples the directory does not declare are extras a decoder passes over.
     const std::int64_t muestras = Acotado(ValorTiff(l, campos[MUESTRAS], 1));
     const std::int64_t canales = campos[FOTOMETRICA].presente ? CanalesDeColor(ValorTiff(l, campos[FOTOMETRICA], 0), ValorTiff(l, campos[TINTAS], 4)) : 0;
     const std::int64_t extras = campos[EXTRAS].presente ? Acotado(campos[EXTRAS].cuenta) : 0;
-    if (canales > 0 && muestras > SumarSaturado(canales + 1, extras)) return Estructura::Danada;
+    if (extras > muestras - std::max<std::int64_t>(canales, 1)) return Estructura::Danada;
     // Separate planes: a strip or tile for each sample.
     const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? muestras : 1;
     tiff.Mosaico = campos[POSICIONES_MOSAICOS].presente;
@@ -430,13 +451,12 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     if (Acotado(posiciones.cuenta) < necesarios || (bytes.presente && Acotado(bytes.cuenta) < necesarios))
         return Estructura::Danada;
     // A strip or tile of no bytes (what an encoder that failed halfway leaves) holds none of its
-    // rows.
-    if (bytes.presente) {
-        const int n = BytesTipoTiff(bytes.tipo);
-        std::uint64_t v = 0;
-        for (std::int64_t i = 0; i < necesarios; ++i)
-            if (!l.Numero(bytes.valores + i * n, n, v) || v == 0) return Estructura::Danada;
-    }
+    // rows; one said to start inside the file's header would show the header as pixels.
+    if (bytes.presente && !CadaValorTiff(l, bytes, necesarios, [](std::uint64_t v) { return v > 0; }))
+        return Estructura::Danada;
+    const std::uint64_t cabecera = l.Grande() ? BYTES_CABECERA_BIGTIFF : BYTES_CABECERA_TIFF;
+    if (!CadaValorTiff(l, posiciones, necesarios, [cabecera](std::uint64_t v) { return v >= cabecera; }))
+        return Estructura::Danada;
     return Estructura::Completa;
 }
 

@@ -23,10 +23,12 @@
 //   the file, whose directories loop, or whose table of strips or tiles (offsets, and byte
 //   counts where it has them) holds fewer than its size needs: a table cut short, or a height
 //   patched past its strips, which a decoder would fill from whatever it finds; one whose
-//   strips or tiles include one of no bytes; one whose pixels hold more than one sample that
-//   neither its colours nor its extra samples account for (an alpha old encoders leave
-//   undeclared is one; 65,535 samples a pixel are a directory that does not describe its
-//   pixels, which a decoder would spend seconds reading).
+//   strips or tiles include one of no bytes or one said to start inside the file's header;
+//   one whose ExtraSamples name more samples than a pixel holds after its colours (a decoder
+//   would read samples no row holds); one that does not hold whole an array its decode uses
+//   (colour map, transfer function, white point, primaries, JPEG tables, YCbCr coefficients and
+//   subsampling, reference black and white, strip and tile tables), which a decoder drops and
+//   reads on without (a palette's indices shown as grey levels).
 // They also refuse a structure that would cost its decoder far more than any real encoder's
 // file does (the limits below): the decoders keep every comment, text and colour profile they
 // meet, pass over every block once per scan, and spend microseconds on each strip or tile of a
@@ -180,11 +182,12 @@ Estructura ExaminarPng(QIODevice& d, InfoPng* info = nullptr);
 Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr, bool aritmetica = false);
 // The TIFF (classic or BigTIFF, either byte order) read from the device's position 0: the
 // directory chain, which must end without a loop within MAX_DIRECTORIOS_TIFF, and the first
-// directory, which must lie in the file with its strip or tile offsets and declare a size and
-// at most MAX_TROZOS_TIFF strips or tiles, and at least as many offsets and byte counts as its
-// size needs, none of them 0 (Danada otherwise), and at most one sample a pixel beyond its
-// colours and declared extra samples. Directories after the first are counted, not read:
-// one whose place is past the end of the file ends the chain, as the decoder ends it.
+// directory, which must lie in the file with its strip or tile offsets and the other arrays
+// its decode uses, and declare a size and at most MAX_TROZOS_TIFF strips or tiles, and at least
+// as many offsets and byte counts as its size needs, no count 0 and no offset inside the header
+// (Danada otherwise), and no more extra samples than a pixel holds after its colours.
+// Directories after the first are counted, not read: one whose place is past the end of the
+// file ends the chain, as the decoder ends it.
 Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
 // The logical screen a GIF declares in its first 10 bytes: the picture its decoder paints the
 // first frame on, whatever the frame's own size (invalid when the bytes are too few).

@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -70,13 +71,23 @@ int MapearProc(thandle_t, void**, toff_t*) { return 0; }
 void DesmapearProc(thandle_t, void*, toff_t) {}
 
 // The first error libtiff reports on a file. Its warnings (tags it passes over, odd values it
-// reads through) tell nothing the picture needs, but for the JPEG codec's once strips or tiles
-// are being decoded (leyendo): a JPEG stream of another size than its strip or tile, or data
-// its decoder found cut short or corrupt, whose pixels it makes up. Those are errors.
+// reads through) tell nothing the picture needs, but for two kinds, which are errors here:
+// - an array the decode uses that libtiff drops, cut short or of the wrong count (a palette's
+//   colour map, whose indices it would show as grey levels; see ArrayDescartado);
+// - the JPEG codec's, once strips or tiles are being decoded (leyendo): a JPEG stream smaller
+//   than its strip or tile, or data its decoder found cut short or corrupt, whose pixels it
+//   makes up. Two of its warnings leave every pixel decoded, as libtiff and its tools read them:
+//   a last strip coded at the whole strip's height, which libtiff crops; bytes libjpeg skipped
+//   before a marker. libjpeg tells only the first warning of a stream, so a strip or tile whose
+//   skipped bytes it told of is held to end with its end marker (sospechosos, checked by
+//   Tiff::Fallo): one cut short after them, whose end libjpeg made up without a word, is an error.
 struct Errores {
     bool hubo = false;
     bool leyendo = false;
+    // libtiff found samples ExtraSamples does not declare and took them as unspecified extras.
+    bool extrasSinDeclarar = false;
     char texto[256] = {};
+    std::vector<std::uint32_t> sospechosos;  // strips or tiles whose JPEG data must end with its end marker
 };
 
 int ErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato, va_list args) {
@@ -90,10 +101,42 @@ int ErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato, va_li
     return 1;
 }
 
+// Whether a warning of libtiff's says it dropped one of the arrays a decode uses: colour map,
+// transfer function, white point, primaries, YCbCr coefficients and subsampling, reference black
+// and white, JPEG tables, strip and tile tables ("IO error during reading of "ColorMap"; tag
+// ignored", "Ignoring ColorMap because BitsPerSample=32>24").
+bool ArrayDescartado(const char* mensaje) {
+    static constexpr std::array<const char*, 12> ARRAYS{
+        "ColorMap", "TransferFunction", "WhitePoint", "PrimaryChromaticities", "YCbCrCoefficients", "YCbCrSubsampling",
+        "ReferenceBlackWhite", "JPEGTables", "StripOffsets", "StripByteCounts", "TileOffsets", "TileByteCounts",
+    };
+    if (std::strstr(mensaje, "tag ignored") == nullptr && std::strncmp(mensaje, "Ignoring ", 9) != 0) return false;
+    return std::any_of(ARRAYS.begin(), ARRAYS.end(), [mensaje](const char* a) { return std::strstr(mensaje, a) != nullptr; });
+}
+
 int AvisoTiff(TIFF* tif, void* datos, const char* modulo, const char* formato, va_list args) {
-    const auto* e = static_cast<const Errores*>(datos);
-    if (e->leyendo && modulo != nullptr && std::strncmp(modulo, "JPEG", 4) == 0) return ErrorTiff(tif, datos, modulo, formato, args);
-    return 1;
+    auto* e = static_cast<Errores*>(datos);
+    char mensaje[200] = {};
+    va_list copia;
+    va_copy(copia, args);
+    std::vsnprintf(mensaje, sizeof mensaje, formato, copia);
+    va_end(copia);
+    if (ArrayDescartado(mensaje)) return ErrorTiff(tif, datos, modulo, formato, args);
+    if (std::strstr(mensaje, "Defining non-color channels as ExtraSamples") != nullptr) e->extrasSinDeclarar = true;
+    if (!e->leyendo || modulo == nullptr || std::strncmp(modulo, "JPEG", 4) != 0) return 1;
+    if (std::strstr(mensaje, "JPEG strip size exceeds expected dimensions") != nullptr) return 1;
+    if (std::strstr(mensaje, "extraneous bytes before marker") != nullptr) {
+        e->sospechosos.push_back(TIFFIsTiled(tif) ? TIFFCurrentTile(tif) : TIFFCurrentStrip(tif));
+        return 1;
+    }
+    return ErrorTiff(tif, datos, modulo, formato, args);
+}
+
+// Whether JPEG data holds its end marker after the start of its last scan: one cut short does
+// not (inside the coded data a 0xFF byte is followed only by 0 or a restart marker).
+bool TerminaJpeg(const QByteArray& datos) {
+    const qsizetype escaneo = datos.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+    return escaneo >= 0 && datos.indexOf(QByteArrayView("\xFF\xD9", 2), escaneo + 2) >= 0;
 }
 
 // libtiff's process-wide handlers print to the standard error whatever a file's own handlers
@@ -131,9 +174,21 @@ public:
     Tiff& operator=(const Tiff&) = delete;
 
     TIFF* t() const { return tif_; }
-    bool Fallo() const { return errores_.hubo; }
+    // Whether libtiff reported an error on the file, or a strip or tile whose JPEG data libjpeg
+    // skipped bytes of does not end with its end marker (see Errores).
+    bool Fallo() {
+        for (const std::uint32_t trozo : errores_.sospechosos) {
+            if (errores_.hubo || TerminaJpeg(Crudos(trozo))) continue;
+            std::snprintf(errores_.texto, sizeof errores_.texto, "JPEG data of strip or tile %u ends before its end marker", trozo);
+            errores_.hubo = true;
+        }
+        errores_.sospechosos.clear();
+        return errores_.hubo;
+    }
     // Strips or tiles are decoded from here on (see Errores).
     void Leyendo() { errores_.leyendo = true; }
+    // Whether the first directory has samples its ExtraSamples does not declare (see Errores).
+    bool ExtrasSinDeclarar() const { return errores_.extrasSinDeclarar; }
     // libtiff's RGBA interface refuses an uncompressed tile unless the buffer libtiff reads it
     // into is exactly a tile, and libtiff rounds its own up to 1 KiB (a tile of 16 x 16 RGB
     // pixels is 768 bytes): the handle is given one of that size, which it keeps while open.
@@ -146,6 +201,16 @@ public:
     }
 
 private:
+    // The compressed bytes of a strip or tile, read from the device (libtiff's own buffers
+    // untouched).
+    QByteArray Crudos(std::uint32_t trozo) {
+        const std::uint64_t inicio = TIFFGetStrileOffset(tif_, trozo), bytes = TIFFGetStrileByteCount(tif_, trozo);
+        const std::lock_guard<std::mutex> bloqueo(*fuente_.cerrojo);
+        QIODevice& d = *fuente_.dispositivo;
+        if (inicio > static_cast<std::uint64_t>(d.size()) || !d.seek(static_cast<qint64>(inicio))) return {};
+        return d.read(static_cast<qint64>(std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(d.size()) - inicio)));
+    }
+
     Fuente fuente_;
     TIFF* tif_ = nullptr;
     Errores errores_;
@@ -213,7 +278,7 @@ std::int64_t BytesCrudosMaximos(TIFF* tif) {
 
 // The kind Qt's decoder gives the picture, and how this reader reads it. False with the reason
 // for a kind no decoder here reads, or a directory that cannot be read.
-bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
+bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
     TIFF* tif = tiff.t();
     std::uint32_t ancho = 0, alto = 0;
     std::uint16_t compresion = 1, formatoMuestra = SAMPLEFORMAT_UINT, planos = PLANARCONFIG_CONTIG;
@@ -235,11 +300,37 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
         detalle = QStringLiteral("compression %1 is not read here").arg(compresion);
         return false;
     }
+    // An error met reading the directory (an array the decode uses dropped...) refuses the file
+    // before a strip is read, as it would after.
+    if (tiff.Fallo()) {
+        detalle = tiff.Error("");
+        return false;
+    }
+    // Signed samples would be shown as unsigned ones, -1 as white: not read here.
+    if (formatoMuestra == SAMPLEFORMAT_INT) {
+        estructura = Estructura::NoAdmitida;
+        detalle = QStringLiteral("signed integer samples are not read here");
+        return false;
+    }
+    // A row of the file's samples past its budget (a count of samples patched to 65,535) is not
+    // read, whatever is shown of it: the budget of its pixels, and never more than a whole decode.
+    const auto bytesFila = static_cast<std::int64_t>(TIFFScanlineSize64(tif));
+    if (bytesFila > BYTES_MAXIMOS_ASIGNACION || bytesFila > std::int64_t{ancho} * BYTES_MAXIMOS_MUESTRAS_PIXEL) {
+        detalle = QStringLiteral("one row of its samples costs more than its pixels may");
+        return false;
+    }
     std::uint16_t extras = 0;
     std::uint16_t* tipos = nullptr;
     const bool hayExtras = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &tipos) && extras > 0 && tipos != nullptr;
     const std::uint16_t extra = hayExtras ? tipos[0] : EXTRASAMPLE_UNSPECIFIED;
     const bool gris = p.fotometrica == PHOTOMETRIC_MINISBLACK || p.fotometrica == PHOTOMETRIC_MINISWHITE;
+    // The samples of a grey or RGB pixel read sample by sample: its colours, then its alpha
+    // where it has a sample after them (a sample ExtraSamples does not declare is taken as an
+    // unspecified extra, as libtiff takes it, but for the bands below) and, for grey, that sample
+    // is one (the only sample after the grey, or declared an alpha); the rest passed over. Never
+    // more samples than the pixel has, whatever ExtraSamples says.
+    const int color = gris ? 1 : 3;
+    const int sobrantes = std::max(0, p.muestras - color);
     const bool contiguas = planos == PLANARCONFIG_CONTIG || p.muestras == 1;
     p.mosaico = TIFFIsTiled(tif) != 0;
     if (p.mosaico) {
@@ -263,11 +354,15 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
         p.comoQt = comoQt;
     };
     const bool alfa = extra == EXTRASAMPLE_ASSOCALPHA || extra == EXTRASAMPLE_UNASSALPHA;
+    // Two or more samples after the colours that the file does not declare are bands of other
+    // light (near-infrared, red edge: multispectral cameras, GIS tools), never an alpha: passed
+    // over. One alone is an alpha, as writers that leave ExtraSamples out mean it.
+    const bool bandas = !gris && tiff.ExtrasSinDeclarar() && sobrantes >= 2 && !alfa;
+    const bool conAlfa = sobrantes > 0 && !bandas && (!gris || sobrantes == 1 || alfa);
     if (formatoMuestra == SAMPLEFORMAT_IEEEFP) {
         // Half and single floats, 0 to 1, grey or RGB (the kinds Qt's decoder reads, and grey
         // with or without alpha, which it does not), with an alpha where RGB has a fourth sample
         // or grey a second.
-        const int color = gris ? 1 : 3;
         if ((p.bits != 16 && p.bits != 32) || (p.fotometrica != PHOTOMETRIC_MINISBLACK && p.fotometrica != PHOTOMETRIC_RGB) ||
             p.muestras < color) {
             estructura = Estructura::NoAdmitida;
@@ -277,7 +372,7 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
             return false;
         }
         p.via = Via::Flotante;
-        p.usadas = color + ((gris ? p.muestras == 2 || alfa : p.muestras > 3) ? 1 : 0);
+        p.usadas = color + (conAlfa ? 1 : 0);
         p.asociada = extra == EXTRASAMPLE_ASSOCALPHA && p.usadas % 2 == 0;
         p.formato = p.usadas % 2 == 0 ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
         p.comoQt = false;
@@ -310,7 +405,7 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
             // The top 8 bits of each 16-bit entry, as libtiff and Qt take them.
             for (int i = 0; i < 256; ++i) p.tabla[i] = qRgb(rojo[i] >> 8, verde[i] >> 8, azul[i] >> 8);
         }
-    } else if (gris && (p.bits == 8 || p.bits == 16) && p.muestras >= 2 && (p.muestras == 2 || alfa)) {
+    } else if (gris && (p.bits == 8 || p.bits == 16) && conAlfa) {
         // Grey and its alpha (the first extra sample), whatever follows them.
         p.via = Via::GrisAlfa;
         p.usadas = 2;
@@ -326,10 +421,13 @@ bool Planear(const Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle
         // what its extra sample is but for unassociated alpha.
         const bool premultiplicada = hayExtras && extra != EXTRASAMPLE_UNSPECIFIED && extra != EXTRASAMPLE_UNASSALPHA;
         const bool comoQt = contiguas && p.muestras <= 4;
-        if (p.muestras == 3)
+        if (!conAlfa)
             muestras(QImage::Format_RGBX64, 3, comoQt);
         else
             muestras(premultiplicada ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64, 4, comoQt);
+    } else if (p.fotometrica == PHOTOMETRIC_RGB && p.bits == 8 && bandas) {
+        // The colours alone: libtiff's RGBA interface would show the first band as an alpha.
+        muestras(QImage::Format_RGB888, 3, false);
     } else if (p.fotometrica == PHOTOMETRIC_RGB && p.bits == 8 && p.muestras >= 4 && extra == EXTRASAMPLE_UNASSALPHA) {
         // The colours as stored: libtiff's RGBA interface premultiplies them, and dividing them
         // back loses most of their levels where alpha is low.
@@ -843,7 +941,7 @@ bool Opaca(const Plan& p) {
 Examen Examinar(QIODevice& archivo) {
     Examen e;
     std::mutex cerrojo;
-    const Tiff tiff(archivo, cerrojo);
+    Tiff tiff(archivo, cerrojo);
     if (tiff.t() == nullptr) {
         e.Detalle = tiff.Error("libtiff could not read its first directory");
         return e;

@@ -36,20 +36,28 @@
 //   tile decoded and the samples interleaved, where Qt's decoder read the first plane as every
 //   sample. Samples of floating point (16 and 32 bits, 0 to 1), grey or RGB with or without
 //   alpha: each level the nearest to the sample, as Qt converts the kinds it reads. Samples
-//   after the alpha are passed over (their planes never read).
+//   after the alpha are passed over (their planes never read). Samples ExtraSamples does not
+//   declare are taken as unspecified extras, as libtiff takes them: one alone is an alpha; RGB
+//   and two or more (multispectral bands: near-infrared, red edge) shows its colours, opaque, the
+//   bands passed over, where libtiff's RGBA interface would show the first as an alpha.
 // - Tiles of any size, as tiffcp -t and ImageMagick write them, where Qt's decoder refuses
 //   tiles larger than the picture or not a multiple of 16; uncompressed ones of any number of
 //   bytes (libtiff's RGBA interface refuses them unless the buffer it reads a tile into is
 //   exactly a tile: each handle is given one).
 // - A kind libtiff cannot read (32-bit integer samples, a compression it was built without, a
 //   kind its RGBA interface does not convert: 16-bit CMYK, RGB below 8 bits...; floating point
-//   of other kinds) is refused as such (NoAdmitida), before any pixel is read; the
-//   examination and the read agree on every kind. A strip or tile libtiff fails to decode, one
-//   that decodes to fewer bytes than it holds, one it reports an error on, or one whose JPEG
-//   data its codec warns does not match it (a JPEG stream of another size than its strip or
-//   tile, cut short or corrupt) refuses the file whole: never a partly painted picture.
-//   libtiff's messages never reach the standard error (its process-wide handlers are cleared
-//   once).
+//   of other kinds) is refused as such (NoAdmitida), before any pixel is read, and so are
+//   signed integer samples, which every decoder here would show as unsigned; the examination
+//   and the read agree on every kind. A directory libtiff reports an error on, or one of whose
+//   arrays the decode uses (colour map, JPEG tables, strip tables...) libtiff drops, or one
+//   whose row of samples alone is past the decode budget, is damaged before a strip is read.
+//   A strip or tile libtiff fails to decode, one that decodes to fewer bytes than it holds, one
+//   it reports an error on, or one whose JPEG data its codec warns does not match it (a JPEG
+//   stream smaller than its strip or tile, cut short or corrupt) refuses the file whole: never
+//   a partly painted picture. Two JPEG warnings after which every pixel is decoded are read
+//   through, as libtiff reads them: a last strip coded at the whole strip's height (cropped),
+//   bytes skipped before a marker (where the data then ends with its end marker). libtiff's
+//   messages never reach the standard error (its process-wide handlers are cleared once).
 #pragma once
 
 #include "services/CabeceraImagen.h"
@@ -66,6 +74,11 @@ namespace LectorTiff {
 // The largest block libtiff may allocate at once while reading (a strip's compressed bytes,
 // its tables): the image services' whole decode budget.
 inline constexpr std::int64_t BYTES_MAXIMOS_ASIGNACION = std::int64_t{384} << 20;
+// The most a row of a file's samples may cost for each pixel it shows: a thousand bands of 32-bit
+// floating point, more than any multispectral or hyperspectral camera writes. A directory whose
+// pixels hold more (a count of samples patched to 65,535) does not describe its pixels: decoding
+// it would take seconds for a picture of a few pixels.
+inline constexpr std::int64_t BYTES_MAXIMOS_MUESTRAS_PIXEL = 4096;
 
 // What libtiff's reading of the first directory says of the file.
 struct Examen {

@@ -1946,22 +1946,7 @@ std::vector<std::uint32_t> FilasConstantes(std::uint32_t ancho, std::uint32_t al
     return m;
 }
 
-// A kind of TIFF for the tests: photometric interpretation, bits and samples a pixel, extra
-// samples, compression, rows a strip or tiles, planes.
-apoyo_tiff::ClaseTiff Clase(std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
-                            std::vector<std::uint16_t> extras = {}, std::uint16_t compresion = COMPRESSION_NONE,
-                            std::uint32_t mosaico = 0, std::uint16_t planos = PLANARCONFIG_CONTIG) {
-    apoyo_tiff::ClaseTiff c;
-    c.fotometrica = fotometrica;
-    c.bits = bits;
-    c.muestras = muestras;
-    c.extras = std::move(extras);
-    c.compresion = compresion;
-    c.filasTira = 5;
-    c.anchoMosaico = c.altoMosaico = mosaico;
-    c.planos = planos;
-    return c;
-}
+using apoyo_tiff::Clase;
 
 // Random samples of a picture of ancho x alto of the kind c: 16-bit ones multiples of 257 (so
 // that every level is exact however it is rounded), the alpha where a kind has one made 0, low
@@ -2528,9 +2513,10 @@ TEST_F(GDIPlus, UnTiffDeComaFlotanteSeLee) {
 
 // A strip or tile whose data does not match what the file says of it refuses the file as
 // damaged: JPEG tiles whose width was changed to 65536 (libjpeg decodes 64 x 64, the rest of
-// each tile was left black), JPEG strips cut short (libjpeg makes up their end), the strip of
-// one plane whose compressed bytes end before its rows. libtiff only warns of the first two;
-// they were shown, and so was the third, its plane never read.
+// each tile was left black), JPEG strips cut short (libjpeg makes up their end), also after
+// bytes libjpeg skipped before the scan (it warns of those alone), the strip of one plane whose
+// compressed bytes end before its rows. libtiff only warns of the JPEG ones; they were shown, and
+// so was the last, its plane never read.
 TEST_F(GDIPlus, UnTiffCuyosDatosNoCasanConSusTirasEstaDanado) {
     const QSize tamano(100, 70);
     std::mt19937 azar(65);
@@ -2560,8 +2546,19 @@ TEST_F(GDIPlus, UnTiffCuyosDatosNoCasanConSusTirasEstaDanado) {
     std::memcpy(&verde, planoCortado.constData() + tabla + 4, 4);
     verde /= 2;
     std::memcpy(planoCortado.data() + tabla + 4, &verde, 4);
+    // Bytes libjpeg skips before the scan, then the strip cut short: libjpeg tells only of the
+    // first, and makes up the rest without a word.
+    QByteArray saltoYCorte = tiraEntera;
+    {
+        QByteArray tira = apoyo_tiff::TrozoTiff(saltoYCorte, 0);
+        const qsizetype escaneo = tira.indexOf(QByteArray("\xFF\xDA", 2));
+        ASSERT_GE(escaneo, 0);
+        tira.insert(escaneo, QByteArray("\x00\x00\x00", 3));
+        ASSERT_TRUE(apoyo_tiff::CambiarTrozoTiff(saltoYCorte, 0, tira.left(tira.size() * 2 / 3)));
+    }
     for (const auto& [nombre, b] : {std::pair{"mosaicos_jpeg_de_65536.tif", anchoCambiado},
                                     std::pair{"tira_jpeg_cortada.tif", tiraCortada},
+                                    std::pair{"tira_jpeg_con_bytes_saltados_cortada.tif", saltoYCorte},
                                     std::pair{"plano_cortado.tif", planoCortado}}) {
         ASSERT_FALSE(b.isEmpty()) << nombre;
         const QString ruta = GuardarBytes(nombre, b);
@@ -2579,51 +2576,326 @@ TEST_F(GDIPlus, UnTiffCuyosDatosNoCasanConSusTirasEstaDanado) {
     }
 }
 
-// Samples a pixel that neither its colours nor its extra samples account for: one is an alpha
-// old encoders leave undeclared (RGBA, grey and alpha: read); more, 65,535 grey samples or RGB
-// and two, are a directory that does not describe its pixels: damaged, from the structure alone,
-// before a strip is read, by every operation. Samples declared extra are read.
-TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDescribeDananElTiff) {
+// What the structure check says of a TIFF's bytes.
+CabeceraImagen::Estructura EstructuraTiff(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return CabeceraImagen::ExaminarTiff(buffer);
+}
+
+// libtiff's own reading of ruta (TIFFReadRGBAImage), top row first, as RGBA bytes; its size in tamano.
+std::vector<std::uint8_t> RgbaDeLibtiff(const QString& ruta, QSize& tamano) {
+    std::vector<std::uint8_t> bytes;
+    TIFF* tif = TIFFOpen(QFile::encodeName(ruta).constData(), "r");
+    if (tif == nullptr) return bytes;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<std::uint32_t> rgba(std::size_t{w} * h);
+    if (TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0) {
+        tamano = QSize(static_cast<int>(w), static_cast<int>(h));
+        for (const std::uint32_t v : rgba)
+            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+    TIFFClose(tif);
+    return bytes;
+}
+
+// ExtraSamples that name more samples than a pixel has after its colours (float grey of one
+// sample whose extra sample is an alpha; 8-bit grey, palette, RGB of 8 and 16 bits, two extras
+// for RGBA) are a directory that does not describe its pixels: damaged, from the structure alone,
+// by every operation. The float grey one was read 4 bytes a pixel past its rows and shown.
+// Extras that the pixel holds are read.
+TEST_F(GDIPlus, UnTiffCuyasMuestrasExtraNoEstanEnElPixelEstaDanado) {
     const QSize tamano(20, 10);
-    std::mt19937 azar(7);
-    const auto bytesDe = [&](const apoyo_tiff::ClaseTiff& c) {
-        return apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), MuestrasAlAzar(c, tamano, azar));
+    std::mt19937 azar(60);
+    const auto flotante = [](apoyo_tiff::ClaseTiff c) {
+        c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
+        return c;
     };
-    // A grey picture, its samples a pixel set to muestras.
-    const auto gris = [&](std::uint32_t muestras) {
-        QByteArray t = bytesDe(Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_LZW));
-        return apoyo_tiff::CambiarValorTiff(t, TIFFTAG_SAMPLESPERPIXEL, muestras) ? t : QByteArray();
-    };
+    const std::vector<std::uint16_t> alfa{EXTRASAMPLE_UNASSALPHA}, dos{EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+    apoyo_tiff::ClaseTiff paleta = Clase(PHOTOMETRIC_PALETTE, 8, 1, alfa);
+    for (int i = 0; i < 3 * 256; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>(i * 85));
     struct Caso {
         const char* nombre;
-        QByteArray bytes;
+        apoyo_tiff::ClaseTiff c;
         bool danada;
     };
     const Caso casos[] = {
-        {"gris_65535_muestras.tif", gris(65535), true},
-        {"gris_3_muestras.tif", gris(3), true},
-        {"rgb_y_2_sin_declarar.tif", bytesDe(Clase(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_LZW)), true},
-        {"gris_alfa_sin_declarar.tif", bytesDe(Clase(PHOTOMETRIC_MINISBLACK, 8, 2)), false},
-        {"rgba_sin_declarar.tif", bytesDe(Clase(PHOTOMETRIC_RGB, 8, 4)), false},
-        {"rgb_y_2_declaradas.tif",
-         bytesDe(Clase(PHOTOMETRIC_RGB, 8, 5, {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED}, COMPRESSION_LZW)), false},
+        {"gris_flotante_1_muestra_y_alfa.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1, alfa)), true},
+        {"gris_flotante_16_1_muestra_y_alfa.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, alfa, COMPRESSION_LZW)), true},
+        {"gris_8_1_muestra_y_alfa.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 1, alfa), true},
+        {"paleta_1_muestra_y_alfa.tif", paleta, true},
+        {"rgb_8_3_muestras_y_alfa.tif", Clase(PHOTOMETRIC_RGB, 8, 3, alfa, COMPRESSION_LZW), true},
+        {"rgb_16_3_muestras_y_alfa.tif", Clase(PHOTOMETRIC_RGB, 16, 3, alfa), true},
+        {"rgba_8_y_2_extras.tif", Clase(PHOTOMETRIC_RGB, 8, 4, dos), true},
+        {"gris_flotante_y_alfa.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 2, alfa)), false},
+        {"rgba_8_y_otra.tif", Clase(PHOTOMETRIC_RGB, 8, 5, dos), false},
     };
     for (const Caso& c : casos) {
-        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
-        QBuffer buffer;
-        buffer.setData(c.bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_EQ(CabeceraImagen::ExaminarTiff(buffer),
-                  c.danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
+        std::vector<std::uint32_t> muestras = MuestrasAlAzar(c.c, tamano, azar);
+        if (c.c.formatoMuestra == SAMPLEFORMAT_IEEEFP)
+            for (std::uint32_t& v : muestras) {
+                const float f = static_cast<float>(v & 255) / 255.0f;
+                v = c.c.bits == 32 ? std::bit_cast<std::uint32_t>(f) : std::bit_cast<std::uint16_t>(qfloat16(f));
+            }
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c.c, tamano.width(), tamano.height(), muestras);
+        ASSERT_FALSE(bytes.isEmpty()) << c.nombre;
+        EXPECT_EQ(EstructuraTiff(bytes), c.danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
             << c.nombre;
-        const QString ruta = GuardarBytes(c.nombre, c.bytes);
-        if (c.danada) {
+        const QString ruta = GuardarBytes(c.nombre, bytes);
+        if (c.danada)
             EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+        else
+            EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(c.c, muestras), tamano, QSize(8, 8), c.nombre);
+    }
+}
+
+// Samples a pixel holds that ExtraSamples does not declare (RGB with near-infrared and red-edge
+// bands, as multispectral cameras and GIS tools write them; grey with two; an alpha old encoders
+// leave undeclared) are read as unspecified extras: RGB and two or more of them, its colours as
+// written, opaque, the bands passed over (libtiff's RGBA interface would show the first as an
+// alpha); grey and two, every pixel libtiff's own reading gives; one alone, an alpha (RGBA as
+// libtiff reads it; grey and one, which libtiff drops, the samples written); in strips, tiles and
+// separate planes, at 8 and 16 bits and in floating point, at their own size and averaged. Two or
+// more were refused as damaged. A count of samples that makes one row of the file more than a decode may hold
+// (65,535 a pixel across 8,192 pixels) is refused by that cost before a strip is read, as
+// damaged by every operation.
+TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff) {
+    const QSize tamano(23, 13);
+    std::mt19937 azar(7);
+    const auto flotante = [](apoyo_tiff::ClaseTiff c) {
+        c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
+        return c;
+    };
+    constexpr std::uint16_t separadas = PLANARCONFIG_SEPARATE;
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"rgb_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_LZW)},
+        {"rgb_y_3_sin_declarar_mosaicos.tif", Clase(PHOTOMETRIC_RGB, 8, 6, {}, COMPRESSION_NONE, 16)},
+        {"rgb_y_2_sin_declarar_planos.tif", Clase(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_ADOBE_DEFLATE, 0, separadas)},
+        {"rgb_16_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_RGB, 16, 5, {}, COMPRESSION_LZW)},
+        {"rgb_16_y_2_sin_declarar_planos.tif", Clase(PHOTOMETRIC_RGB, 16, 5, {}, COMPRESSION_NONE, 0, separadas)},
+        {"rgb_flotante_y_2_sin_declarar.tif", flotante(Clase(PHOTOMETRIC_RGB, 32, 5))},
+        {"gris_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 3, {}, COMPRESSION_LZW)},
+        {"gris_16_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_MINISBLACK, 16, 3)},
+        {"rgba_sin_declarar_16.tif", Clase(PHOTOMETRIC_RGB, 16, 4)},
+        {"gris_alfa_sin_declarar.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 2)},
+    };
+    for (const auto& [nombre, c] : casos) {
+        std::vector<std::uint32_t> muestras = MuestrasAlAzar(c, tamano, azar);
+        if (c.formatoMuestra == SAMPLEFORMAT_IEEEFP)
+            for (std::uint32_t& v : muestras) v = std::bit_cast<std::uint32_t>(static_cast<float>(v & 255) / 255.0f);
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), muestras);
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        EXPECT_EQ(EstructuraTiff(bytes), CabeceraImagen::Estructura::Completa) << nombre;
+        const QString ruta = GuardarBytes(nombre, bytes);
+        QSize leida = tamano;
+        const bool bandas = c.fotometrica == PHOTOMETRIC_RGB && c.muestras >= 5;
+        // Grey and one undeclared sample keep it as their alpha, which libtiff drops.
+        const bool comoLibtiff = !bandas && c.formatoMuestra != SAMPLEFORMAT_IEEEFP &&
+                                 !(c.muestras == 2 && c.fotometrica == PHOTOMETRIC_MINISBLACK);
+        std::vector<std::uint8_t> esperada = comoLibtiff ? RgbaDeLibtiff(ruta, leida) : apoyo_tiff::RgbaDeMuestras(c, muestras);
+        if (bandas)
+            for (std::size_t i = 3; i < esperada.size(); i += 4) esperada[i] = 255;
+        ASSERT_FALSE(esperada.empty()) << nombre;
+        EsperarPixelesYMediaExacta(ruta, esperada, tamano, QSize(9, 9), nombre);
+    }
+
+    // Grey pixels, their samples a pixel set to 65,535: 20 of them (1.3 MB a row, 64 KiB a pixel)
+    // and 8,192 (512 MiB a row, past a whole decode).
+    for (const int ancho : {20, 8192}) {
+        SCOPED_TRACE(ancho);
+        apoyo_tiff::ClaseTiff gris = Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_LZW);
+        gris.filasTira = 1;
+        QByteArray muchas = apoyo_tiff::BytesTiff(gris, ancho, 2, std::vector<std::uint32_t>(ancho * 2, 9));
+        ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(muchas, TIFFTAG_SAMPLESPERPIXEL, 65535));
+        QBuffer buffer;
+        buffer.setData(muchas);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const LectorTiff::Examen e = LectorTiff::Examinar(buffer);
+        EXPECT_EQ(e.Estructura, CabeceraImagen::Estructura::Danada);
+        EXPECT_TRUE(e.Detalle.contains(QStringLiteral("one row of its samples"))) << e.Detalle.toStdString();
+        EsperarDanadaEnTodo(GuardarBytes("gris_65535_muestras.tif", muchas), {QSize(8192, 4096), QSize(8, 8)},
+                            "gris_65535_muestras.tif");
+    }
+    // The neighbours that stay: 242 bands of 16 bits and 1,024 of 32-bit floating point a pixel.
+    for (const auto& [bandas, bits] : {std::pair{242, 16}, std::pair{1024, 32}}) {
+        SCOPED_TRACE(bandas);
+        apoyo_tiff::ClaseTiff gris = Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_NONE);
+        QByteArray hiper = apoyo_tiff::BytesTiff(gris, 4, 2, std::vector<std::uint32_t>(4 * 2, 9));
+        ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(hiper, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint32_t>(bandas)));
+        ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(hiper, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint32_t>(bits)));
+        QBuffer buffer;
+        buffer.setData(hiper);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const LectorTiff::Examen e = LectorTiff::Examinar(buffer);
+        EXPECT_FALSE(e.Detalle.contains(QStringLiteral("one row of its samples"))) << e.Detalle.toStdString();
+    }
+}
+
+// JPEG strips and tiles that libtiff reads whole though it warns: a last strip coded at the
+// whole strip's height (libtiff crops it), bytes libjpeg skips before a marker (before the end
+// marker, before the scan, of a tile): every pixel libtiff's own reading gives, at its own size
+// and averaged. Every JPEG warning refused them as damaged. Those whose pixels are missing or
+// made up are still damaged (UnTiffCuyosDatosNoCasanConSusTirasEstaDanado).
+TEST_F(GDIPlus, UnTiffJpegQueLibtiffLeeEnteroSeLeeComoLibtiff) {
+    const QSize tamano(64, 48);
+    std::mt19937 azar(61);
+    const auto bytesDe = [&](const apoyo_tiff::ClaseTiff& c) {
+        return apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), MuestrasAlAzar(c, tamano, azar));
+    };
+    apoyo_tiff::ClaseTiff tiras = Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG);
+    tiras.filasTira = 16;
+    apoyo_tiff::ClaseTiff grises = Clase(PHOTOMETRIC_MINISBLACK, 8, 1, {}, COMPRESSION_JPEG);
+    grises.filasTira = 16;
+    const QByteArray rgb = bytesDe(tiras), gris = bytesDe(grises), mosaicos = bytesDe(Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG, 32));
+    ASSERT_FALSE(rgb.isEmpty());
+    ASSERT_FALSE(gris.isEmpty());
+    ASSERT_FALSE(mosaicos.isEmpty());
+    // The last of three strips of 16 rows holds 16 though the picture ends 8 rows into it.
+    const auto cortoDeAlto = [](QByteArray t) {
+        return apoyo_tiff::CambiarValorTiff(t, TIFFTAG_IMAGELENGTH, 40) ? t : QByteArray();
+    };
+    // Strip or tile i with bytes put before the marker of the kind given (0xD9: the end; 0xDA: the scan).
+    const auto conBytesAntesDe = [](QByteArray t, std::size_t i, char marca) {
+        QByteArray trozo = apoyo_tiff::TrozoTiff(t, i);
+        const qsizetype lugar = trozo.lastIndexOf(QByteArray("\xFF", 1) + marca);
+        if (lugar < 0) return QByteArray();
+        trozo.insert(lugar, QByteArray("\x00\x00\x00", 3));
+        return apoyo_tiff::CambiarTrozoTiff(t, i, trozo) ? t : QByteArray();
+    };
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"rgb_ultima_tira_entera.tif", cortoDeAlto(rgb)},
+        {"gris_ultima_tira_entera.tif", cortoDeAlto(gris)},
+        {"rgb_bytes_antes_del_fin.tif", conBytesAntesDe(rgb, 1, '\xD9')},
+        {"rgb_bytes_antes_del_escaneo.tif", conBytesAntesDe(rgb, 2, '\xDA')},
+        {"gris_bytes_antes_del_escaneo.tif", conBytesAntesDe(gris, 0, '\xDA')},
+        {"mosaicos_bytes_antes_del_fin.tif", conBytesAntesDe(mosaicos, 3, '\xD9')},
+    };
+    for (const auto& [nombre, bytes] : casos) {
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, bytes);
+        QSize leida;
+        const std::vector<std::uint8_t> libtiff = RgbaDeLibtiff(ruta, leida);
+        ASSERT_FALSE(libtiff.empty()) << nombre;
+        EsperarPixelesYMediaExacta(ruta, libtiff, leida, QSize(20, 20), nombre);
+    }
+}
+
+// Signed integer samples (SampleFormat 2: vips' char and short pictures, terrain heights in
+// Int16), grey or RGB, 8 or 16 bits, strips or tiles, are a kind not read: refused as such by
+// every operation, before any pixel. They were shown as if unsigned, -1 as white.
+TEST_F(GDIPlus, UnTiffDeMuestrasConSignoEsDeFormatoNoLeido) {
+    const auto conSigno = [](apoyo_tiff::ClaseTiff c) {
+        c.formatoMuestra = SAMPLEFORMAT_INT;
+        return c;
+    };
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"gris_8_con_signo.tif", conSigno(Clase(PHOTOMETRIC_MINISBLACK, 8, 1))},
+        {"gris_16_con_signo.tif", conSigno(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW))},
+        {"gris_16_con_signo_mosaicos.tif", conSigno(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16))},
+        {"rgb_8_con_signo.tif", conSigno(Clase(PHOTOMETRIC_RGB, 8, 3))},
+        {"rgba_16_con_signo.tif", conSigno(Clase(PHOTOMETRIC_RGB, 16, 4, {EXTRASAMPLE_UNASSALPHA}))},
+    };
+    const std::vector<std::uint32_t> muestras(20 * 10 * 4, 0xFF9C);  // -100
+    for (const auto& [nombre, c] : casos) {
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, bytes);
+        for (const QSize maximo : {QSize(20, 10), QSize(8, 8)}) {
+            EsperarRechazo(ruta, maximo, FalloImagen::Formato, nombre);
+            EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Formato) << nombre;
+        }
+        int w = -5, h = -6;
+        std::vector<std::uint8_t> b;
+        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
+        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
+        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+    }
+}
+
+// A file that does not hold whole an array its decode uses is damaged, by every operation: an
+// 8-bit palette whose colour map comes after the directory (as libtiff, ImageMagick and tiffcp
+// write it) cut inside the map, as a download stopped early; a 16-bit palette cut so; a colour
+// map of the wrong count. libtiff dropped the map and the indices were shown as grey levels
+// (the 16-bit one, a kind not read whole, as 16-bit grey). The file whole shows its colours.
+TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanado) {
+    const QSize tamano(24, 16);
+    std::mt19937 azar(62);
+    apoyo_tiff::ClaseTiff paleta = Clase(PHOTOMETRIC_PALETTE, 8, 1, {}, COMPRESSION_LZW);
+    for (int i = 0; i < 3 * 256; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>((i * 37 % 256) * 257));
+    apoyo_tiff::ClaseTiff paleta16 = Clase(PHOTOMETRIC_PALETTE, 16, 1);
+    for (int i = 0; i < 3 * 65536; ++i) paleta16.paleta.push_back(static_cast<std::uint16_t>(i * 7));
+    const std::vector<std::uint32_t> indices = MuestrasAlAzar(paleta, tamano, azar);
+    const QByteArray entera = apoyo_tiff::BytesTiff(paleta, tamano.width(), tamano.height(), indices);
+    const QByteArray entera16 = apoyo_tiff::BytesTiff(paleta16, tamano.width(), tamano.height(), indices);
+    ASSERT_FALSE(entera.isEmpty());
+    ASSERT_FALSE(entera16.isEmpty());
+    // Where the map lies: after the directory, up to the end of the file.
+    const qsizetype mapa = apoyo_tiff::EntradaTiff(entera, TIFFTAG_COLORMAP);
+    ASSERT_GE(mapa, 0);
+    std::uint32_t inicio = 0;
+    std::memcpy(&inicio, entera.constData() + mapa + 8, 4);
+    ASSERT_GT(inicio, static_cast<std::uint32_t>(apoyo_tiff::EntradaTiff(entera, TIFFTAG_IMAGEWIDTH)));
+    ASSERT_EQ(static_cast<qsizetype>(inicio) + 3 * 256 * 2, entera.size());
+    QByteArray cuentaMala = entera;
+    ASSERT_TRUE(apoyo_tiff::CambiarCuentaTiff(cuentaMala, TIFFTAG_COLORMAP, 3 * 255));
+    const std::pair<std::string, QByteArray> casos[] = {
+        {"paleta_cortada_al_empezar_el_mapa.tif", entera.left(inicio + 2)},
+        {"paleta_cortada_en_el_rojo.tif", entera.left(inicio + 300)},
+        {"paleta_cortada_en_el_azul.tif", entera.left(entera.size() - 1)},
+        {"paleta_16_cortada.tif", entera16.left(entera16.size() - 1000)},
+        {"paleta_de_cuenta_mala.tif", cuentaMala},
+    };
+    for (const auto& [nombre, bytes] : casos) {
+        if (nombre != "paleta_de_cuenta_mala.tif") {
+            EXPECT_EQ(EstructuraTiff(bytes), CabeceraImagen::Estructura::Danada) << nombre;
+        }
+        EsperarDanadaEnTodo(GuardarBytes(nombre.c_str(), bytes), {QSize(8192, 4096), QSize(8, 8)}, nombre.c_str());
+    }
+    EsperarPixelesYMediaExacta(GuardarBytes("paleta_entera.tif", entera), apoyo_tiff::RgbaDeMuestras(paleta, indices), tamano,
+                               QSize(8, 8), "paleta_entera.tif");
+}
+
+// Strips or tiles said to start inside the file's header (its first 8 bytes, 16 in a BigTIFF),
+// in either byte order, are damaged, from the structure alone, by every operation: they were
+// read, the header's bytes shown as pixels. Those that start right after it are read.
+TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
+    using apoyo_imagenes::OpcionesTiff;
+    struct Caso {
+        std::string nombre;
+        OpcionesTiff o;
+        bool danada;
+    };
+    std::vector<Caso> casos;
+    for (const bool grande : {false, true})
+        for (const bool motorola : {false, true})
+            for (const std::uint64_t en : {0, 4, 7, 8, 15, 16}) {
+                OpcionesTiff o;
+                o.grande = grande;
+                o.motorola = motorola;
+                o.filasTira = en % 2 == 0 ? 0 : 2;  // one strip, or four
+                o.ladoMosaico = en == 4 ? 16 : 0;
+                o.pixelesEn = en;
+                const std::uint64_t cabecera = grande ? 16 : 8;
+                if (en > cabecera) continue;
+                casos.push_back({std::string(grande ? "bigtiff" : "tiff") + (motorola ? "_mm" : "_ii") + "_en_" + std::to_string(en) + ".tif",
+                                 o, en < cabecera});
+            }
+    for (const Caso& c : casos) {
+        const QByteArray bytes = apoyo_imagenes::TiffGris(16, 8, c.o);
+        EXPECT_EQ(EstructuraTiff(bytes), c.danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
+            << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre.c_str(), bytes);
+        if (c.danada) {
+            EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(8, 8)}, c.nombre.c_str());
             continue;
         }
         int w = 0, h = 0;
-        std::vector<std::uint8_t> p;
-        EXPECT_TRUE(ObtenerBytesRGBA(ruta, w, h, p)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        std::vector<std::uint8_t> b;
+        ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
+        for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], i % 4 == 3 ? 255 : 0) << c.nombre << " at byte " << i;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -937,6 +938,7 @@ struct OpcionesTiff {
     bool bucle = false;         // the last directory links back to the first
     bool directorioFuera = false;  // the header points past the end of the file
     bool posicionesFuera = false;  // the strip or tile offsets lie past the end of the file
+    std::optional<std::uint64_t> pixelesEn;  // where every offset says the pixels start (not their place)
 };
 
 // An 8-bit grey TIFF of ancho x alto in black, written byte by byte: every strip or tile holds
@@ -962,7 +964,7 @@ inline QByteArray TiffGris(std::uint32_t ancho, std::uint32_t alto, const Opcion
     }
     const qsizetype enlacePrimero = t.size();
     num(0, enlace);  // the first directory, set below
-    const std::uint64_t pixeles = static_cast<std::uint64_t>(t.size());
+    const std::uint64_t pixeles = o.pixelesEn.value_or(static_cast<std::uint64_t>(t.size()));
     t.append(QByteArray(static_cast<qsizetype>(bytesTrozo), '\0'));
     // The offsets and the byte counts, each an array of trozos values (in the entry when one).
     const int tipoPosicion = o.grande ? 16 : 4;  // LONG8 or LONG

@@ -33,6 +33,23 @@ struct ClaseTiff {
     std::uint16_t planos = PLANARCONFIG_CONTIG;  // PLANARCONFIG_SEPARATE: a plane for each sample
 };
 
+// A kind of TIFF: photometric interpretation, bits and samples a pixel, extra samples,
+// compression, tiles of a side (0: strips of 5 rows), planes.
+inline ClaseTiff Clase(std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
+                       std::vector<std::uint16_t> extras = {}, std::uint16_t compresion = COMPRESSION_NONE,
+                       std::uint32_t mosaico = 0, std::uint16_t planos = PLANARCONFIG_CONTIG) {
+    ClaseTiff c;
+    c.fotometrica = fotometrica;
+    c.bits = bits;
+    c.muestras = muestras;
+    c.extras = std::move(extras);
+    c.compresion = compresion;
+    c.filasTira = 5;
+    c.anchoMosaico = c.altoMosaico = mosaico;
+    c.planos = planos;
+    return c;
+}
+
 // The bytes of a row of ancho pixels of the kind c, from its samples (packed from the high bits
 // down below 8 bits; 16 and 32 bits in the machine's order, as libtiff takes them); porPixel
 // samples a pixel (c.muestras; 1 for a row of one plane).
@@ -179,6 +196,58 @@ inline bool CambiarValorLargoTiff(QByteArray& t, std::uint16_t etiqueta, std::ui
     t[e + 3] = 0;
     for (int k = 0; k < 4; ++k) t[e + 8 + k] = static_cast<char>(valor >> (8 * k));
     return true;
+}
+
+// The values of a SHORT or LONG array field of the first directory of a classic little-endian
+// TIFF (strip offsets, byte counts...), and the place of each in the bytes; empty where the file
+// has no such tag.
+struct ArrayTiff {
+    std::vector<std::uint32_t> valores;
+    std::vector<qsizetype> lugares;
+    int bytes = 4;  // of a value
+};
+inline ArrayTiff LeerArrayTiff(const QByteArray& t, std::uint16_t etiqueta) {
+    ArrayTiff a;
+    const qsizetype e = EntradaTiff(t, etiqueta);
+    if (e < 0) return a;
+    const auto le = [&t](qsizetype i, int n) {
+        std::uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(t[i + k]);
+        return v;
+    };
+    a.bytes = le(e + 2, 2) == 3 ? 2 : 4;
+    const std::uint32_t n = le(e + 4, 4);
+    const qsizetype inicio = static_cast<qsizetype>(n) * a.bytes <= 4 ? e + 8 : static_cast<qsizetype>(le(e + 8, 4));
+    for (std::uint32_t i = 0; i < n; ++i) {
+        a.lugares.push_back(inicio + static_cast<qsizetype>(i) * a.bytes);
+        a.valores.push_back(le(a.lugares.back(), a.bytes));
+    }
+    return a;
+}
+
+// The compressed bytes of strip or tile i of a classic little-endian TIFF.
+inline QByteArray TrozoTiff(const QByteArray& t, std::size_t i) {
+    const bool mosaicos = EntradaTiff(t, TIFFTAG_TILEOFFSETS) >= 0;
+    const ArrayTiff posiciones = LeerArrayTiff(t, mosaicos ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
+    const ArrayTiff cuentas = LeerArrayTiff(t, mosaicos ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+    return t.mid(posiciones.valores.at(i), cuentas.valores.at(i));
+}
+
+// Strip or tile i of a classic little-endian TIFF made nuevos, put at the end of the file (its
+// offset and byte count changed; a byte count that a SHORT does not hold is not written).
+inline bool CambiarTrozoTiff(QByteArray& t, std::size_t i, const QByteArray& nuevos) {
+    const bool mosaicos = EntradaTiff(t, TIFFTAG_TILEOFFSETS) >= 0;
+    const ArrayTiff posiciones = LeerArrayTiff(t, mosaicos ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
+    const ArrayTiff cuentas = LeerArrayTiff(t, mosaicos ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+    if (i >= posiciones.valores.size() || i >= cuentas.valores.size()) return false;
+    const auto poner = [&t](const ArrayTiff& a, std::size_t k, std::uint32_t v) {
+        if (a.bytes == 2 && v > 0xFFFF) return false;
+        for (int b = 0; b < a.bytes; ++b) t[a.lugares[k] + b] = static_cast<char>(v >> (8 * b));
+        return true;
+    };
+    const auto final = static_cast<std::uint32_t>(t.size());
+    t.append(nuevos);
+    return poner(posiciones, i, final) && poner(cuentas, i, static_cast<std::uint32_t>(nuevos.size()));
 }
 
 // The RGBA bytes a picture of the kind c shows, from the samples it was written from (c.muestras a

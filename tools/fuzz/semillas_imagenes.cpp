@@ -3,6 +3,7 @@
 //
 //   semillas_imagenes carpeta
 #include "apoyo_imagenes.h"
+#include "apoyo_tiff.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -56,7 +57,43 @@ int main(int argc, char** argv) {
     sinFin.minimo = 2;
     sinFin.codigoFin = false;
     sinFin.final = false;
+    // TIFFs of the kinds and damages the structure check and the reader tell apart: ExtraSamples
+    // naming more samples than a pixel holds, undeclared multispectral bands, signed samples, a
+    // colour map cut short, strips said to start inside the header, JPEG strips libjpeg warns of.
+    const auto tiff = [](std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras, std::vector<std::uint16_t> extras = {},
+                         std::uint16_t compresion = COMPRESSION_NONE, std::uint16_t formato = SAMPLEFORMAT_UINT) {
+        apoyo_tiff::ClaseTiff c = apoyo_tiff::Clase(fotometrica, bits, muestras, std::move(extras), compresion);
+        c.formatoMuestra = formato;
+        c.filasTira = 8;  // JPEG strips hold a multiple of 8 rows
+        return c;
+    };
+    const auto bytesTiff = [](const apoyo_tiff::ClaseTiff& c) {
+        std::vector<std::uint32_t> m(std::size_t{12} * 8 * c.muestras);
+        for (std::size_t i = 0; i < m.size(); ++i) m[i] = c.formatoMuestra == SAMPLEFORMAT_IEEEFP ? 0x3F000000u : (i * 37) & 255;
+        return apoyo_tiff::BytesTiff(c, 12, 8, m);
+    };
+    apoyo_tiff::ClaseTiff paletaTiff = tiff(PHOTOMETRIC_PALETTE, 8, 1);
+    for (int i = 0; i < 3 * 256; ++i) paletaTiff.paleta.push_back(static_cast<std::uint16_t>(i * 85));
+    const QByteArray paletaEntera = bytesTiff(paletaTiff);
+    QByteArray jpegSalto = bytesTiff(tiff(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG));
+    QByteArray tira = apoyo_tiff::TrozoTiff(jpegSalto, 0);
+    tira.insert(tira.indexOf(QByteArray("\xFF\xDA", 2)), QByteArray(3, '\0'));
+    apoyo_tiff::CambiarTrozoTiff(jpegSalto, 0, tira);
+    QByteArray jpegAlta = bytesTiff(tiff(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG));
+    apoyo_tiff::CambiarValorTiff(jpegAlta, TIFFTAG_IMAGELENGTH, 6);  // its one strip coded 8 rows high
+    OpcionesTiff enCabecera;
+    enCabecera.pixelesEn = 2;
     const std::vector<std::pair<const char*, QByteArray>> semillas{
+        {"tiff_flotante_gris_alfa_de_mas.tif", bytesTiff(tiff(PHOTOMETRIC_MINISBLACK, 32, 1, {EXTRASAMPLE_ASSOCALPHA}, COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP))},
+        {"tiff_flotante_gris_alfa.tif", bytesTiff(tiff(PHOTOMETRIC_MINISBLACK, 32, 2, {EXTRASAMPLE_ASSOCALPHA}, COMPRESSION_LZW, SAMPLEFORMAT_IEEEFP))},
+        {"tiff_rgb_y_2_sin_declarar.tif", bytesTiff(tiff(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_LZW))},
+        {"tiff_rgb16_y_2_sin_declarar.tif", bytesTiff(tiff(PHOTOMETRIC_RGB, 16, 5))},
+        {"tiff_gris_con_signo.tif", bytesTiff(tiff(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, SAMPLEFORMAT_INT))},
+        {"tiff_paleta.tif", paletaEntera},
+        {"tiff_paleta_mapa_cortado.tif", paletaEntera.left(paletaEntera.size() - 700)},
+        {"tiff_jpeg_bytes_antes_del_escaneo.tif", jpegSalto},
+        {"tiff_jpeg_ultima_tira_entera.tif", jpegAlta},
+        {"tiff_tira_en_la_cabecera.tif", TiffGris(12, 8, enCabecera)},
         {"png_gris.png", PngNegro(16, 8)},
         {"png_rgb16.png", PngNegro(8, 8, 2, 16)},
         {"png_texto.png", PngConTrozos(8, 8, {QByteArray("zTXtComment\0\0", 13) + ZlibCompacto(100),
