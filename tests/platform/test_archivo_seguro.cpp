@@ -8,6 +8,7 @@
 #include "apoyo_tuberia.h"
 #include "platform/IniFile.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_utf16.h"
 
 #include <QDir>
 #include <QFile>
@@ -1070,6 +1071,11 @@ void MatarEnSitioEnCadaMomento(const QTemporaryDir& dir, const QByteArray& anter
     }
 }
 
+// The settings text as an 8-bit file holds it, or as a Windows editor saves it as "Unicode".
+QByteArray EnSuCodificacion(const QByteArray& texto, bool utf16) {
+    return utf16 ? apoyo_utf16::EnUtf16(QString::fromLatin1(texto)) : texto;
+}
+
 const std::vector<long> LLAMADAS_ESCRITURA = {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2};
 const std::vector<long> LLAMADAS_SINCRONIZACION = {SYS_fsync, SYS_fdatasync};
 
@@ -1082,11 +1088,14 @@ TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                                 "\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Interfaz]\nIdioma=fr\n";
-    MatarEnSitioEnCadaMomento(dir_, anterior, nuevo,
-                              {{"as it writes", LLAMADAS_ESCRITURA, false},
-                               {"between its write and its truncation", {SYS_ftruncate}, true},
-                               {"as it syncs", LLAMADAS_SINCRONIZACION, true}},
-                              false);
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "a UTF-16 file" : "an 8-bit file");
+        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, utf16), EnSuCodificacion(nuevo, utf16),
+                                  {{"as it writes", LLAMADAS_ESCRITURA, false},
+                                   {"between its write and its truncation", {SYS_ftruncate}, true},
+                                   {"as it syncs", LLAMADAS_SINCRONIZACION, true}},
+                                  false);
+    }
 }
 
 // A rewrite in place that lengthens the file where the file system cannot reserve blocks (sync
@@ -1098,12 +1107,15 @@ TEST_F(ArchivoSeguro, EnSitioQueCreceSinReservaMatadoNoDejaMezcla) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                              "\n[Interfaz]\nIdioma=fr\n";
-    MatarEnSitioEnCadaMomento(dir_, anterior, nuevo,
-                              {{"as it lengthens the file", {SYS_write, SYS_pwrite64}, false},
-                               {"as it syncs the lengthened file", LLAMADAS_SINCRONIZACION, false},
-                               {"as it writes the text", {SYS_writev, SYS_pwritev, SYS_pwritev2}, false},
-                               {"as it cuts the file to its length", {SYS_ftruncate}, true}},
-                              true);
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "a UTF-16 file" : "an 8-bit file");
+        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, utf16), EnSuCodificacion(nuevo, utf16),
+                                  {{"as it lengthens the file", {SYS_write, SYS_pwrite64}, false},
+                                   {"as it syncs the lengthened file", LLAMADAS_SINCRONIZACION, false},
+                                   {"as it writes the text", {SYS_writev, SYS_pwritev, SYS_pwritev2}, false},
+                                   {"as it cuts the file to its length", {SYS_ftruncate}, true}},
+                                  true);
+    }
 }
 
 // ---- the file a save read -----------------------------------------------------------------
