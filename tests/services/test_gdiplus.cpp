@@ -2186,12 +2186,8 @@ TEST_F(GDIPlus, UnTiffEnMosaicosSeLee) {
     using apoyo_tiff::ClaseTiff;
     const auto clase = [](std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras,
                           std::vector<std::uint16_t> extras = {}) {
-        ClaseTiff c;
-        c.fotometrica = fotometrica;
-        c.bits = bits;
-        c.muestras = muestras;
-        c.extras = std::move(extras);
-        c.compresion = COMPRESSION_LZW;
+        ClaseTiff c = apoyo_tiff::Clase(fotometrica, bits, muestras, std::move(extras), COMPRESSION_LZW);
+        c.filasTira = ClaseTiff{}.filasTira;  // strips of libtiff's own size
         return c;
     };
     std::vector<std::uint16_t> paleta;
@@ -2476,18 +2472,14 @@ TEST_F(GDIPlus, UnTiffRgbaDe8BitsSinAsociarDaSusColores) {
 // decoder, which read them whole, refused grey and tiles larger than the picture after the
 // examination had said they decode.
 TEST_F(GDIPlus, UnTiffDeComaFlotanteSeLee) {
-    const auto flotante = [](apoyo_tiff::ClaseTiff c) {
-        c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
-        return c;
-    };
     const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
-        {"gris_32.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1, {}, COMPRESSION_LZW))},
-        {"gris_16.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 16, 1))},
+        {"gris_32.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1, {}, COMPRESSION_LZW))},
+        {"gris_16.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 16, 1))},
         {"gris_alfa_32_planos.tif",
-         flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_NONE, 0, PLANARCONFIG_SEPARATE))},
-        {"rgb_32_mosaicos_mayores.tif", flotante(Clase(PHOTOMETRIC_RGB, 32, 3, {}, COMPRESSION_ADOBE_DEFLATE, 256))},
-        {"rgb_16_mosaicos_mayores.tif", flotante(Clase(PHOTOMETRIC_RGB, 16, 3, {}, COMPRESSION_NONE, 64))},
-        {"rgba_32_tiras.tif", flotante(Clase(PHOTOMETRIC_RGB, 32, 4, {EXTRASAMPLE_UNASSALPHA}))},
+         apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 2, {EXTRASAMPLE_UNASSALPHA}, COMPRESSION_NONE, 0, PLANARCONFIG_SEPARATE))},
+        {"rgb_32_mosaicos_mayores.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_RGB, 32, 3, {}, COMPRESSION_ADOBE_DEFLATE, 256))},
+        {"rgb_16_mosaicos_mayores.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_RGB, 16, 3, {}, COMPRESSION_NONE, 64))},
+        {"rgba_32_tiras.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_RGB, 32, 4, {EXTRASAMPLE_UNASSALPHA}))},
     };
     const QSize tamano(40, 30);
     std::mt19937 azar(4);
@@ -2610,10 +2602,6 @@ std::vector<std::uint8_t> RgbaDeLibtiff(const QString& ruta, QSize& tamano) {
 TEST_F(GDIPlus, UnTiffCuyasMuestrasExtraNoEstanEnElPixelEstaDanado) {
     const QSize tamano(20, 10);
     std::mt19937 azar(60);
-    const auto flotante = [](apoyo_tiff::ClaseTiff c) {
-        c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
-        return c;
-    };
     const std::vector<std::uint16_t> alfa{EXTRASAMPLE_UNASSALPHA}, dos{EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
     apoyo_tiff::ClaseTiff paleta = Clase(PHOTOMETRIC_PALETTE, 8, 1, alfa);
     for (int i = 0; i < 3 * 256; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>(i * 85));
@@ -2623,14 +2611,14 @@ TEST_F(GDIPlus, UnTiffCuyasMuestrasExtraNoEstanEnElPixelEstaDanado) {
         bool danada;
     };
     const Caso casos[] = {
-        {"gris_flotante_1_muestra_y_alfa.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1, alfa)), true},
-        {"gris_flotante_16_1_muestra_y_alfa.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, alfa, COMPRESSION_LZW)), true},
+        {"gris_flotante_1_muestra_y_alfa.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1, alfa)), true},
+        {"gris_flotante_16_1_muestra_y_alfa.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, alfa, COMPRESSION_LZW)), true},
         {"gris_8_1_muestra_y_alfa.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 1, alfa), true},
         {"paleta_1_muestra_y_alfa.tif", paleta, true},
         {"rgb_8_3_muestras_y_alfa.tif", Clase(PHOTOMETRIC_RGB, 8, 3, alfa, COMPRESSION_LZW), true},
         {"rgb_16_3_muestras_y_alfa.tif", Clase(PHOTOMETRIC_RGB, 16, 3, alfa), true},
         {"rgba_8_y_2_extras.tif", Clase(PHOTOMETRIC_RGB, 8, 4, dos), true},
-        {"gris_flotante_y_alfa.tif", flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 2, alfa)), false},
+        {"gris_flotante_y_alfa.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 2, alfa)), false},
         {"rgba_8_y_otra.tif", Clase(PHOTOMETRIC_RGB, 8, 5, dos), false},
     };
     for (const Caso& c : casos) {
@@ -2659,16 +2647,13 @@ TEST_F(GDIPlus, UnTiffCuyasMuestrasExtraNoEstanEnElPixelEstaDanado) {
 // alpha); grey and two, every pixel libtiff's own reading gives; one alone, an alpha (RGBA as
 // libtiff reads it; grey and one, which libtiff drops, the samples written); in strips, tiles and
 // separate planes, at 8 and 16 bits and in floating point, at their own size and averaged. Two or
-// more were refused as damaged. A count of samples that makes one row of the file more than a decode may hold
-// (65,535 a pixel across 8,192 pixels) is refused by that cost before a strip is read, as
-// damaged by every operation.
+// more were refused as damaged. A count of samples that makes one row of the file cost more than
+// its pixels may (65,535 a pixel: 20 pixels, 64 KiB each) or than a whole decode holds (8,192
+// pixels) is refused by that cost before a strip is read, as damaged by every operation; 242
+// bands of 16 bits and 1,024 of 32 bits a pixel are not.
 TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff) {
     const QSize tamano(23, 13);
     std::mt19937 azar(7);
-    const auto flotante = [](apoyo_tiff::ClaseTiff c) {
-        c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
-        return c;
-    };
     constexpr std::uint16_t separadas = PLANARCONFIG_SEPARATE;
     const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
         {"rgb_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_LZW)},
@@ -2676,7 +2661,7 @@ TEST_F(GDIPlus, LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff) {
         {"rgb_y_2_sin_declarar_planos.tif", Clase(PHOTOMETRIC_RGB, 8, 5, {}, COMPRESSION_ADOBE_DEFLATE, 0, separadas)},
         {"rgb_16_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_RGB, 16, 5, {}, COMPRESSION_LZW)},
         {"rgb_16_y_2_sin_declarar_planos.tif", Clase(PHOTOMETRIC_RGB, 16, 5, {}, COMPRESSION_NONE, 0, separadas)},
-        {"rgb_flotante_y_2_sin_declarar.tif", flotante(Clase(PHOTOMETRIC_RGB, 32, 5))},
+        {"rgb_flotante_y_2_sin_declarar.tif", apoyo_tiff::Flotante(Clase(PHOTOMETRIC_RGB, 32, 5))},
         {"gris_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_MINISBLACK, 8, 3, {}, COMPRESSION_LZW)},
         {"gris_16_y_2_sin_declarar.tif", Clase(PHOTOMETRIC_MINISBLACK, 16, 3)},
         {"rgba_sin_declarar_16.tif", Clase(PHOTOMETRIC_RGB, 16, 4)},

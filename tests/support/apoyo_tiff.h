@@ -50,6 +50,12 @@ inline ClaseTiff Clase(std::uint16_t fotometrica, std::uint16_t bits, std::uint1
     return c;
 }
 
+// The kind c with samples of floating point.
+inline ClaseTiff Flotante(ClaseTiff c) {
+    c.formatoMuestra = SAMPLEFORMAT_IEEEFP;
+    return c;
+}
+
 // The bytes of a row of ancho pixels of the kind c, from its samples (packed from the high bits
 // down below 8 bits; 16 and 32 bits in the machine's order, as libtiff takes them); porPixel
 // samples a pixel (c.muestras; 1 for a row of one plane).
