@@ -101,16 +101,18 @@ int ErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato, va_li
     return 1;
 }
 
-// Whether a warning of libtiff's says it dropped one of the arrays a decode uses: colour map,
-// transfer function, white point, primaries, YCbCr coefficients and subsampling, reference black
-// and white, JPEG tables, strip and tile tables ("IO error during reading of "ColorMap"; tag
-// ignored", "Ignoring ColorMap because BitsPerSample=32>24").
+// Whether a warning of libtiff's says it dropped one of the arrays a decode uses, not held whole
+// in the file: colour map, transfer function, white point, primaries, YCbCr coefficients and
+// subsampling, reference black and white, JPEG tables, strip and tile tables ("IO error during
+// reading of "ColorMap"; tag ignored", "Incorrect count for "ColorMap"; tag ignored"). A colour
+// map or transfer function libtiff passes over for samples of more than 24 bits ("Ignoring
+// TransferFunction because BitsPerSample=32>24") is none a decode of such samples uses.
 bool ArrayDescartado(const char* mensaje) {
     static constexpr std::array<const char*, 12> ARRAYS{
         "ColorMap", "TransferFunction", "WhitePoint", "PrimaryChromaticities", "YCbCrCoefficients", "YCbCrSubsampling",
         "ReferenceBlackWhite", "JPEGTables", "StripOffsets", "StripByteCounts", "TileOffsets", "TileByteCounts",
     };
-    if (std::strstr(mensaje, "tag ignored") == nullptr && std::strncmp(mensaje, "Ignoring ", 9) != 0) return false;
+    if (std::strstr(mensaje, "tag ignored") == nullptr) return false;
     return std::any_of(ARRAYS.begin(), ARRAYS.end(), [mensaje](const char* a) { return std::strstr(mensaje, a) != nullptr; });
 }
 

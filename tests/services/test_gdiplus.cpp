@@ -2843,6 +2843,41 @@ TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanado) {
                                QSize(8, 8), "paleta_entera.tif");
 }
 
+// A transfer function libtiff passes over for samples of more than 24 bits (it warns "Ignoring
+// TransferFunction because BitsPerSample=32>24") is no array the decode of floating-point samples
+// uses: the picture is read, its levels as written.
+TEST_F(GDIPlus, UnTiffFlotanteConFuncionDeTransferenciaSeLee) {
+    // A little-endian TIFF written out by hand: 2 x 2 grey of 32-bit floats, its directory's
+    // entries in tag order, one strip after it and a transfer function of three entries after that.
+    const float niveles[] = {0.0f, 0.5f, 1.0f, 0.25f};
+    const auto corto = [](std::uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    const auto largo = [](std::uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const auto entrada = [&](std::uint16_t etiqueta, std::uint16_t tipo, std::uint32_t cuenta, std::uint32_t valor) {
+        return corto(etiqueta) + corto(tipo) + largo(cuenta) + largo(valor);
+    };
+    constexpr std::uint16_t CORTO = 3, LARGO = 4;
+    constexpr std::uint32_t entradas = 11, datos = 8 + 2 + entradas * 12 + 4, funcion = datos + 16;
+    QByteArray t = QByteArray("II*\0", 4) + largo(8) + corto(entradas);
+    t += entrada(TIFFTAG_IMAGEWIDTH, CORTO, 1, 2) + entrada(TIFFTAG_IMAGELENGTH, CORTO, 1, 2) +
+         entrada(TIFFTAG_BITSPERSAMPLE, CORTO, 1, 32) + entrada(TIFFTAG_COMPRESSION, CORTO, 1, COMPRESSION_NONE) +
+         entrada(TIFFTAG_PHOTOMETRIC, CORTO, 1, PHOTOMETRIC_MINISBLACK) + entrada(TIFFTAG_STRIPOFFSETS, LARGO, 1, datos) +
+         entrada(TIFFTAG_SAMPLESPERPIXEL, CORTO, 1, 1) + entrada(TIFFTAG_ROWSPERSTRIP, CORTO, 1, 2) +
+         entrada(TIFFTAG_STRIPBYTECOUNTS, LARGO, 1, 16) + entrada(TIFFTAG_TRANSFERFUNCTION, CORTO, 3, funcion) +
+         entrada(TIFFTAG_SAMPLEFORMAT, CORTO, 1, SAMPLEFORMAT_IEEEFP) + largo(0);
+    ASSERT_EQ(static_cast<std::uint32_t>(t.size()), datos);
+    std::vector<std::uint32_t> muestras;
+    for (const float v : niveles) {
+        t += QByteArray(reinterpret_cast<const char*>(&v), 4);
+        muestras.push_back(std::bit_cast<std::uint32_t>(v));
+    }
+    t += corto(0) + corto(30000) + corto(65535);
+    const char* nombre = "gris_flotante_con_funcion_de_transferencia.tif";
+    EXPECT_EQ(EstructuraTiff(t), CabeceraImagen::Estructura::Completa);
+    EsperarPixelesYMediaExacta(GuardarBytes(nombre, t),
+                               apoyo_tiff::RgbaDeMuestras(apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1)), muestras),
+                               QSize(2, 2), QSize(1, 1), nombre);
+}
+
 // Strips or tiles said to start inside the file's header (its first 8 bytes, 16 in a BigTIFF),
 // in either byte order, are damaged, from the structure alone, by every operation: they were
 // read, the header's bytes shown as pixels. Those that start right after it are read.
