@@ -194,7 +194,7 @@ bool IniFile::load(Lectura lectura) {
 void IniFile::setBytes(const QByteArray& datos) {
     // A UTF-16 file is held as UTF-8 text, its mark apart, and written back as it came (bytes()).
     // Its zero bytes are half of its characters; a character U+0000 is never text, as a zero byte
-    // is not in any other file (sinCeros).
+    // in any other file is not (sinCeros).
     codificacion_ = Codificacion::Utf8;
     if (datos.startsWith(kMarcaUtf16LE)) codificacion_ = Codificacion::Utf16LE;
     if (datos.startsWith(kMarcaUtf16BE)) codificacion_ = Codificacion::Utf16BE;
