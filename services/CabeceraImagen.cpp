@@ -344,11 +344,14 @@ std::int64_t Pasos(std::uint64_t a, std::uint64_t b) {
 
 std::int64_t Acotado(std::uint64_t v) { return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX)); }
 
-// Tags of the first directory that tell its size, its strips or tiles, and the samples of a pixel.
+// Tags of the first directory that tell its size, its strips or tiles, and the samples of a
+// pixel; then the other arrays a decode uses.
 enum EtiquetaTiff : std::uint16_t {
     ANCHO = 256, ALTO = 257, FOTOMETRICA = 262, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278,
     BYTES_TIRAS = 279, PLANOS = 284, ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324,
     BYTES_MOSAICOS = 325, TINTAS = 334, EXTRAS = 338,
+    FUNCION_TRANSFERENCIA = 301, PUNTO_BLANCO = 318, PRIMARIOS = 319, MAPA_COLOR = 320, TABLAS_JPEG = 347,
+    COEFICIENTES_YCBCR = 529, SUBMUESTREO_YCBCR = 530, NEGRO_BLANCO_REFERENCIA = 532,
 };
 
 // The tags whose values this check reads, and the other arrays a decode uses: transfer function,
@@ -357,8 +360,8 @@ enum EtiquetaTiff : std::uint16_t {
 // reads on without it (a palette's indices shown as grey levels): the file is damaged.
 constexpr std::array<std::uint16_t, 22> ETIQUETAS_LEIDAS_TIFF{
     ANCHO, ALTO, FOTOMETRICA, POSICIONES_TIRAS, MUESTRAS, FILAS_TIRA, BYTES_TIRAS, PLANOS, ANCHO_MOSAICO, ALTO_MOSAICO,
-    POSICIONES_MOSAICOS, BYTES_MOSAICOS, TINTAS, EXTRAS,
-    301, 318, 319, 320, 347, 529, 530, 532,
+    POSICIONES_MOSAICOS, BYTES_MOSAICOS, TINTAS, EXTRAS, FUNCION_TRANSFERENCIA, PUNTO_BLANCO, PRIMARIOS,
+    MAPA_COLOR, TABLAS_JPEG, COEFICIENTES_YCBCR, SUBMUESTREO_YCBCR, NEGRO_BLANCO_REFERENCIA,
 };
 
 // The colour samples of a pixel of a photometric interpretation (a separated one's inks: 4 or
