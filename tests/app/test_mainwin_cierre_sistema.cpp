@@ -111,6 +111,21 @@ const std::map<QString, EdicionSinAceptar>& EdicionesSinAceptar() {
 // The user's own colours in the settings file: a green Sun curve and a blue Moon curve.
 const QByteArray COLORES_DEL_USUARIO = "[Colores]\nCurvaSol=00FF00\nCurvaLuna=0000FF\n";
 
+// Runs the disabled test prueba in a process of its own for each case "<name>/<request>": each name
+// of the table casos with each of the system's requests.
+template <class Tabla>
+void EjecutarConCadaPeticion(const Tabla& casos, const char* prueba) {
+    for (const auto& caso : casos) {
+        for (const auto& peticion : PeticionesDelSistema()) {
+            const QString nombre = caso.first + u'/' + peticion.first;
+            SCOPED_TRACE(nombre.toStdString());
+            QProcessEnvironment entorno;
+            entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), nombre);
+            apoyo_proceso_hijo::EjecutarEnHijo(QString::fromLatin1(prueba), entorno);
+        }
+    }
+}
+
 class CierreDelSistema : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,6 +158,16 @@ protected:
         return *ventana_;
     }
 
+    // Started as from a desktop (a script's background job would ignore Ctrl+C); then as main()
+    // does: the signals noted first, the window told once it exists.
+    frmMain& IniciarComoElPrograma() {
+        for (const int senal : FinDelSistema::SENALES) std::signal(senal, SIG_DFL);
+        EXPECT_TRUE(FinDelSistema::AnotarSenales());
+        frmMain& v = Iniciar();
+        FinDelSistema::Atender([this] { return ventana_ && ventana_->CerrarPorElSistema(); });
+        return v;
+    }
+
     QString LeerIni(const char* seccion, const char* clave) const {
         return modConfig::LeerINI(carpeta_.path() + "/VelmoraFotoQuintel.ini", seccion, clave, "<none>");
     }
@@ -161,12 +186,7 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConUnaVentanaAbierta) {
     ASSERT_EQ(caso.size(), 2);
     const auto abrir = VentanasQueEsperan().at(caso[0]);
     const auto pedir = PeticionesDelSistema().at(caso[1]);
-    // Started as from a desktop (a script's background job would ignore Ctrl+C); then as main()
-    // does: the signals noted first, the window told once it exists.
-    for (const int senal : FinDelSistema::SENALES) std::signal(senal, SIG_DFL);
-    ASSERT_TRUE(FinDelSistema::AnotarSenales());
-    frmMain& v = Iniciar();
-    FinDelSistema::Atender([this] { return ventana_ && ventana_->CerrarPorElSistema(); });
+    frmMain& v = IniciarComoElPrograma();
 
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -208,10 +228,7 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConAjustesSinAceptar) {
         ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
         ASSERT_EQ(ajustes.write(COLORES_DEL_USUARIO), COLORES_DEL_USUARIO.size());
     }
-    for (const int senal : FinDelSistema::SENALES) std::signal(senal, SIG_DFL);
-    ASSERT_TRUE(FinDelSistema::AnotarSenales());
-    frmMain& v = Iniciar();
-    FinDelSistema::Atender([this] { return ventana_ && ventana_->CerrarPorElSistema(); });
+    frmMain& v = IniciarComoElPrograma();
 
     // The edits once the dialog is up; the request once the window meant to be on top is.
     bool editado = false;
@@ -250,27 +267,11 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConAjustesSinAceptar) {
 }
 
 TEST(CierreDelSistemaConVentanas, CadaVentanaQueEsperaSeCierraYLaSesionSeGuarda) {
-    for (const auto& ventana : VentanasQueEsperan()) {
-        for (const auto& peticion : PeticionesDelSistema()) {
-            const QString caso = ventana.first + u'/' + peticion.first;
-            SCOPED_TRACE(caso.toStdString());
-            QProcessEnvironment entorno;
-            entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), caso);
-            apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("CierreDelSistema.DISABLED_UnaPeticionConUnaVentanaAbierta"), entorno);
-        }
-    }
+    EjecutarConCadaPeticion(VentanasQueEsperan(), "CierreDelSistema.DISABLED_UnaPeticionConUnaVentanaAbierta");
 }
 
 TEST(CierreDelSistemaConVentanas, LosAjustesSinAceptarSeCancelanComoConCancelar) {
-    for (const auto& edicion : EdicionesSinAceptar()) {
-        for (const auto& peticion : PeticionesDelSistema()) {
-            const QString caso = edicion.first + u'/' + peticion.first;
-            SCOPED_TRACE(caso.toStdString());
-            QProcessEnvironment entorno;
-            entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), caso);
-            apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("CierreDelSistema.DISABLED_UnaPeticionConAjustesSinAceptar"), entorno);
-        }
-    }
+    EjecutarConCadaPeticion(EdicionesSinAceptar(), "CierreDelSistema.DISABLED_UnaPeticionConAjustesSinAceptar");
 }
 
 // A request that arrives while the close is saving (the logout's second SIGTERM) changes nothing:

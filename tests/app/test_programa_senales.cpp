@@ -87,6 +87,12 @@ std::optional<unsigned long long> MascaraDeEstado(qint64 pid, const char* campo)
 
 bool EnMascara(unsigned long long mascara, int senal) { return (mascara >> (senal - 1)) & 1U; }
 
+// A settings file as the user left it.
+bool EscribirAjustes(const QString& ruta, const QByteArray& bytes) {
+    QFile ajustes(ruta);
+    return ajustes.open(QIODevice::WriteOnly) && ajustes.write(bytes) == bytes.size();
+}
+
 // The user and system time the process has used, in clock ticks; nullopt once it is gone.
 std::optional<qint64> TiempoUsado(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -122,9 +128,7 @@ protected:
         ASSERT_TRUE(apoyo::CopiarIdiomas(carpetaReal_));
         programa_ = carpetaReal_ + QStringLiteral("/VelmoraFotoQuintel");
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAMA), programa_));
-        QFile ajustes(RutaIni());
-        ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
-        ASSERT_EQ(ajustes.write(AJUSTES_DEL_USUARIO), AJUSTES_DEL_USUARIO.size());
+        ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
     }
 
     void TearDown() override {
@@ -313,11 +317,7 @@ protected:
         if (!disco_->Disponible()) return false;
         // The settings file is a link to the file on that disk, which is then filled up.
         const QString destino = disco_->Ruta() + QStringLiteral("/VelmoraFotoQuintel.ini");
-        QFile ajustes(destino);
-        if (!ajustes.open(QIODevice::WriteOnly) || ajustes.write(AJUSTES_DEL_USUARIO) != AJUSTES_DEL_USUARIO.size())
-            return false;
-        ajustes.close();
-        return QFile::remove(RutaIni()) && QFile::link(destino, RutaIni()) && disco_->Llenar();
+        return EscribirAjustes(destino, AJUSTES_DEL_USUARIO) && QFile::remove(RutaIni()) && QFile::link(destino, RutaIni()) && disco_->Llenar();
     }
 
     QTemporaryDir carpeta_;
@@ -336,11 +336,7 @@ const char* NombreSenal(int senal) { return senal == SIGTERM ? "SIGTERM" : senal
 TEST_F(ProgramaReal, CadaSenalDelSistemaCierraComoLaCasillaDeCierre) {
     for (const int senal : FinDelSistema::SENALES) {
         SCOPED_TRACE(NombreSenal(senal));
-        {
-            QFile ajustes(RutaIni());
-            ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
-            ASSERT_EQ(ajustes.write(AJUSTES_DEL_USUARIO), AJUSTES_DEL_USUARIO.size());
-        }
+        ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
         ASSERT_NO_FATAL_FAILURE(Arrancar());
         ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
         ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
@@ -493,11 +489,7 @@ TEST_F(ProgramaReal, AjustesSinAceptarSeCancelanConLaSenal) {
     for (const Caso& caso : casos) {
         for (const int senal : FinDelSistema::SENALES) {
             SCOPED_TRACE(std::string(caso.nombre) + ", " + NombreSenal(senal));
-            {
-                QFile ajustes(RutaIni());
-                ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
-                ASSERT_EQ(ajustes.write(conColores), conColores.size());
-            }
+            ASSERT_TRUE(EscribirAjustes(RutaIni(), conColores));
             ASSERT_NO_FATAL_FAILURE(Arrancar());
             ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
             ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
