@@ -7,7 +7,7 @@
 // failed and shows its message.
 //
 // The windows on the screen are seen and used as a user would, with xdotool (keys, the windows of
-// the program's process).
+// the program's process), on an X server of the test's own, where no other test's keys arrive.
 //
 // Each test copies the program into a temporary folder of its own (the settings file and the
 // language files are read beside the executable) and starts it there, on this run's display,
@@ -136,6 +136,28 @@ protected:
             proceso_.kill();
             proceso_.waitForFinished(ESPERA_MS);
         }
+        if (pantalla_.state() != QProcess::NotRunning) {
+            pantalla_.terminate();
+            pantalla_.waitForFinished(ESPERA_MS);
+        }
+    }
+
+    // A display of the program's own (an X server of this test): the keys xdotool presses there
+    // reach only this program, and no key of another test running beside this one reaches it.
+    void AbrirPantallaPropia() {
+        // The server writes its display's number once it takes connections.
+        pantalla_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(pantalla_.waitForStarted(ESPERA_MS)) << pantalla_.errorString().toStdString();
+        QByteArray numero;
+        while (!numero.contains('\n') && pantalla_.waitForReadyRead(ESPERA_MS)) numero += pantalla_.readAllStandardOutput();
+        ASSERT_TRUE(numero.contains('\n')) << "Xvfb gave no display";
+        display_ = u':' + QString::fromLatin1(numero.trimmed());
+    }
+
+    // The environment of a program started on this test's display, when it has one.
+    QProcessEnvironment EntornoConPantalla(QProcessEnvironment entorno) const {
+        if (!display_.isEmpty()) entorno.insert(QStringLiteral("DISPLAY"), display_);
+        return entorno;
     }
 
     QString RutaIni() const { return carpetaReal_ + QStringLiteral("/VelmoraFotoQuintel.ini"); }
@@ -147,7 +169,7 @@ protected:
                   std::optional<rlim_t> limiteArchivos = std::nullopt) {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         for (const QString& clave : anadidas.keys()) entorno.insert(clave, anadidas.value(clave));
-        proceso_.setProcessEnvironment(entorno);
+        proceso_.setProcessEnvironment(EntornoConPantalla(entorno));
         proceso_.setProcessChannelMode(QProcess::MergedChannels);
         std::vector<int> ignorar(ignoradas);
         const sock_fprog* filtro = apoyo_proceso_hijo::ARQUITECTURA_FILTRO != 0 ? &sinRed_.programa : nullptr;
@@ -244,6 +266,7 @@ protected:
     // matches the regular expression titulo (every condition must hold: --all).
     int VentanasEnPantalla(const QString& titulo = QStringLiteral(".")) {
         QProcess xdotool;
+        xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
         xdotool.start(QStringLiteral("xdotool"),
                       {"search", "--all", "--onlyvisible", "--pid", QString::number(proceso_.processId()), "--name", titulo});
         if (!xdotool.waitForFinished(ESPERA_MS)) return -1;
@@ -266,6 +289,7 @@ protected:
     // Keys pressed on the keyboard, into the window that has the focus.
     void Teclear(const QStringList& teclas) {
         QProcess xdotool;
+        xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
         xdotool.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "40"} + teclas);
         ASSERT_TRUE(xdotool.waitForFinished(ESPERA_MS));
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
@@ -274,6 +298,7 @@ protected:
     // The keyboard's focus on the program's main window (the only one on the screen).
     void EnfocarVentana() {
         QProcess xdotool;
+        xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
         xdotool.start(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
                                                   QString::number(proceso_.processId()), "--name", ".", "windowfocus",
                                                   "--sync"});
@@ -324,6 +349,8 @@ protected:
     QString carpetaReal_, programa_;
     QProcess proceso_;
     QByteArray salida_;
+    QProcess pantalla_;  // the X server of AbrirPantallaPropia
+    QString display_;    // its display (":N"); empty: the display of the whole run
     SinRed sinRed_;
     std::optional<rlim_t> limiteArchivos_;
     std::unique_ptr<apoyo_disco::DiscoPequeno> disco_;
@@ -448,6 +475,7 @@ TEST_F(ProgramaReal, GuardadoFallidoAlCerrarPorElSistemaSeDiceEnLaSalida) {
 // SIGKILL.
 TEST_F(ProgramaReal, SenalConElAvisoDeLaCasillaDeCierreEnPantallaLoTermina) {
     if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to see the windows";
+    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
     ASSERT_TRUE(HacerFallarGuardado(FallaGuardado::LimiteDeTamano));
     for (const int senal : FinDelSistema::SENALES) {
         SCOPED_TRACE(NombreSenal(senal));
@@ -476,6 +504,7 @@ TEST_F(ProgramaReal, SenalConElAvisoDeLaCasillaDeCierreEnPantallaLoTermina) {
 // close box give: the user's own colours.
 TEST_F(ProgramaReal, AjustesSinAceptarSeCancelanConLaSenal) {
     if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to use the windows";
+    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
     struct Caso {
         const char* nombre;
         QStringList teclasSelector;  // pressed in the colour picker once it is open
