@@ -168,6 +168,29 @@ protected:
         return v;
     }
 
+    // Opens the waiting window with abrir (the test's timers run in its loop), then waits for the
+    // main window to close. A window the request left open is closed by the test after RESCATE_MS,
+    // and the case fails.
+    static void AbrirYEsperarElCierre(frmMain& v, const std::function<void()>& abrir) {
+        bool rescatada = false;
+        QTimer rescate;
+        rescate.setSingleShot(true);
+        QObject::connect(&rescate, &QTimer::timeout, [&rescatada] {
+            rescatada = true;
+            while (QWidget* m = QApplication::activeModalWidget()) {
+                if (auto* d = dynamic_cast<ProgresoSinFin*>(m)) d->Detener();
+                m->hide();
+            }
+        });
+        rescate.start(RESCATE_MS);
+        abrir();
+        EXPECT_FALSE(rescatada) << "the window stayed open";
+        QElapsedTimer t;
+        t.start();
+        while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
+        EXPECT_FALSE(v.isVisible());
+    }
+
     QString LeerIni(const char* seccion, const char* clave) const {
         return modConfig::LeerINI(carpeta_.path() + "/VelmoraFotoQuintel.ini", seccion, clave, "<none>");
     }
@@ -195,20 +218,7 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConUnaVentanaAbierta) {
         pedir();
     });
     vigia.start(10);
-    bool rescatada = false;
-    QTimer::singleShot(RESCATE_MS, [&] {
-        rescatada = true;
-        while (QWidget* m = QApplication::activeModalWidget()) {
-            if (auto* d = dynamic_cast<ProgresoSinFin*>(m)) d->Detener();
-            m->hide();
-        }
-    });
-    abrir(v);
-    EXPECT_FALSE(rescatada) << "the window stayed open";
-    QElapsedTimer t;
-    t.start();
-    while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
-    EXPECT_FALSE(v.isVisible());
+    AbrirYEsperarElCierre(v, [&] { abrir(v); });
     EXPECT_TRUE(v.Cerrando);
     EXPECT_EQ(LeerIni("Observador", "Lat"), "43.25");
     EXPECT_EQ(LeerIni("Observador", "Lon"), "-2.5");
@@ -248,17 +258,7 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConAjustesSinAceptar) {
         pedir();
     });
     vigia.start(10);
-    bool rescatada = false;
-    QTimer::singleShot(RESCATE_MS, [&] {
-        rescatada = true;
-        while (QWidget* m = QApplication::activeModalWidget()) m->hide();
-    });
-    v.mnuConfigGeneral_Click();
-    EXPECT_FALSE(rescatada) << "the window stayed open";
-    QElapsedTimer t;
-    t.start();
-    while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
-    EXPECT_FALSE(v.isVisible());
+    AbrirYEsperarElCierre(v, [&] { v.mnuConfigGeneral_Click(); });
     // What the dialog's Cancel, then the close box, give: the colours of the dialog's opening.
     EXPECT_EQ(LeerIni("Colores", "CurvaSol"), "00FF00");
     EXPECT_EQ(LeerIni("Colores", "CurvaLuna"), "0000FF");

@@ -520,6 +520,8 @@ TEST_F(ProgramaReal, AjustesSinAceptarSeCancelanConLaSenal) {
             SCOPED_TRACE(std::string(caso.nombre) + ", " + NombreSenal(senal));
             ASSERT_TRUE(EscribirAjustes(RutaIni(), conColores));
             ASSERT_NO_FATAL_FAILURE(Arrancar());
+            // Its window on the screen, its start-up over.
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
             ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
             ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
             // Settings > General...: the dialog opens with the focus on OK.
