@@ -97,9 +97,9 @@ public:
     // first, so that the close need not wait for a user; it still runs only once the code they
     // held has returned. Nor does any window opened from then on wait: a save that fails says
     // why on standard error, and the program ends. A request while the close runs starts no
-    // second close. False once the window has been unloaded: nothing is left to close, but a window still on
-    // the screen (the close box's message about a failed save) is turned down, so the close box's
-    // close ends at once.
+    // second close. False once the window has been unloaded: nothing is left to close, but a
+    // window still on the screen (the close box's message about a failed save) is turned down,
+    // so that the close box's close ends at once.
     bool CerrarPorElSistema();
 
     // ---------------------------------------------------------------- public operations
