@@ -16,6 +16,7 @@
 #include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
 #include "platform/Intentar.h"
+#include "platform/RechazoModales.h"
 #include "platform/Rutas.h"
 #include "views3d/modGloboTexturas.h"
 #include "platform/Reloj.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -556,26 +556,6 @@ void frmMain::Avisar(const QString& texto, const QString& titulo) {
 
 // ---------------------------------------------------------------- exit
 
-namespace {
-
-// Closes every modal window on the screen as its close box would (Qt's own end of a session does
-// the same): a dialog is cancelled, a question answered with its Escape button (No), a progress
-// window's job stopped (the window goes once the job has returned). A message box without an
-// Escape button ignores its close box and is turned down all the same. Each modal loop returns
-// when the event loop reaches it again.
-void RechazarVentanasModales() {
-    QList<QPointer<QWidget>> modales;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isModal()) modales << w;
-    for (const QPointer<QWidget>& w : modales) {
-        if (w) w->close();
-        auto* dialogo = qobject_cast<QDialog*>(w.data());
-        if (dialogo && dialogo->isVisible()) dialogo->reject();
-    }
-}
-
-}  // namespace
-
 void frmMain::mnuSalir_Click() {
     if (Preguntar(T(QStringLiteral("msg.salir.pregunta")), T(QStringLiteral("msg.salir.titulo")),
                   QMessageBox::Yes) != QMessageBox::Yes)
@@ -597,19 +577,20 @@ void frmMain::ReanudarSalidaPendiente() {
 }
 
 bool frmMain::CerrarPorElSistema() {
+    // Also after the unload: the close box's message about a failed save may be on the screen.
+    const bool primera = rechazoModales_ == nullptr;
+    if (primera)
+        rechazoModales_ = new RechazoModales(this);
+    else
+        rechazoModales_->Ronda();
     if (descargada_) return false;
-    if (cierreSistema_) return true;
-    cierreSistema_ = true;
-    RechazarVentanasModales();
-    close();
+    if (primera) close();
     return true;
 }
 
 void frmMain::VigilarSalidaPendiente() {
     // A modal window of another part may hold the exit back without telling: look again.
     if (!salidaPendiente_) return;
-    // The code a turned-down dialog returned to may have opened another.
-    if (cierreSistema_) RechazarVentanasModales();
     if (SalidaDebeEsperar())
         QTimer::singleShot(50, this, &frmMain::VigilarSalidaPendiente);
     else
@@ -665,6 +646,7 @@ void frmMain::Form_Unload() {
     cfg.ObjetivoLon = TgtLon_;
     cfg.TieneObjetivo = false;  // the target is never kept from one run to the next
     // A file it cannot write is told to the user: this session's changes go with the program.
+    // At the system's end of the program the message goes to standard error (RechazoModales).
     modConfig::GuardarConfig(modConfig::MomentoGuardado::AlSalir);
     // The map's services (network replies, the OpenGL driver) can fail on the way out: the
     // failure is said in the log and the window closes all the same.

@@ -13,7 +13,8 @@
 // running, then closing (Cerrando) from the exit menu's Yes or any close request; the settings
 // are written in the unload. A close asked for while a full refresh or a question of the
 // window is on the stack waits until it has returned; one asked for by the system
-// (CerrarPorElSistema) first turns down the open dialogs, so that they return.
+// (CerrarPorElSistema) turns down the open dialogs, so that they return, and no window it opens
+// waits for a user.
 //
 // The window's logic that needs no widget lives beside it: InstantePrograma (the instant and
 // the offset), PanelInfo (the panel texts), DisposicionMain (the layout); the Moon disc is
@@ -57,6 +58,7 @@ class QVBoxLayout;
 class PictureBox;
 class frmCdV;
 class RatonMain;
+class RechazoModales;
 
 class frmMain : public QMainWindow, public VentanaTraducible, public ServiciosMain {
     Q_OBJECT
@@ -90,9 +92,14 @@ public:
     void mnuSalir_Click();
     // The system ends the program (logout, shutdown, the terminal closed, Ctrl+C): the close
     // box's close, without a question. Every dialog, message box and progress window is turned
-    // down (Cancel, Escape, No, a job stopped) so that the close need not wait for a user; it
-    // still runs only once the code they held has returned. A request while the close runs adds
-    // nothing. False once the window has been unloaded: nothing is left to close.
+    // down as its Cancel does (platform/RechazoModales: a dialog's reject(), so the settings
+    // dialog puts back the values of its opening; Escape or No; a job stopped), the one on top
+    // first, so that the close need not wait for a user; it still runs only once the code they
+    // held has returned. Nor does any window opened from then on wait: a save that fails says
+    // why on standard error, and the program ends. A request while the close runs starts no
+    // second close. False once the window has been unloaded: nothing is left to close, but a
+    // window still on the screen (the close box's message about a failed save) is turned down,
+    // so that the close box's close ends at once.
     bool CerrarPorElSistema();
 
     // ---------------------------------------------------------------- public operations
@@ -484,7 +491,8 @@ private:
     QSize areaMinimo_;             // the client area the minimum size was worked out for
     bool descargada_ = false;      // the unload has run
     bool salidaPendiente_ = false; // a close waits for the stack to unwind
-    bool cierreSistema_ = false;   // the system asked for the close: no window waits for a user
+    // From the system's first request to end the program: no window waits for a user.
+    RechazoModales* rechazoModales_ = nullptr;
     int preguntasAbiertas_ = 0;    // questions of this window on the stack
     FuncionPregunta pregunta_;
     FuncionAviso aviso_;

@@ -5,7 +5,8 @@
 //                               file, then close it through the close box's path.
 // SIGTERM, SIGHUP, SIGINT and the session manager's end of the session close it the same way,
 // without a question (platform/FinDelSistema.h, frmMain::CerrarPorElSistema); it then ends with
-// status 0.
+// status 0. No window waits for a user then: open dialogs are cancelled, and a message (a save
+// that failed) is written to standard error instead.
 #include "app/frmMain.h"
 #include "platform/AplicacionVelmora.h"
 #include "platform/ArchivoSeguro.h"

@@ -13,6 +13,7 @@ packages=(cmake g++ make
   locales qt6-translations-l10n)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libvips-tools)  # vipsthumbnail: the image benchmarks time it on the same files
+  packages+=(xdotool)  # the real program's windows seen and used from the keyboard in its tests
 fi
 missing=()
 for p in "${packages[@]}"; do

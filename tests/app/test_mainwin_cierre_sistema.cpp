@@ -2,7 +2,10 @@
 // waits for the user: a question, a dialog, a message box, a progress window. Each is turned down,
 // the main window closes as at its close box and the session's settings are saved. Each of these
 // cases runs in a process of its own, where the signal's handler and Qt's Quit event are the
-// program's. And a request that comes while the close saves changes nothing.
+// program's. A dialog with edits of its own is cancelled, as its Cancel button does: the settings
+// dialog's colours go back to those of its opening, also from under the colour picker. And a
+// request that comes while the close saves changes nothing.
+#include "app/frmConfig.h"
 #include "app/frmMain.h"
 #include "map/DialogoProgreso.h"
 #include "map/modHTTP.h"
@@ -17,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -80,6 +86,46 @@ const std::map<QString, std::function<void()>>& PeticionesDelSistema() {
     return peticiones;
 }
 
+// The settings dialog's edits that no OK has accepted, each made as the user makes it, and the
+// window on top when the system's request comes (the dialog, or the colour picker over it).
+struct EdicionSinAceptar {
+    std::function<void(frmConfig&)> editar;
+    bool conSelector;  // then the picker is opened over the dialog, a colour chosen in it
+};
+
+const std::map<QString, EdicionSinAceptar>& EdicionesSinAceptar() {
+    static const std::map<QString, EdicionSinAceptar> ediciones{
+        {"restaurar", {[](frmConfig& d) { d.cmdRestaurar->click(); }, false}},
+        {"color_elegido", {[](frmConfig& d) {
+             modConfig::EstablecerDialogoColor([](QWidget*, const QColor&, std::array<ColorVB, 16>&) {
+                 return std::optional<QColor>(QColor(0, 0, 255));
+             });
+             d.cmdPickSol->click();
+             modConfig::EstablecerDialogoColor({});
+         }, false}},
+        {"restaurar_y_selector", {[](frmConfig& d) { d.cmdRestaurar->click(); }, true}},
+    };
+    return ediciones;
+}
+
+// The user's own colours in the settings file: a green Sun curve and a blue Moon curve.
+const QByteArray COLORES_DEL_USUARIO = "[Colores]\nCurvaSol=00FF00\nCurvaLuna=0000FF\n";
+
+// Runs the disabled test prueba in a process of its own for each case "<name>/<request>": each name
+// of the table casos with each of the system's requests.
+template <class Tabla>
+void EjecutarConCadaPeticion(const Tabla& casos, const char* prueba) {
+    for (const auto& caso : casos) {
+        for (const auto& peticion : PeticionesDelSistema()) {
+            const QString nombre = caso.first + u'/' + peticion.first;
+            SCOPED_TRACE(nombre.toStdString());
+            QProcessEnvironment entorno;
+            entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), nombre);
+            apoyo_proceso_hijo::EjecutarEnHijo(QString::fromLatin1(prueba), entorno);
+        }
+    }
+}
+
 class CierreDelSistema : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +158,39 @@ protected:
         return *ventana_;
     }
 
+    // Started as from a desktop (a script's background job would ignore Ctrl+C); then as main()
+    // does: the signals noted first, the window told once it exists.
+    frmMain& IniciarComoElPrograma() {
+        for (const int senal : FinDelSistema::SENALES) std::signal(senal, SIG_DFL);
+        EXPECT_TRUE(FinDelSistema::AnotarSenales());
+        frmMain& v = Iniciar();
+        FinDelSistema::Atender([this] { return ventana_ && ventana_->CerrarPorElSistema(); });
+        return v;
+    }
+
+    // Opens the waiting window with abrir (the test's timers run in its loop), then waits for the
+    // main window to close. A window the request left open is closed by the test after RESCATE_MS,
+    // and the case fails.
+    static void AbrirYEsperarElCierre(frmMain& v, const std::function<void()>& abrir) {
+        bool rescatada = false;
+        QTimer rescate;
+        rescate.setSingleShot(true);
+        QObject::connect(&rescate, &QTimer::timeout, [&rescatada] {
+            rescatada = true;
+            while (QWidget* m = QApplication::activeModalWidget()) {
+                if (auto* d = dynamic_cast<ProgresoSinFin*>(m)) d->Detener();
+                m->hide();
+            }
+        });
+        rescate.start(RESCATE_MS);
+        abrir();
+        EXPECT_FALSE(rescatada) << "the window stayed open";
+        QElapsedTimer t;
+        t.start();
+        while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
+        EXPECT_FALSE(v.isVisible());
+    }
+
     QString LeerIni(const char* seccion, const char* clave) const {
         return modConfig::LeerINI(carpeta_.path() + "/VelmoraFotoQuintel.ini", seccion, clave, "<none>");
     }
@@ -130,12 +209,7 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConUnaVentanaAbierta) {
     ASSERT_EQ(caso.size(), 2);
     const auto abrir = VentanasQueEsperan().at(caso[0]);
     const auto pedir = PeticionesDelSistema().at(caso[1]);
-    // Started as from a desktop (a script's background job would ignore Ctrl+C); then as main()
-    // does: the signals noted first, the window told once it exists.
-    for (const int senal : FinDelSistema::SENALES) std::signal(senal, SIG_DFL);
-    ASSERT_TRUE(FinDelSistema::AnotarSenales());
-    frmMain& v = Iniciar();
-    FinDelSistema::Atender([this] { return ventana_ && ventana_->CerrarPorElSistema(); });
+    frmMain& v = IniciarComoElPrograma();
 
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -144,20 +218,7 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConUnaVentanaAbierta) {
         pedir();
     });
     vigia.start(10);
-    bool rescatada = false;
-    QTimer::singleShot(RESCATE_MS, [&] {
-        rescatada = true;
-        while (QWidget* m = QApplication::activeModalWidget()) {
-            if (auto* d = dynamic_cast<ProgresoSinFin*>(m)) d->Detener();
-            m->hide();
-        }
-    });
-    abrir(v);
-    EXPECT_FALSE(rescatada) << "the window stayed open";
-    QElapsedTimer t;
-    t.start();
-    while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
-    EXPECT_FALSE(v.isVisible());
+    AbrirYEsperarElCierre(v, [&] { abrir(v); });
     EXPECT_TRUE(v.Cerrando);
     EXPECT_EQ(LeerIni("Observador", "Lat"), "43.25");
     EXPECT_EQ(LeerIni("Observador", "Lon"), "-2.5");
@@ -165,16 +226,52 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConUnaVentanaAbierta) {
     EXPECT_TRUE(avisosConfig_.isEmpty()) << avisosConfig_.join('\n').toStdString();
 }
 
-TEST(CierreDelSistemaConVentanas, CadaVentanaQueEsperaSeCierraYLaSesionSeGuarda) {
-    for (const auto& ventana : VentanasQueEsperan()) {
-        for (const auto& peticion : PeticionesDelSistema()) {
-            const QString caso = ventana.first + u'/' + peticion.first;
-            SCOPED_TRACE(caso.toStdString());
-            QProcessEnvironment entorno;
-            entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), caso);
-            apoyo_proceso_hijo::EjecutarEnHijo(QStringLiteral("CierreDelSistema.DISABLED_UnaPeticionConUnaVentanaAbierta"), entorno);
-        }
+// Run in a process of its own by the test below: the case named by VELMORA_CASO_CIERRE,
+// "<edit>/<request>".
+TEST_F(CierreDelSistema, DISABLED_UnaPeticionConAjustesSinAceptar) {
+    const QStringList caso = qEnvironmentVariable("VELMORA_CASO_CIERRE").split(u'/');
+    ASSERT_EQ(caso.size(), 2);
+    const EdicionSinAceptar edicion = EdicionesSinAceptar().at(caso[0]);
+    const auto pedir = PeticionesDelSistema().at(caso[1]);
+    {
+        QFile ajustes(carpeta_.path() + "/VelmoraFotoQuintel.ini");
+        ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ajustes.write(COLORES_DEL_USUARIO), COLORES_DEL_USUARIO.size());
     }
+    frmMain& v = IniciarComoElPrograma();
+
+    // The edits once the dialog is up; the request once the window meant to be on top is.
+    bool editado = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* arriba = QApplication::activeModalWidget();
+        if (auto* dialogo = qobject_cast<frmConfig*>(arriba); dialogo && !editado) {
+            editado = true;
+            edicion.editar(*dialogo);
+            // From the dialog's own loop, as a click on its button.
+            if (edicion.conSelector) QTimer::singleShot(0, dialogo->cmdPickSol, &QPushButton::click);
+            return;
+        }
+        if (auto* selector = qobject_cast<QColorDialog*>(arriba)) selector->setCurrentColor(QColor(255, 0, 255));
+        if (!editado || (edicion.conSelector && !qobject_cast<QColorDialog*>(arriba))) return;
+        vigia.stop();
+        pedir();
+    });
+    vigia.start(10);
+    AbrirYEsperarElCierre(v, [&] { v.mnuConfigGeneral_Click(); });
+    // What the dialog's Cancel, then the close box, give: the colours of the dialog's opening.
+    EXPECT_EQ(LeerIni("Colores", "CurvaSol"), "00FF00");
+    EXPECT_EQ(LeerIni("Colores", "CurvaLuna"), "0000FF");
+    EXPECT_EQ(LeerIni("Observador", "Lat"), "43.25");
+    EXPECT_TRUE(avisosConfig_.isEmpty()) << avisosConfig_.join('\n').toStdString();
+}
+
+TEST(CierreDelSistemaConVentanas, CadaVentanaQueEsperaSeCierraYLaSesionSeGuarda) {
+    EjecutarConCadaPeticion(VentanasQueEsperan(), "CierreDelSistema.DISABLED_UnaPeticionConUnaVentanaAbierta");
+}
+
+TEST(CierreDelSistemaConVentanas, LosAjustesSinAceptarSeCancelanComoConCancelar) {
+    EjecutarConCadaPeticion(EdicionesSinAceptar(), "CierreDelSistema.DISABLED_UnaPeticionConAjustesSinAceptar");
 }
 
 // A request that arrives while the close is saving (the logout's second SIGTERM) changes nothing:

@@ -1,13 +1,20 @@
 // The real program (the executable the build makes) ended by the system: SIGTERM at logout or
 // shutdown, SIGHUP when its terminal closes, SIGINT on Ctrl+C. Each closes it as its close box
 // does: the settings file gets the session's values and the program ends with status 0, also when
-// the signal comes during start-up and when a second one comes in the middle of the save.
+// the signal comes during start-up and when a second one comes in the middle of the save. No
+// window waits for a user then: the settings dialog's edits not accepted are cancelled, a save
+// that fails says why on standard error, and a signal ends a program whose close box's save
+// failed and shows its message.
+//
+// The windows on the screen are seen and used as a user would, with xdotool (keys, the windows of
+// the program's process), on an X server of the test's own, where no other test's keys arrive.
 //
 // Each test copies the program into a temporary folder of its own (the settings file and the
 // language files are read beside the executable) and starts it there, on this run's display,
 // without network access (its tile downloads fail at once).
 #include "platform/FinDelSistema.h"
 #include "services/modConfig.h"
+#include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 
@@ -16,13 +23,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <vector>
@@ -77,6 +87,12 @@ std::optional<unsigned long long> MascaraDeEstado(qint64 pid, const char* campo)
 
 bool EnMascara(unsigned long long mascara, int senal) { return (mascara >> (senal - 1)) & 1U; }
 
+// A settings file as the user left it.
+bool EscribirAjustes(const QString& ruta, const QByteArray& bytes) {
+    QFile ajustes(ruta);
+    return ajustes.open(QIODevice::WriteOnly) && ajustes.write(bytes) == bytes.size();
+}
+
 // The user and system time the process has used, in clock ticks; nullopt once it is gone.
 std::optional<qint64> TiempoUsado(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -88,6 +104,22 @@ std::optional<qint64> TiempoUsado(qint64 pid) {
     return campos[11].toLongLong() + campos[12].toLongLong();
 }
 
+// How a save fails on the user's machine, and the reason the program gives for it (in English, the
+// language of the user's settings).
+enum class FallaGuardado { LimiteDeTamano, DiscoLleno };
+struct CasoFalla {
+    FallaGuardado falla;
+    const char* nombre;
+    const char* motivo;
+};
+constexpr CasoFalla FALLAS[] = {
+    {FallaGuardado::LimiteDeTamano, "file-size limit", "the file would exceed the largest size allowed"},
+    {FallaGuardado::DiscoLleno, "full disk", "no space left on the device"},
+};
+
+// What the message of a save that failed at the close says besides its reason.
+constexpr const char* CAMBIOS_PERDIDOS = "are lost as the program closes";
+
 class ProgramaReal : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,9 +128,7 @@ protected:
         ASSERT_TRUE(apoyo::CopiarIdiomas(carpetaReal_));
         programa_ = carpetaReal_ + QStringLiteral("/VelmoraFotoQuintel");
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAMA), programa_));
-        QFile ajustes(RutaIni());
-        ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
-        ASSERT_EQ(ajustes.write(AJUSTES_DEL_USUARIO), AJUSTES_DEL_USUARIO.size());
+        ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
     }
 
     void TearDown() override {
@@ -106,22 +136,53 @@ protected:
             proceso_.kill();
             proceso_.waitForFinished(ESPERA_MS);
         }
+        if (pantalla_.state() != QProcess::NotRunning) {
+            pantalla_.terminate();
+            pantalla_.waitForFinished(ESPERA_MS);
+        }
+    }
+
+    // A display of the program's own (an X server of this test): the keys xdotool presses there
+    // reach only this program, and no key of another test running beside this one reaches it.
+    void AbrirPantallaPropia() {
+        // The server writes its display's number once it takes connections.
+        pantalla_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(pantalla_.waitForStarted(ESPERA_MS)) << pantalla_.errorString().toStdString();
+        QByteArray numero;
+        while (!numero.contains('\n') && pantalla_.waitForReadyRead(ESPERA_MS)) numero += pantalla_.readAllStandardOutput();
+        ASSERT_TRUE(numero.contains('\n')) << "Xvfb gave no display";
+        display_ = u':' + QString::fromLatin1(numero.trimmed());
+    }
+
+    // The environment of a program started on this test's display, when it has one.
+    QProcessEnvironment EntornoConPantalla(QProcessEnvironment entorno) const {
+        if (!display_.isEmpty()) entorno.insert(QStringLiteral("DISPLAY"), display_);
+        return entorno;
     }
 
     QString RutaIni() const { return carpetaReal_ + QStringLiteral("/VelmoraFotoQuintel.ini"); }
 
     // Starts the program as from a desktop: the three signals at their default action, but those
-    // of ignoradas ignored (as nohup leaves SIGHUP), with the variables of anadidas.
-    void Arrancar(const QProcessEnvironment& anadidas = {}, std::initializer_list<int> ignoradas = {}) {
+    // of ignoradas ignored (as nohup leaves SIGHUP), with the variables of anadidas; with
+    // limiteArchivos, under that file-size limit (ulimit -f, the limit's signal set aside).
+    void Arrancar(const QProcessEnvironment& anadidas = {}, std::initializer_list<int> ignoradas = {},
+                  std::optional<rlim_t> limiteArchivos = std::nullopt) {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         for (const QString& clave : anadidas.keys()) entorno.insert(clave, anadidas.value(clave));
-        proceso_.setProcessEnvironment(entorno);
+        proceso_.setProcessEnvironment(EntornoConPantalla(entorno));
         proceso_.setProcessChannelMode(QProcess::MergedChannels);
         std::vector<int> ignorar(ignoradas);
         const sock_fprog* filtro = apoyo_proceso_hijo::ARQUITECTURA_FILTRO != 0 ? &sinRed_.programa : nullptr;
-        proceso_.setChildProcessModifier([ignorar, filtro] {
+        proceso_.setChildProcessModifier([ignorar, filtro, limiteArchivos] {
             for (const int senal : FinDelSistema::SENALES) ::signal(senal, SIG_DFL);
             for (const int senal : ignorar) ::signal(senal, SIG_IGN);
+            if (limiteArchivos) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit limite{};
+                ::getrlimit(RLIMIT_FSIZE, &limite);
+                limite.rlim_cur = std::min(*limiteArchivos, limite.rlim_max);
+                ::setrlimit(RLIMIT_FSIZE, &limite);
+            }
             sigset_t todas;
             sigemptyset(&todas);
             ::sigprocmask(SIG_SETMASK, &todas, nullptr);
@@ -201,12 +262,98 @@ protected:
     // The program has not ended (QProcess sees its end only from an event loop).
     bool Vivo() const { return MascaraDeEstado(proceso_.processId(), "SigCgt:").has_value(); }
 
-    std::string Salida() { return QString::fromLocal8Bit(proceso_.readAll()).toStdString(); }
+    // The program's windows on the screen (those of its process that are mapped) with a title that
+    // matches the regular expression titulo (every condition must hold: --all).
+    int VentanasEnPantalla(const QString& titulo = QStringLiteral(".")) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
+        xdotool.start(QStringLiteral("xdotool"),
+                      {"search", "--all", "--onlyvisible", "--pid", QString::number(proceso_.processId()), "--name", titulo});
+        if (!xdotool.waitForFinished(ESPERA_MS)) return -1;
+        int ventanas = 0;
+        for (const QByteArray& linea : xdotool.readAllStandardOutput().split('\n'))
+            if (!linea.trimmed().isEmpty()) ++ventanas;
+        return ventanas;
+    }
+
+    // Waits until the program shows that many windows with such a title (a dialog opened or gone).
+    void EsperarVentanas(int cuantas, const QString& titulo = QStringLiteral(".")) {
+        for (int i = 0; i < ESPERA_MS / 20; ++i) {
+            ASSERT_TRUE(Vivo()) << "the program ended: " << Salida();
+            if (VentanasEnPantalla(titulo) == cuantas) return;
+            QThread::msleep(20);
+        }
+        FAIL() << "the program never showed " << cuantas << " windows titled " << titulo.toStdString();
+    }
+
+    // Keys pressed on the keyboard, into the window that has the focus.
+    void Teclear(const QStringList& teclas) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
+        xdotool.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "40"} + teclas);
+        ASSERT_TRUE(xdotool.waitForFinished(ESPERA_MS));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    }
+
+    // The keyboard's focus on the program's main window (the only one on the screen).
+    void EnfocarVentana() {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
+        xdotool.start(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                                  QString::number(proceso_.processId()), "--name", ".", "windowfocus",
+                                                  "--sync"});
+        ASSERT_TRUE(xdotool.waitForFinished(ESPERA_MS));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    }
+
+    // xdotool is there to see and use the windows (tools/install-deps.sh --tests installs it).
+    static bool HayXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
+
+    // Everything the program has written so far (standard output and error).
+    std::string Salida() {
+        salida_ += proceso_.readAll();
+        return QString::fromLocal8Bit(salida_).toStdString();
+    }
+
+    // Waits until the program has written texto.
+    void EsperarSalida(const std::string& texto) {
+        for (int i = 0; i < ESPERA_MS / 20; ++i) {
+            if (Salida().find(texto) != std::string::npos) return;
+            ASSERT_TRUE(Vivo()) << "the program ended: " << Salida();
+            proceso_.waitForReadyRead(20);
+        }
+        FAIL() << "the program never wrote \"" << texto << "\": " << Salida();
+    }
+
+    // The settings file, byte for byte.
+    QByteArray Ajustes() const {
+        QFile ajustes(RutaIni());
+        return ajustes.open(QIODevice::ReadOnly) ? ajustes.readAll() : QByteArray("<none>");
+    }
+
+    // Every save of the program fails as falla says, and the user's file stays as it is. False when
+    // this machine cannot do it (a file system of its own needs root).
+    bool HacerFallarGuardado(FallaGuardado falla) {
+        if (falla == FallaGuardado::LimiteDeTamano) {
+            limiteArchivos_ = AJUSTES_DEL_USUARIO.size();
+            return true;
+        }
+        disco_ = std::make_unique<apoyo_disco::DiscoPequeno>(256 * 1024);
+        if (!disco_->Disponible()) return false;
+        // The settings file is a link to the file on that disk, which is then filled up.
+        const QString destino = disco_->Ruta() + QStringLiteral("/VelmoraFotoQuintel.ini");
+        return EscribirAjustes(destino, AJUSTES_DEL_USUARIO) && QFile::remove(RutaIni()) && QFile::link(destino, RutaIni()) && disco_->Llenar();
+    }
 
     QTemporaryDir carpeta_;
     QString carpetaReal_, programa_;
     QProcess proceso_;
+    QByteArray salida_;
+    QProcess pantalla_;  // the X server of AbrirPantallaPropia
+    QString display_;    // its display (":N"); empty: the display of the whole run
     SinRed sinRed_;
+    std::optional<rlim_t> limiteArchivos_;
+    std::unique_ptr<apoyo_disco::DiscoPequeno> disco_;
 };
 
 const char* NombreSenal(int senal) { return senal == SIGTERM ? "SIGTERM" : senal == SIGHUP ? "SIGHUP" : "SIGINT"; }
@@ -216,11 +363,7 @@ const char* NombreSenal(int senal) { return senal == SIGTERM ? "SIGTERM" : senal
 TEST_F(ProgramaReal, CadaSenalDelSistemaCierraComoLaCasillaDeCierre) {
     for (const int senal : FinDelSistema::SENALES) {
         SCOPED_TRACE(NombreSenal(senal));
-        {
-            QFile ajustes(RutaIni());
-            ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
-            ASSERT_EQ(ajustes.write(AJUSTES_DEL_USUARIO), AJUSTES_DEL_USUARIO.size());
-        }
+        ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
         ASSERT_NO_FATAL_FAILURE(Arrancar());
         ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
         ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
@@ -298,4 +441,108 @@ TEST_F(ProgramaReal, SegundaSenalDuranteElGuardadoNoLoCorta) {
     ::close(escritura);
     ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
     EsperarAjustesDeLaSesion();
+}
+
+// A save that fails while the system ends the program (a full disk, a file-size limit): no
+// message waits for a click. The reason goes to standard error, the user's file stays as it was,
+// and the program ends with status 0, for each of the signals.
+TEST_F(ProgramaReal, GuardadoFallidoAlCerrarPorElSistemaSeDiceEnLaSalida) {
+    for (const CasoFalla& caso : FALLAS) {
+        SCOPED_TRACE(caso.nombre);
+        if (!HacerFallarGuardado(caso.falla)) {
+            std::fprintf(stderr, "note: no %s on this machine (a file system of its own needs root)\n", caso.nombre);
+            continue;
+        }
+        for (const int senal : FinDelSistema::SENALES) {
+            SCOPED_TRACE(NombreSenal(senal));
+            salida_.clear();
+            ASSERT_NO_FATAL_FAILURE(Arrancar({}, {}, limiteArchivos_));
+            ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+            ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
+            ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+            const std::string salida = Salida();
+            EXPECT_NE(salida.find(caso.motivo), std::string::npos) << salida;
+            EXPECT_NE(salida.find(CAMBIOS_PERDIDOS), std::string::npos) << salida;
+            EXPECT_EQ(Ajustes(), AJUSTES_DEL_USUARIO);
+        }
+        limiteArchivos_.reset();
+    }
+}
+
+// The user closed the window with its close box, its save failed and the message says so; then
+// the logout's SIGTERM (or SIGHUP, SIGINT) comes: the message is taken away, its text goes to
+// standard error, and the program ends with status 0 at once, where before it was killed only by
+// SIGKILL.
+TEST_F(ProgramaReal, SenalConElAvisoDeLaCasillaDeCierreEnPantallaLoTermina) {
+    if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to see the windows";
+    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
+    ASSERT_TRUE(HacerFallarGuardado(FallaGuardado::LimiteDeTamano));
+    for (const int senal : FinDelSistema::SENALES) {
+        SCOPED_TRACE(NombreSenal(senal));
+        salida_.clear();
+        // The program closes itself through the close box's path once it has taken its picture.
+        QProcessEnvironment cierre;
+        cierre.insert(QStringLiteral("VELMORA_CAPTURA"), carpetaReal_ + QStringLiteral("/captura.png"));
+        ASSERT_NO_FATAL_FAILURE(Arrancar(cierre, {}, limiteArchivos_));
+        // Its picture cannot be saved under the limit either; the close follows.
+        ASSERT_NO_FATAL_FAILURE(EsperarSalida("Could not save screenshot"));
+        // The message beside the window, waiting for the user.
+        ASSERT_NO_FATAL_FAILURE(EsperarVentanas(2));
+        ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+        ASSERT_EQ(VentanasEnPantalla(), 2);
+        ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
+        ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+        const std::string salida = Salida();
+        EXPECT_NE(salida.find("the file would exceed the largest size allowed"), std::string::npos) << salida;
+        EXPECT_EQ(Ajustes(), AJUSTES_DEL_USUARIO);
+    }
+}
+
+// The settings dialog with edits no OK has accepted: the colours put back to their defaults
+// ("Restore colours"), and, in one case, the colour picker open over the dialog. Each signal
+// cancels both as their Cancel buttons do, and the settings file gets what Cancel and then the
+// close box give: the user's own colours.
+TEST_F(ProgramaReal, AjustesSinAceptarSeCancelanConLaSenal) {
+    if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to use the windows";
+    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
+    struct Caso {
+        const char* nombre;
+        QStringList teclasSelector;  // pressed in the colour picker once it is open
+        int ventanasAlFinal;         // the program's windows on the screen when the signal comes
+    };
+    const Caso casos[] = {
+        {"colour picker open", {}, 3},
+        {"colour picker cancelled", {"Escape"}, 2},
+    };
+    const QByteArray conColores = AJUSTES_DEL_USUARIO + "[Colores]\nCurvaSol=00FF00\nCurvaLuna=0000FF\n";
+    for (const Caso& caso : casos) {
+        for (const int senal : FinDelSistema::SENALES) {
+            SCOPED_TRACE(std::string(caso.nombre) + ", " + NombreSenal(senal));
+            ASSERT_TRUE(EscribirAjustes(RutaIni(), conColores));
+            ASSERT_NO_FATAL_FAILURE(Arrancar());
+            // Its window on the screen, its start-up over.
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
+            ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+            ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+            // Settings > General...: the dialog opens with the focus on OK.
+            ASSERT_NO_FATAL_FAILURE(Teclear({"alt+n", "g"}));
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Settings$")));
+            // Cancel, the Sun's and the Moon's Change..., Restore colours: pressed. Then back to the
+            // Sun's Change...: the picker opens (with the restored colour).
+            ASSERT_NO_FATAL_FAILURE(Teclear({"Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "space"}));
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(3));
+            if (!caso.teclasSelector.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(Teclear(caso.teclasSelector));
+            }
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(caso.ventanasAlFinal));
+            ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
+            ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+            const auto leer = [this](const char* seccion, const char* clave) {
+                return modConfig::LeerINI(RutaIni(), seccion, clave, "<none>").toStdString();
+            };
+            EXPECT_EQ(leer("Colores", "CurvaSol"), "00FF00");
+            EXPECT_EQ(leer("Colores", "CurvaLuna"), "0000FF");
+            EXPECT_EQ(leer("Observador", "Lat"), "43.25") << "the close's save ran";
+        }
+    }
 }
