@@ -1071,9 +1071,24 @@ void MatarEnSitioEnCadaMomento(const QTemporaryDir& dir, const QByteArray& anter
     }
 }
 
-// The settings text as an 8-bit file holds it, or as a Windows editor saves it as "Unicode".
-QByteArray EnSuCodificacion(const QByteArray& texto, bool utf16) {
-    return utf16 ? apoyo_utf16::EnUtf16(QString::fromLatin1(texto)) : texto;
+// The ways a settings file holds its text: 8-bit, as a Windows editor saves it as "Unicode"
+// (UTF-16 with its mark), and 8-bit text after a UTF-16 mark of either order (what an earlier
+// version saved of a "Unicode" file).
+struct Codificacion {
+    const char* nombre;
+    QByteArray marca;  // before 8-bit text
+    bool utf16;
+};
+const Codificacion CODIFICACIONES[] = {
+    {"an 8-bit file", {}, false},
+    {"a UTF-16 file", {}, true},
+    {"8-bit text after a little-endian UTF-16 mark", "\xFF\xFE", false},
+    {"8-bit text after a big-endian UTF-16 mark", "\xFE\xFF", false},
+};
+
+// The settings text as a file of that kind holds it.
+QByteArray EnSuCodificacion(const QByteArray& texto, const Codificacion& c) {
+    return c.utf16 ? apoyo_utf16::EnUtf16(QString::fromLatin1(texto)) : c.marca + texto;
 }
 
 const std::vector<long> LLAMADAS_ESCRITURA = {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2};
@@ -1083,14 +1098,15 @@ const std::vector<long> LLAMADAS_SINCRONIZACION = {SYS_fsync, SYS_fdatasync};
 // child ended as it writes, as it cuts the file, as it syncs it): the file holds the old text, or
 // the new one followed by filler the next load drops. A load and a save then give exactly one of
 // the two texts, never the new one followed by the old one's tail (a broken line, a section twice)
-// which every later save would keep.
+// which every later save would keep. In each kind of file (CODIFICACIONES): the filler never makes
+// 8-bit text after a UTF-16 mark read as UTF-16.
 TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                                 "\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Interfaz]\nIdioma=fr\n";
-    for (const bool utf16 : {false, true}) {
-        SCOPED_TRACE(utf16 ? "a UTF-16 file" : "an 8-bit file");
-        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, utf16), EnSuCodificacion(nuevo, utf16),
+    for (const Codificacion& c : CODIFICACIONES) {
+        SCOPED_TRACE(c.nombre);
+        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, c), EnSuCodificacion(nuevo, c),
                                   {{"as it writes", LLAMADAS_ESCRITURA, false},
                                    {"between its write and its truncation", {SYS_ftruncate}, true},
                                    {"as it syncs", LLAMADAS_SINCRONIZACION, true}},
@@ -1102,14 +1118,14 @@ TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
 // clients built on FUSE, NFSv3), killed at each system call: the growth is zero bytes, written and
 // synced before the text, so the file holds the old text (followed by zeros the reader drops) or
 // the new one, never the old head followed by the new text's tail (the language switch lost, a
-// seam inside a line that later saves keep).
+// seam inside a line that later saves keep). In each kind of file, as above.
 TEST_F(ArchivoSeguro, EnSitioQueCreceSinReservaMatadoNoDejaMezcla) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                              "\n[Interfaz]\nIdioma=fr\n";
-    for (const bool utf16 : {false, true}) {
-        SCOPED_TRACE(utf16 ? "a UTF-16 file" : "an 8-bit file");
-        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, utf16), EnSuCodificacion(nuevo, utf16),
+    for (const Codificacion& c : CODIFICACIONES) {
+        SCOPED_TRACE(c.nombre);
+        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, c), EnSuCodificacion(nuevo, c),
                                   {{"as it lengthens the file", {SYS_write, SYS_pwrite64}, false},
                                    {"as it syncs the lengthened file", LLAMADAS_SINCRONIZACION, false},
                                    {"as it writes the text", {SYS_writev, SYS_pwritev, SYS_pwritev2}, false},

@@ -568,6 +568,93 @@ TEST_F(IniEnCarpeta, UnaMarcaUtf16SinCerosNoEsUtf16) {
     EXPECT_EQ(leer(ruta()), QByteArray(antes).replace("Idioma=es", "Idioma=en"));
 }
 
+// After a UTF-16 mark the text decides the encoding, never zero filler. 8-bit text after the mark
+// (what an earlier version saved of a "Unicode" file: its first header beside the mark, unread,
+// and a second one added) that holds zero bytes anywhere, the filler a rewrite in place killed
+// part-way leaves, is read as 8-bit text, the zeros dropped and every other byte kept, the mark
+// too, and saved so; whatever the order of the mark, the line ends, the text's length (a line end
+// then falls on either byte of a 16-bit unit) and where the zeros stand. A file whose text reads
+// as UTF-16 (its section headers and line ends as 16-bit units) stays UTF-16: with filler after
+// the text, without sections (its line ends tell), the mark alone or with nothing but filler after
+// it (no text says otherwise), in either order and with either line end, saved back so.
+TEST_F(IniEnCarpeta, LaCodificacionTrasUnaMarcaUtf16LaDecideElTexto) {
+    struct Relleno {
+        const char* nombre;
+        QByteArray antes, ceros, despues;  // the text, then the zeros, then the rest of the text
+    };
+    for (const QByteArray& marca : {QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\n")}) {
+            for (const QByteArray& comentario : {QByteArray("; Krak\xC3\xB3w"), QByteArray("; Krak\xC3\xB3w!")}) {
+                const QByteArray texto = marca + "[Interfaz]" + fin + "Idioma=fr" + fin + comentario + fin +
+                                         "[Interfaz]" + fin + "Idioma=en" + fin + "[Observador]" + fin +
+                                         "Lat=43.25" + fin;
+                const qsizetype lat = texto.indexOf("43.25");
+                const Relleno rellenos[] = {
+                    {"one zero at the end", texto, QByteArray(1, '\0'), {}},
+                    {"two zeros at the end", texto, QByteArray(2, '\0'), {}},
+                    {"filler at the end", texto, QByteArray(4097, '\0'), {}},
+                    {"filler, then a section added by hand", texto, QByteArray(8, '\0'),
+                     "[Mapa]" + fin + "Transicion=2" + fin},
+                    {"zeros inside a line", texto.left(lat + 1), QByteArray(3, '\0'), texto.mid(lat + 1)},
+                };
+                for (const Relleno& r : rellenos) {
+                    SCOPED_TRACE(testing::Message() << (marca.startsWith('\xFF') ? "FF FE, " : "FE FF, ")
+                                                    << (fin.size() == 2 ? "CR LF, " : "LF, ") << texto.size()
+                                                    << " bytes, " << r.nombre);
+                    IniFile ini;
+                    ini.setBytes(r.antes + r.ceros + r.despues);
+                    EXPECT_EQ(ini.codificacion(), IniFile::Codificacion::Utf8);
+                    EXPECT_EQ(ini.bytes(), r.antes + r.despues);
+                    EXPECT_EQ(ini.value(u"Interfaz", u"Idioma"), QStringLiteral("en"));
+                    EXPECT_EQ(ini.value(u"Observador", u"Lat"), QStringLiteral("43.25"));
+                    if (!r.despues.isEmpty() && r.despues.startsWith('[')) {
+                        EXPECT_EQ(ini.value(u"Mapa", u"Transicion"), QStringLiteral("2"));
+                    }
+                }
+            }
+        }
+    }
+    // Loaded for a save and saved: 8-bit text, only the value set changed, no zero left.
+    const QByteArray antes = "\xFF\xFE[Interfaz]\r\nIdioma=fr\r\n[Interfaz]\r\nIdioma=en\r\n[Observador]\r\nLat=43.25\r\n";
+    escribir(ruta(), antes + QByteArray(300, '\0'));
+    IniFile guardado(ruta());
+    ASSERT_TRUE(guardado.load(IniFile::Lectura::ParaGuardar));
+    ASSERT_TRUE(guardado.setValue(u"Observador", u"Lat", QStringLiteral("43.5")));
+    ASSERT_TRUE(guardado.save()) << guardado.error().toStdString();
+    EXPECT_EQ(leer(ruta()), QByteArray(antes).replace("43.25", "43.5"));
+
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        qsizetype ceros;  // filler after it
+    };
+    const Caso casos[] = {
+        {"sections", QStringLiteral(u"[Interfaz]\r\nIdioma=pl\r\n; Łódź\r\n"), 0},
+        {"sections, filler after them", QStringLiteral(u"[Interfaz]\r\nIdioma=pl\r\n"), 64},
+        {"sections, LF", QStringLiteral(u"[Interfaz]\nIdioma=pl\n"), 0},
+        {"sections, LF, filler after them", QStringLiteral(u"[Interfaz]\nIdioma=pl\n"), 6},
+        {"no section", QStringLiteral(u"; mój plik\r\nk=1\r\n"), 0},
+        {"no section, LF, filler after it", QStringLiteral(u"; mój plik\nk=1\n"), 10},
+        {"the mark alone", {}, 0},
+        {"the mark and filler", {}, 8},
+    };
+    for (const bool grandeAlFinal : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(testing::Message() << (grandeAlFinal ? "big-endian, " : "little-endian, ") << c.nombre);
+            escribir(ruta(), EnUtf16(c.texto, grandeAlFinal) + QByteArray(c.ceros, '\0'));
+            IniFile ini(ruta());
+            ASSERT_TRUE(ini.load(IniFile::Lectura::ParaGuardar));
+            EXPECT_EQ(ini.codificacion(),
+                      grandeAlFinal ? IniFile::Codificacion::Utf16BE : IniFile::Codificacion::Utf16LE);
+            EXPECT_EQ(ini.bytes(), EnUtf16(c.texto, grandeAlFinal));
+            ASSERT_TRUE(ini.setValue(u"Mapa", u"Transicion", QStringLiteral("1")));
+            ASSERT_TRUE(ini.save());
+            const QString fin = c.texto.contains(u"\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            EXPECT_EQ(leer(ruta()), EnUtf16(c.texto + QStringLiteral("[Mapa]") + fin + QStringLiteral("Transicion=1") + fin, grandeAlFinal));
+        }
+    }
+}
+
 // Where no lock can be had, a save goes on at once without it: a security module that refuses
 // locks (EACCES, to fcntl's byte locks alone or to flock's too), with unnamed temporaries, named
 // ones, and rewritten in place (a read-only folder). Before, that refusal was taken for another
