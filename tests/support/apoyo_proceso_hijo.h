@@ -130,12 +130,15 @@ inline bool MorirEnLlamada(const std::vector<long>& llamadas) {
 // built on FUSE have none: an open with O_TMPFILE fails with EOPNOTSUPP, so that a save names its
 // temporary file from the start. False when the system (or this processor) has no such filter.
 inline bool SinArchivosSinNombre() {
-    // The flags are openat's third argument; their low 32 bits hold __O_TMPFILE.
+    // The flags are openat's third argument; their low 32 bits hold O_TMPFILE, which is O_DIRECTORY
+    // and a bit of its own: all of it must be there, so that a folder still opens (a save's look
+    // through its folder for leftovers, the folder's sync).
     return FiltrarLlamadas({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 1, 0),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_TMPFILE),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_TMPFILE, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
     });
