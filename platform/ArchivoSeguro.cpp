@@ -266,20 +266,50 @@ int Flock(int fd, int operacion) {
     return -1;
 }
 
-// No locks to be had here: a file system that keeps none (ENOLCK, or EINVAL from some), or a
-// security module that lets this program take none (EACCES: a confining profile without the lock
-// right refuses every lock, flock's and fcntl's alike).
+// A lock refused otherwise than with EAGAIN: no locks to be had here, unless the system reports
+// another's lock (OtroTieneCerrojo): a file system that keeps none (ENOLCK, or EINVAL from some),
+// a security module that lets this program take none (EACCES: a confining profile without the
+// lock right refuses every lock, flock's and fcntl's alike), or a share that answers a lock held
+// elsewhere with EACCES (SMB/CIFS, as fcntl allows).
 bool SinCerrojos(int error) { return error == ENOLCK || error == EINVAL || error == EACCES; }
 
+// True when the system reports a lock of another open file (another process's, or another open
+// file of this one) on the bytes of fd from inicio, largo bytes (0: to the end), that a write lock
+// there would meet: after a refusal that does not say "held elsewhere" (EACCES, ENOLCK), this
+// tells a lock another holds from no locks at all. False when none is reported, or the system
+// does not answer (a security module may refuse the question too: nothing then says another holds
+// it). errno is kept.
+bool OtroTieneCerrojo(int fd, off_t inicio, off_t largo) {
+    const int error = errno;
+    struct flock consulta {};
+    consulta.l_type = F_WRLCK;
+    consulta.l_whence = SEEK_SET;
+    consulta.l_start = inicio;
+    consulta.l_len = largo;
+#ifdef F_OFD_GETLK
+    const bool respondida = ::fcntl(fd, F_OFD_GETLK, &consulta) == 0;
+#else
+    const bool respondida = ::fcntl(fd, F_GETLK, &consulta) == 0;
+#endif
+    errno = error;
+    return respondida && consulta.l_type != F_UNLCK;
+}
+
 // True when the open file's exclusive lock was free and is now held, or the file system keeps no
-// locks (SinCerrojos: nothing to tell, the caller goes by what else it knows). False while another
-// save holds it, and on any other failure, with errno: a lock that could not be asked for is not
-// known to be free (NFS, which stands in for flock with a lock on the file's bytes, refuses an
-// exclusive one with EBADF on a descriptor not open for writing).
+// locks (SinCerrojos, and no lock of another reported on the file: nothing to tell, the caller
+// goes by what else it knows). False while another holds it (EWOULDBLOCK, also when a refusal
+// such as a share's EACCES comes with another's lock reported), and on any other failure, with
+// errno: a lock that could not be asked for is not known to be free (NFS, which stands in for
+// flock with a lock on the file's bytes, refuses an exclusive one with EBADF on a descriptor not
+// open for writing).
 bool TomarCerrojoLibre(int fd) {
     for (;;) {
         if (Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EINTR) return SinCerrojos(errno);
+        if (errno == EINTR) continue;
+        if (!SinCerrojos(errno)) return false;
+        if (!OtroTieneCerrojo(fd, 0, 0)) return true;
+        errno = EWOULDBLOCK;
+        return false;
     }
 }
 
@@ -289,8 +319,9 @@ bool TomarCerrojoLibre(int fd) {
 // the name must still be the file locked. The file is opened for writing (never created, never
 // cut), as an exclusive lock on NFS needs; one this process cannot open so (another user's,
 // private while written, or one it may only read) cannot be told from a live one and stays, as
-// does one whose lock cannot be asked for; only a file system that keeps no locks leaves the
-// answer to the process (TemporalAbandonado). A link is never followed.
+// does one whose lock cannot be asked for or is reported held by another (TomarCerrojoLibre);
+// only a refusal that says no locks here, with no other's lock reported, leaves the answer to the
+// process (TemporalAbandonado). A link is never followed.
 void QuitarSiNadieLoTiene(int dfd, const char* nombre) {
     struct stat st {};
     if (::fstatat(dfd, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
@@ -917,9 +948,15 @@ ArchivoLeido DescribirArchivoLeido(int fd) {
 
 bool TomarCerrojoDeGuardado(int fd) {
 #ifdef Q_OS_UNIX
-    // Only EAGAIN says another save holds it (Linux answers a lock held elsewhere so, never with
-    // EACCES, which is a security module's refusal: no locks here, as ENOLCK).
-    return EsperarCerrojo([fd] { return CerrojoDeGuardado(fd, F_WRLCK); });
+    // EAGAIN says another save holds it. Any other refusal (EACCES: a share that answers a lock
+    // held elsewhere so, or a security module's refusal; ENOLCK) is another save's lock only when
+    // the system reports one on that byte; else there are no locks here.
+    return EsperarCerrojo([fd] {
+        if (CerrojoDeGuardado(fd, F_WRLCK)) return true;
+        if (errno != EINTR && errno != EWOULDBLOCK && OtroTieneCerrojo(fd, BYTE_CERROJO_GUARDADO, 1))
+            errno = EWOULDBLOCK;
+        return false;
+    });
 #else
     (void)fd;
     return true;

@@ -28,11 +28,14 @@
 //   process this one does not see (gone, or in another process namespace) and whose lock is
 //   free, taken by the cleaner before the name goes. The cleaner opens it for writing (never
 //   creating nor cutting it), since NFS, which stands in for flock with a lock on the file's
-//   bytes, refuses an exclusive lock on a descriptor open only for reading; a lock that fails
-//   otherwise than for want of locks (ENOLCK, EINVAL: a file system without them; EACCES: a
-//   security module that refuses them; then the process alone decides) keeps the temporary. A temporary of a process that still runs, of another machine
-//   sharing the folder, or whose writer holds its lock, stays; so does one the cleaner cannot
-//   open for writing (another user's, private while written); a link is never followed.
+//   bytes, refuses an exclusive lock on a descriptor open only for reading. A lock refused with
+//   ENOLCK, EINVAL (a file system without locks) or EACCES (a security module that refuses them,
+//   or a share, SMB/CIFS, answering so a lock held elsewhere) is followed by the system's report
+//   of the locks on the file: another's lock reported keeps the temporary, none reported leaves
+//   it to the process alone; a lock that fails otherwise keeps the temporary. A temporary of a
+//   process that still runs, of another machine sharing the folder, or whose writer holds its
+//   lock, stays; so does one the cleaner cannot open for writing (another user's, private while
+//   written); a link is never followed.
 // A file-size limit (ulimit -f) below the file makes a write fail with EFBIG ("file too large")
 // instead of ending the program: SIGXFSZ is ignored while it has its default action.
 //
@@ -159,11 +162,14 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
 // for the save as for a rewrite in place; so does any flock of the save's own open file, which
 // therefore takes none while it holds this one but its own rewrite in place's (whose lock covers
 // this byte too, and is let go with the file). The wait is bounded as a reader's is: false, with
-// errno EWOULDBLOCK, when another save held the lock all that while. Only that answer (EAGAIN)
-// means another save: where no lock can be had (a file system that keeps none, a descriptor open
-// only for reading on NFS, a security module that refuses locks with EACCES) the save goes on
-// without it at once, guarded only by the checks of the file it read (ArchivoLeido), which leave
-// a moment between the last check and the rename.
+// errno EWOULDBLOCK, when another save held the lock all that while. EAGAIN means another save;
+// any other refusal (EACCES, with which SMB/CIFS answers a lock held elsewhere and a security
+// module refuses every lock; ENOLCK...) is followed by the system's report of the locks on that
+// byte (F_OFD_GETLK): another's lock reported is another save, waited for as for EAGAIN. Where
+// none is reported (a file system that keeps no locks, a descriptor open only for reading on NFS,
+// a security module that refuses locks, or the question too) the save goes on without it at once,
+// guarded only by the checks of the file it read (ArchivoLeido), which leave a moment between the
+// last check and the rename.
 bool TomarCerrojoDeGuardado(int fd);
 // Lets go of a reader's wait (EsperarReescrituraEnSitio) on fd, before a save takes its lock on
 // the same open file (TomarCerrojoDeGuardado).

@@ -83,6 +83,35 @@ QStringConverter::Encoding codificacionUtf16(IniFile::Codificacion c) {
     return c == IniFile::Codificacion::Utf16BE ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
 }
 
+// True when one of the lines of texto (UTF-8, or 8-bit) is a section header.
+bool tieneCabecera(const QByteArray& texto) {
+    const QList<QByteArray> lineas = texto.split('\n');
+    return std::any_of(lineas.begin(), lineas.end(), [](const QByteArray& l) { return nombreSeccion(l).has_value(); });
+}
+
+// Whether the bytes after a UTF-16 mark are UTF-16 text, decided by the text, never by zero
+// filler. An earlier version of the program wrote a "Unicode" file back as 8-bit text after its
+// mark, and a rewrite in place killed part-way leaves zero bytes after the text (or a killed
+// rewrite's filler and then lines added by hand): zeros alone never make such a file UTF-16.
+// comoUtf16 is what the units read as UTF-16 give (UTF-8, the zero units dropped: the filler
+// of a UTF-16 file). UTF-16 text has its section headers and line ends as 16-bit units:
+// - nothing after the mark: no text says otherwise, the mark stands;
+// - no zero byte: 8-bit (a 16-bit "[" or line end holds one);
+// - a section header among the lines of the units: UTF-16 ("[" and "]" as units, the "[" at the
+//   start of a line; a run of zeros makes at most one unit of a basic Latin character of 8-bit
+//   text, at one of its ends, and a header needs two);
+// - else a section header among the lines of the bytes, the zeros dropped: 8-bit;
+// - a file without sections either way: UTF-16 when every line feed of its bytes is a 16-bit
+//   line end (and so when it holds nothing but zeros: no text, the mark stands).
+bool esTextoUtf16(QByteArrayView trasMarca, const QByteArray& comoUtf16) {
+    if (trasMarca.isEmpty()) return true;
+    if (!trasMarca.contains('\0')) return false;
+    if (tieneCabecera(comoUtf16)) return true;
+    const QByteArray comoOchoBits = sinCeros(trasMarca.toByteArray());
+    if (tieneCabecera(comoOchoBits)) return false;
+    return comoUtf16.count('\n') == comoOchoBits.count('\n');
+}
+
 // Times a load for a save looks again when the path names another file once the file it opened
 // is locked (another save put its file there meanwhile).
 constexpr int MAX_REAPERTURAS_GUARDADO = 8;
@@ -198,23 +227,23 @@ void IniFile::setBytes(const QByteArray& datos) {
     codificacion_ = Codificacion::Utf8;
     if (datos.startsWith(kMarcaUtf16LE)) codificacion_ = Codificacion::Utf16LE;
     if (datos.startsWith(kMarcaUtf16BE)) codificacion_ = Codificacion::Utf16BE;
-    // UTF-16 text holds a zero byte in every character of the basic Latin letters, and a settings
-    // line has at least "[" or "=" and its line end. A mark followed by bytes without any zero is
-    // 8-bit text after it (what an earlier version of the program wrote when it saved such a file
-    // as 8-bit): read as it was then.
-    const QByteArrayView trasMarca =
-        QByteArrayView(datos).sliced(std::min<qsizetype>(datos.size(), kMarcaUtf16LE.size()));
-    if (codificacion_ != Codificacion::Utf8 && !trasMarca.isEmpty() && !trasMarca.contains('\0'))
-        codificacion_ = Codificacion::Utf8;
     if (codificacion_ == Codificacion::Utf8) {
         partirLineas(sinCeros(datos));
         return;
     }
+    const QByteArrayView trasMarca = QByteArrayView(datos).sliced(kMarcaUtf16LE.size());
     QStringDecoder utf16(codificacionUtf16(codificacion_),
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString texto = utf16(trasMarca);
     texto.remove(QChar(u'\0'));
-    partirLineas(texto.toUtf8());
+    const QByteArray comoUtf16 = texto.toUtf8();
+    if (esTextoUtf16(trasMarca, comoUtf16)) {
+        partirLineas(comoUtf16);
+        return;
+    }
+    // 8-bit text after the mark: read as it was before UTF-16 files were read, the mark kept.
+    codificacion_ = Codificacion::Utf8;
+    partirLineas(sinCeros(datos));
 }
 
 void IniFile::partirLineas(const QByteArray& bytes) {

@@ -21,10 +21,12 @@
 // Values are read as UTF-8; a line that is not valid UTF-8 (an older file in an 8-bit code
 // page) is read as Latin-1. Values are written as UTF-8. A UTF-8 byte-order mark is skipped only
 // at the start of the file. A file that begins with a UTF-16 byte-order mark (FF FE, as Windows'
-// editors save "Unicode", or FE FF) is UTF-16 text and is written back in UTF-16 with its mark.
-// Zero bytes are never text: load() and setBytes() drop them wherever they stand (what a rewrite
-// in place killed part-way leaves beside the old text or the new one), and the character U+0000
-// from UTF-16 text.
+// editors save "Unicode", or FE FF) is UTF-16 text when its text reads so (its section headers and
+// line ends as 16-bit units), and is then written back in UTF-16 with its mark; 8-bit text after
+// such a mark (as an earlier version saved a "Unicode" file) is read and written as 8-bit text,
+// the mark kept, whatever zero bytes it holds. Zero bytes are never text: load() and setBytes()
+// drop them wherever they stand (what a rewrite in place killed part-way leaves beside the old
+// text or the new one), and the character U+0000 from UTF-16 text.
 #pragma once
 
 #include "platform/ArchivoSeguro.h"
@@ -82,8 +84,8 @@ public:
     // The bytes save() would write: in the file's own encoding.
     QByteArray bytes() const;
 
-    // How the file's text is encoded: UTF-8 (or an 8-bit code page, line by line), or UTF-16
-    // after its byte-order mark.
+    // How the file's text is encoded: UTF-8 (or an 8-bit code page, line by line; also after a
+    // UTF-16 mark that 8-bit text follows), or UTF-16 after its byte-order mark.
     enum class Codificacion { Utf8, Utf16LE, Utf16BE };
     Codificacion codificacion() const { return codificacion_; }
 

@@ -82,9 +82,10 @@ enum class MomentoGuardado { DuranteLaSesion, AlSalir };
 // file holds it, and a run that changed nothing writes nothing (true). Where the file system
 // keeps locks, two copies of the program saving at once never lose a change: a save holds the
 // file it read until its own file has the name, and the other reads the file it left
-// (IniFile::Lectura::ParaGuardar); where no lock can be had (a file system without them, a
-// security module that refuses them), a change is lost only if the other copy's file takes the
-// name in the moment between this save's last look and its rename. A file another program put
+// (IniFile::Lectura::ParaGuardar), also on a share that answers a lock held elsewhere with
+// EACCES (SMB/CIFS); where no lock can be had (a file system without them, a security module
+// that refuses them), a change is lost only if the other copy's file takes the name in the moment
+// between this save's last look and its rename. A file another program put
 // there or changed while the save wrote (a slow sync) is read again and gets this run's changes
 // only. A save another copy holds longer than the wait (5 seconds) fails as one another program is
 // saving. When it cannot be written, false, and the user is told with the name of the

@@ -1071,9 +1071,24 @@ void MatarEnSitioEnCadaMomento(const QTemporaryDir& dir, const QByteArray& anter
     }
 }
 
-// The settings text as an 8-bit file holds it, or as a Windows editor saves it as "Unicode".
-QByteArray EnSuCodificacion(const QByteArray& texto, bool utf16) {
-    return utf16 ? apoyo_utf16::EnUtf16(QString::fromLatin1(texto)) : texto;
+// The ways a settings file holds its text: 8-bit, as a Windows editor saves it as "Unicode"
+// (UTF-16 with its mark), and 8-bit text after a UTF-16 mark of either order (what an earlier
+// version saved of a "Unicode" file).
+struct Codificacion {
+    const char* nombre;
+    QByteArray marca;  // before 8-bit text
+    bool utf16;
+};
+const Codificacion CODIFICACIONES[] = {
+    {"an 8-bit file", {}, false},
+    {"a UTF-16 file", {}, true},
+    {"8-bit text after a little-endian UTF-16 mark", "\xFF\xFE", false},
+    {"8-bit text after a big-endian UTF-16 mark", "\xFE\xFF", false},
+};
+
+// The settings text as a file of that kind holds it.
+QByteArray EnSuCodificacion(const QByteArray& texto, const Codificacion& c) {
+    return c.utf16 ? apoyo_utf16::EnUtf16(QString::fromLatin1(texto)) : c.marca + texto;
 }
 
 const std::vector<long> LLAMADAS_ESCRITURA = {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2};
@@ -1083,14 +1098,15 @@ const std::vector<long> LLAMADAS_SINCRONIZACION = {SYS_fsync, SYS_fdatasync};
 // child ended as it writes, as it cuts the file, as it syncs it): the file holds the old text, or
 // the new one followed by filler the next load drops. A load and a save then give exactly one of
 // the two texts, never the new one followed by the old one's tail (a broken line, a section twice)
-// which every later save would keep.
+// which every later save would keep. In each kind of file (CODIFICACIONES): the filler never makes
+// 8-bit text after a UTF-16 mark read as UTF-16.
 TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                                 "\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Interfaz]\nIdioma=fr\n";
-    for (const bool utf16 : {false, true}) {
-        SCOPED_TRACE(utf16 ? "a UTF-16 file" : "an 8-bit file");
-        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, utf16), EnSuCodificacion(nuevo, utf16),
+    for (const Codificacion& c : CODIFICACIONES) {
+        SCOPED_TRACE(c.nombre);
+        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, c), EnSuCodificacion(nuevo, c),
                                   {{"as it writes", LLAMADAS_ESCRITURA, false},
                                    {"between its write and its truncation", {SYS_ftruncate}, true},
                                    {"as it syncs", LLAMADAS_SINCRONIZACION, true}},
@@ -1102,14 +1118,14 @@ TEST_F(ArchivoSeguro, EnSitioMatadoAlAcortarNoDejaLaColaAnterior) {
 // clients built on FUSE, NFSv3), killed at each system call: the growth is zero bytes, written and
 // synced before the text, so the file holds the old text (followed by zeros the reader drops) or
 // the new one, never the old head followed by the new text's tail (the language switch lost, a
-// seam inside a line that later saves keep).
+// seam inside a line that later saves keep). In each kind of file, as above.
 TEST_F(ArchivoSeguro, EnSitioQueCreceSinReservaMatadoNoDejaMezcla) {
     const QByteArray anterior = "; mine\n[Observador]\nLat=43.25\n[Interfaz]\nIdioma=es\n";
     const QByteArray nuevo = "; mine\n[Observador]\nLat=1.5\n[Notas]\nTexto=" + QByteArray(56 * 1024, 'x') +
                              "\n[Interfaz]\nIdioma=fr\n";
-    for (const bool utf16 : {false, true}) {
-        SCOPED_TRACE(utf16 ? "a UTF-16 file" : "an 8-bit file");
-        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, utf16), EnSuCodificacion(nuevo, utf16),
+    for (const Codificacion& c : CODIFICACIONES) {
+        SCOPED_TRACE(c.nombre);
+        MatarEnSitioEnCadaMomento(dir_, EnSuCodificacion(anterior, c), EnSuCodificacion(nuevo, c),
                                   {{"as it lengthens the file", {SYS_write, SYS_pwrite64}, false},
                                    {"as it syncs the lengthened file", LLAMADAS_SINCRONIZACION, false},
                                    {"as it writes the text", {SYS_writev, SYS_pwritev, SYS_pwritev2}, false},
@@ -1241,18 +1257,28 @@ TEST(NombreHostTemporal, DosMaquinasNuncaSeConfunden) {
     EXPECT_EQ(campos.size(), parecidos.size());
 }
 
+// The exclusive lock on all of a file's bytes (fcntl, of the open file): what a share (SMB/CIFS)
+// makes of a writer's flock. True when held.
+bool CerrojoDeTodosLosBytes(int fd) {
+    struct flock todo {};
+    todo.l_type = F_WRLCK;
+    todo.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &todo) == 0;
+}
+
 // A writer in a process this one cannot see (another process namespace, a container with the same
-// host name) holding the exclusive lock on its temporary ruta, until Soltar().
+// host name) holding the exclusive lock on its temporary ruta, until Soltar(): its flock, or with
+// bytes, a lock on all its bytes as a share makes of it.
 class EscritorConCerrojo {
 public:
-    explicit EscritorConCerrojo(const QString& ruta) {
+    explicit EscritorConCerrojo(const QString& ruta, bool bytes = false) {
         int listo[2];
         if (::pipe(listo) != 0 || ::pipe(fin_) != 0) return;
         pid_ = Bifurcar([&] {
             ::close(listo[0]);
             ::close(fin_[1]);
             const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
+            if (fd < 0 || !(bytes ? CerrojoDeTodosLosBytes(fd) : ::flock(fd, LOCK_EX) == 0)) return 2;
             (void)!::write(listo[1], "w", 1);
             char c = 0;
             (void)!::read(fin_[0], &c, 1);
@@ -1389,10 +1415,45 @@ TEST_F(ArchivoSeguro, EnNfsUnTemporalQueSuEscritorTieneNoSeQuita) {
     EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
 }
 
+// On a share (SMB/CIFS) a writer's flock is a lock on all its temporary's bytes, and a lock asked
+// for while another holds one is answered EACCES: the cleaner asks the system who holds the
+// temporary, and one another holds stays, though its process is not seen. Once the writer lets it
+// go, the next save removes it; with unnamed temporaries and named ones (whose own lock is
+// answered EACCES too, no other's reported). This copy's lock calls are answered by a filter while
+// the writer really holds its lock.
+TEST_F(ArchivoSeguro, EnCifsUnTemporalQueOtroTieneNoSeQuita) {
+    const QString ruta = Ruta("ajustes.ini");
+    for (const bool sinNombre : {false, true}) {
+        SCOPED_TRACE(sinNombre ? "named temporaries" : "unnamed temporaries");
+        Escribir(ruta, "antes");
+        const QString temporal =
+            Ruta(qPrintable(NombreTemporal("ajustes.ini", ProcesoTerminado(), HostEnTemporales(), "s1")));
+        Escribir(temporal, "a save being written");
+        EscritorConCerrojo escritor(temporal, true);
+        ASSERT_TRUE(escritor.Listo()) << "the writer could not start";
+        const auto guardar = [&](QByteArrayView texto) {
+            return EnHijo([&] {
+                if (sinNombre && !apoyo_proceso_hijo::SinArchivosSinNombre()) return 77;
+                if (!apoyo_proceso_hijo::CerrojosNegados(true)) return 77;
+                return ReemplazarArchivo(ruta, {texto}, ModoReemplazo::DelUsuario) == ReemplazoArchivo::Hecho ? 0 : 1;
+            });
+        };
+        const int codigo = guardar("despues");
+        if (codigo == 77) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(codigo, 0);
+        EXPECT_TRUE(QFileInfo::exists(temporal)) << "removed under its writer";
+        EXPECT_EQ(escritor.Soltar(), 0);
+        EXPECT_EQ(guardar("otra vez"), 0);
+        EXPECT_EQ(Leer(ruta), "otra vez");
+        EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});
+    }
+}
+
 // What the lock call answers the cleaner of a leftover: only no locks to be had (a file system that
-// keeps none, ENOLCK or EINVAL; a security module that refuses them, EACCES) leaves it to the
-// process rule (removed when its process is gone, kept while it runs); any other failure keeps the
-// temporary, which cannot be told from a live writer's.
+// keeps none, ENOLCK or EINVAL; a security module that refuses them, EACCES), with no other's lock
+// on it reported, leaves it to the process rule (removed when its process is gone, kept while it
+// runs); a lock on its bytes reported (a share answers a lock held elsewhere with EACCES) keeps it,
+// as any other failure does: it cannot be told from a live writer's.
 TEST_F(ArchivoSeguro, SoloSinCerrojosDecideElProcesoDelTemporal) {
     const QString ruta = Ruta("ajustes.ini");
     Escribir(ruta, "antes");
@@ -1404,16 +1465,24 @@ TEST_F(ArchivoSeguro, SoloSinCerrojosDecideElProcesoDelTemporal) {
     struct Caso {
         int error;
         bool procesoVivo;
+        bool cerrojoAjeno;  // another holds a lock on its bytes
         bool seQuita;
     };
-    const Caso casos[] = {{ENOLCK, false, true}, {EINVAL, false, true}, {EACCES, false, true},
-                          {ENOLCK, true, false}, {EACCES, true, false}, {EBADF, false, false},
-                          {EIO, false, false},   {ENOMEM, false, false}};
+    const Caso casos[] = {{ENOLCK, false, false, true}, {EINVAL, false, false, true}, {EACCES, false, false, true},
+                          {ENOLCK, true, false, false}, {EACCES, true, false, false}, {EBADF, false, false, false},
+                          {EIO, false, false, false},   {ENOMEM, false, false, false}, {EACCES, false, true, false},
+                          {ENOLCK, false, true, false}, {EINVAL, false, true, false}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(testing::Message() << "lock error " << c.error << ", its process alive " << c.procesoVivo);
+        SCOPED_TRACE(testing::Message() << "lock error " << c.error << ", its process alive " << c.procesoVivo
+                                        << ", a lock on it " << c.cerrojoAjeno);
         const QString temporal =
             Ruta(qPrintable(NombreTemporal("ajustes.ini", c.procesoVivo ? vivo : muerto, HostEnTemporales(), "e1")));
         Escribir(temporal, "left");
+        std::optional<EscritorConCerrojo> escritor;
+        if (c.cerrojoAjeno) {
+            escritor.emplace(temporal, true);
+            ASSERT_TRUE(escritor->Listo()) << "the writer could not start";
+        }
         const ino_t inodo = Inodo(temporal);
         EstablecerCerrojo([&](int fd, int operacion) {
             struct stat st {};

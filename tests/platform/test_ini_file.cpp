@@ -441,6 +441,65 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
     EXPECT_EQ(espera.bytes(), nuevo);
 }
 
+// Another copy of the program saving ruta, in a forked child: it loads the file for its save (so
+// holds the save's lock) and, once let go, adds A/primero=1 and saves.
+class PrimerGuardado {
+public:
+    explicit PrimerGuardado(const QString& ruta) {
+        int listo[2];
+        if (::pipe(listo) != 0 || ::pipe(seguir_) != 0) return;
+        pid_ = apoyo_proceso_hijo::Bifurcar([&] {
+            IniFile ini(ruta);
+            if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+            char b = 0;
+            if (::write(listo[1], "l", 1) != 1 || ::read(seguir_[0], &b, 1) != 1) return 2;
+            ini.setValue(u"A", u"primero", QStringLiteral("1"));
+            return ini.save() ? 0 : 3;
+        });
+        ::close(listo[1]);
+        ::close(seguir_[0]);
+        char b = 0;
+        leyo_ = pid_ > 0 && ::read(listo[0], &b, 1) == 1;
+        ::close(listo[0]);
+    }
+    ~PrimerGuardado() { Terminar(); }
+    PrimerGuardado(const PrimerGuardado&) = delete;
+    PrimerGuardado& operator=(const PrimerGuardado&) = delete;
+
+    // True once it holds the file loaded for its save.
+    bool Leyo() const { return leyo_; }
+    // Lets it go on and waits for its end: 0 saved; 1 not read; 2 not let go; 3 not saved; -1
+    // when it was already let go.
+    int Terminar() {
+        if (pid_ <= 0) return -1;
+        (void)!::write(seguir_[1], "g", 1);
+        ::close(seguir_[1]);
+        const int estado = apoyo_proceso_hijo::Esperar(pid_);
+        pid_ = -1;
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    }
+
+private:
+    int seguir_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool leyo_ = false;
+};
+
+// Another copy's save of ruta stopped for good (SIGSTOP) once it holds the file loaded for its
+// save; -1 when it did not get there. The caller ends it (SIGKILL) and waits for it.
+pid_t GuardadoParado(const QString& ruta) {
+    const pid_t parado = apoyo_proceso_hijo::Bifurcar([&] {
+        IniFile ini(ruta);
+        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+        ::raise(SIGSTOP);
+        return 0;
+    });
+    int estado = 0;
+    if (::waitpid(parado, &estado, WUNTRACED) == parado && WIFSTOPPED(estado)) return parado;
+    apoyo_proceso_hijo::Esperar(parado);
+    return -1;
+}
+
 // Two programs saving the same file: the second one's read for its save waits until the first
 // one's new file has the name, and reads that file, so that the second writes into what the first
 // wrote, never over it; a plain read (start-up) does not wait for a save. A save stopped for good
@@ -448,19 +507,8 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
 TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
     const QByteArray inicial = "[A]\nk=1\n";
     escribir(ruta(), inicial);
-    int listo[2], seguir[2];
-    ASSERT_EQ(::pipe(listo), 0);
-    ASSERT_EQ(::pipe(seguir), 0);
-    const pid_t primero = apoyo_proceso_hijo::Bifurcar([&] {
-        IniFile ini(ruta());
-        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-        char b = 0;
-        if (::write(listo[1], "l", 1) != 1 || ::read(seguir[0], &b, 1) != 1) return 2;
-        ini.setValue(u"A", u"primero", QStringLiteral("1"));
-        return ini.save() ? 0 : 3;
-    });
-    char b = 0;
-    ASSERT_EQ(::read(listo[0], &b, 1), 1);
+    PrimerGuardado primero(ruta());
+    ASSERT_TRUE(primero.Leyo());
 
     IniFile arranque(ruta());
     ASSERT_TRUE(arranque.load()) << "start-up waited for a save";
@@ -473,21 +521,13 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
         return ini.save() ? leido : QByteArray("<not saved>");
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the second save is at its read by now
-    ASSERT_EQ(::write(seguir[1], "g", 1), 1);
+    EXPECT_EQ(primero.Terminar(), 0);
     EXPECT_EQ(segundo.get(), "[A]\nk=1\nprimero=1\n");
-    EXPECT_EQ(apoyo_proceso_hijo::Esperar(primero), 0);
     EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
 
-    const pid_t parado = apoyo_proceso_hijo::Bifurcar([&] {
-        IniFile ini(ruta());
-        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-        ::raise(SIGSTOP);
-        return 0;
-    });
-    // Wait until the stopped save holds the file, then try.
-    int estado = 0;
-    ASSERT_EQ(::waitpid(parado, &estado, WUNTRACED), parado);
-    ASSERT_TRUE(WIFSTOPPED(estado));
+    // Once the stopped save holds the file, try.
+    const pid_t parado = GuardadoParado(ruta());
+    ASSERT_GT(parado, 0);
     IniFile tercero(ruta());
     EXPECT_FALSE(tercero.load(IniFile::Lectura::ParaGuardar));
     EXPECT_EQ(tercero.fallo(), IniFile::Fallo::Ocupado);
@@ -495,7 +535,6 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
     ::kill(parado, SIGKILL);
     apoyo_proceso_hijo::Esperar(parado);
     EXPECT_TRUE(tercero.load(IniFile::Lectura::ParaGuardar));
-    for (int fd : {listo[0], listo[1], seguir[0], seguir[1]}) ::close(fd);
 }
 
 }  // namespace
@@ -568,20 +607,111 @@ TEST_F(IniEnCarpeta, UnaMarcaUtf16SinCerosNoEsUtf16) {
     EXPECT_EQ(leer(ruta()), QByteArray(antes).replace("Idioma=es", "Idioma=en"));
 }
 
+// After a UTF-16 mark the text decides the encoding, never zero filler. 8-bit text after the mark
+// (what an earlier version saved of a "Unicode" file: its first header beside the mark, unread,
+// and a second one added) that holds zero bytes anywhere, the filler a rewrite in place killed
+// part-way leaves, is read as 8-bit text, the zeros dropped and every other byte kept, the mark
+// too, and saved so; whatever the order of the mark, the line ends, the text's length (a line end
+// then falls on either byte of a 16-bit unit) and where the zeros stand. A file whose text reads
+// as UTF-16 (its section headers and line ends as 16-bit units) stays UTF-16: with filler after
+// the text, without sections (its line ends tell), the mark alone or with nothing but filler after
+// it (no text says otherwise), in either order and with either line end, saved back so.
+TEST_F(IniEnCarpeta, LaCodificacionTrasUnaMarcaUtf16LaDecideElTexto) {
+    struct Relleno {
+        const char* nombre;
+        QByteArray antes, ceros, despues;  // the text, then the zeros, then the rest of the text
+    };
+    for (const QByteArray& marca : {QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\n")}) {
+            for (const QByteArray& comentario : {QByteArray("; Krak\xC3\xB3w"), QByteArray("; Krak\xC3\xB3w!")}) {
+                const QByteArray texto = marca + "[Interfaz]" + fin + "Idioma=fr" + fin + comentario + fin +
+                                         "[Interfaz]" + fin + "Idioma=en" + fin + "[Observador]" + fin +
+                                         "Lat=43.25" + fin;
+                const qsizetype lat = texto.indexOf("43.25");
+                const Relleno rellenos[] = {
+                    {"one zero at the end", texto, QByteArray(1, '\0'), {}},
+                    {"two zeros at the end", texto, QByteArray(2, '\0'), {}},
+                    {"filler at the end", texto, QByteArray(4097, '\0'), {}},
+                    {"filler, then a section added by hand", texto, QByteArray(8, '\0'),
+                     "[Mapa]" + fin + "Transicion=2" + fin},
+                    {"zeros inside a line", texto.left(lat + 1), QByteArray(3, '\0'), texto.mid(lat + 1)},
+                };
+                for (const Relleno& r : rellenos) {
+                    SCOPED_TRACE(testing::Message() << (marca.startsWith('\xFF') ? "FF FE, " : "FE FF, ")
+                                                    << (fin.size() == 2 ? "CR LF, " : "LF, ") << texto.size()
+                                                    << " bytes, " << r.nombre);
+                    IniFile ini;
+                    ini.setBytes(r.antes + r.ceros + r.despues);
+                    EXPECT_EQ(ini.codificacion(), IniFile::Codificacion::Utf8);
+                    EXPECT_EQ(ini.bytes(), r.antes + r.despues);
+                    EXPECT_EQ(ini.value(u"Interfaz", u"Idioma"), QStringLiteral("en"));
+                    EXPECT_EQ(ini.value(u"Observador", u"Lat"), QStringLiteral("43.25"));
+                    if (!r.despues.isEmpty() && r.despues.startsWith('[')) {
+                        EXPECT_EQ(ini.value(u"Mapa", u"Transicion"), QStringLiteral("2"));
+                    }
+                }
+            }
+        }
+    }
+    // Loaded for a save and saved: 8-bit text, only the value set changed, no zero left.
+    const QByteArray antes = "\xFF\xFE[Interfaz]\r\nIdioma=fr\r\n[Interfaz]\r\nIdioma=en\r\n[Observador]\r\nLat=43.25\r\n";
+    escribir(ruta(), antes + QByteArray(300, '\0'));
+    IniFile guardado(ruta());
+    ASSERT_TRUE(guardado.load(IniFile::Lectura::ParaGuardar));
+    ASSERT_TRUE(guardado.setValue(u"Observador", u"Lat", QStringLiteral("43.5")));
+    ASSERT_TRUE(guardado.save()) << guardado.error().toStdString();
+    EXPECT_EQ(leer(ruta()), QByteArray(antes).replace("43.25", "43.5"));
+
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        qsizetype ceros;  // filler after it
+    };
+    const Caso casos[] = {
+        {"sections", QStringLiteral(u"[Interfaz]\r\nIdioma=pl\r\n; Łódź\r\n"), 0},
+        {"sections, filler after them", QStringLiteral(u"[Interfaz]\r\nIdioma=pl\r\n"), 64},
+        {"sections, LF", QStringLiteral(u"[Interfaz]\nIdioma=pl\n"), 0},
+        {"sections, LF, filler after them", QStringLiteral(u"[Interfaz]\nIdioma=pl\n"), 6},
+        {"no section", QStringLiteral(u"; mój plik\r\nk=1\r\n"), 0},
+        {"no section, LF, filler after it", QStringLiteral(u"; mój plik\nk=1\n"), 10},
+        {"the mark alone", {}, 0},
+        {"the mark and filler", {}, 8},
+    };
+    for (const bool grandeAlFinal : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(testing::Message() << (grandeAlFinal ? "big-endian, " : "little-endian, ") << c.nombre);
+            escribir(ruta(), EnUtf16(c.texto, grandeAlFinal) + QByteArray(c.ceros, '\0'));
+            IniFile ini(ruta());
+            ASSERT_TRUE(ini.load(IniFile::Lectura::ParaGuardar));
+            EXPECT_EQ(ini.codificacion(),
+                      grandeAlFinal ? IniFile::Codificacion::Utf16BE : IniFile::Codificacion::Utf16LE);
+            EXPECT_EQ(ini.bytes(), EnUtf16(c.texto, grandeAlFinal));
+            ASSERT_TRUE(ini.setValue(u"Mapa", u"Transicion", QStringLiteral("1")));
+            ASSERT_TRUE(ini.save());
+            const QString fin = c.texto.contains(u"\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            EXPECT_EQ(leer(ruta()), EnUtf16(c.texto + QStringLiteral("[Mapa]") + fin + QStringLiteral("Transicion=1") + fin, grandeAlFinal));
+        }
+    }
+}
+
 // Where no lock can be had, a save goes on at once without it: a security module that refuses
-// locks (EACCES, to fcntl's byte locks alone or to flock's too), with unnamed temporaries, named
-// ones, and rewritten in place (a read-only folder). Before, that refusal was taken for another
-// save's lock.
+// locks (EACCES, to fcntl's byte locks alone or to flock's too, and to the questions about locks
+// as well), a file system without them (ENOLCK), with unnamed temporaries, named ones, and
+// rewritten in place (a read-only folder). No other's lock is reported: nothing to wait for.
 TEST_F(IniEnCarpeta, UnCerrojoQueElSistemaNiegaNoDetieneElGuardado) {
     struct Caso {
         const char* nombre;
-        bool flockNegado, sinNombre, enSitio;
+        bool flockNegado;
+        int error;
+        bool consultasNegadas, sinNombre, enSitio;
     };
     const Caso casos[] = {
-        {"byte locks refused", false, false, false},
-        {"every lock refused", true, false, false},
-        {"every lock refused, named temporaries", true, true, false},
-        {"every lock refused, rewritten in place", true, false, true},
+        {"byte locks refused", false, EACCES, false, false, false},
+        {"every lock refused", true, EACCES, false, false, false},
+        {"every lock refused, named temporaries", true, EACCES, false, true, false},
+        {"every lock refused, rewritten in place", true, EACCES, false, false, true},
+        {"every lock and every question about locks refused", true, EACCES, true, false, false},
+        {"no locks on this file system", true, ENOLCK, false, true, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -592,7 +722,7 @@ TEST_F(IniEnCarpeta, UnCerrojoQueElSistemaNiegaNoDetieneElGuardado) {
             std::optional<apoyo_disco::ComoUsuarioComun> comun;
             if (c.enSitio) comun.emplace();
             if (c.sinNombre && !apoyo_proceso_hijo::SinArchivosSinNombre()) return 77;
-            if (!apoyo_proceso_hijo::CerrojosNegados(c.flockNegado)) return 77;
+            if (!apoyo_proceso_hijo::CerrojosNegados(c.flockNegado, c.error, c.consultasNegadas)) return 77;
             IniFile ini(ruta());
             if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
             ini.setValue(u"A", u"k", QStringLiteral("2"));
@@ -603,6 +733,66 @@ TEST_F(IniEnCarpeta, UnCerrojoQueElSistemaNiegaNoDetieneElGuardado) {
         EXPECT_EQ(codigo, 0) << "1: the read for the save was refused; 2: the save failed; 3: the one-key write failed";
         EXPECT_EQ(leer(ruta()), "[A]\r\nk=2\r\nj=3\r\n");
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("prueba.ini")});
+    }
+}
+
+// A share (SMB/CIFS) answers a lock another save holds with EACCES, as fcntl allows, and other
+// refusals than EAGAIN (ENOLCK) may come the same way: the system is asked who holds the byte, and
+// another's lock reported is another save, waited for as for EAGAIN. A save that holds it all
+// through the wait makes this one's read Ocupado; one that lets go while this one waits leaves its
+// file to be read: both changes are kept. This copy's lock calls are answered by a filter while
+// the other copy really holds its lock.
+TEST_F(IniEnCarpeta, UnCerrojoQueOtroGuardadoTieneSeEsperaAunqueSeNiegueSinEAGAIN) {
+    escribir(ruta(), "[A]\nk=1\n");
+    const pid_t parado = GuardadoParado(ruta());
+    ASSERT_GT(parado, 0);
+    const int ocupado = apoyo_proceso_hijo::EnHijo([&] {
+        if (!apoyo_proceso_hijo::CerrojosNegados(false)) return 77;
+        IniFile ini(ruta());
+        if (ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+        return ini.fallo() == IniFile::Fallo::Ocupado ? 0 : 2;
+    });
+    ::kill(parado, SIGKILL);
+    apoyo_proceso_hijo::Esperar(parado);
+    if (ocupado == 77) GTEST_SKIP() << "no system call filter here";
+    EXPECT_EQ(ocupado, 0) << "1: read while another save held the file; 2: failed otherwise";
+
+    struct Caso {
+        const char* nombre;
+        bool flockNegado;
+        int error;
+    };
+    const Caso casos[] = {
+        {"byte locks answered EACCES", false, EACCES},
+        {"every lock answered EACCES", true, EACCES},
+        {"byte locks answered ENOLCK", false, ENOLCK},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribir(ruta(), "[A]\nk=1\n");
+        PrimerGuardado primero(ruta());
+        ASSERT_TRUE(primero.Leyo());
+        int esperando[2];
+        ASSERT_EQ(::pipe(esperando), 0);  // only the second holds its writing end
+        const pid_t segundo = apoyo_proceso_hijo::Bifurcar([&] {
+            if (!apoyo_proceso_hijo::CerrojosNegados(c.flockNegado, c.error)) return 77;
+            if (::write(esperando[1], "e", 1) != 1) return 4;
+            IniFile ini(ruta());
+            if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+            if (!ini.value(u"A", u"primero")) return 2;
+            ini.setValue(u"A", u"segundo", QStringLiteral("1"));
+            return ini.save() ? 0 : 3;
+        });
+        ::close(esperando[1]);
+        char b = 0;
+        const bool filtrado = ::read(esperando[0], &b, 1) == 1;  // the second is at its read
+        ::close(esperando[0]);
+        EXPECT_EQ(primero.Terminar(), 0) << "the first save failed";
+        const int codigoSegundo = apoyo_proceso_hijo::Esperar(segundo);
+        if (!filtrado) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(WEXITSTATUS(codigoSegundo), 0)
+            << "1: not read; 2: read before the first save had its file there; 3: not saved";
+        EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
     }
 }
 

@@ -1286,6 +1286,42 @@ TEST_F(Config, AUnicodeSettingsFileStaysUnicode) {
     }
 }
 
+// A settings file an earlier version wrote back from a "Unicode" one: 8-bit text after the UTF-16
+// mark (its first section beside the mark, unread, and the program's sections added after it),
+// with the zero bytes a killed rewrite in place left after the text or inside it. Start-up reads
+// the user's values (Lat=43.25, Idioma=en, their own tile server kept), never the defaults, and a
+// save writes 8-bit text: the zeros gone, the mark and every other byte kept, only the value
+// changed, never UTF-16; for either order of the mark.
+TEST_F(Config, EightBitTextAfterAUnicodeMarkStaysEightBitWhateverZerosItHolds) {
+    const QByteArray cabeza = "[Interfaz]\r\nIdioma=fr\r\n"
+                              "[Servidores]\r\nTeselas=https://teselas.example/{z}/{x}/{y}.png\r\n"
+                              "[Colores]\r\nCurvaSol=00FF00\r\nCurvaLuna=EBEBDC\r\n"
+                              "[Observador]\r\nTiene=1\r\nLat=43.25\r\nLon=-2.93\r\n"
+                              "[Objetivo]\r\nTiene=0\r\n"
+                              "[Mapa]\r\nTransicion=2\r\n"
+                              "[Interfaz]\r\nInfoConsejos=1\r\nIdioma=";
+    const QByteArray antes = cabeza + "en\r\n";
+    const qsizetype lat = antes.indexOf("43.25");
+    for (const QByteArray& marca : {QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        const std::pair<const char*, QByteArray> archivos[] = {
+            {"one zero at the end", marca + antes + QByteArray(1, '\0')},
+            {"filler at the end", marca + antes + QByteArray(297, '\0')},
+            {"zeros inside a line", marca + antes.left(lat + 2) + QByteArray(2, '\0') + antes.mid(lat + 2)},
+        };
+        for (const auto& [nombre, archivo] : archivos) {
+            SCOPED_TRACE(testing::Message() << (marca.startsWith('\xFF') ? "FF FE, " : "FE FF, ") << nombre);
+            Cargar(archivo);
+            EXPECT_EQ(Configuracion.ColorCurvaSol, ColorRGB(0, 255, 0));
+            EXPECT_DOUBLE_EQ(Configuracion.ObservadorLat, 43.25);
+            EXPECT_EQ(Configuracion.Transicion, 2);
+            EXPECT_EQ(Configuracion.Idioma, "en");
+            Configuracion.Idioma = QStringLiteral("fr");
+            ASSERT_TRUE(GuardarConfig()) << avisos_.join(u'\n').toStdString();
+            EXPECT_EQ(LeerArchivo(), marca + cabeza + "fr\r\n");
+        }
+    }
+}
+
 // ---- read rules -----------------------------------------------------------------------
 
 struct CasoLectura {

@@ -130,35 +130,47 @@ inline bool MorirEnLlamada(const std::vector<long>& llamadas) {
 // built on FUSE have none: an open with O_TMPFILE fails with EOPNOTSUPP, so that a save names its
 // temporary file from the start. False when the system (or this processor) has no such filter.
 inline bool SinArchivosSinNombre() {
-    // The flags are openat's third argument; their low 32 bits hold __O_TMPFILE.
+    // The flags are openat's third argument; their low 32 bits hold O_TMPFILE, which is O_DIRECTORY
+    // and a bit of its own: all of it must be there, so that a folder still opens (a save's look
+    // through its folder for leftovers, the folder's sync).
     return FiltrarLlamadas({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 1, 0),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_TMPFILE),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_TMPFILE, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
     });
 }
 
-// In a child: from now on a security module refuses this process every lock on a file's bytes
-// (fcntl's, taken or let go: EACCES), as a confining profile without the lock right does; with
-// flock too, every flock as well. False when the system (or this processor) has no such filter.
-inline bool CerrojosNegados(bool flock) {
-    const __u32 negado = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
-    return FiltrarLlamadas({
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 7),
+// In a child: from now on every lock on a file's bytes this process asks for (fcntl's, taken or
+// let go) is refused with error: EACCES as a security module refuses it (a confining profile
+// without the lock right), or as a share (SMB/CIFS) answers a lock another holds; with flock,
+// every flock as well; with consultas, the questions about locks (F_GETLK, F_OFD_GETLK) too, as a
+// security module that checks them refuses them. False when the system (or this processor) has
+// no such filter.
+inline bool CerrojosNegados(bool flock, int error = EACCES, bool consultas = false) {
+    const __u32 negado = SECCOMP_RET_ERRNO | (static_cast<__u32>(error) & SECCOMP_RET_DATA);
+    std::vector<__u32> ordenes = {F_SETLK, F_SETLKW, F_OFD_SETLK, F_OFD_SETLKW};
+    if (consultas) ordenes.insert(ordenes.end(), {F_GETLK, F_OFD_GETLK});
+    const auto n = static_cast<__u8>(ordenes.size());
+    // fcntl: its command (the second argument) decides; any other call goes on to flock.
+    std::vector<sock_filter> reglas = {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, static_cast<__u8>(n + 3)),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETLK, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETLKW, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 1, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLKW, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, negado),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, flock ? negado : SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    });
+    };
+    for (__u8 i = 0; i < n; ++i)
+        reglas.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ordenes[i], static_cast<__u8>(n - 1 - i),
+                                  static_cast<__u8>(i + 1 == n ? 1 : 0)));
+    reglas.insert(reglas.end(), {
+                                    BPF_STMT(BPF_RET | BPF_K, negado),
+                                    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+                                    BPF_STMT(BPF_RET | BPF_K, flock ? negado : SECCOMP_RET_ALLOW),
+                                    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                                });
+    return FiltrarLlamadas(reglas);
 }
 
 }  // namespace apoyo_proceso_hijo
