@@ -19,8 +19,8 @@
 //
 // Life of the horizon profile: none at start -> CalcularHorizonte loads it from its file
 // "h_<lat>_<lon>.dat" in the cache folder "horizonte", or computes it (720 azimuths, 666
-// samples each, up to 50 km) from the zone's tiles, which it fetches first, and writes the file
-// when every tile of the zone was good -> it stays loaded, for one position, until the next
+// samples each, up to 50 km) from the zone's tiles, which it fetches first, only when every tile
+// of the zone was had, and writes the file -> it stays loaded, for one position, until the next
 // CalcularHorizonte; HorizonteVigente tells whether it belongs to a position. The engine's rise
 // and set scan reads it through AlturaHorizonte (the hook is set when a profile is loaded).
 #pragma once
@@ -222,11 +222,14 @@ void EstablecerPerfil(double lat, double lon, const std::array<double, AZIMUTS_H
 // Unloads the profile (tests).
 void OlvidarPerfil();
 
-// Loads the profile of the position from its file or computes it. False, the loaded profile
-// unchanged, for a position where the real horizon is not allowed or when the computation
-// fails. Tiles in fallidosPrevios (failed earlier in the same job) are not fetched again and
-// count as missing; the file is written only when no tile of the zone is missing or corrupt.
-bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios = nullptr);
+// Loads the profile of the position from its file or computes it from the zone's tiles, and
+// writes its file. False, the loaded profile unchanged and no file written, for a position where
+// the real horizon is not allowed, when the computation fails, or when a tile of the zone could
+// not be had (downloaded or decoded): then *tilesFaltan, when given, receives how many (else 0).
+// Tiles in fallidosPrevios (failed earlier in the same job) are not fetched again and count as
+// missing.
+bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios = nullptr,
+                       std::int32_t* tilesFaltan = nullptr);
 
 // ---- profile file ---------------------------------------------------------------------
 
