@@ -236,7 +236,9 @@ public:
     // degrees of latitude, with a status text); in every case the panel is refreshed.
     void chkHorizonteReal_Click();
     // Makes sure the horizon profile of the observer is loaded: from its file, else downloading
-    // the terrain with the progress window frmDEMProgreso and computing it.
+    // the terrain with the progress window frmDEMProgreso and computing it. A download stopped by
+    // hand, or terrain tiles that could not all be had, leave no profile: the status line says
+    // which (until a profile is had), and the box is cleared.
     void PrepararHorizonteDEM();
     // Switches the light-pollution layer (forgetting the tiles that failed) and repaints.
     void chkCapaLP_Click();
@@ -485,6 +487,7 @@ private:
     bool TieneObs_ = false;
     double TgtLat_ = 0, TgtLon_ = 0;
     bool TieneTgt_ = false;
+    QString avisoHorizonte_;       // the status text of the last real horizon refused, until one is had
 
     bool cargando_ = false;        // inside Form_Load
     bool mostrada_ = false;        // the window has been shown: full refreshes may run

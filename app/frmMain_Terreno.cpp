@@ -49,24 +49,36 @@ void frmMain::chkHorizonteReal_Click() {
 void frmMain::PrepararHorizonteDEM() {
     // The profile is read from its file or built from elevation tiles fetched from the network: a
     // failure is said in the log and the panel is refreshed all the same, with whatever profile is
-    // loaded.
-    Intentar("frmMain::PrepararHorizonteDEM", [this] {
+    // loaded. A zone whose tiles could not all be had gives no profile: the box is cleared and the
+    // status line says why, so that the next tick asks again.
+    std::int32_t faltan = 0;
+    bool detenido = false;
+    Intentar("frmMain::PrepararHorizonteDEM", [this, &faltan, &detenido] {
         if (modDEM::HorizonteVigente(obsLat_, obsLon_)) return;
         if (modDEM::ExisteArchivoHorizonte(obsLat_, obsLon_)) {
             // A file that turns out invalid is replaced here, the tiles fetched without the window.
             const CursorEspera espera;
-            modDEM::CalcularHorizonte(obsLat_, obsLon_, modDEM::ALTURA_OJO_M);
+            modDEM::CalcularHorizonte(obsLat_, obsLon_, modDEM::ALTURA_OJO_M, nullptr, &faltan);
             return;
         }
         frmDEMProgreso dlg(this);
         dlg.LatObs = obsLat_;
         dlg.LonObs = obsLon_;
         EjecutarModal(dlg);
-        if (dlg.Detenido() && !Cerrando && chkHorizonteReal) {
-            statusBar()->showMessage(modI18n::T(QStringLiteral("main.status.horizonte_detenido")));
-            chkHorizonteReal->setChecked(false);  // its handler refreshes the panel
-        }
+        detenido = dlg.Detenido();
+        faltan = dlg.TilesFaltan();
     });
+    if (Cerrando || !chkHorizonteReal) return;
+    if (!detenido && faltan == 0) {
+        // The refusal of an earlier tick no longer holds.
+        if (!avisoHorizonte_.isEmpty() && statusBar()->currentMessage() == avisoHorizonte_) statusBar()->clearMessage();
+        avisoHorizonte_.clear();
+        return;
+    }
+    avisoHorizonte_ = detenido ? modI18n::T(QStringLiteral("main.status.horizonte_detenido"))
+                               : modI18n::TF(QStringLiteral("main.status.horizonte_incompleto"), faltan);
+    statusBar()->showMessage(avisoHorizonte_);
+    chkHorizonteReal->setChecked(false);  // its handler refreshes the panel
 }
 
 // ---- light-pollution layer ------------------------------------------------------------

@@ -12,6 +12,7 @@ void frmDEMProgreso::DescargarHorizonteReal() {
     repaint();
     if (!modDEM::HorizontePermitido(LatObs, LonObs)) return;
     fallidos_.clear();
+    tilesFaltan_ = 0;
     modDEM::DescargarTilesDEMZona(
         LatObs, LonObs, modDEM::RADIO_HORIZONTE_M, &fallidos_,
         [this](std::int32_t k, std::int32_t n) {
@@ -22,5 +23,5 @@ void frmDEMProgreso::DescargarHorizonteReal() {
     if (Detenido() || modHTTP::DescargasDetenidas()) return;
     Avanzar(QStringLiteral("Calculando el perfil del horizonte..."), 1.0);
     const CursorEspera espera;
-    modDEM::CalcularHorizonte(LatObs, LonObs, modDEM::ALTURA_OJO_M, &fallidos_);
+    modDEM::CalcularHorizonte(LatObs, LonObs, modDEM::ALTURA_OJO_M, &fallidos_, &tilesFaltan_);
 }

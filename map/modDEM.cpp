@@ -3,6 +3,7 @@
 #include "map/modDEM.h"
 
 #include "services/modGDIPlus.h"
+#include "map/modDescargas.h"
 #include "map/modHTTP.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace modDEM {
 namespace {
@@ -24,6 +26,12 @@ std::vector<TileDEM> gTiles;
 std::int32_t gNumTiles = 0;
 std::int32_t gUltimo = -1;
 std::unordered_map<std::int64_t, std::int32_t> gIndice;
+
+// The builds' hold on the tiles: how many live reservations name each tile, and the number of
+// the last reservation that named each entry (entries made outside any take the latest number).
+std::unordered_map<std::int64_t, std::int32_t> gReservas;
+std::unordered_map<std::int64_t, std::uint64_t> gUso;
+std::uint64_t gUltimaReserva = 0;
 
 constexpr std::int32_t ANCHO_MUNDO_PX = 1048576;
 
@@ -46,7 +54,48 @@ std::int32_t NuevaEntrada(std::int32_t tx, std::int32_t ty) {
     const std::int32_t i = gNumTiles++;
     gTiles[i] = TileDEM{tx, ty, false, {}};
     gIndice[Clave(tx, ty)] = i;
+    gUso[Clave(tx, ty)] = gUltimaReserva;
     return i;
+}
+
+bool Reservado(std::int64_t clave) {
+    return gReservas.count(clave) != 0;
+}
+
+// Drops the entries for which soltar(entry) is true, keeping the others in their order.
+template <class F>
+void QuitarEntradas(F&& soltar) {
+    std::int32_t quedan = 0;
+    for (std::int32_t i = 0; i < gNumTiles; ++i) {
+        const std::int64_t clave = Clave(gTiles[i].Tx, gTiles[i].Ty);
+        if (soltar(gTiles[i])) {
+            gIndice.erase(clave);
+            gUso.erase(clave);
+            continue;
+        }
+        if (quedan != i) gTiles[quedan] = std::move(gTiles[i]);
+        gIndice[clave] = quedan++;
+    }
+    for (std::int32_t i = quedan; i < gNumTiles; ++i) gTiles[i] = TileDEM{};
+    gNumTiles = quedan;
+    gUltimo = -1;
+}
+
+// Room for a new reservation: the entries no build holds are dropped, the least recently
+// reserved first, until they are at most MAX_TILES_DEM_MEMORIA less the tiles held.
+void AjustarMemoria() {
+    const auto libres = static_cast<std::size_t>(std::max<std::int64_t>(
+        0, std::int64_t{MAX_TILES_DEM_MEMORIA} - static_cast<std::int64_t>(gReservas.size())));
+    std::vector<std::pair<std::uint64_t, std::int64_t>> sueltas;  // (reservation number, tile)
+    for (std::int32_t i = 0; i < gNumTiles; ++i) {
+        const std::int64_t clave = Clave(gTiles[i].Tx, gTiles[i].Ty);
+        if (!Reservado(clave)) sueltas.emplace_back(gUso[clave], clave);
+    }
+    if (sueltas.size() <= libres) return;
+    std::sort(sueltas.begin(), sueltas.end());
+    std::unordered_set<std::int64_t> fuera;
+    for (std::size_t k = 0; k < sueltas.size() - libres; ++k) fuera.insert(sueltas[k].second);
+    QuitarEntradas([&fuera](const TileDEM& t) { return fuera.count(Clave(t.Tx, t.Ty)) != 0; });
 }
 
 // Decodes the cached file of a tile into entry i. A file that is there but is not a 256 x 256
@@ -354,8 +403,15 @@ double AlturaSiCargada(double lat, double lon) {
 }
 
 void LiberarTilesDEM() {
+    if (!gReservas.empty()) {
+        // A build still running keeps its tiles.
+        QuitarEntradas([](const TileDEM& t) { return !Reservado(Clave(t.Tx, t.Ty)); });
+        return;
+    }
     std::vector<TileDEM>().swap(gTiles);
     gIndice.clear();
+    gUso.clear();
+    gUltimaReserva = 0;
     gNumTiles = 0;
     gUltimo = -1;
 }
@@ -424,6 +480,61 @@ std::int32_t ListaTilesDEMZona(double lat, double lon, double radioM, std::vecto
     return static_cast<std::int32_t>(txs.size());
 }
 
+// ---- the tiles of a build ---------------------------------------------------------------
+
+ReservaZonaDEM::~ReservaZonaDEM() {
+    Soltar();
+}
+
+void ReservaZonaDEM::Reservar(double lat, double lon, double radioM) {
+    Soltar();
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    ++gUltimaReserva;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int64_t clave = Clave(txs[k], tys[k]);
+        claves_.push_back(clave);
+        ++gReservas[clave];
+        if (gIndice.count(clave) != 0) gUso[clave] = gUltimaReserva;
+    }
+    AjustarMemoria();
+}
+
+void ReservaZonaDEM::Soltar() {
+    for (const std::int64_t clave : claves_) {
+        const auto it = gReservas.find(clave);
+        if (it != gReservas.end() && --it->second <= 0) gReservas.erase(it);
+    }
+    claves_.clear();
+}
+
+std::int32_t DecodificarZonaDEM(double lat, double lon, double radioM) {
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    std::int32_t faltan = 0;
+    for (std::int32_t k = 0; k < n; ++k)
+        if (!DecodificarTileDEMDeDisco(txs[k], tys[k])) ++faltan;
+    return faltan;
+}
+
+ConjuntoTiles TilesFallidosRecientes(double lat, double lon, double radioM) {
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    ConjuntoTiles recientes;
+    for (std::int32_t k = 0; k < n; ++k)
+        if (!modHTTP::TileDEMEnCache(ZOOM_DEM, txs[k], tys[k]) &&
+            modDescargas::TileFallidoReciente(modHTTP::RutaTileDEM(ZOOM_DEM, txs[k], tys[k])))
+            recientes.insert({txs[k], tys[k]});
+    return recientes;
+}
+
+std::int32_t PrepararZonaDEM(double lat, double lon, double radioM, ReservaZonaDEM& reserva) {
+    reserva.Reservar(lat, lon, radioM);
+    ConjuntoTiles fallidos = TilesFallidosRecientes(lat, lon, radioM);
+    DescargarTilesDEMZona(lat, lon, radioM, &fallidos);
+    return DecodificarZonaDEM(lat, lon, radioM);
+}
+
 bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& fallidos) {
     if (fallidos.count({tx, ty}) != 0) return false;
     if (modHTTP::ObtenerTileDEM(ZOOM_DEM, tx, ty)) return true;
@@ -454,9 +565,13 @@ std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, Conjun
         modHTTP::Fuente::Dem, ZOOM_DEM, lote, detener, [&](std::int32_t) {
             if (progreso) progreso(++hechos, n);
         });
+    // A tile refused or unanswered waits as a failed map tile does before it is asked for again
+    // (by a build that keeps that wait); one a stop left unasked is not a failure.
+    const bool detenida = (detener != nullptr && *detener) || modHTTP::DescargasDetenidas() || !modHTTP::SesionAbierta();
     for (std::size_t k = 0; k < lote.size(); ++k) {
         if (bien[k]) continue;
         memoria.insert({lote[k].x, lote[k].y});
+        if (!detenida) modDescargas::AnotarFallo(modHTTP::RutaTileDEM(ZOOM_DEM, lote[k].x, lote[k].y));
         ++faltan;
     }
     return faltan;

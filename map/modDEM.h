@@ -5,16 +5,22 @@
 // pixels a side; pixel (px, py) lies in tile (px div 256, py div 256). A Terrarium pixel with
 // bytes R, G, B stands for R x 256 + G + B / 256 - 32768 metres.
 //
-// Life of a terrain tile: asked for (a height in it, or the zone of a horizon) -> an entry in the
-// list -> its file fetched into the disk cache (modHTTP, blocking) unless the caller only reads
+// Life of a terrain tile: asked for (a height in it, or the zone of a build: a horizon or the 3D
+// view's terrain) -> an entry in the list -> its file fetched into the disk cache (a zone six at
+// a time while the event loop runs; a single height's tile blocking) unless the caller only reads
 // the disk -> decoded into 256 x 256 heights (Cargado) or left empty when it cannot be, counting
-// as 0 m and not tried again -> forgotten by LiberarTilesDEM at the end of a horizon
-// computation. The list is module state, used by the horizon and by the 3D view.
+// as 0 m and not tried again by single heights -> tried again, from the disk, by the next build
+// whose zone holds it; a download that failed is not asked for again by the 3D view's builds
+// before the wait of a failed map tile (modDescargas::ESPERA_FALLIDO_MS) -> forgotten by
+// LiberarTilesDEM at the end of a horizon computation, or dropped, least recently reserved
+// first, when a new build needs room beyond MAX_TILES_DEM_MEMORIA; a build's own tiles are held
+// (ReservaZonaDEM) until it ends. The list is module state, used by the horizon and by the 3D
+// view.
 //
 // Life of the horizon profile: none at start -> CalcularHorizonte loads it from its file
 // "h_<lat>_<lon>.dat" in the cache folder "horizonte", or computes it (720 azimuths, 666
-// samples each, up to 50 km) from the zone's tiles, which it fetches first, and writes the file
-// when every tile of the zone was good -> it stays loaded, for one position, until the next
+// samples each, up to 50 km) from the zone's tiles, which it fetches first, only when every tile
+// of the zone was had, and writes the file -> it stays loaded, for one position, until the next
 // CalcularHorizonte; HorizonteVigente tells whether it belongs to a position. The engine's rise
 // and set scan reads it through AlturaHorizonte (the hook is set when a profile is loaded).
 #pragma once
@@ -45,6 +51,9 @@ inline constexpr double METROS_POR_GRADO = 111320.0;           // metres per deg
 inline constexpr double MARGEN_ZONA_M = 10000.0;               // zone circle beyond the radius, m
 inline constexpr double RADIO_HORIZONTE_M = 50000.0;           // zone and reach of the horizon, m
 inline constexpr double RADIO_VISTA3D_M = 22300.0;             // zone of the 3D horizon view, m
+// Decoded tiles kept (256 KiB each) besides those the running builds hold: a new build drops the
+// least recently reserved beyond it; a build's own zone is never cut, whatever its size.
+inline constexpr std::int32_t MAX_TILES_DEM_MEMORIA = 128;
 
 inline constexpr int AZIMUTS_HORIZONTE = 720;                  // one every 0.5 degree
 inline constexpr double ALTURA_OJO_M = 1.6;                    // eye above the ground, m
@@ -143,11 +152,47 @@ bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& f
 // Makes sure the zone's tiles are in the disk cache, fetching up to six at once, skipping the
 // tiles already in fallidos (when given) and adding the new failures to it; progreso(k, n) runs
 // after each tile, k counting the tiles done. When *detener turns true the fetch stops at once
-// and every tile not fetched counts as failed. Returns how many tiles of the zone could not be
-// obtained. Nothing is decoded.
+// and every tile not fetched counts as failed. A tile refused or unanswered is remembered as a
+// failed map tile is (modDescargas::AnotarFallo), unless the fetch was stopped. Returns how many
+// tiles of the zone could not be obtained. Nothing is decoded.
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos = nullptr,
                                    const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {},
                                    const std::atomic<bool>* detener = nullptr);
+
+// ---- the tiles of a build ---------------------------------------------------------------
+
+// The tiles of a zone held in memory for one build (the 3D view's terrain, a horizon): while it
+// lives, neither a new build's room nor LiberarTilesDEM drops them. Several may live at once
+// (a horizon computed while a 3D view waits for its tiles).
+class ReservaZonaDEM {
+public:
+    ReservaZonaDEM() = default;
+    ~ReservaZonaDEM();
+    ReservaZonaDEM(const ReservaZonaDEM&) = delete;
+    ReservaZonaDEM& operator=(const ReservaZonaDEM&) = delete;
+
+    // Holds the zone's tiles (letting go of those held before) and makes room for them: the
+    // entries no build holds are dropped, the least recently reserved first, until at most
+    // MAX_TILES_DEM_MEMORIA less the tiles held remain.
+    void Reservar(double lat, double lon, double radioM);
+    void Soltar();
+
+private:
+    std::vector<std::int64_t> claves_;
+};
+
+// Decodes every tile of the zone from the disk cache (again for an entry not decoded before);
+// never downloads. Returns how many could not be had.
+std::int32_t DecodificarZonaDEM(double lat, double lon, double radioM);
+
+// The zone's tiles not in the disk cache whose download failed less than the wait of a failed
+// map tile ago (modDescargas::TileFallidoReciente).
+ConjuntoTiles TilesFallidosRecientes(double lat, double lon, double radioM);
+
+// The zone of a build that keeps the wait of a failed tile (the 3D view): held by reserva,
+// fetched into the disk cache but for the tiles failed lately, then decoded. Returns how many
+// of its tiles are not in memory; the heights are then read with AlturaEnMemoria.
+std::int32_t PrepararZonaDEM(double lat, double lon, double radioM, ReservaZonaDEM& reserva);
 
 // ---- horizon profile ------------------------------------------------------------------
 
@@ -177,11 +222,14 @@ void EstablecerPerfil(double lat, double lon, const std::array<double, AZIMUTS_H
 // Unloads the profile (tests).
 void OlvidarPerfil();
 
-// Loads the profile of the position from its file or computes it. False, the loaded profile
-// unchanged, for a position where the real horizon is not allowed or when the computation
-// fails. Tiles in fallidosPrevios (failed earlier in the same job) are not fetched again and
-// count as missing; the file is written only when no tile of the zone is missing or corrupt.
-bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios = nullptr);
+// Loads the profile of the position from its file or computes it from the zone's tiles, and
+// writes its file. False, the loaded profile unchanged and no file written, for a position where
+// the real horizon is not allowed, when the computation fails, or when a tile of the zone could
+// not be had (downloaded or decoded): then *tilesFaltan, when given, receives how many (else 0).
+// Tiles in fallidosPrevios (failed earlier in the same job) are not fetched again and count as
+// missing.
+bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios = nullptr,
+                       std::int32_t* tilesFaltan = nullptr);
 
 // ---- profile file ---------------------------------------------------------------------
 

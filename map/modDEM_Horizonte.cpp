@@ -157,28 +157,39 @@ void OlvidarPerfil() {
     gPerfil = PerfilHorizonte{};
 }
 
-bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios) {
+bool CalcularHorizonte(double lat, double lon, double alturaOjoM, const ConjuntoTiles* fallidosPrevios,
+                       std::int32_t* tilesFaltan) {
+    if (tilesFaltan) *tilesFaltan = 0;
     if (!HorizontePermitido(lat, lon) || !std::isfinite(alturaOjoM)) return false;
     if (CargarHorizonteArchivo(lat, lon, alturaOjoM)) return true;
+    ReservaZonaDEM reserva;
+    // At the end the zone's tiles go, and any other no running build holds.
+    const auto liberar = [&reserva] {
+        reserva.Soltar();
+        LiberarTilesDEM();
+    };
     try {
         // The zone first (the tiles that failed earlier in this job are not asked for again),
         // then its tiles decoded from the disk; the sampling never downloads.
+        reserva.Reservar(lat, lon, RADIO_HORIZONTE_M);
         ConjuntoTiles fallidos = fallidosPrevios ? *fallidosPrevios : ConjuntoTiles{};
-        const std::int32_t faltan = DescargarTilesDEMZona(lat, lon, RADIO_HORIZONTE_M, &fallidos);
-        std::vector<std::int32_t> txs, tys;
-        const std::int32_t n = ListaTilesDEMZona(lat, lon, RADIO_HORIZONTE_M, txs, tys);
-        std::int32_t corruptos = 0;
-        for (std::int32_t k = 0; k < n; ++k)
-            if (!DecodificarTileDEMDeDisco(txs[k], tys[k])) ++corruptos;
+        DescargarTilesDEMZona(lat, lon, RADIO_HORIZONTE_M, &fallidos);
+        // A tile missing or corrupt would stand for flat ground at sea level: no profile from it.
+        const std::int32_t faltan = DecodificarZonaDEM(lat, lon, RADIO_HORIZONTE_M);
+        if (faltan > 0) {
+            if (tilesFaltan) *tilesFaltan = faltan;
+            liberar();
+            return false;
+        }
         const auto perfil = CalcularPerfilPorAzimuts(lat, lon, alturaOjoM, &AlturasEnMemoria);
         EstablecerPerfil(lat, lon, perfil);
-        if (faltan == 0 && corruptos == 0) GuardarHorizonte(lat, lon, alturaOjoM);
-        LiberarTilesDEM();
+        GuardarHorizonte(lat, lon, alturaOjoM);
+        liberar();
         return true;
     } catch (const std::exception& e) {
         // Out of memory for the zone's tiles, or a tile that cannot be handled.
         AvisarFalloUnaVez("modDEM::CalcularHorizonte", e.what());
-        LiberarTilesDEM();
+        liberar();
         return false;
     }
 }

@@ -46,11 +46,6 @@ std::int64_t AhoraMs() {
         .count();
 }
 
-void AnotarFallo(const QString& destino) {
-    if (destino.isEmpty()) return;
-    gFallidos[destino.toLower()] = AhoraMs() + ESPERA_FALLIDO_MS;
-}
-
 // A tile accepted and kept: on disk, or in the map's textures when the cache cannot be written.
 bool GuardarOMostrar(const QString& destino, const QByteArray& cuerpo) {
     if (!modHTTP::CuerpoTileAceptable(cuerpo, MINIMO_CUERPO, true)) return false;
@@ -182,6 +177,11 @@ void CrearCarpetasDeArchivo(const QString& ruta) {
     const qsizetype corte = ruta.lastIndexOf(u'/');
     if (corte <= 0) return;
     modHTTP::CrearCarpetas(ruta.left(corte));
+}
+
+void AnotarFallo(const QString& destino) {
+    if (destino.isEmpty()) return;
+    gFallidos[destino.toLower()] = AhoraMs() + ESPERA_FALLIDO_MS;
 }
 
 bool TileFallidoReciente(const QString& destino) {

@@ -70,6 +70,9 @@ std::int32_t ProcesarDescargas();
 void LiberarSlotDescarga(int i);
 bool GuardarTileDescargado(const QString& destino, const QByteArray& bytes);
 void CrearCarpetasDeArchivo(const QString& ruta);
+// A tile refused or unanswered (by cache path): not asked for again for ESPERA_FALLIDO_MS.
+// The queue notes its own; the terrain builds note theirs here too (modDEM).
+void AnotarFallo(const QString& destino);
 // Tiles refused or unanswered lately (by cache path), not queued again before their time.
 bool TileFallidoReciente(const QString& destino);
 void OlvidarFallos();

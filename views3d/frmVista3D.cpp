@@ -27,12 +27,15 @@ namespace {
 modTerreno3D::FuncionAltura alturaTerreno_;
 frmVista3D::FuncionDescarga descargaTerreno_;
 
+// Heights from the tiles the preparation put in memory: the build never downloads.
 double Altura(double lat, double lon) {
-    return alturaTerreno_ ? alturaTerreno_(lat, lon) : modDEM::AlturaBilineal(lat, lon);
+    return alturaTerreno_ ? alturaTerreno_(lat, lon) : modDEM::AlturaEnMemoria(lat, lon);
 }
 
-int Descargar(double lat, double lon, double radio) {
-    return descargaTerreno_ ? descargaTerreno_(lat, lon, radio) : modDEM::DescargarTilesDEMZona(lat, lon, radio);
+// The zone's tiles fetched (but for those failed lately) and decoded, held by reserva while the
+// build lasts; the count of those missing.
+int PrepararZona(double lat, double lon, double radio, modDEM::ReservaZonaDEM& reserva) {
+    return descargaTerreno_ ? descargaTerreno_(lat, lon, radio) : modDEM::PrepararZonaDEM(lat, lon, radio, reserva);
 }
 
 }  // namespace
@@ -80,16 +83,25 @@ frmVista3D::~frmVista3D() { cerrado_ = true; }
 void frmVista3D::Retraducir() {
     setWindowTitle(T(QStringLiteral("vista3d.titulo")));
     chkCenital_->setText(T(QStringLiteral("vista3d.chk.cenital")));
-    lblEstado_->setText(T(QStringLiteral("vista3d.lbl.estado")));
+    PonerEstado(T(QStringLiteral("vista3d.lbl.estado")));
 }
 
 QString frmVista3D::TextoEstado() const { return lblEstado_->text(); }
+
+void frmVista3D::PonerEstado(const QString& texto) {
+    if (tilesFaltan_ <= 0) {
+        lblEstado_->setText(texto);
+        return;
+    }
+    const QString aviso = modI18n::TF(QStringLiteral("vista3d.estado.sin_relieve"), tilesFaltan_);
+    lblEstado_->setText(texto.isEmpty() ? aviso : aviso + QStringLiteral("  ·  ") + texto);
+}
 
 // ---------------------------------------------------------------- the main window's calls
 
 void frmVista3D::RuedaEvento(int delta) {
     modVista3D::PasoRueda(e_.Camara, delta);
-    lblEstado_->setText(modVista3D::TextoEstadoCamara(e_.Camara));
+    PonerEstado(modVista3D::TextoEstadoCamara(e_.Camara));
     Redibujar();
 }
 
@@ -168,11 +180,22 @@ void frmVista3D::PrepararTerreno() {
     for (;;) {
         const std::uint64_t generacion = generacionObservador_;
         const double lat = e_.ObsLat, lon = e_.ObsLon;
+        tilesFaltan_ = 0;
         lblEstado_->setText(QStringLiteral("Descargando tiles DEM..."));
         QCoreApplication::processEvents();
         if (!sigue()) break;
-        Descargar(lat, lon, modTerreno3D::RADIO_DESCARGA_M);
+        // The zone's tiles stay in memory until this pass ends.
+        modDEM::ReservaZonaDEM reserva;
+        const int faltan = PrepararZona(lat, lon, modTerreno3D::RADIO_DESCARGA_M, reserva);
         if (!sigue()) break;
+        if (faltan > 0) {
+            // Missing tiles would stand as flat ground at sea level: no terrain is shown.
+            if (generacion != generacionObservador_) continue;
+            malla_.reset();
+            tilesFaltan_ = faltan;
+            e_.TerrenoListo = true;
+            break;
+        }
         lblEstado_->setText(QStringLiteral("Construyendo terreno..."));
         QCoreApplication::processEvents();
         if (!sigue()) break;
@@ -195,7 +218,7 @@ void frmVista3D::PrepararTerreno() {
         return;
     }
     construyendo_ = false;
-    lblEstado_->setText(QStringLiteral("Vista 3D - arrastra para girar la camara"));
+    PonerEstado(tilesFaltan_ > 0 ? QString() : QStringLiteral("Vista 3D - arrastra para girar la camara"));
     CalcularTrayectorias();
 }
 
@@ -267,7 +290,7 @@ bool frmVista3D::eventFilter(QObject* objeto, QEvent* e) {
         modVista3D::PasoArrastre(e_.Camara, X - ratonX_, Y - ratonY_);
         ratonX_ = X;
         ratonY_ = Y;
-        lblEstado_->setText(modVista3D::TextoEstadoCamara(e_.Camara));
+        PonerEstado(modVista3D::TextoEstadoCamara(e_.Camara));
         Redibujar();
         return true;
     }
@@ -285,6 +308,6 @@ bool frmVista3D::eventFilter(QObject* objeto, QEvent* e) {
 }
 
 void frmVista3D::ActualizarInfoRaton(float X, float Y) {
-    lblEstado_->setText(modVista3D::TextoHover(e_.Camara, Trayectorias(), e_.Hora, X, Y, picVista_->width(),
-                                               picVista_->height()));
+    PonerEstado(modVista3D::TextoHover(e_.Camara, Trayectorias(), e_.Hora, X, Y, picVista_->width(),
+                                       picVista_->height()));
 }

@@ -9,7 +9,11 @@
 // The terrain build lets the message loop run between its steps. One build at a time: a call
 // arriving meanwhile (an activation, a new observer) does not start another; a new observer is
 // built by the running build once its present pass ends; closing the window stops the build,
-// which then touches nothing of the window.
+// which then touches nothing of the window. The build reads its heights from the tiles it
+// fetched and decoded first, never downloading; when some could not be had no terrain is
+// shown (never flat ground at sea level standing for it) and the status line says how many
+// are missing; the next build (a new observer, the next opening) asks for them again, once the
+// wait of a failed map tile has passed.
 #pragma once
 
 #include "platform/RegistroVentanas.h"
@@ -33,7 +37,8 @@ class frmVista3D : public QWidget,
                    public ServiciosVista3D,
                    public MostrableVista3D {
 public:
-    // Makes sure the tiles around a point are in the cache; answers the count it could not get.
+    // Makes the terrain around a point ready for its heights (its tiles fetched and read);
+    // answers how many tiles could not be had.
     using FuncionDescarga = std::function<int(double lat, double lon, double radioM)>;
 
     explicit frmVista3D(QWidget* parent = nullptr);
@@ -80,6 +85,8 @@ private:
     void Pintar(int W, int H);
     void ActualizarInfoRaton(float X, float Y);
     void Disponer();
+    // The status line; while terrain tiles are missing, their notice comes first.
+    void PonerEstado(const QString& texto);
 
     SuperficieGL3D* gl_ = nullptr;  // null when the platform has no OpenGL
     QWidget* picVista_ = nullptr;   // gl_, or a plain grey picture
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<modTerreno3D::MallaTerreno> malla_;
     modTrayectorias3D::TrayectoriasDia trayectorias_;
     std::uint64_t generacionObservador_ = 0;  // grows with every new observer
+    int tilesFaltan_ = 0;  // terrain tiles the last build could not have: no terrain shown
     bool construyendo_ = false;
     bool cerrado_ = false;
     bool arrastrando_ = false;

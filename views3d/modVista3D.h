@@ -41,7 +41,7 @@ struct EstadoVista3D {
     double ObsLat = 0, ObsLon = 0;  // degrees, north and east positive
     bool HayObservador = false;
     Camara3D Camara;
-    bool TerrenoListo = false;       // a finished mesh for the present observer
+    bool TerrenoListo = false;       // the present observer's terrain is built (no mesh when tiles were missing)
     bool TrayectoriasListas = false; // samples and events for the present day and observer
     int Anio = 0, Mes = 0, Dia = 0;  // civil date of the paths; Anio 0: no date yet
     double Huso = 0;                 // hours east of UTC

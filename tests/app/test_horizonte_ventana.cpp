@@ -1,6 +1,6 @@
-// The main window's share of the terrain: the real-horizon check box with its progress window
-// and its refusal near the poles, the light-pollution check box and loader, the cache menu and
-// the ground heights of the elevation angle.
+// The main window's share of the terrain: the real-horizon check box with its progress window,
+// its refusal near the poles and when the terrain could not all be had, the light-pollution check
+// box and loader, the cache menu and the ground heights of the elevation angle.
 #include "services/HerramientasMenu.h"
 #include "app/frmMain.h"
 #include "services/modI18n.h"
@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -111,6 +114,78 @@ TEST_F(TerrenoEnVentana, HorizonteRealConVentanaDeProgreso) {
     v_->chkHorizonteReal->setChecked(true);
     EXPECT_EQ(ventanas_.size(), 1);
     EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+}
+
+// Tiles of the zone that fail: the box is cleared and the status line says why in the user's
+// language; no profile is taken for the place nor written; the panel keeps the flat horizon; the
+// next tick asks for them again, and once the server recovers the profile is used and the text
+// goes. A damaged profile file, computed again without the window, takes the same way.
+TEST_F(TerrenoEnVentana, TerrenoIncompletoNoSeUsaYElSiguienteClicLoPideOtraVez) {
+    std::vector<std::int32_t> txs, tys;
+    modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    const std::set<std::pair<std::int32_t, std::int32_t>> malos{{txs[60], tys[60]}, {txs[61], tys[61]}, {txs[62], tys[62]}};
+    ServidorPrueba servidor;  // 404 for those
+    const Cresta cresta = CrestaAlEste(LAT, LON, 9.0, 11.0, 1000.0);
+    ServirZona(servidor, LAT, LON, cresta, malos);
+    ApuntarServidorDEM(servidor.Base());
+    v_->EstablecerObservador(LAT, LON);
+    v_->txtYear->setText("2026");
+    v_->txtMonth->setText("6");
+    v_->txtDay->setText("21");
+    v_->chkHorizonteReal->setChecked(false);
+    const QString salidaLlana = v_->lblSunRise->text();
+    const auto pedidosMalos = [&] {
+        int n = 0;
+        for (const auto& [tx, ty] : malos) n += PeticionesPorTile(servidor).value(RutaServidorDEM(tx, ty));
+        return n;
+    };
+    const struct {
+        const char* idioma;
+        QString mensaje;
+    } idiomas[] = {
+        {"es", QStringLiteral("Horizonte real: no se han podido obtener todas las teselas del terreno (faltan 3); no se ha calculado el perfil.")},
+        {"en", QStringLiteral("Real horizon: not all terrain tiles could be obtained (3 missing); the profile was not computed.")},
+    };
+    int pedidos = 0;
+    for (const auto& i : idiomas) {
+        modI18n::CargarIdioma(i.idioma);
+        v_->chkHorizonteReal->setChecked(true);
+        EXPECT_FALSE(v_->chkHorizonteReal->isChecked()) << i.idioma;
+        EXPECT_EQ(v_->statusBar()->currentMessage(), i.mensaje);
+        EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON)) << i.idioma;
+        EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON)) << i.idioma;
+        EXPECT_EQ(v_->lblSunRise->text().right(5), salidaLlana.right(5)) << i.idioma;
+        EXPECT_GT(pedidosMalos(), pedidos) << i.idioma;  // asked for at each tick
+        pedidos = pedidosMalos();
+    }
+    EXPECT_EQ(ventanas_, (QStringList{"frmDEMProgreso", "frmDEMProgreso"}));
+
+    // A damaged profile file of the place is computed again without the window: the same refusal.
+    const QString ruta = modDEM::RutaArchivoHorizonte(LAT, LON);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).path()));
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ZIZIVOZE2\r\n");
+    }
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_FALSE(v_->chkHorizonteReal->isChecked());
+    EXPECT_EQ(v_->statusBar()->currentMessage(), idiomas[1].mensaje);
+    EXPECT_EQ(ventanas_.size(), 2);
+    EXPECT_GT(pedidosMalos(), pedidos);
+    EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
+
+    // The server recovers: the next tick gives the profile, used by the panel; the refusal's
+    // text goes.
+    ServirZona(servidor, LAT, LON, cresta);
+    QFile::remove(ruta);
+    v_->chkHorizonteReal->setChecked(true);
+    EXPECT_TRUE(v_->chkHorizonteReal->isChecked());
+    EXPECT_TRUE(v_->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
+    EXPECT_GT(v_->lblSunRise->text().right(5), salidaLlana.right(5));
+    EXPECT_EQ(ventanas_.size(), 3);
 }
 
 TEST_F(TerrenoEnVentana, MasAllaDe85GradosSeRechaza) {

@@ -1,8 +1,14 @@
 // Terrain tiles: Terrarium decoding, the list of decoded tiles, bilinear heights, the heights of
-// tiles already in memory and the zone of a horizon.
+// tiles already in memory, the zone of a horizon, and the tiles of a build: held while it runs,
+// the memory bounded, a failed tile asked for again after the wait of a failed map tile.
 #include "test_dem_apoyo.h"
 
+#include "map/modDescargas.h"
+
 #include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <set>
 
 using namespace apoyo_dem;
@@ -289,6 +295,100 @@ TEST_F(TerrenoEnDisco, DescargaDeZonaCuentaYRecuerdaLosFallos) {
     EXPECT_EQ(fallidos.count({2005, 1544}), 0u);
     EXPECT_EQ(modDEM::NumTilesDEM(), 0);  // nothing decoded
     EXPECT_EQ(modDEM::DescargarTilesDEMZona(40.4168, -3.7038, 22300), 45);
+}
+
+// ---- the tiles of a build ---------------------------------------------------------------
+
+// Places of the 3D view's zone far enough apart (a degree of longitude, 85 km) to share no tile,
+// each of flat ground at its own height.
+struct LugarLlano {
+    double lat, lon, alturaM;
+};
+constexpr LugarLlano LUGARES[] = {
+    {40.4168, -3.7038, 600}, {40.4168, -2.7, 700}, {40.4168, -1.7, 800}, {40.4168, -0.7, 900}, {40.4168, 0.3, 1000},
+};
+constexpr double RADIO_3D = modDEM::RADIO_VISTA3D_M;
+
+TEST_F(TerrenoEnDisco, LaMemoriaQuedaAcotadaSinSoltarLosTilesDeUnaConstruccion) {
+    for (const LugarLlano& l : LUGARES) GuardarZonaLlana(l.lat, l.lon, RADIO_3D, l.alturaM);
+    std::vector<std::int32_t> txs, tys;
+    const int porZona = modDEM::ListaTilesDEMZona(LUGARES[0].lat, LUGARES[0].lon, RADIO_3D, txs, tys);
+    ASSERT_GT(static_cast<int>(std::size(LUGARES)) * porZona, modDEM::MAX_TILES_DEM_MEMORIA);
+
+    // One build holds its zone while the others come and go, each beyond the bound together.
+    modDEM::ReservaZonaDEM sostenida;
+    ASSERT_EQ(modDEM::PrepararZonaDEM(LUGARES[0].lat, LUGARES[0].lon, RADIO_3D, sostenida), 0);
+    for (const LugarLlano& l : LUGARES) {
+        modDEM::ReservaZonaDEM r;
+        ASSERT_EQ(modDEM::PrepararZonaDEM(l.lat, l.lon, RADIO_3D, r), 0) << l.lon;
+        EXPECT_NEAR(modDEM::AlturaEnMemoria(l.lat, l.lon), l.alturaM, 1e-3) << l.lon;
+        EXPECT_LE(modDEM::NumTilesDEM(), modDEM::MAX_TILES_DEM_MEMORIA) << l.lon;
+        EXPECT_NEAR(modDEM::AlturaEnMemoria(LUGARES[0].lat, LUGARES[0].lon), LUGARES[0].alturaM, 1e-3) << l.lon;
+    }
+    // A horizon's end forgets every tile no running build holds.
+    modDEM::LiberarTilesDEM();
+    EXPECT_EQ(modDEM::NumTilesDEM(), porZona);
+    EXPECT_NEAR(modDEM::AlturaEnMemoria(LUGARES[0].lat, LUGARES[0].lon), LUGARES[0].alturaM, 1e-3);
+    sostenida.Soltar();
+    modDEM::LiberarTilesDEM();
+    EXPECT_EQ(modDEM::NumTilesDEM(), 0);
+
+    // A zone larger than the bound (a horizon's) is held whole.
+    GuardarZonaLlana(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, LUGARES[0].alturaM);
+    const int grande = modDEM::ListaTilesDEMZona(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    ASSERT_GT(grande, modDEM::MAX_TILES_DEM_MEMORIA);
+    modDEM::ReservaZonaDEM horizonte;
+    EXPECT_EQ(modDEM::PrepararZonaDEM(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, horizonte), 0);
+    EXPECT_EQ(modDEM::NumTilesDEM(), grande);
+    for (int k = 0; k < grande; ++k) {
+        const std::int32_t i = modDEM::IndiceTileDEM(txs[k], tys[k]);
+        ASSERT_TRUE(modDEM::TileDEMEn(i).Cargado) << k;
+    }
+}
+
+class ZonaEnServidor : public TerrenoEnDisco {
+protected:
+    void SetUp() override {
+        TerrenoEnDisco::SetUp();
+        modDescargas::EstablecerReloj([this] { return ahoraMs_; });
+    }
+    void TearDown() override {
+        modDescargas::EstablecerReloj({});
+        modDescargas::OlvidarFallos();
+        TerrenoEnDisco::TearDown();
+    }
+    std::int64_t ahoraMs_ = 1000000;
+};
+
+TEST_F(ZonaEnServidor, UnTileFallidoSePideOtraVezTrasLaEsperaDeUnTileDeMapaFallido) {
+    const LugarLlano& l = LUGARES[1];
+    std::vector<std::int32_t> txs, tys;
+    const int n = modDEM::ListaTilesDEMZona(l.lat, l.lon, RADIO_3D, txs, tys);
+    ServidorPrueba servidor;  // 404 to everything
+    ApuntarServidorDEM(servidor.Base());
+    const auto preparar = [&] {
+        modDEM::ReservaZonaDEM r;
+        return modDEM::PrepararZonaDEM(l.lat, l.lon, RADIO_3D, r);
+    };
+    // A fetch stopped before it asked is no failure.
+    const std::atomic<bool> detener{true};
+    EXPECT_EQ(modDEM::DescargarTilesDEMZona(l.lat, l.lon, RADIO_3D, nullptr, {}, &detener), n);
+    EXPECT_TRUE(servidor.Rutas().isEmpty());
+    // Refused: each asked for once.
+    EXPECT_EQ(preparar(), n);
+    EXPECT_EQ(servidor.Rutas().size(), n);
+    // The server recovers: within the wait nothing is asked for, the tiles stay missing.
+    ServirZonaLlana(servidor, l.lat, l.lon, RADIO_3D, l.alturaM);
+    ahoraMs_ += modDescargas::ESPERA_FALLIDO_MS - 1;
+    EXPECT_EQ(preparar(), n);
+    EXPECT_EQ(servidor.Rutas().size(), n);
+    // After it each is asked for once more, and read.
+    ahoraMs_ += 1;
+    modDEM::ReservaZonaDEM r;
+    EXPECT_EQ(modDEM::PrepararZonaDEM(l.lat, l.lon, RADIO_3D, r), 0);
+    EXPECT_EQ(servidor.Rutas().size(), 2 * n);
+    for (const int veces : PeticionesPorTile(servidor)) EXPECT_EQ(veces, 2);
+    EXPECT_NEAR(modDEM::AlturaEnMemoria(l.lat, l.lon), l.alturaM, 1e-3);
 }
 
 }  // namespace

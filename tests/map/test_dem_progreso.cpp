@@ -79,7 +79,8 @@ TEST_F(ProgresoDEM, TilesQueFallanNoSePidenDosVeces) {
     dlg.exec();
     EXPECT_EQ(static_cast<int>(dlg.TilesFallidos().size()), n - 5);
     EXPECT_EQ(PeticionesDEM(servidor), n);  // the computation asked for none again
-    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));  // used for this run
+    EXPECT_EQ(dlg.TilesFaltan(), n - 5);
+    EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));  // not even for this run
     EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
 }
 
@@ -89,8 +90,10 @@ TEST_F(ProgresoDEM, ConElServidorCaidoTermina) {
     dlg.LonObs = LON;
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
     EXPECT_EQ(static_cast<int>(dlg.TilesFallidos().size()), TilesZona());
+    EXPECT_EQ(dlg.TilesFaltan(), TilesZona());
     EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
-    EXPECT_NEAR(modDEM::AlturaHorizonte(90), -0.0379, 5e-5);  // 0 m where terrain is missing
+    EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));  // no flat ground at sea level standing for it
+    EXPECT_EQ(modDEM::AlturaHorizonte(90), 0.0);
 }
 
 TEST_F(ProgresoDEM, CerrarloOEscapeDetienenLaDescargaDeUnServidorQueNoContesta) {

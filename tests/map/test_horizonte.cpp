@@ -1,6 +1,6 @@
 // The horizon profile: sampling with an injected height function, the altitude at any azimuth,
-// the position it belongs to, its file (name, writing, checks) and its computation from the
-// tiles of a zone in the cache.
+// the position it belongs to, its file (name, writing, checks), its computation from the tiles
+// of a zone in the cache, and no profile when a tile of the zone could not be had.
 #include "engine/modAstro.h"
 #include "test_dem_apoyo.h"
 
@@ -358,15 +358,17 @@ TEST_F(HorizonteDesdeCache, TileCorruptoOAusenteNoDejaArchivo) {
         QDir(Raiz()).removeRecursively();
         GuardarZona(LAT, LON, Cresta{}, {uno});
         if (corrupto) GuardarTile(uno.first, uno.second, QByteArray(400, 'x').prepend("\x89PNG"));
-        ASSERT_TRUE(modDEM::CalcularHorizonte(LAT, LON, 1.6)) << corrupto;
-        EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON)) << corrupto;  // used for this run
+        std::int32_t faltan = 0;
+        EXPECT_FALSE(modDEM::CalcularHorizonte(LAT, LON, 1.6, nullptr, &faltan)) << corrupto;
+        EXPECT_EQ(faltan, 1) << corrupto;
+        EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON)) << corrupto;  // not even for this run
         EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON)) << corrupto;
         EXPECT_FALSE(QFile::exists(modHTTP::RutaTileDEM(12, uno.first, uno.second))) << corrupto;
     }
 }
 
-// A terrain tile and the profile file made named pipes: neither is waited on; the profile is
-// computed from the other tiles for this run and no file is written.
+// A terrain tile and the profile file made named pipes: neither is waited on; the tile counts as
+// missing, so no profile is computed and no file is written.
 TEST_F(HorizonteDesdeCache, TuberiasEnLugarDeArchivosNoSeEsperan) {
     std::vector<std::int32_t> txs, tys;
     modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
@@ -377,13 +379,15 @@ TEST_F(HorizonteDesdeCache, TuberiasEnLugarDeArchivosNoSeEsperan) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(perfil).path()));
     ASSERT_TRUE(apoyo_tuberia::CrearTuberia(tile));
     ASSERT_TRUE(apoyo_tuberia::CrearTuberia(perfil));
-    bool calculado = false;
+    bool calculado = true;
+    std::int32_t faltan = 0;
     EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({tile, perfil}, [&] {
-        calculado = modDEM::CalcularHorizonte(LAT, LON, 1.6);
+        calculado = modDEM::CalcularHorizonte(LAT, LON, 1.6, nullptr, &faltan);
     })) << "a reader waited on a pipe";
-    EXPECT_TRUE(calculado);
-    EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
-    EXPECT_NEAR(modDEM::AlturaHorizonte(45.0), PLANO, 5e-5);
+    EXPECT_FALSE(calculado);
+    EXPECT_EQ(faltan, 1);
+    EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
+    EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
 }
 
 // A profile file longer than any the program writes is not read, but computed again.
@@ -473,6 +477,66 @@ TEST_F(HorizonteDesdeCache, UnEnlaceNoLlevaLaEscrituraASuDestino) {
     EXPECT_EQ(f.readAll(), QByteArray("the user's own file"));
     EXPECT_FALSE(QFileInfo(ruta).isSymLink());
     EXPECT_TRUE(modDEM::CargarHorizonteArchivo(LAT, LON, 1.6));
+}
+
+// ---- terrain that could not all be had -------------------------------------------------
+
+// Two tiles of the zone fail, each in one way a server or a network misbehaves (or every tile,
+// with nothing listening): no profile is taken for the place, the one loaded stays, no file is
+// written, and the next request asks for the missing tiles again and, the server recovered,
+// gives the profile.
+TEST_F(HorizonteDesdeCache, SinTodosSusTilesNoHayPerfilYLaSiguientePeticionLosPide) {
+    std::vector<std::int32_t> txs, tys;
+    const int n = modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
+    const std::set<std::pair<std::int32_t, std::int32_t>> malos{{txs[40], tys[40]}, {txs[41], tys[41]}};
+    QByteArray basura(3000, '\0');
+    for (int k = 0; k < basura.size(); ++k) basura[k] = static_cast<char>((k * 7919 + 13) % 251);
+    using R = ServidorPrueba::Respuesta;
+    const QByteArray html = "<html><body>Portal cautivo: inicie sesion</body></html>";
+    struct Caso {
+        const char* nombre;
+        R respuesta;
+        bool escucha;  // false: nothing listens at the server's address
+        int faltan;
+    };
+    const Caso casos[] = {
+        {"404", R::Con(404, html, "text/html"), true, 2},
+        {"html with 200", R::Con(200, html, "text/html"), true, 2},
+        {"garbage with 200", R::Con(200, basura), true, 2},
+        {"connection reset", R::Reiniciada(), true, 2},
+        {"stalled", R::Muda(), true, 2},
+        {"nothing listening", R{}, false, n},
+    };
+    Perfil otro{};
+    otro.fill(2.0);
+    for (const Caso& c : casos) {
+        QDir(Raiz()).removeRecursively();
+        modDEM::EstablecerPerfil(LAT + 1, LON, otro);
+        ServidorPrueba servidor;
+        ServirZona(servidor, LAT, LON, Cresta{}, malos);
+        for (const auto& [tx, ty] : malos) servidor.Responder(RutaServidorDEM(tx, ty), c.respuesta);
+        ApuntarServidorDEM(c.escucha ? servidor.Base() : QStringLiteral("http://127.0.0.1:%1").arg(ServidorPrueba::PuertoCerrado()));
+        std::int32_t faltan = -1;
+        EXPECT_FALSE(modDEM::CalcularHorizonte(LAT, LON, 1.6, nullptr, &faltan)) << c.nombre;
+        EXPECT_EQ(faltan, c.faltan) << c.nombre;
+        EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON)) << c.nombre;
+        EXPECT_TRUE(modDEM::HorizonteVigente(LAT + 1, LON)) << c.nombre;
+        EXPECT_EQ(modDEM::AlturaHorizonte(90.0), 2.0) << c.nombre;
+        EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON)) << c.nombre;
+        EXPECT_EQ(modDEM::NumTilesDEM(), 0) << c.nombre;
+
+        const QMap<QString, int> antes = PeticionesPorTile(servidor);
+        ServirZona(servidor, LAT, LON, Cresta{});
+        ApuntarServidorDEM(servidor.Base());
+        EXPECT_TRUE(modDEM::CalcularHorizonte(LAT, LON, 1.6, nullptr, &faltan)) << c.nombre;
+        EXPECT_EQ(faltan, 0) << c.nombre;
+        const QMap<QString, int> despues = PeticionesPorTile(servidor);
+        for (const auto& [tx, ty] : malos)
+            EXPECT_GT(despues.value(RutaServidorDEM(tx, ty)), antes.value(RutaServidorDEM(tx, ty))) << c.nombre;
+        EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON)) << c.nombre;
+        EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON)) << c.nombre;
+        EXPECT_NEAR(modDEM::AlturaHorizonte(45.0), PLANO, 5e-5) << c.nombre;
+    }
 }
 
 }  // namespace

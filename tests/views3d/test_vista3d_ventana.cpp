@@ -1,11 +1,17 @@
 // The 3D horizon view as drawn and as a window: depth order of distant terrain, the compass
-// rose, the ridge of the test server hiding the Sun's path, and the terrain build's life
-// (one build at a time, a new observer during a build, closing during a build).
+// rose, the ridge of the test server hiding the Sun's path, the terrain build's life (one build
+// at a time, a new observer during a build, closing during a build), and terrain tiles the
+// server does not give (no terrain shown, the status line says so, asked for again later, the
+// memory of tiles bounded).
 #include "engine/modAstro.h"
+#include "engine/modGeo.h"
 #include "views3d/frmVista3D.h"
 
 #include "apoyo_gl3d.h"
 #include "apoyo_proceso_hijo.h"
+#include "map/modDescargas.h"
+#include "platform/Rutas.h"
+#include "tests/support/apoyo_idiomas.h"
 #include "map/SuperficieMapa.h"
 #include "services/modI18n.h"
 #include "test_dem_apoyo.h"
@@ -456,4 +462,179 @@ TEST_F(Cresta3D, LaCrestaOcultaElCaminoDelSol) {
     }
     EXPECT_GE(bajas, 1);
     EXPECT_GE(altas, 1);
+}
+
+// ---------------------------------------------------------------- terrain tiles that fail
+
+namespace {
+
+constexpr double RADIO_3D = modTerreno3D::RADIO_DESCARGA_M;
+
+// The view with its own terrain sources (the tiles of the test server), the languages as the
+// program ships them and the clock of the failed tiles in the test's hand.
+class TilesQueFaltan3D : public apoyo_dem::CacheTemporal {
+protected:
+    void SetUp() override {
+        CacheTemporal::SetUp();
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+        ASSERT_TRUE(programa_.isValid());
+        ASSERT_TRUE(apoyo::CopiarIdiomas(programa_.path()));
+        EstablecerCarpetaPrograma(programa_.path());
+        modI18n::DescargarIdiomas();
+        modI18n::CargarIdioma(QStringLiteral("es"));
+        modDescargas::EstablecerReloj([this] { return ahoraMs_; });
+        std::vector<std::int32_t> txs, tys;
+        zona_ = modDEM::ListaTilesDEMZona(LAT, LON, RADIO_3D, txs, tys);
+    }
+    void TearDown() override {
+        delete v_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        modDescargas::EstablecerReloj({});
+        modDescargas::OlvidarFallos();
+        modI18n::DescargarIdiomas();
+        EstablecerCarpetaPrograma(QString());
+        CacheTemporal::TearDown();
+    }
+    // Opens the view at (lat, lon) on the equinox, looking east and a little down, and waits
+    // for its build.
+    void Abrir(double lat = LAT, double lon = LON) {
+        delete v_.data();
+        v_ = new frmVista3D;
+        v_->resize(1000, 700);
+        v_->mostrar(lat, lon, 90, -3, 2026, 3, 20, 0, 12);
+        QApplication::processEvents();
+        ASSERT_FALSE(v_->Construyendo());
+    }
+    // The colour of the picture a little below its centre: ground, when the camera looks down.
+    QRgb Suelo() {
+        const QImage img = v_->Captura();
+        return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() * 3 / 4);
+    }
+
+    QTemporaryDir programa_;
+    QPointer<frmVista3D> v_;
+    std::int64_t ahoraMs_ = 1000000;
+    int zona_ = 0;  // tiles of the view's zone at (LAT, LON)
+};
+
+}  // namespace
+
+// The server answers 404, lets some tiles wait for ever, or nothing listens: the build asks for
+// each tile once and reads no height from the network; no terrain is drawn (the grey ground of a
+// view without terrain, not sea-level ground) and the status line counts the missing tiles.
+TEST_F(TilesQueFaltan3D, SinSusTilesNoHayRelieveYNingunoSePideDosVeces) {
+    const auto [otx, oty] = apoyo_dem::TileDe(LAT, LON);
+    const std::set<std::pair<std::int32_t, std::int32_t>> callados{{otx, oty}, {otx + 1, oty}};
+    struct Caso {
+        const char* nombre;
+        bool escucha;   // false: nothing listens at the server's address
+        bool callados;  // true: the zone is served but for two tiles that never get an answer
+        int faltan;
+    };
+    const Caso casos[] = {
+        {"404", true, false, zona_},
+        {"two tiles stalled", true, true, 2},
+        {"nothing listening", false, false, zona_},
+    };
+    const QRgb sinTerreno = qRgb(qRound(255 * 0.27), qRound(255 * 0.30), qRound(255 * 0.34));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(Raiz()).removeRecursively();
+        modDEM::LiberarTilesDEM();
+        modDescargas::OlvidarFallos();
+        ServidorPrueba servidor;
+        if (c.callados) {
+            apoyo_dem::ServirZonaLlana(servidor, LAT, LON, RADIO_3D, 700, callados);
+            for (const auto& [tx, ty] : callados)
+                servidor.Responder(apoyo_dem::RutaServidorDEM(tx, ty), ServidorPrueba::Respuesta::Muda());
+        }
+        ApuntarServidorDEM(c.escucha ? servidor.Base() : QStringLiteral("http://127.0.0.1:%1").arg(ServidorPrueba::PuertoCerrado()));
+        Abrir();
+        EXPECT_EQ(v_->Malla(), nullptr);
+        EXPECT_EQ(v_->TextoEstado().toStdString(),
+                  QStringLiteral("Sin relieve: teselas del terreno sin obtener: %1").arg(c.faltan).toStdString());
+        const QMap<QString, int> veces = apoyo_dem::PeticionesPorTile(servidor);
+        EXPECT_EQ(veces.size(), c.escucha ? zona_ : 0);
+        for (auto it = veces.cbegin(); it != veces.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        EXPECT_TRUE(Cerca(Suelo(), qRed(sinTerreno), qGreen(sinTerreno), qBlue(sinTerreno), 6)) << std::hex << Suelo();
+        EXPECT_NE(v_->Trayectorias(), nullptr);
+    }
+}
+
+// The notice comes in the user's language and stays first in the status line while the pointer
+// moves over the view, after a change of language too.
+TEST_F(TilesQueFaltan3D, ElAvisoEstaEnElIdiomaDelUsuarioYSeQuedaEnLaLineaDeEstado) {
+    modI18n::CargarIdioma(QStringLiteral("en"));
+    ServidorPrueba servidor;  // 404 to everything
+    ApuntarServidorDEM(servidor.Base());
+    Abrir();
+    const QString aviso = QStringLiteral("No terrain: terrain tiles not obtained: %1").arg(zona_);
+    EXPECT_EQ(v_->TextoEstado().toStdString(), aviso.toStdString());
+    QWidget* pic = v_->picVista();
+    QMouseEvent mover(QEvent::MouseMove, QPointF(5, 5), pic->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pic, &mover);
+    EXPECT_TRUE(v_->TextoEstado().startsWith(aviso + QStringLiteral("  ·  Mirando az"))) << v_->TextoEstado().toStdString();
+    modI18n::CargarIdioma(QStringLiteral("fr"));
+    v_->Retraducir();
+    EXPECT_TRUE(v_->TextoEstado().startsWith(QStringLiteral("Pas de relief : tuiles du relief non obtenues : %1").arg(zona_)))
+        << v_->TextoEstado().toStdString();
+}
+
+// Tiles that failed are not asked for again by the builds of the next minute (the wait of a
+// failed map tile); after it the next build asks for each once more and shows the real terrain.
+TEST_F(TilesQueFaltan3D, TrasRecuperarseElServidorLaSiguienteConstruccionPideLosQueFallaron) {
+    ServidorPrueba servidor;  // 404 to everything
+    ApuntarServidorDEM(servidor.Base());
+    Abrir();
+    ASSERT_EQ(v_->Malla(), nullptr);
+    ASSERT_EQ(servidor.Rutas().size(), zona_);
+    apoyo_dem::ServirZonaLlana(servidor, LAT, LON, RADIO_3D, 700);
+    ahoraMs_ += modDescargas::ESPERA_FALLIDO_MS - 1;
+    Abrir();
+    EXPECT_EQ(v_->Malla(), nullptr);
+    EXPECT_EQ(servidor.Rutas().size(), zona_);
+    ahoraMs_ += 1;
+    Abrir();
+    EXPECT_EQ(servidor.Rutas().size(), 2 * zona_);
+    for (const int veces : apoyo_dem::PeticionesPorTile(servidor)) EXPECT_EQ(veces, 2);
+    ASSERT_NE(v_->Malla(), nullptr);
+    EXPECT_NEAR(v_->Malla()->AlturaSuelo, 700, 1e-3);
+    EXPECT_EQ(v_->TextoEstado().toStdString(), "Vista 3D - arrastra para girar la camara");
+    EXPECT_FALSE(Cerca(Suelo(), qRound(255 * 0.27), qRound(255 * 0.30), qRound(255 * 0.34), 6));
+}
+
+// A view moved from place to place keeps at most MAX_TILES_DEM_MEMORIA decoded tiles, and a
+// build never loses its own tiles, even when a horizon's end frees the others meanwhile.
+TEST_F(TilesQueFaltan3D, LaMemoriaDeTilesQuedaAcotadaSinQuitarLosDeLaConstruccion) {
+    // Places a degree of longitude (85 km) apart: no tile shared; many more tiles than the bound.
+    constexpr int LUGARES = 9;
+    const auto lon = [](int k) { return LON + k; };
+    for (int k = 0; k < LUGARES; ++k) apoyo_dem::GuardarZonaLlana(LAT, lon(k), RADIO_3D, 500 + 100 * k);
+    ASSERT_GT(LUGARES * zona_, 2 * modDEM::MAX_TILES_DEM_MEMORIA);
+    Abrir(LAT, lon(0));
+    for (int k = 0; k < LUGARES; ++k) {
+        SCOPED_TRACE(k);
+        if (k == 1) {
+            // As the build reads its heights, a horizon elsewhere ends and frees every other tile.
+            auto* sonda = new QTimer(v_);
+            QObject::connect(sonda, &QTimer::timeout, v_, [this, sonda] {
+                if (!v_->TextoEstado().startsWith(QStringLiteral("Construyendo terreno"))) return;
+                sonda->stop();
+                modDEM::LiberarTilesDEM();
+            });
+            sonda->start(0);
+        }
+        if (k > 0) v_->ActualizarObservador(LAT, lon(k), -9999, -9999);
+        QApplication::processEvents();
+        ASSERT_NE(v_->Malla(), nullptr);
+        EXPECT_NEAR(v_->Malla()->AlturaSuelo, 500 + 100 * k, 1e-3);
+        const modTerreno3D::MallaTerreno& m = *v_->Malla();
+        for (int i = 0; i < modTerreno3D::NUM_VERTICES; ++i) {
+            // Flat ground: each vertex lies only the curvature's drop below the observer's.
+            const double d = std::hypot(m.X(i), m.Z(i));
+            ASSERT_NEAR(m.Y(i), -modGeo::CaidaCurvaturaM(d, modGeo::RADIO_TIERRA_EFECTIVO_M), 1e-2) << i;
+        }
+        EXPECT_LE(modDEM::NumTilesDEM(), modDEM::MAX_TILES_DEM_MEMORIA);
+    }
 }

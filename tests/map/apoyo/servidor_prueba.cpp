@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 ServidorPrueba::ServidorPrueba() {
     porDefecto_.estado = 404;
     porDefecto_.tipo = "text/html";
@@ -99,6 +101,13 @@ void ServidorPrueba::AlConectar() {
                 r = respuestas_.value(ruta, porDefecto_);
             }
             if (r.modo == Respuesta::Modo::Mudo) return;
+            if (r.modo == Respuesta::Modo::Reiniciado) {
+                // No lingering: the close sends a reset, not an orderly end.
+                const linger sinEspera{1, 0};
+                setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sinEspera, sizeof sinEspera);
+                s->abort();
+                return;
+            }
             const qint64 anunciada = r.longitudAnunciada >= 0 ? r.longitudAnunciada : r.cuerpo.size();
             QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.estado) + " Respuesta\r\n";
             salida += "Content-Type: " + r.tipo + "\r\n";
@@ -130,6 +139,12 @@ ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Con(int estado, QByteArray 
 ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Muda() {
     Respuesta r;
     r.modo = Modo::Mudo;
+    return r;
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Reiniciada() {
+    Respuesta r;
+    r.modo = Modo::Reiniciado;
     return r;
 }
 

@@ -21,6 +21,7 @@ public:
             Normal,   // status line, headers, the whole body, then close
             Mudo,     // reads the request and never answers
             Cortado,  // announces longitudAnunciada bytes, sends enviar bytes, then closes
+            Reiniciado,  // reads the request and resets the connection, answering nothing
         };
         int estado = 200;
         QByteArray tipo = "image/png";
@@ -32,6 +33,7 @@ public:
 
         static Respuesta Con(int estado, QByteArray cuerpo, QByteArray tipo = "image/png");
         static Respuesta Muda();
+        static Respuesta Reiniciada();
         // Announces `anunciada` bytes, sends the first `enviar` of cuerpo and closes.
         static Respuesta Cortada(QByteArray cuerpo, qint64 anunciada, qint64 enviar);
     };

@@ -9,6 +9,7 @@
 #include "servidor_prueba.h"
 
 #include <QBuffer>
+#include <QMap>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -144,6 +145,46 @@ inline void ServirZona(ServidorPrueba& servidor, double lat, double lon, const C
         r.cuerpo = png;
         servidor.Responder(RutaServidorDEM(tx, ty), r);
     });
+}
+
+// Calls destino(tx, ty, png) for every tile of the zone of radius radioM around (lat, lon) but
+// those in omitir, each of flat ground at alturaM metres.
+inline void RecorrerZonaLlana(double lat, double lon, double radioM, double alturaM,
+                              const std::set<std::pair<std::int32_t, std::int32_t>>& omitir,
+                              const std::function<void(std::int32_t, std::int32_t, const QByteArray&)>& destino) {
+    std::vector<std::int32_t> txs, tys;
+    const int n = modDEM::ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    const QByteArray llano = Png(ImagenTile(0, 0, [alturaM](std::int64_t, std::int64_t) { return alturaM; }));
+    for (int k = 0; k < n; ++k)
+        if (!omitir.count({txs[k], tys[k]})) destino(txs[k], tys[k], llano);
+}
+
+inline void GuardarZonaLlana(double lat, double lon, double radioM, double alturaM,
+                             const std::set<std::pair<std::int32_t, std::int32_t>>& omitir = {}) {
+    RecorrerZonaLlana(lat, lon, radioM, alturaM, omitir,
+                      [](std::int32_t tx, std::int32_t ty, const QByteArray& png) { GuardarTile(tx, ty, png); });
+}
+
+inline void ServirZonaLlana(ServidorPrueba& servidor, double lat, double lon, double radioM, double alturaM,
+                            const std::set<std::pair<std::int32_t, std::int32_t>>& omitir = {}) {
+    RecorrerZonaLlana(lat, lon, radioM, alturaM, omitir, [&servidor](std::int32_t tx, std::int32_t ty, const QByteArray& png) {
+        servidor.Responder(RutaServidorDEM(tx, ty), ServidorPrueba::Respuesta::Con(200, png));
+    });
+}
+
+// The tile under a point.
+inline std::pair<std::int32_t, std::int32_t> TileDe(double lat, double lon) {
+    double x = 0, y = 0;
+    modDEM::LatLonAPixelDEM(lon, lat, x, y);
+    return {static_cast<std::int32_t>(std::floor(x / 256)), static_cast<std::int32_t>(std::floor(y / 256))};
+}
+
+// How many times the server was asked for each terrain tile path (paths asked twice show up).
+inline QMap<QString, int> PeticionesPorTile(const ServidorPrueba& servidor) {
+    QMap<QString, int> veces;
+    for (const QString& r : servidor.Rutas())
+        if (r.startsWith(QStringLiteral("/elevation-tiles-prod/"))) ++veces[r];
+    return veces;
 }
 
 }  // namespace apoyo_dem
