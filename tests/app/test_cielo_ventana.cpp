@@ -7,6 +7,7 @@
 #include "engine/modAstro.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
+#include "platform/Reloj.h"
 #include "views3d/modGlobo.h"
 
 #include <QApplication>
@@ -38,6 +39,9 @@ protected:
         if (qEnvironmentVariableIsSet("VELMORA_CAPTURA_CIELO"))  // the picture as the program shows it
             for (const char* f : {"mundo_texturas/vialactea.jpg", "mundo_texturas/luna.jpg", "mundo_texturas/sol.jpg"})
                 QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/recursos/") + f, recursos + "/" + f);
+        // A fixed evening: the hour the window starts at leaves room for the hour's steps the
+        // tests take (the slider stops at midnight).
+        Reloj::EstablecerAhora([] { return QDateTime(QDate(2025, 1, 15), QTime(21, 0)); });
         ventana_ = std::make_unique<frmMain>();
         ventana_->EstablecerAviso([](const QString&, const QString&) {});
         ventana_->Form_Load();
