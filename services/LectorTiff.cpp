@@ -308,10 +308,13 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
         detalle = tiff.Error("");
         return false;
     }
-    // Signed samples would be shown as unsigned ones, -1 as white: not read here.
-    if (formatoMuestra == SAMPLEFORMAT_INT) {
+    // Signed samples would be shown as unsigned ones, -1 as white, and complex ones (a real and
+    // an imaginary part a sample) as one unsigned number: not read here.
+    if (formatoMuestra == SAMPLEFORMAT_INT || formatoMuestra == SAMPLEFORMAT_COMPLEXINT ||
+        formatoMuestra == SAMPLEFORMAT_COMPLEXIEEEFP) {
         estructura = Estructura::NoAdmitida;
-        detalle = QStringLiteral("signed integer samples are not read here");
+        detalle = formatoMuestra == SAMPLEFORMAT_INT ? QStringLiteral("signed integer samples are not read here")
+                                                     : QStringLiteral("complex samples are not read here");
         return false;
     }
     // A row of the file's samples past its budget (a count of samples patched to 65,535) is not

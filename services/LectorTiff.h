@@ -47,10 +47,11 @@
 // - A kind libtiff cannot read (32-bit integer samples, a compression it was built without, a
 //   kind its RGBA interface does not convert: 16-bit CMYK, RGB below 8 bits...; floating point
 //   of other kinds) is refused as such (NoAdmitida), before any pixel is read, and so are
-//   signed integer samples, which every decoder here would show as unsigned; the examination
-//   and the read agree on every kind. A directory libtiff reports an error on, or one of whose
-//   arrays the decode uses (colour map, JPEG tables, strip tables...) libtiff drops, or one
-//   whose row of samples alone is past the decode budget, is damaged before a strip is read.
+//   signed integer and complex samples, which every decoder here would show as unsigned; the
+//   examination and the read agree on every kind. A directory libtiff reports an error on, or
+//   one of whose arrays the decode uses (colour map, JPEG tables, strip tables...) libtiff
+//   drops, or one whose row of samples alone is past the decode budget, is damaged before a
+//   strip is read.
 //   A strip or tile libtiff fails to decode, one that decodes to fewer bytes than it holds, one
 //   it reports an error on, or one whose JPEG data its codec warns does not match it (a JPEG
 //   stream smaller than its strip or tile, cut short or corrupt) refuses the file whole: never

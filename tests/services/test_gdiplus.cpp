@@ -597,19 +597,23 @@ void EsperarPixelesYMediaExacta(const QString& ruta, const std::vector<std::uint
     EXPECT_TRUE(b == exacta) << nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
 }
 
-// A damaged file refused by every operation alike: the scaled decode (for each of maximos) and its
-// examination, the decode at its own size and the size query, with the caller's variables left
-// untouched.
-void EsperarDanadaEnTodo(const QString& ruta, std::initializer_list<QSize> maximos, const char* nombre) {
+// A file refused for fallo (damaged, or a kind not read) by every operation alike: the scaled
+// decode (for each of maximos) and its examination, the decode at its own size and the size
+// query, with the caller's variables left untouched.
+void EsperarRechazoEnTodo(const QString& ruta, FalloImagen fallo, std::initializer_list<QSize> maximos, const char* nombre) {
     for (const QSize maximo : maximos) {
-        EsperarRechazo(ruta, maximo, FalloImagen::Danada, nombre);
-        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << nombre;
+        EsperarRechazo(ruta, maximo, fallo, nombre);
+        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, fallo) << nombre;
     }
     int w = -5, h = -6;
     std::vector<std::uint8_t> b{1, 2, 3};
     EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
     EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
     EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+}
+
+void EsperarDanadaEnTodo(const QString& ruta, std::initializer_list<QSize> maximos, const char* nombre) {
+    EsperarRechazoEnTodo(ruta, FalloImagen::Danada, maximos, nombre);
 }
 
 // Files whose header a decoder would believe, cut files, formats no decoder here takes and
@@ -2787,16 +2791,7 @@ TEST_F(GDIPlus, UnTiffDeMuestrasConSignoEsDeFormatoNoLeido) {
     for (const auto& [nombre, c] : casos) {
         const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
         ASSERT_FALSE(bytes.isEmpty()) << nombre;
-        const QString ruta = GuardarBytes(nombre, bytes);
-        for (const QSize maximo : {QSize(20, 10), QSize(8, 8)}) {
-            EsperarRechazo(ruta, maximo, FalloImagen::Formato, nombre);
-            EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Formato) << nombre;
-        }
-        int w = -5, h = -6;
-        std::vector<std::uint8_t> b;
-        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
-        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
-        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+        EsperarRechazoEnTodo(GuardarBytes(nombre, bytes), FalloImagen::Formato, {QSize(20, 10), QSize(8, 8)}, nombre);
     }
 }
 
@@ -2916,6 +2911,35 @@ TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
         std::vector<std::uint8_t> b;
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], i % 4 == 3 ? 255 : 0) << c.nombre << " at byte " << i;
+    }
+}
+
+// ---- kinds not read ----------------------------------------------------------------------------
+
+// Complex samples (SampleFormat 5, integer, and 6, floating point: a real and an imaginary part a
+// sample, as radar and interferometry tools write them) of 8 and 16 bits, grey or RGB, strips or
+// tiles, are a kind not read: refused as such by every operation, before any pixel, their
+// structure whole. They were shown as if unsigned, as signed samples were.
+TEST_F(GDIPlus, UnTiffDeMuestrasComplejasEsDeFormatoNoLeido) {
+    const auto compleja = [](apoyo_tiff::ClaseTiff c, std::uint16_t formato) {
+        c.formatoMuestra = formato;
+        return c;
+    };
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"complejo_entero_8.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 8, 1), SAMPLEFORMAT_COMPLEXINT)},
+        {"complejo_entero_16_lzw.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW), SAMPLEFORMAT_COMPLEXINT)},
+        {"complejo_entero_16_mosaicos.tif",
+         compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16), SAMPLEFORMAT_COMPLEXINT)},
+        {"complejo_flotante_16.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1), SAMPLEFORMAT_COMPLEXIEEEFP)},
+        {"complejo_flotante_16_rgb.tif", compleja(Clase(PHOTOMETRIC_RGB, 16, 3), SAMPLEFORMAT_COMPLEXIEEEFP)},
+        {"complejo_entero_8_rgb.tif", compleja(Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_ADOBE_DEFLATE), SAMPLEFORMAT_COMPLEXINT)},
+    };
+    const std::vector<std::uint32_t> muestras(20 * 10 * 3, 0x1234);
+    for (const auto& [nombre, c] : casos) {
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        EXPECT_EQ(EstructuraTiff(bytes), CabeceraImagen::Estructura::Completa) << nombre;
+        EsperarRechazoEnTodo(GuardarBytes(nombre, bytes), FalloImagen::Formato, {QSize(20, 10), QSize(8, 8)}, nombre);
     }
 }
 
