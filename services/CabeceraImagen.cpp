@@ -364,12 +364,13 @@ constexpr std::array<std::uint16_t, 22> ETIQUETAS_LEIDAS_TIFF{
     MAPA_COLOR, TABLAS_JPEG, COEFICIENTES_YCBCR, SUBMUESTREO_YCBCR, NEGRO_BLANCO_REFERENCIA,
 };
 
-// The colour samples of a pixel of a photometric interpretation (a separated one's inks: 4 or
-// more); 0 for one this check does not know.
+// The least colour samples a pixel of a photometric interpretation has (L*a*b*: its L* alone; a
+// separated one's inks: 4 or more); 0 for one this check does not know.
 std::int64_t CanalesDeColor(std::uint64_t fotometrica, std::uint64_t tintas) {
     switch (fotometrica) {
-    case 0: case 1: case 3: case 4: case 32844: return 1;           // grey, palette, mask, LogL
-    case 2: case 6: case 8: case 9: case 10: case 32845: return 3;  // RGB, YCbCr, L*a*b*, LogLuv
+    case 0: case 1: case 3: case 4: case 32844: return 1;  // grey, palette, mask, LogL
+    case 8: case 9: case 10: return 1;                     // L*a*b* (CIE, ICC, ITU), or L* alone
+    case 2: case 6: case 32845: return 3;                  // RGB, YCbCr, LogLuv
     case 5: return static_cast<std::int64_t>(std::clamp<std::uint64_t>(tintas, 4, 0xFFFF));  // separated
     default: return 0;
     }
@@ -429,13 +430,15 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     // The size first: a file past the ceiling is too large, whatever else it holds.
     if (PixelesExcesivos(Acotado(ancho), Acotado(alto))) return Estructura::Enorme;
     if (fuera) return Estructura::Danada;
-    // Extra samples beyond those a pixel has after its colours (at least one colour, whatever
-    // the photometric interpretation): a decoder that believed them would read samples no row
-    // holds. Samples the directory does not declare are extras a decoder passes over.
+    // ExtraSamples naming more samples than a pixel has after its colours (at least one colour,
+    // whatever the photometric interpretation): a decoder that believed them would read samples
+    // no row holds. Samples the directory does not declare are extras a decoder passes over, and a
+    // pixel of fewer samples than its colour model, without ExtraSamples, a kind no decoder here
+    // reads.
     const std::int64_t muestras = Acotado(ValorTiff(l, campos[MUESTRAS], 1));
     const std::int64_t canales = campos[FOTOMETRICA].presente ? CanalesDeColor(ValorTiff(l, campos[FOTOMETRICA], 0), ValorTiff(l, campos[TINTAS], 4)) : 0;
     const std::int64_t extras = campos[EXTRAS].presente ? Acotado(campos[EXTRAS].cuenta) : 0;
-    if (extras > muestras - std::max<std::int64_t>(canales, 1)) return Estructura::Danada;
+    if (extras > 0 && extras > muestras - std::max<std::int64_t>(canales, 1)) return Estructura::Danada;
     // Separate planes: a strip or tile for each sample.
     const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? muestras : 1;
     tiff.Mosaico = campos[POSICIONES_MOSAICOS].presente;

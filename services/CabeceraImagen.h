@@ -185,7 +185,9 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr, bool aritmetica 
 // directory, which must lie in the file with its strip or tile offsets and the other arrays
 // its decode uses, and declare a size and at most MAX_TROZOS_TIFF strips or tiles, and at least
 // as many offsets and byte counts as its size needs, no count 0 and no offset inside the header
-// (Danada otherwise), and no more extra samples than a pixel holds after its colours.
+// (Danada otherwise), and an ExtraSamples that names no more samples than a pixel holds after
+// its colours (a pixel of fewer samples than its colour model and no ExtraSamples, L* alone or
+// two inks, is a kind no decoder reads, not damaged).
 // Directories after the first are counted, not read: one whose place is past the end of the
 // file ends the chain, as the decoder ends it.
 Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);

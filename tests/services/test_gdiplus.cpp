@@ -2916,6 +2916,41 @@ TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
 
 // ---- kinds not read ----------------------------------------------------------------------------
 
+// Kinds whose pixels hold fewer samples than their colour model, without ExtraSamples, as TIFF
+// allows them: CIE L*a*b* of its L* alone (8 and 16 bits, strips or tiles, and with an alpha
+// ExtraSamples names), separated of two and three inks (duotones, tritones). No decoder here
+// reads them: refused as a kind not read by every operation, their structure whole. They were
+// refused as damaged, the ExtraSamples rule counting the samples their colour model lacks.
+// ExtraSamples naming a sample the pixel does not hold after its L* is still damaged.
+TEST_F(GDIPlus, LasClasesDeTiffDeMenosMuestrasQueSuModeloSonDeFormatoNoLeido) {
+    const std::vector<std::uint16_t> alfa{EXTRASAMPLE_UNASSALPHA};
+    struct Caso {
+        const char* nombre;
+        apoyo_tiff::ClaseTiff c;
+        FalloImagen fallo;
+    };
+    const Caso casos[] = {
+        {"lab_solo_l_8.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1), FalloImagen::Formato},
+        {"lab_solo_l_16_lzw.tif", Clase(PHOTOMETRIC_CIELAB, 16, 1, {}, COMPRESSION_LZW), FalloImagen::Formato},
+        {"lab_solo_l_mosaicos.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, {}, COMPRESSION_NONE, 16), FalloImagen::Formato},
+        {"lab_solo_l_y_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 2, alfa), FalloImagen::Formato},
+        {"separada_2_tintas.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 2), FalloImagen::Formato},
+        {"separada_3_tintas_lzw.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 3, {}, COMPRESSION_LZW), FalloImagen::Formato},
+        {"separada_2_tintas_16_mosaicos.tif", Clase(PHOTOMETRIC_SEPARATED, 16, 2, {}, COMPRESSION_NONE, 16), FalloImagen::Formato},
+        {"lab_solo_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, alfa), FalloImagen::Danada},
+    };
+    const QSize tamano(20, 10);
+    std::mt19937 azar(64);
+    for (const Caso& c : casos) {
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c.c, tamano.width(), tamano.height(), MuestrasAlAzar(c.c, tamano, azar));
+        ASSERT_FALSE(bytes.isEmpty()) << c.nombre;
+        const bool danada = c.fallo == FalloImagen::Danada;
+        EXPECT_EQ(EstructuraTiff(bytes), danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
+            << c.nombre;
+        EsperarRechazoEnTodo(GuardarBytes(c.nombre, bytes), c.fallo, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+    }
+}
+
 // Complex samples (SampleFormat 5, integer, and 6, floating point: a real and an imaginary part a
 // sample, as radar and interferometry tools write them) of 8 and 16 bits, grey or RGB, strips or
 // tiles, are a kind not read: refused as such by every operation, before any pixel, their
