@@ -252,10 +252,13 @@ struct Plan {
     std::int64_t bytesAparteHilos = 0;
 };
 
-// The rows handed over at a time: about this many bytes of RGBA, and at least one row.
+// The rows handed over at a time: about this many bytes of rows, and at least one row.
 constexpr std::int64_t BYTES_BANDA = std::int64_t{1} << 20;
 
-int FilasDeBytes(int ancho) { return static_cast<int>(std::max<std::int64_t>(1, BYTES_BANDA / (std::int64_t{ancho} * 4))); }
+// Rows of bytesFila bytes in a band: at least one, at most the picture's alto.
+int FilasDeBytes(std::int64_t bytesFila, int alto) {
+    return static_cast<int>(std::clamp<std::int64_t>(BYTES_BANDA / bytesFila, 1, alto));
+}
 
 std::int64_t Alinear4(std::int64_t n) { return (n + 3) / 4 * 4; }
 
@@ -467,21 +470,9 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
     const std::int64_t crudos = BytesCrudosMaximos(tif);
     const std::int64_t trozo = p.mosaico ? static_cast<std::int64_t>(TIFFTileSize64(tif))
                                          : static_cast<std::int64_t>(TIFFStripSize64(tif));
-    // Whole strips, some together where they are short; a row of tiles.
-    const auto filasEnteras = [&p, alto] {
-        std::int64_t filas = p.altoMosaico;
-        if (!p.mosaico) {
-            filas = p.filasTira;
-            const std::int64_t juntas = FilasDeBytes(p.tamano.width()) / filas;
-            if (juntas > 1) filas = std::min<std::int64_t>(filas * juntas, alto);
-        }
-        return static_cast<int>(std::min<std::int64_t>(filas, alto));
-    };
-    std::int64_t fila = 0;  // a row as the file's samples, converted in place
-    if (p.via == Via::Rgba) {
-        p.filasBanda = filasEnteras();
-        fila = rgba;  // the band as libtiff gives it, then as RGBA (premultiplied colours divided back)
-    } else {
+    // A row as the file's samples, converted in place (the RGBA interface: a 32-bit word a pixel).
+    std::int64_t fila = rgba;
+    if (p.via != Via::Rgba) {
         const std::int64_t porMuestra = p.bits / 8;
         p.bytesPlano = p.separadas ? static_cast<std::int64_t>(TIFFScanlineSize64(tif)) : 0;
         p.bytesFila = p.separadas ? ancho64 * p.usadas * porMuestra : static_cast<std::int64_t>(TIFFScanlineSize64(tif));
@@ -489,11 +480,24 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
             detalle = tiff.Error("rows of no size");
             return false;
         }
-        // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA. Separate
-        // planes are read a strip at a time.
+        // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA.
         fila = std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? ancho64 * 8 : 0);
-        p.filasBanda = p.mosaico || p.separadas ? filasEnteras() : FilasDeBytes(p.tamano.width());
     }
+    // A band holds rows of the file's samples and as RGBA: about BYTES_BANDA of the wider (a
+    // thousand bands a pixel make a row of megabytes), never more rows than the picture has. By
+    // the RGBA interface, in separate planes and in tiles, whole strips, some together where
+    // they are short, or a row of tiles.
+    const int filasBanda = FilasDeBytes(std::max(fila, rgba), alto);
+    const auto filasEnteras = [&p, filasBanda, alto] {
+        std::int64_t filas = p.altoMosaico;
+        if (!p.mosaico) {
+            filas = p.filasTira;
+            const std::int64_t juntas = filasBanda / filas;
+            if (juntas > 1) filas = std::min<std::int64_t>(filas * juntas, alto);
+        }
+        return static_cast<int>(std::min<std::int64_t>(filas, alto));
+    };
+    p.filasBanda = p.via == Via::Rgba || p.mosaico || p.separadas ? filasEnteras() : filasBanda;
     const auto aparte = [&](std::int64_t filas) {
         return SumarSaturado(SumarSaturado(crudos, trozo), MultiplicarSaturado(filas, SumarSaturado(fila, rgba)));
     };

@@ -78,7 +78,8 @@ inline constexpr std::int64_t BYTES_MAXIMOS_ASIGNACION = std::int64_t{384} << 20
 // The most a row of a file's samples may cost for each pixel it shows: a thousand bands of 32-bit
 // floating point, more than any multispectral or hyperspectral camera writes. A directory whose
 // pixels hold more (a count of samples patched to 65,535) does not describe its pixels: decoding
-// it would take seconds for a picture of a few pixels.
+// it would take seconds for a picture of a few pixels. One within it is read a few rows at a
+// time (a band of about a megabyte of its rows), where its decode fits the budget.
 inline constexpr std::int64_t BYTES_MAXIMOS_MUESTRAS_PIXEL = 4096;
 
 // What libtiff's reading of the first directory says of the file.

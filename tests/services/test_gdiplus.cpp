@@ -2914,7 +2914,7 @@ TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
     }
 }
 
-// ---- kinds not read ----------------------------------------------------------------------------
+// ---- kinds not read, bands of other light ------------------------------------------------------
 
 // Kinds whose pixels hold fewer samples than their colour model, without ExtraSamples, as TIFF
 // allows them: CIE L*a*b* of its L* alone (8 and 16 bits, strips or tiles, and with an alpha
@@ -2948,6 +2948,62 @@ TEST_F(GDIPlus, LasClasesDeTiffDeMenosMuestrasQueSuModeloSonDeFormatoNoLeido) {
         EXPECT_EQ(EstructuraTiff(bytes), danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
             << c.nombre;
         EsperarRechazoEnTodo(GuardarBytes(c.nombre, bytes), c.fallo, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+    }
+}
+
+// The first of each pixel's samples, spp of them, as a picture of one sample a pixel.
+std::vector<std::uint32_t> PrimerasMuestras(const std::vector<std::uint32_t>& muestras, std::size_t spp, std::size_t n) {
+    std::vector<std::uint32_t> primeras;
+    for (std::size_t i = 0; i + spp <= muestras.size(); i += spp)
+        primeras.insert(primeras.end(), muestras.begin() + static_cast<std::ptrdiff_t>(i),
+                        muestras.begin() + static_cast<std::ptrdiff_t>(i + n));
+    return primeras;
+}
+
+// Pixels of hundreds of samples in one plane: 425 bands of 32-bit floating point that
+// ExtraSamples names unspecified, as hyperspectral tools write them; 8-bit RGB and 1,597 bands it
+// does not declare; 1,024 bands of floating point, the 4 KiB a pixel may cost. Each is read a few
+// of its rows at a time, never more rows than the picture has, where its decode fits the budget:
+// the grey of its first band or its colours as written, opaque, at its own size and averaged.
+// They were refused as too large whatever their size: a read was counted as holding 262,144 /
+// width of their rows (1 GiB for a picture of 4 x 2). The 65,535-sample file stays refused
+// before a strip is read (LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff).
+TEST_F(GDIPlus, UnTiffDeCientosDeBandasSeLeeSiSuLecturaCabe) {
+    const auto flotante = [](std::uint16_t bandas, std::uint16_t compresion, bool declaradas) {
+        apoyo_tiff::ClaseTiff c = apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, bandas, {}, compresion));
+        if (declaradas) c.extras.assign(bandas - 1u, EXTRASAMPLE_UNSPECIFIED);
+        c.filasTira = 0;  // libtiff's own strips: a row each
+        return c;
+    };
+    apoyo_tiff::ClaseTiff rgb = Clase(PHOTOMETRIC_RGB, 8, 1600, {}, COMPRESSION_LZW);
+    rgb.filasTira = 3;
+    struct Caso {
+        const char* nombre;
+        apoyo_tiff::ClaseTiff c;
+        QSize tamano;
+    };
+    const Caso casos[] = {
+        {"hiper_425_flotante.tif", flotante(425, COMPRESSION_NONE, true), QSize(40, 30)},
+        {"rgb_y_1597_bandas.tif", rgb, QSize(33, 21)},
+        {"hiper_1024_flotante_deflate.tif", flotante(1024, COMPRESSION_ADOBE_DEFLATE, true), QSize(24, 16)},
+        {"hiper_1024_flotante_4x2.tif", flotante(1024, COMPRESSION_NONE, false), QSize(4, 2)},
+    };
+    std::mt19937 azar(66);
+    for (const Caso& c : casos) {
+        std::vector<std::uint32_t> muestras = MuestrasAlAzar(c.c, c.tamano, azar);
+        const bool esFlotante = c.c.formatoMuestra == SAMPLEFORMAT_IEEEFP;
+        if (esFlotante)
+            for (std::uint32_t& v : muestras) v = std::bit_cast<std::uint32_t>(static_cast<float>(v & 255) / 255.0f);
+        const QString ruta = Ruta(c.nombre);
+        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c.c, c.tamano.width(), c.tamano.height(), muestras)) << c.nombre;
+        // What a read holds: a few rows of 4 KiB a pixel at most and a strip, not thousands of rows.
+        const LectorTiff::Examen e = ExaminarTiff(ruta);
+        EXPECT_EQ(e.Estructura, CabeceraImagen::Estructura::Completa) << c.nombre << ": " << e.Detalle.toStdString();
+        EXPECT_LT(e.BytesAparte, std::int64_t{8} << 20) << c.nombre;
+        const apoyo_tiff::ClaseTiff vista = esFlotante ? apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1))
+                                                       : Clase(PHOTOMETRIC_RGB, 8, 3);
+        const std::vector<std::uint32_t> vistas = PrimerasMuestras(muestras, c.c.muestras, vista.muestras);
+        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(vista, vistas), c.tamano, QSize(9, 9), c.nombre);
     }
 }
 
