@@ -49,9 +49,10 @@
 //   of other kinds) is refused as such (NoAdmitida), before any pixel is read, and so are
 //   signed integer and complex samples, which every decoder here would show as unsigned; the
 //   examination and the read agree on every kind. A directory libtiff reports an error on, or
-//   one of whose arrays the decode uses (colour map, JPEG tables, strip tables...) libtiff
-//   drops, or one whose row of samples alone is past the decode budget, is damaged before a
-//   strip is read.
+//   one of whose arrays the picture's decode uses (CabeceraImagen::ArrayUsadoTiff: a palette's
+//   colour map, JPEG tables, strip tables...) libtiff drops, whatever its words, or one whose
+//   row of samples alone is past the decode budget, is damaged before a strip is read; an array
+//   no decode of the picture uses (a transfer function, a white point on RGB) is passed over.
 //   A strip or tile libtiff fails to decode, one that decodes to fewer bytes than it holds, one
 //   it reports an error on, or one whose JPEG data its codec warns does not match it (a JPEG
 //   stream smaller than its strip or tile, cut short or corrupt) refuses the file whole: never

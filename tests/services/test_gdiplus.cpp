@@ -28,6 +28,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -2914,7 +2915,7 @@ TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
     }
 }
 
-// ---- kinds not read, bands of other light ------------------------------------------------------
+// ---- kinds not read, bands of other light, arrays libtiff drops ----------------------------------
 
 // Kinds whose pixels hold fewer samples than their colour model, without ExtraSamples, as TIFF
 // allows them: CIE L*a*b* of its L* alone (8 and 16 bits, strips or tiles, and with an alpha
@@ -3004,6 +3005,207 @@ TEST_F(GDIPlus, UnTiffDeCientosDeBandasSeLeeSiSuLecturaCabe) {
                                                        : Clase(PHOTOMETRIC_RGB, 8, 3);
         const std::vector<std::uint32_t> vistas = PrimerasMuestras(muestras, c.c.muestras, vista.muestras);
         EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(vista, vistas), c.tamano, QSize(9, 9), c.nombre);
+    }
+}
+
+// libtiff's messages, warnings and errors, reading the first directory of ruta.
+QString MensajesDeLibtiff(const QString& ruta) {
+    QString mensajes;
+    const TIFFErrorHandlerExtR apuntar = [](TIFF*, void* datos, const char*, const char* formato, va_list args) {
+        char texto[512] = {};
+        std::vsnprintf(texto, sizeof texto, formato, args);
+        *static_cast<QString*>(datos) += QString::fromLatin1(texto) + QLatin1Char('\n');
+        return 1;
+    };
+    TIFFOpenOptions* opciones = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opciones, apuntar, &mensajes);
+    TIFFOpenOptionsSetWarningHandlerExtR(opciones, apuntar, &mensajes);
+    TIFF* tif = TIFFOpenExt(QFile::encodeName(ruta).constData(), "r", opciones);
+    TIFFOpenOptionsFree(opciones);
+    if (tif != nullptr) TIFFClose(tif);
+    return mensajes;
+}
+
+// Kinds whose decode may use arrays besides their strips, each with the arrays it may have: YCbCr
+// (uncompressed of samples 1 x 1, or in JPEG from RGB), its reference black and white of studio
+// range and the usual coefficients; CIE L*a*b* with a D50 white point; RGB with a white point,
+// primaries, reference black and white and a transfer function.
+apoyo_tiff::ClaseTiff ClaseConArrays(std::uint16_t fotometrica, std::uint16_t compresion) {
+    apoyo_tiff::ClaseTiff c = Clase(fotometrica, 8, 3, {}, compresion);
+    if (compresion == COMPRESSION_JPEG) c.filasTira = 16;
+    switch (fotometrica) {
+    case PHOTOMETRIC_YCBCR:
+        c.racionales = {{TIFFTAG_REFERENCEBLACKWHITE, {16, 235, 128, 240, 128, 240}},
+                        {TIFFTAG_YCBCRCOEFFICIENTS, {0.299f, 0.587f, 0.114f}}};
+        if (compresion != COMPRESSION_JPEG) c.submuestreo = {1, 1};
+        break;
+    case PHOTOMETRIC_CIELAB: c.racionales = {{TIFFTAG_WHITEPOINT, {0.3457f, 0.3585f}}}; break;
+    default:
+        c.racionales = {{TIFFTAG_WHITEPOINT, {0.3127f, 0.329f}},
+                        {TIFFTAG_PRIMARYCHROMATICITIES, {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f}},
+                        {TIFFTAG_REFERENCEBLACKWHITE, {0, 255, 0, 255, 0, 255}}};
+        for (int i = 0; i < 256; ++i) c.transferencia.push_back(static_cast<std::uint16_t>(i * 257));
+        break;
+    }
+    return c;
+}
+
+// The edits by which a file's array is not there whole: its count, its type, the file cut
+// inside it (the array moved to the end first), the tag its size depends on renamed (65000).
+QByteArray ConCuenta(QByteArray t, std::uint16_t etiqueta, std::uint32_t cuenta) {
+    return apoyo_tiff::CambiarCuentaTiff(t, etiqueta, cuenta) ? t : QByteArray();
+}
+QByteArray ConTipo(QByteArray t, std::uint16_t etiqueta, std::uint16_t tipo) {
+    return apoyo_tiff::CambiarTipoTiff(t, etiqueta, tipo) ? t : QByteArray();
+}
+QByteArray CortadoEn(QByteArray t, std::uint16_t etiqueta) {
+    return apoyo_tiff::ArrayAlFinalTiff(t, etiqueta) ? t.left(t.size() - 3) : QByteArray();
+}
+QByteArray Sin(QByteArray t, std::uint16_t etiqueta) {
+    const qsizetype e = apoyo_tiff::EntradaTiff(t, etiqueta);
+    if (e < 0) return {};
+    t[e] = static_cast<char>(0xE8);
+    t[e + 1] = static_cast<char>(0xFD);
+    return t;
+}
+
+// A TIFF made of the kind c from random samples, with the samples (tamano pixels).
+struct TiffEscrito {
+    QByteArray bytes;
+    std::vector<std::uint32_t> muestras;
+};
+TiffEscrito Escrito(const apoyo_tiff::ClaseTiff& c, QSize tamano, std::mt19937& azar) {
+    TiffEscrito t;
+    t.muestras = MuestrasAlAzar(c, tamano, azar);
+    t.bytes = apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), t.muestras);
+    return t;
+}
+
+// A file that does not hold whole an array its decode uses is damaged by every operation,
+// whatever words libtiff drops it with; each wording this libtiff writes: YCbCr with reference
+// black and white of 5 values, coefficients of 2 or subsampling of 1 ("incorrect count for field
+// "ReferenceBlackWhite", expected 6, got 5"), its reference cut short ("IO error during reading of
+// ...; tag ignored") or of another type ("Incompatible type for ...; tag ignored"); CIE L*a*b*
+// with a white point of 1 value; a palette whose colour map is of a wrong count ("Incorrect count
+// for ...; tag ignored") or another type, or that has no BitsPerSample ("Ignoring ColorMap since
+// BitsPerSample tag not found"); JPEG tables of another type ("Incorrect value for ...; tag
+// ignored") or of 4 GB ("Sanity check on size of ... value failed; tag ignored"); strip offsets
+// of another type ("Invalid data type for tag StripOffsets"). Those of a wrong count without
+// "tag ignored" were shown whole with libtiff's default colours (up to 20 levels off). Whole,
+// each is read as libtiff reads it.
+TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanadoDigaLoQueDigaLibtiff) {
+    const QSize tamano(40, 32);
+    std::mt19937 azar(67);
+    apoyo_tiff::ClaseTiff paleta = Clase(PHOTOMETRIC_PALETTE, 8, 1, {}, COMPRESSION_LZW);
+    for (int i = 0; i < 3 * 256; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>((i * 53 % 256) * 257));
+    apoyo_tiff::ClaseTiff jpeg = Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG);
+    jpeg.filasTira = 16;
+    const QByteArray ycbcr = Escrito(ClaseConArrays(PHOTOMETRIC_YCBCR, COMPRESSION_LZW), tamano, azar).bytes;
+    const QByteArray lab = Escrito(ClaseConArrays(PHOTOMETRIC_CIELAB, COMPRESSION_NONE), tamano, azar).bytes;
+    const QByteArray conPaleta = Escrito(paleta, tamano, azar).bytes, conJpeg = Escrito(jpeg, tamano, azar).bytes;
+    for (const auto& [nombre, entera] : {std::pair{"ycbcr_entera.tif", ycbcr}, std::pair{"lab_entera.tif", lab},
+                                         std::pair{"paleta_entera.tif", conPaleta}, std::pair{"jpeg_entera.tif", conJpeg}}) {
+        ASSERT_FALSE(entera.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, entera);
+        EXPECT_TRUE(MensajesDeLibtiff(ruta).isEmpty()) << nombre << ": " << MensajesDeLibtiff(ruta).toStdString();
+        QSize leida;
+        const std::vector<std::uint8_t> libtiff = RgbaDeLibtiff(ruta, leida);
+        ASSERT_FALSE(libtiff.empty()) << nombre;
+        EsperarPixelesYMediaExacta(ruta, libtiff, tamano, QSize(9, 9), nombre);
+    }
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        const char* palabras;  // what libtiff says of it
+    };
+    const Caso casos[] = {
+        {"ycbcr_referencia_de_5.tif", ConCuenta(ycbcr, TIFFTAG_REFERENCEBLACKWHITE, 5),
+         "incorrect count for field \"ReferenceBlackWhite\", expected 6, got 5"},
+        {"ycbcr_coeficientes_de_2.tif", ConCuenta(ycbcr, TIFFTAG_YCBCRCOEFFICIENTS, 2),
+         "incorrect count for field \"YCbCrCoefficients\", expected 3, got 2"},
+        {"ycbcr_submuestreo_de_1.tif", ConCuenta(ycbcr, TIFFTAG_YCBCRSUBSAMPLING, 1),
+         "incorrect count for field \"YCbCrSubsampling\", expected 2, got 1"},
+        {"ycbcr_referencia_cortada.tif", CortadoEn(ycbcr, TIFFTAG_REFERENCEBLACKWHITE),
+         "IO error during reading of \"ReferenceBlackWhite\"; tag ignored"},
+        {"ycbcr_referencia_de_otro_tipo.tif", ConTipo(ycbcr, TIFFTAG_REFERENCEBLACKWHITE, TIFF_UNDEFINED),
+         "Incompatible type for \"ReferenceBlackWhite\"; tag ignored"},
+        {"lab_punto_blanco_de_1.tif", ConCuenta(lab, TIFFTAG_WHITEPOINT, 1),
+         "incorrect count for field \"WhitePoint\", expected 2, got 1"},
+        {"paleta_mapa_de_255.tif", ConCuenta(conPaleta, TIFFTAG_COLORMAP, 3 * 255), "Incorrect count for \"ColorMap\"; tag ignored"},
+        {"paleta_mapa_de_otro_tipo.tif", ConTipo(conPaleta, TIFFTAG_COLORMAP, TIFF_FLOAT),
+         "Incompatible type for \"ColorMap\"; tag ignored"},
+        {"paleta_sin_bits.tif", Sin(conPaleta, TIFFTAG_BITSPERSAMPLE), "Ignoring ColorMap since BitsPerSample tag not found"},
+        {"jpeg_tablas_de_otro_tipo.tif",
+         ConCuenta(ConTipo(conJpeg, TIFFTAG_JPEGTABLES, TIFF_SHORT), TIFFTAG_JPEGTABLES,
+                   static_cast<std::uint32_t>(apoyo_tiff::LeerArrayTiff(conJpeg, TIFFTAG_JPEGTABLES).valores.size() / 2)),
+         "Incorrect value for \"JPEGTables\"; tag ignored"},
+        {"jpeg_tablas_de_4_gb.tif", ConCuenta(conJpeg, TIFFTAG_JPEGTABLES, 0xFFFFFFFFu),
+         "Sanity check on size of \"JPEGTables\" value failed; tag ignored"},
+        {"lab_tiras_de_otro_tipo.tif", ConTipo(lab, TIFFTAG_STRIPOFFSETS, TIFF_DOUBLE), "Invalid data type for tag StripOffsets"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        EXPECT_TRUE(MensajesDeLibtiff(ruta).contains(QLatin1String(c.palabras))) << c.nombre << ": "
+                                                                                << MensajesDeLibtiff(ruta).toStdString();
+        EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+    }
+}
+
+// An array no decode of the file uses does not make it damaged, whole or not, whatever libtiff
+// says of it: on RGB a transfer function or primaries cut short, a white point of 1 value, a
+// transfer function of another type, reference black and white of 5 values; on YCbCr in JPEG,
+// which libjpeg converts by its own constants, reference black and white of 5 values or cut
+// short, coefficients of 2. Each is read, RGB as written, YCbCr in JPEG as libtiff reads it, its
+// structure whole. A transfer function, primaries or reference cut short, or a transfer function
+// of another type, were refused as damaged.
+TEST_F(GDIPlus, UnArrayQueNingunaLecturaDelTiffUsaNoLoDana) {
+    const QSize tamano(48, 32);
+    std::mt19937 azar(68);
+    const apoyo_tiff::ClaseTiff claseRgb = ClaseConArrays(PHOTOMETRIC_RGB, COMPRESSION_LZW);
+    const TiffEscrito rgb = Escrito(claseRgb, tamano, azar);
+    const QByteArray jpeg = Escrito(ClaseConArrays(PHOTOMETRIC_YCBCR, COMPRESSION_JPEG), tamano, azar).bytes;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        const char* palabras;  // what libtiff says of it ("": nothing)
+    };
+    const Caso casos[] = {
+        {"rgb_entera.tif", rgb.bytes, ""},
+        {"rgb_funcion_de_transferencia_cortada.tif", CortadoEn(rgb.bytes, TIFFTAG_TRANSFERFUNCTION),
+         "IO error during reading of \"TransferFunction\"; tag ignored"},
+        {"rgb_primarios_cortados.tif", CortadoEn(rgb.bytes, TIFFTAG_PRIMARYCHROMATICITIES),
+         "IO error during reading of \"PrimaryChromaticities\"; tag ignored"},
+        {"rgb_punto_blanco_de_1.tif", ConCuenta(rgb.bytes, TIFFTAG_WHITEPOINT, 1),
+         "incorrect count for field \"WhitePoint\", expected 2, got 1"},
+        {"rgb_funcion_de_transferencia_de_otro_tipo.tif", ConTipo(rgb.bytes, TIFFTAG_TRANSFERFUNCTION, TIFF_FLOAT),
+         "Incompatible type for \"TransferFunction\"; tag ignored"},
+        {"rgb_referencia_de_5.tif", ConCuenta(rgb.bytes, TIFFTAG_REFERENCEBLACKWHITE, 5),
+         "incorrect count for field \"ReferenceBlackWhite\", expected 6, got 5"},
+        {"jpeg_ycbcr_entera.tif", jpeg, ""},
+        {"jpeg_ycbcr_referencia_de_5.tif", ConCuenta(jpeg, TIFFTAG_REFERENCEBLACKWHITE, 5),
+         "incorrect count for field \"ReferenceBlackWhite\", expected 6, got 5"},
+        {"jpeg_ycbcr_referencia_cortada.tif", CortadoEn(jpeg, TIFFTAG_REFERENCEBLACKWHITE),
+         "IO error during reading of \"ReferenceBlackWhite\"; tag ignored"},
+        {"jpeg_ycbcr_coeficientes_de_2.tif", ConCuenta(jpeg, TIFFTAG_YCBCRCOEFFICIENTS, 2),
+         "incorrect count for field \"YCbCrCoefficients\", expected 3, got 2"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const QString mensajes = MensajesDeLibtiff(ruta);
+        if (*c.palabras == '\0') {
+            EXPECT_TRUE(mensajes.isEmpty()) << c.nombre << ": " << mensajes.toStdString();
+        } else {
+            EXPECT_TRUE(mensajes.contains(QLatin1String(c.palabras))) << c.nombre << ": " << mensajes.toStdString();
+        }
+        EXPECT_EQ(EstructuraTiff(c.bytes), CabeceraImagen::Estructura::Completa) << c.nombre;
+        const bool esRgb = QByteArray(c.nombre).startsWith("rgb");
+        QSize leida = tamano;
+        const std::vector<std::uint8_t> esperada =
+            esRgb ? apoyo_tiff::RgbaDeMuestras(claseRgb, rgb.muestras) : RgbaDeLibtiff(ruta, leida);
+        ASSERT_FALSE(esperada.empty()) << c.nombre;
+        EsperarPixelesYMediaExacta(ruta, esperada, tamano, QSize(9, 9), c.nombre);
     }
 }
 
