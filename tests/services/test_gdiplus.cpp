@@ -2963,12 +2963,13 @@ std::vector<std::uint32_t> PrimerasMuestras(const std::vector<std::uint32_t>& mu
 
 // Pixels of hundreds of samples in one plane: 425 bands of 32-bit floating point that
 // ExtraSamples names unspecified, as hyperspectral tools write them; 8-bit RGB and 1,597 bands it
-// does not declare; 1,024 bands of floating point, the 4 KiB a pixel may cost. Each is read a few
-// of its rows at a time, never more rows than the picture has, where its decode fits the budget:
-// the grey of its first band or its colours as written, opaque, at its own size and averaged.
-// They were refused as too large whatever their size: a read was counted as holding 262,144 /
-// width of their rows (1 GiB for a picture of 4 x 2). The 65,535-sample file stays refused
-// before a strip is read (LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff).
+// does not declare; 1,024 bands of floating point, declared or not, the 4 KiB a pixel may cost.
+// Each is read a few of its rows at a time, never more rows than the picture has, where its
+// decode fits the budget: the grey of its first band or its colours as written, opaque, at its
+// own size and averaged. They were refused as too large whatever their size: a read was counted
+// as holding 262,144 / width of their rows (1 GiB for a picture of 4 x 2). The 65,535-sample
+// file stays refused before a strip is read
+// (LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff).
 TEST_F(GDIPlus, UnTiffDeCientosDeBandasSeLeeSiSuLecturaCabe) {
     const auto flotante = [](std::uint16_t bandas, std::uint16_t compresion, bool declaradas) {
         apoyo_tiff::ClaseTiff c = apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, bandas, {}, compresion));
@@ -3027,8 +3028,8 @@ QString MensajesDeLibtiff(const QString& ruta) {
 }
 
 // Kinds whose decode may use arrays besides their strips, each with the arrays it may have: YCbCr
-// (uncompressed of samples 1 x 1, or in JPEG from RGB), its reference black and white of studio
-// range and the usual coefficients; CIE L*a*b* with a D50 white point; RGB with a white point,
+// (of samples 1 x 1, or in JPEG from RGB), its reference black and white of studio range and the
+// usual coefficients; CIE L*a*b* with a D50 white point; RGB with a white point,
 // primaries, reference black and white and a transfer function.
 apoyo_tiff::ClaseTiff ClaseConArrays(std::uint16_t fotometrica, std::uint16_t compresion) {
     apoyo_tiff::ClaseTiff c = Clase(fotometrica, 8, 3, {}, compresion);
@@ -3051,7 +3052,8 @@ apoyo_tiff::ClaseTiff ClaseConArrays(std::uint16_t fotometrica, std::uint16_t co
 }
 
 // The edits by which a file's array is not there whole: its count, its type, the file cut
-// inside it (the array moved to the end first), the tag its size depends on renamed (65000).
+// inside it (the array moved to the end first); or a tag left out (renamed 65000, a private tag
+// no reader knows).
 QByteArray ConCuenta(QByteArray t, std::uint16_t etiqueta, std::uint32_t cuenta) {
     return apoyo_tiff::CambiarCuentaTiff(t, etiqueta, cuenta) ? t : QByteArray();
 }
@@ -3061,7 +3063,7 @@ QByteArray ConTipo(QByteArray t, std::uint16_t etiqueta, std::uint16_t tipo) {
 QByteArray CortadoEn(QByteArray t, std::uint16_t etiqueta) {
     return apoyo_tiff::ArrayAlFinalTiff(t, etiqueta) ? t.left(t.size() - 3) : QByteArray();
 }
-QByteArray Sin(QByteArray t, std::uint16_t etiqueta) {
+QByteArray SinEtiqueta(QByteArray t, std::uint16_t etiqueta) {
     const qsizetype e = apoyo_tiff::EntradaTiff(t, etiqueta);
     if (e < 0) return {};
     t[e] = static_cast<char>(0xE8);
@@ -3069,7 +3071,7 @@ QByteArray Sin(QByteArray t, std::uint16_t etiqueta) {
     return t;
 }
 
-// A TIFF made of the kind c from random samples, with the samples (tamano pixels).
+// A TIFF of the kind c made from random samples (tamano pixels), and the samples.
 struct TiffEscrito {
     QByteArray bytes;
     std::vector<std::uint32_t> muestras;
@@ -3134,7 +3136,7 @@ TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanadoDigaLoQueDigaLibt
         {"paleta_mapa_de_255.tif", ConCuenta(conPaleta, TIFFTAG_COLORMAP, 3 * 255), "Incorrect count for \"ColorMap\"; tag ignored"},
         {"paleta_mapa_de_otro_tipo.tif", ConTipo(conPaleta, TIFFTAG_COLORMAP, TIFF_FLOAT),
          "Incompatible type for \"ColorMap\"; tag ignored"},
-        {"paleta_sin_bits.tif", Sin(conPaleta, TIFFTAG_BITSPERSAMPLE), "Ignoring ColorMap since BitsPerSample tag not found"},
+        {"paleta_sin_bits.tif", SinEtiqueta(conPaleta, TIFFTAG_BITSPERSAMPLE), "Ignoring ColorMap since BitsPerSample tag not found"},
         {"jpeg_tablas_de_otro_tipo.tif",
          ConCuenta(ConTipo(conJpeg, TIFFTAG_JPEGTABLES, TIFF_SHORT), TIFFTAG_JPEGTABLES,
                    static_cast<std::uint32_t>(apoyo_tiff::LeerArrayTiff(conJpeg, TIFFTAG_JPEGTABLES).valores.size() / 2)),
