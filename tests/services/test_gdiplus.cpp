@@ -3094,7 +3094,9 @@ TiffEscrito Escrito(const apoyo_tiff::ClaseTiff& c, QSize tamano, std::mt19937& 
 // ignored") or of 4 GB ("Sanity check on size of ... value failed; tag ignored"); strip offsets
 // of another type ("Invalid data type for tag StripOffsets"). Those of a wrong count without
 // "tag ignored" were shown whole with libtiff's default colours (up to 20 levels off). Whole,
-// each is read as libtiff reads it.
+// each is read as libtiff reads it; an uncompressed one whose strip byte counts libtiff
+// calculates itself ("TIFF directory is missing required "StripByteCounts" field, calculating
+// from imagelength") is read as written: they leave out nothing.
 TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanadoDigaLoQueDigaLibtiff) {
     const QSize tamano(40, 32);
     std::mt19937 azar(67);
@@ -3151,6 +3153,25 @@ TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanadoDigaLoQueDigaLibt
         EXPECT_TRUE(MensajesDeLibtiff(ruta).contains(QLatin1String(c.palabras))) << c.nombre << ": "
                                                                                 << MensajesDeLibtiff(ruta).toStdString();
         EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+    }
+    // Byte counts libtiff calculates from the picture's height, where an uncompressed file's are
+    // missing or wrong, leave out nothing it needs: such a file is read as written.
+    apoyo_tiff::ClaseTiff rgb = Clase(PHOTOMETRIC_RGB, 8, 3);
+    rgb.filasTira = static_cast<std::uint32_t>(tamano.height());
+    const TiffEscrito unaTira = Escrito(rgb, tamano, azar);
+    QByteArray cuentaMala = unaTira.bytes;
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(cuentaMala, TIFFTAG_STRIPBYTECOUNTS, 1));
+    const std::pair<const char*, QByteArray> calculadas[] = {
+        {"rgb_sin_cuentas_de_bytes.tif", SinEtiqueta(unaTira.bytes, TIFFTAG_STRIPBYTECOUNTS)},
+        {"rgb_cuenta_de_bytes_mala.tif", cuentaMala},
+    };
+    for (const auto& [nombre, bytes] : calculadas) {
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, bytes);
+        EXPECT_TRUE(MensajesDeLibtiff(ruta).contains(QLatin1String("\"StripByteCounts\" field, calculating from imagelength")) ||
+                    MensajesDeLibtiff(ruta).contains(QLatin1String("\"StripByteCounts\" field, ignoring and calculating from imagelength")))
+            << nombre << ": " << MensajesDeLibtiff(ruta).toStdString();
+        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(rgb, unaTira.muestras), tamano, QSize(9, 9), nombre);
     }
 }
 
