@@ -344,32 +344,43 @@ std::int64_t Pasos(std::uint64_t a, std::uint64_t b) {
 
 std::int64_t Acotado(std::uint64_t v) { return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX)); }
 
-// Tags of the first directory that tell its size, its strips or tiles, and the samples of a
-// pixel; then the other arrays a decode uses.
+// Tags of the first directory that tell its size, its compression, its strips or tiles, and the
+// samples of a pixel; then the other arrays a decode may use.
 enum EtiquetaTiff : std::uint16_t {
-    ANCHO = 256, ALTO = 257, FOTOMETRICA = 262, POSICIONES_TIRAS = 273, MUESTRAS = 277, FILAS_TIRA = 278,
-    BYTES_TIRAS = 279, PLANOS = 284, ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323, POSICIONES_MOSAICOS = 324,
-    BYTES_MOSAICOS = 325, TINTAS = 334, EXTRAS = 338,
+    ANCHO = 256, ALTO = 257, COMPRESION = 259, FOTOMETRICA = 262, POSICIONES_TIRAS = 273, MUESTRAS = 277,
+    FILAS_TIRA = 278, BYTES_TIRAS = 279, PLANOS = 284, ANCHO_MOSAICO = 322, ALTO_MOSAICO = 323,
+    POSICIONES_MOSAICOS = 324, BYTES_MOSAICOS = 325, TINTAS = 334, EXTRAS = 338,
     FUNCION_TRANSFERENCIA = 301, PUNTO_BLANCO = 318, PRIMARIOS = 319, MAPA_COLOR = 320, TABLAS_JPEG = 347,
     COEFICIENTES_YCBCR = 529, SUBMUESTREO_YCBCR = 530, NEGRO_BLANCO_REFERENCIA = 532,
 };
 
-// The tags whose values this check reads, and the other arrays a decode uses: transfer function,
-// white point, primaries, colour map, JPEG tables, YCbCr coefficients and subsampling, reference
-// black and white. Where one of them lies past the end of the file, the decoder drops it and
+// The tags whose values this check reads: where one of them lies past the end of the file, the
+// directory cannot be read.
+constexpr std::array<std::uint16_t, 15> ETIQUETAS_LEIDAS_TIFF{
+    ANCHO, ALTO, COMPRESION, FOTOMETRICA, POSICIONES_TIRAS, MUESTRAS, FILAS_TIRA, BYTES_TIRAS, PLANOS,
+    ANCHO_MOSAICO, ALTO_MOSAICO, POSICIONES_MOSAICOS, BYTES_MOSAICOS, TINTAS, EXTRAS,
+};
+// The other arrays a decode may use: transfer function, white point, primaries, colour map, JPEG
+// tables, YCbCr coefficients and subsampling, reference black and white. Where one that the
+// picture's decode uses (ArrayUsadoTiff) lies past the end of the file, the decoder drops it and
 // reads on without it (a palette's indices shown as grey levels): the file is damaged.
-constexpr std::array<std::uint16_t, 22> ETIQUETAS_LEIDAS_TIFF{
-    ANCHO, ALTO, FOTOMETRICA, POSICIONES_TIRAS, MUESTRAS, FILAS_TIRA, BYTES_TIRAS, PLANOS, ANCHO_MOSAICO, ALTO_MOSAICO,
-    POSICIONES_MOSAICOS, BYTES_MOSAICOS, TINTAS, EXTRAS, FUNCION_TRANSFERENCIA, PUNTO_BLANCO, PRIMARIOS,
-    MAPA_COLOR, TABLAS_JPEG, COEFICIENTES_YCBCR, SUBMUESTREO_YCBCR, NEGRO_BLANCO_REFERENCIA,
+constexpr std::array<std::uint16_t, 8> ARRAYS_DECODIFICACION_TIFF{
+    FUNCION_TRANSFERENCIA, PUNTO_BLANCO, PRIMARIOS, MAPA_COLOR, TABLAS_JPEG, COEFICIENTES_YCBCR, SUBMUESTREO_YCBCR,
+    NEGRO_BLANCO_REFERENCIA,
 };
 
-// The colour samples of a pixel of a photometric interpretation (a separated one's inks: 4 or
-// more); 0 for one this check does not know.
+template <std::size_t N>
+bool EnLista(const std::array<std::uint16_t, N>& lista, std::uint64_t etiqueta) {
+    return std::find(lista.begin(), lista.end(), etiqueta) != lista.end();
+}
+
+// The least colour samples a pixel of a photometric interpretation has (L*a*b*: its L* alone; a
+// separated one's inks: 4 or more); 0 for one this check does not know.
 std::int64_t CanalesDeColor(std::uint64_t fotometrica, std::uint64_t tintas) {
     switch (fotometrica) {
-    case 0: case 1: case 3: case 4: case 32844: return 1;           // grey, palette, mask, LogL
-    case 2: case 6: case 8: case 9: case 10: case 32845: return 3;  // RGB, YCbCr, L*a*b*, LogLuv
+    case 0: case 1: case 3: case 4: case 32844: return 1;  // grey, palette, mask, LogL
+    case 8: case 9: case 10: return 1;                     // L*a*b* (CIE, ICC, ITU), or L* alone
+    case 2: case 6: case 32845: return 3;                  // RGB, YCbCr, LogLuv
     case 5: return static_cast<std::int64_t>(std::clamp<std::uint64_t>(tintas, 4, 0xFFFF));  // separated
     default: return 0;
     }
@@ -400,21 +411,20 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
     if (entradas > MAX_CAMPOS_TIFF) return Estructura::Danada;
     std::map<std::uint16_t, CampoTiff> campos;
     const int enLinea = l.BytesEnlace();  // values this long or shorter lie in the entry
-    bool fuera = false;  // values past the end of the file: the decoder cannot read the directory
+    std::vector<std::uint16_t> fuera;  // tags whose values lie past the end of the file
     for (std::uint64_t i = 0; i < entradas; ++i) {
         const std::int64_t e = inicio + static_cast<std::int64_t>(i) * l.BytesEntrada();
         std::uint64_t etiqueta = 0;
         CampoTiff c;
         if (!l.Numero(e, 2, etiqueta)) return Estructura::Danada;
-        if (std::find(ETIQUETAS_LEIDAS_TIFF.begin(), ETIQUETAS_LEIDAS_TIFF.end(), etiqueta) == ETIQUETAS_LEIDAS_TIFF.end())
-            continue;
+        if (!EnLista(ETIQUETAS_LEIDAS_TIFF, etiqueta) && !EnLista(ARRAYS_DECODIFICACION_TIFF, etiqueta)) continue;
         if (!l.Numero(e + 2, 2, c.tipo) || !l.Numero(e + 4, enLinea, c.cuenta)) return Estructura::Danada;
         const std::int64_t bytes = MultiplicarSaturado(BytesTipoTiff(c.tipo), Acotado(c.cuenta));
         std::uint64_t lugar = 0;
         if (bytes <= enLinea) {
             c.valores = e + 4 + enLinea;
         } else if (!l.Numero(e + 4 + enLinea, enLinea, lugar) || Acotado(lugar) > l.Total() - bytes) {
-            fuera = true;
+            fuera.push_back(static_cast<std::uint16_t>(etiqueta));
             continue;
         } else {
             c.valores = Acotado(lugar);
@@ -428,16 +438,27 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
                         static_cast<int>(std::min<std::uint64_t>(alto, INT_MAX)));
     // The size first: a file past the ceiling is too large, whatever else it holds.
     if (PixelesExcesivos(Acotado(ancho), Acotado(alto))) return Estructura::Enorme;
-    if (fuera) return Estructura::Danada;
-    // Extra samples beyond those a pixel has after its colours (at least one colour, whatever
-    // the photometric interpretation): a decoder that believed them would read samples no row
-    // holds. Samples the directory does not declare are extras a decoder passes over.
+    // Values past the end of the file: of a tag this check reads, or of an array the picture's
+    // decode uses (every one, where the directory does not say what the picture is).
+    const bool conFotometrica = campos[FOTOMETRICA].presente;
+    const std::uint64_t fotometrica = ValorTiff(l, campos[FOTOMETRICA], 0);
+    const bool unPlano = ValorTiff(l, campos[PLANOS], 1) != 2;
+    const std::uint64_t compresion = ValorTiff(l, campos[COMPRESION], 1);
+    for (const std::uint16_t etiqueta : fuera)
+        if (EnLista(ETIQUETAS_LEIDAS_TIFF, etiqueta) || !conFotometrica ||
+            ArrayUsadoTiff(etiqueta, fotometrica, compresion, unPlano))
+            return Estructura::Danada;
+    // ExtraSamples naming more samples than a pixel has after its colours (at least one colour,
+    // whatever the photometric interpretation): a decoder that believed them would read samples
+    // no row holds. Samples the directory does not declare are extras a decoder passes over, and a
+    // pixel of fewer samples than its colour model, without ExtraSamples, a kind no decoder here
+    // reads.
     const std::int64_t muestras = Acotado(ValorTiff(l, campos[MUESTRAS], 1));
-    const std::int64_t canales = campos[FOTOMETRICA].presente ? CanalesDeColor(ValorTiff(l, campos[FOTOMETRICA], 0), ValorTiff(l, campos[TINTAS], 4)) : 0;
+    const std::int64_t canales = conFotometrica ? CanalesDeColor(fotometrica, ValorTiff(l, campos[TINTAS], 4)) : 0;
     const std::int64_t extras = campos[EXTRAS].presente ? Acotado(campos[EXTRAS].cuenta) : 0;
-    if (extras > muestras - std::max<std::int64_t>(canales, 1)) return Estructura::Danada;
+    if (extras > 0 && extras > muestras - std::max<std::int64_t>(canales, 1)) return Estructura::Danada;
     // Separate planes: a strip or tile for each sample.
-    const std::int64_t planos = ValorTiff(l, campos[PLANOS], 1) == 2 ? muestras : 1;
+    const std::int64_t planos = unPlano ? 1 : muestras;
     tiff.Mosaico = campos[POSICIONES_MOSAICOS].presente;
     const CampoTiff& posiciones = campos[tiff.Mosaico ? POSICIONES_MOSAICOS : POSICIONES_TIRAS];
     if (!posiciones.presente) return Estructura::Danada;
@@ -466,6 +487,23 @@ Estructura ExaminarDirectorioTiff(LectorTiff& l, std::int64_t inicio, std::uint6
 }  // namespace
 
 bool PixelesExcesivos(std::int64_t ancho, std::int64_t alto) { return MultiplicarSaturado(ancho, alto) > MAX_PIXELES; }
+
+bool ArrayUsadoTiff(std::uint16_t etiqueta, std::uint64_t fotometrica, std::uint64_t compresion, bool unPlano) {
+    constexpr std::uint64_t PALETA = 3, YCBCR = 6, CIELAB = 8, JPEG = 7;
+    switch (etiqueta) {
+    case POSICIONES_TIRAS:
+    case BYTES_TIRAS:
+    case POSICIONES_MOSAICOS:
+    case BYTES_MOSAICOS: return true;
+    case MAPA_COLOR: return fotometrica == PALETA;
+    case PUNTO_BLANCO: return fotometrica == CIELAB;
+    case SUBMUESTREO_YCBCR: return fotometrica == YCBCR;
+    case COEFICIENTES_YCBCR:
+    case NEGRO_BLANCO_REFERENCIA: return fotometrica == YCBCR && !(compresion == JPEG && unPlano);
+    case TABLAS_JPEG: return compresion == JPEG;
+    default: return false;  // a transfer function, primaries, any other tag
+    }
+}
 
 std::int64_t MultiplicarSaturado(std::int64_t a, std::int64_t b) {
     std::int64_t r = 0;

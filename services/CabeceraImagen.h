@@ -26,9 +26,8 @@
 //   strips or tiles include one of no bytes or one said to start inside the file's header;
 //   one whose ExtraSamples name more samples than a pixel holds after its colours (a decoder
 //   would read samples no row holds); one that does not hold whole an array its decode uses
-//   (colour map, transfer function, white point, primaries, JPEG tables, YCbCr coefficients and
-//   subsampling, reference black and white, strip and tile tables), which a decoder drops and
-//   reads on without (a palette's indices shown as grey levels).
+//   (ArrayUsadoTiff: a palette's colour map, strip and tile tables...), which a decoder drops
+//   and reads on without (a palette's indices shown as grey levels).
 // They also refuse a structure that would cost its decoder far more than any real encoder's
 // file does (the limits below): the decoders keep every comment, text and colour profile they
 // meet, pass over every block once per scan, and spend microseconds on each strip or tile of a
@@ -185,10 +184,20 @@ Estructura ExaminarJpeg(QIODevice& d, InfoJpeg* info = nullptr, bool aritmetica 
 // directory, which must lie in the file with its strip or tile offsets and the other arrays
 // its decode uses, and declare a size and at most MAX_TROZOS_TIFF strips or tiles, and at least
 // as many offsets and byte counts as its size needs, no count 0 and no offset inside the header
-// (Danada otherwise), and no more extra samples than a pixel holds after its colours.
+// (Danada otherwise), and an ExtraSamples that names no more samples than a pixel holds after
+// its colours (a pixel of fewer samples than its colour model and no ExtraSamples, L* alone or
+// two inks, is a kind no decoder reads, not damaged).
 // Directories after the first are counted, not read: one whose place is past the end of the
 // file ends the chain, as the decoder ends it.
 Estructura ExaminarTiff(QIODevice& d, InfoTiff* info = nullptr);
+// Whether the decode of a TIFF's picture of this photometric interpretation, compression and
+// planar configuration uses the array of this tag, so that a file without it whole is damaged:
+// its strip or tile tables always; a palette's colour map; CIE L*a*b*'s white point (libtiff
+// converts L*a*b* to RGB by it); YCbCr's subsampling, and its coefficients and reference black
+// and white where libtiff converts YCbCr itself (not JPEG in one plane, which libjpeg converts
+// by its own constants); JPEG's tables. No decode here uses a transfer function or primaries,
+// nor any of these arrays on another kind (a white point on RGB). False for any other tag.
+bool ArrayUsadoTiff(std::uint16_t etiqueta, std::uint64_t fotometrica, std::uint64_t compresion, bool unPlano);
 // The logical screen a GIF declares in its first 10 bytes: the picture its decoder paints the
 // first frame on, whatever the frame's own size (invalid when the bytes are too few).
 QSize PantallaGif(const QByteArray& primeros);

@@ -19,7 +19,9 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace LectorTiff {
 
@@ -70,17 +72,29 @@ toff_t TamanoProc(thandle_t h) {
 int MapearProc(thandle_t, void**, toff_t*) { return 0; }
 void DesmapearProc(thandle_t, void*, toff_t) {}
 
+// An array libtiff dropped: its tag, libtiff's words, and the picture as libtiff had read it by
+// then (photometric interpretation, compression, planar configuration; known: whether it had
+// read the first), which it may change after: a palette it drops the colour map of is made grey.
+struct Descartado {
+    std::uint16_t etiqueta = 0;
+    std::string texto;
+    bool conocida = false;
+    std::uint16_t fotometrica = 0, compresion = COMPRESSION_NONE, planos = PLANARCONFIG_CONTIG;
+};
+
 // The first error libtiff reports on a file. Its warnings (tags it passes over, odd values it
-// reads through) tell nothing the picture needs, but for two kinds, which are errors here:
-// - an array the decode uses that libtiff drops, cut short or of the wrong count (a palette's
-//   colour map, whose indices it would show as grey levels; see ArrayDescartado);
-// - the JPEG codec's, once strips or tiles are being decoded (leyendo): a JPEG stream smaller
-//   than its strip or tile, or data its decoder found cut short or corrupt, whose pixels it
-//   makes up. Two of its warnings leave every pixel decoded, as libtiff and its tools read them:
-//   a last strip coded at the whole strip's height, which libtiff crops; bytes libjpeg skipped
-//   before a marker. libjpeg tells only the first warning of a stream, so a strip or tile whose
-//   skipped bytes it told of is held to end with its end marker (sospechosos, checked by
-//   Tiff::Fallo): one cut short after them, whose end libjpeg made up without a word, is an error.
+// reads through) tell nothing the picture needs, but for two kinds:
+// - an array libtiff drops, cut short or of the wrong count or type (see ArrayDescartado),
+//   kept in descartados: where the picture's decode uses it (a palette's colour map, whose
+//   indices libtiff would show as grey levels), the directory is damaged (Planear);
+// - the JPEG codec's, errors here once strips or tiles are being decoded (leyendo): a JPEG
+//   stream smaller than its strip or tile, or data its decoder found cut short or corrupt, whose
+//   pixels it makes up. Two of its warnings leave every pixel decoded, as libtiff and its tools
+//   read them: a last strip coded at the whole strip's height, which libtiff crops; bytes
+//   libjpeg skipped before a marker. libjpeg tells only the first warning of a stream, so a
+//   strip or tile whose skipped bytes it told of is held to end with its end marker
+//   (sospechosos, checked by Tiff::Fallo): one cut short after them, whose end libjpeg made up
+//   without a word, is an error.
 struct Errores {
     bool hubo = false;
     bool leyendo = false;
@@ -88,6 +102,7 @@ struct Errores {
     bool extrasSinDeclarar = false;
     char texto[256] = {};
     std::vector<std::uint32_t> sospechosos;  // strips or tiles whose JPEG data must end with its end marker
+    std::vector<Descartado> descartados;
 };
 
 int ErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato, va_list args) {
@@ -101,19 +116,33 @@ int ErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato, va_li
     return 1;
 }
 
-// Whether a warning of libtiff's says it dropped one of the arrays a decode uses, not held whole
-// in the file: colour map, transfer function, white point, primaries, YCbCr coefficients and
-// subsampling, reference black and white, JPEG tables, strip and tile tables ("IO error during
-// reading of "ColorMap"; tag ignored", "Incorrect count for "ColorMap"; tag ignored"). A colour
-// map or transfer function libtiff passes over for samples of more than 24 bits ("Ignoring
-// TransferFunction because BitsPerSample=32>24") is none a decode of such samples uses.
-bool ArrayDescartado(const char* mensaje) {
-    static constexpr std::array<const char*, 12> ARRAYS{
-        "ColorMap", "TransferFunction", "WhitePoint", "PrimaryChromaticities", "YCbCrCoefficients", "YCbCrSubsampling",
-        "ReferenceBlackWhite", "JPEGTables", "StripOffsets", "StripByteCounts", "TileOffsets", "TileByteCounts",
-    };
-    if (std::strstr(mensaje, "tag ignored") == nullptr) return false;
-    return std::any_of(ARRAYS.begin(), ARRAYS.end(), [mensaje](const char* a) { return std::strstr(mensaje, a) != nullptr; });
+// The array a warning of libtiff's says it drops, whatever its words. A warning that names one
+// of the arrays a decode may use (colour map, transfer function, white point, primaries, YCbCr
+// coefficients and subsampling, reference black and white, JPEG tables, strip and tile tables)
+// tells of leaving it out, however it says so: "IO error during reading of "ColorMap"; tag
+// ignored" (cut short), "Incorrect count for "ColorMap"; tag ignored", "incorrect count for
+// field "ReferenceBlackWhite", expected 6, got 5", "Incompatible type for "WhitePoint"; tag
+// ignored", "Incorrect value for "JPEGTables"; tag ignored", "Sanity check on size of
+// "JPEGTables" value failed; tag ignored", "Invalid data type for tag StripOffsets", "Ignoring
+// ColorMap since BitsPerSample tag not found". But for two, which leave out nothing the picture
+// has: the byte counts of an uncompressed strip libtiff calculates from the picture's height
+// where the file's are missing or wrong ("... "StripByteCounts" field, calculating from
+// imagelength"), and a colour map or transfer function it passes over for samples of more than
+// 24 bits ("Ignoring TransferFunction because BitsPerSample=32>24"), which no decode of such
+// samples uses. 0 for any other warning.
+std::uint16_t ArrayDescartado(const char* mensaje) {
+    static constexpr std::array<std::pair<const char*, std::uint16_t>, 12> ARRAYS{{
+        {"ColorMap", TIFFTAG_COLORMAP}, {"TransferFunction", TIFFTAG_TRANSFERFUNCTION}, {"WhitePoint", TIFFTAG_WHITEPOINT},
+        {"PrimaryChromaticities", TIFFTAG_PRIMARYCHROMATICITIES}, {"YCbCrCoefficients", TIFFTAG_YCBCRCOEFFICIENTS},
+        {"YCbCrSubsampling", TIFFTAG_YCBCRSUBSAMPLING}, {"ReferenceBlackWhite", TIFFTAG_REFERENCEBLACKWHITE},
+        {"JPEGTables", TIFFTAG_JPEGTABLES}, {"StripOffsets", TIFFTAG_STRIPOFFSETS}, {"StripByteCounts", TIFFTAG_STRIPBYTECOUNTS},
+        {"TileOffsets", TIFFTAG_TILEOFFSETS}, {"TileByteCounts", TIFFTAG_TILEBYTECOUNTS},
+    }};
+    for (const char* guarda : {"calculating from imagelength", "because BitsPerSample"})
+        if (std::strstr(mensaje, guarda) != nullptr) return 0;
+    for (const auto& [nombre, etiqueta] : ARRAYS)
+        if (std::strstr(mensaje, nombre) != nullptr) return etiqueta;
+    return 0;
 }
 
 int AvisoTiff(TIFF* tif, void* datos, const char* modulo, const char* formato, va_list args) {
@@ -123,7 +152,18 @@ int AvisoTiff(TIFF* tif, void* datos, const char* modulo, const char* formato, v
     va_copy(copia, args);
     std::vsnprintf(mensaje, sizeof mensaje, formato, copia);
     va_end(copia);
-    if (ArrayDescartado(mensaje)) return ErrorTiff(tif, datos, modulo, formato, args);
+    if (const std::uint16_t etiqueta = ArrayDescartado(mensaje); etiqueta != 0) {
+        Descartado d;
+        d.etiqueta = etiqueta;
+        d.texto = std::string(modulo != nullptr ? modulo : "libtiff") + ": " + mensaje;
+        d.conocida = tif != nullptr && TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &d.fotometrica) != 0;
+        if (d.conocida) {
+            TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &d.compresion);
+            TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &d.planos);
+        }
+        e->descartados.push_back(std::move(d));
+        return 1;
+    }
     if (std::strstr(mensaje, "Defining non-color channels as ExtraSamples") != nullptr) e->extrasSinDeclarar = true;
     if (!e->leyendo || modulo == nullptr || std::strncmp(modulo, "JPEG", 4) != 0) return 1;
     if (std::strstr(mensaje, "JPEG strip size exceeds expected dimensions") != nullptr) return 1;
@@ -191,6 +231,18 @@ public:
     void Leyendo() { errores_.leyendo = true; }
     // Whether the first directory has samples its ExtraSamples does not declare (see Errores).
     bool ExtrasSinDeclarar() const { return errores_.extrasSinDeclarar; }
+    // libtiff's words dropping an array the decode of a picture of this kind (as libtiff reads it
+    // now: it may have changed it since, see Descartado) uses; empty where it dropped none.
+    std::string DescartadoUsado(std::uint16_t fotometrica, std::uint16_t compresion, std::uint16_t planos) const {
+        const auto usado = [](std::uint16_t etiqueta, std::uint16_t f, std::uint16_t c, std::uint16_t pl) {
+            return CabeceraImagen::ArrayUsadoTiff(etiqueta, f, c, pl == PLANARCONFIG_CONTIG);
+        };
+        for (const Descartado& d : errores_.descartados)
+            if (!d.conocida || usado(d.etiqueta, d.fotometrica, d.compresion, d.planos) ||
+                usado(d.etiqueta, fotometrica, compresion, planos))
+                return d.texto;
+        return {};
+    }
     // libtiff's RGBA interface refuses an uncompressed tile unless the buffer libtiff reads it
     // into is exactly a tile, and libtiff rounds its own up to 1 KiB (a tile of 16 x 16 RGB
     // pixels is 768 bytes): the handle is given one of that size, which it keeps while open.
@@ -252,10 +304,13 @@ struct Plan {
     std::int64_t bytesAparteHilos = 0;
 };
 
-// The rows handed over at a time: about this many bytes of RGBA, and at least one row.
+// The rows handed over at a time: about this many bytes of rows, and at least one row.
 constexpr std::int64_t BYTES_BANDA = std::int64_t{1} << 20;
 
-int FilasDeBytes(int ancho) { return static_cast<int>(std::max<std::int64_t>(1, BYTES_BANDA / (std::int64_t{ancho} * 4))); }
+// Rows of bytesFila bytes in a band: at least one, at most the picture's alto.
+int FilasDeBytes(std::int64_t bytesFila, int alto) {
+    return static_cast<int>(std::clamp<std::int64_t>(BYTES_BANDA / bytesFila, 1, alto));
+}
 
 std::int64_t Alinear4(std::int64_t n) { return (n + 3) / 4 * 4; }
 
@@ -302,16 +357,24 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
         detalle = QStringLiteral("compression %1 is not read here").arg(compresion);
         return false;
     }
-    // An error met reading the directory (an array the decode uses dropped...) refuses the file
-    // before a strip is read, as it would after.
+    // An error met reading the directory refuses the file before a strip is read, as it would
+    // after; so does an array the picture's decode uses that libtiff dropped. One no decode of
+    // the picture uses (a white point on RGB) is passed over.
     if (tiff.Fallo()) {
         detalle = tiff.Error("");
         return false;
     }
-    // Signed samples would be shown as unsigned ones, -1 as white: not read here.
-    if (formatoMuestra == SAMPLEFORMAT_INT) {
+    if (const std::string texto = tiff.DescartadoUsado(p.fotometrica, compresion, planos); !texto.empty()) {
+        detalle = QString::fromStdString(texto);
+        return false;
+    }
+    // Signed samples would be shown as unsigned ones, -1 as white, and complex ones (a real and
+    // an imaginary part a sample) as one unsigned number: not read here.
+    if (formatoMuestra == SAMPLEFORMAT_INT || formatoMuestra == SAMPLEFORMAT_COMPLEXINT ||
+        formatoMuestra == SAMPLEFORMAT_COMPLEXIEEEFP) {
         estructura = Estructura::NoAdmitida;
-        detalle = QStringLiteral("signed integer samples are not read here");
+        detalle = formatoMuestra == SAMPLEFORMAT_INT ? QStringLiteral("signed integer samples are not read here")
+                                                     : QStringLiteral("complex samples are not read here");
         return false;
     }
     // A row of the file's samples past its budget (a count of samples patched to 65,535) is not
@@ -464,21 +527,9 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
     const std::int64_t crudos = BytesCrudosMaximos(tif);
     const std::int64_t trozo = p.mosaico ? static_cast<std::int64_t>(TIFFTileSize64(tif))
                                          : static_cast<std::int64_t>(TIFFStripSize64(tif));
-    // Whole strips, some together where they are short; a row of tiles.
-    const auto filasEnteras = [&p, alto] {
-        std::int64_t filas = p.altoMosaico;
-        if (!p.mosaico) {
-            filas = p.filasTira;
-            const std::int64_t juntas = FilasDeBytes(p.tamano.width()) / filas;
-            if (juntas > 1) filas = std::min<std::int64_t>(filas * juntas, alto);
-        }
-        return static_cast<int>(std::min<std::int64_t>(filas, alto));
-    };
-    std::int64_t fila = 0;  // a row as the file's samples, converted in place
-    if (p.via == Via::Rgba) {
-        p.filasBanda = filasEnteras();
-        fila = rgba;  // the band as libtiff gives it, then as RGBA (premultiplied colours divided back)
-    } else {
+    // A row as the file's samples, converted in place (the RGBA interface: a 32-bit word a pixel).
+    std::int64_t fila = rgba;
+    if (p.via != Via::Rgba) {
         const std::int64_t porMuestra = p.bits / 8;
         p.bytesPlano = p.separadas ? static_cast<std::int64_t>(TIFFScanlineSize64(tif)) : 0;
         p.bytesFila = p.separadas ? ancho64 * p.usadas * porMuestra : static_cast<std::int64_t>(TIFFScanlineSize64(tif));
@@ -486,11 +537,24 @@ bool Planear(Tiff& tiff, Plan& p, Estructura& estructura, QString& detalle) {
             detalle = tiff.Error("rows of no size");
             return false;
         }
-        // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA. Separate
-        // planes are read a strip at a time.
+        // The file's rows (16-bit RGB widened to 4 samples in place), and as RGBA.
         fila = std::max(Alinear4(p.bytesFila), p.formato == QImage::Format_RGBX64 ? ancho64 * 8 : 0);
-        p.filasBanda = p.mosaico || p.separadas ? filasEnteras() : FilasDeBytes(p.tamano.width());
     }
+    // A band holds rows of the file's samples and as RGBA: about BYTES_BANDA of the wider (a
+    // thousand bands a pixel make a row of megabytes), never more rows than the picture has. By
+    // the RGBA interface, in separate planes and in tiles, whole strips, some together where
+    // they are short, or a row of tiles.
+    const int filasBanda = FilasDeBytes(std::max(fila, rgba), alto);
+    const auto filasEnteras = [&p, filasBanda, alto] {
+        std::int64_t filas = p.altoMosaico;
+        if (!p.mosaico) {
+            filas = p.filasTira;
+            const std::int64_t juntas = filasBanda / filas;
+            if (juntas > 1) filas = std::min<std::int64_t>(filas * juntas, alto);
+        }
+        return static_cast<int>(std::min<std::int64_t>(filas, alto));
+    };
+    p.filasBanda = p.via == Via::Rgba || p.mosaico || p.separadas ? filasEnteras() : filasBanda;
     const auto aparte = [&](std::int64_t filas) {
         return SumarSaturado(SumarSaturado(crudos, trozo), MultiplicarSaturado(filas, SumarSaturado(fila, rgba)));
     };

@@ -47,10 +47,12 @@
 // - A kind libtiff cannot read (32-bit integer samples, a compression it was built without, a
 //   kind its RGBA interface does not convert: 16-bit CMYK, RGB below 8 bits...; floating point
 //   of other kinds) is refused as such (NoAdmitida), before any pixel is read, and so are
-//   signed integer samples, which every decoder here would show as unsigned; the examination
-//   and the read agree on every kind. A directory libtiff reports an error on, or one of whose
-//   arrays the decode uses (colour map, JPEG tables, strip tables...) libtiff drops, or one
-//   whose row of samples alone is past the decode budget, is damaged before a strip is read.
+//   signed integer and complex samples, which every decoder here would show as unsigned; the
+//   examination and the read agree on every kind. A directory libtiff reports an error on, or
+//   one of whose arrays the picture's decode uses (CabeceraImagen::ArrayUsadoTiff: a palette's
+//   colour map, JPEG tables, strip tables...) libtiff drops, whatever its words, or one whose
+//   row of samples alone is past the decode budget, is damaged before a strip is read; an array
+//   no decode of the picture uses (a transfer function, a white point on RGB) is passed over.
 //   A strip or tile libtiff fails to decode, one that decodes to fewer bytes than it holds, one
 //   it reports an error on, or one whose JPEG data its codec warns does not match it (a JPEG
 //   stream smaller than its strip or tile, cut short or corrupt) refuses the file whole: never
@@ -77,7 +79,8 @@ inline constexpr std::int64_t BYTES_MAXIMOS_ASIGNACION = std::int64_t{384} << 20
 // The most a row of a file's samples may cost for each pixel it shows: a thousand bands of 32-bit
 // floating point, more than any multispectral or hyperspectral camera writes. A directory whose
 // pixels hold more (a count of samples patched to 65,535) does not describe its pixels: decoding
-// it would take seconds for a picture of a few pixels.
+// it would take seconds for a picture of a few pixels. One within it is read a few rows at a
+// time (a band of about a megabyte of its rows), where its decode fits the budget.
 inline constexpr std::int64_t BYTES_MAXIMOS_MUESTRAS_PIXEL = 4096;
 
 // What libtiff's reading of the first directory says of the file.

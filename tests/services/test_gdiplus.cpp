@@ -28,6 +28,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -597,19 +598,23 @@ void EsperarPixelesYMediaExacta(const QString& ruta, const std::vector<std::uint
     EXPECT_TRUE(b == exacta) << nombre << " scaled: first difference at " << PrimeraDiferencia(b, exacta);
 }
 
-// A damaged file refused by every operation alike: the scaled decode (for each of maximos) and its
-// examination, the decode at its own size and the size query, with the caller's variables left
-// untouched.
-void EsperarDanadaEnTodo(const QString& ruta, std::initializer_list<QSize> maximos, const char* nombre) {
+// A file refused for fallo (damaged, or a kind not read) by every operation alike: the scaled
+// decode (for each of maximos) and its examination, the decode at its own size and the size
+// query, with the caller's variables left untouched.
+void EsperarRechazoEnTodo(const QString& ruta, FalloImagen fallo, std::initializer_list<QSize> maximos, const char* nombre) {
     for (const QSize maximo : maximos) {
-        EsperarRechazo(ruta, maximo, FalloImagen::Danada, nombre);
-        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Danada) << nombre;
+        EsperarRechazo(ruta, maximo, fallo, nombre);
+        EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, fallo) << nombre;
     }
     int w = -5, h = -6;
     std::vector<std::uint8_t> b{1, 2, 3};
     EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
     EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
     EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+}
+
+void EsperarDanadaEnTodo(const QString& ruta, std::initializer_list<QSize> maximos, const char* nombre) {
+    EsperarRechazoEnTodo(ruta, FalloImagen::Danada, maximos, nombre);
 }
 
 // Files whose header a decoder would believe, cut files, formats no decoder here takes and
@@ -2787,16 +2792,7 @@ TEST_F(GDIPlus, UnTiffDeMuestrasConSignoEsDeFormatoNoLeido) {
     for (const auto& [nombre, c] : casos) {
         const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
         ASSERT_FALSE(bytes.isEmpty()) << nombre;
-        const QString ruta = GuardarBytes(nombre, bytes);
-        for (const QSize maximo : {QSize(20, 10), QSize(8, 8)}) {
-            EsperarRechazo(ruta, maximo, FalloImagen::Formato, nombre);
-            EXPECT_EQ(ExaminarImagen(ruta, maximo.width(), maximo.height()).Fallo, FalloImagen::Formato) << nombre;
-        }
-        int w = -5, h = -6;
-        std::vector<std::uint8_t> b;
-        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
-        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
-        EXPECT_EQ(QSize(w, h), QSize(-5, -6)) << nombre;
+        EsperarRechazoEnTodo(GuardarBytes(nombre, bytes), FalloImagen::Formato, {QSize(20, 10), QSize(8, 8)}, nombre);
     }
 }
 
@@ -2916,6 +2912,350 @@ TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
         std::vector<std::uint8_t> b;
         ASSERT_TRUE(ObtenerBytesRGBA(ruta, w, h, b)) << c.nombre << ": " << UltimoErrorGDIP.toStdString();
         for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], i % 4 == 3 ? 255 : 0) << c.nombre << " at byte " << i;
+    }
+}
+
+// ---- kinds not read, bands of other light, arrays libtiff drops ----------------------------------
+
+// Kinds whose pixels hold fewer samples than their colour model, without ExtraSamples, as TIFF
+// allows them: CIE L*a*b* of its L* alone (8 and 16 bits, strips or tiles, and with an alpha
+// ExtraSamples names), separated of two and three inks (duotones, tritones). No decoder here
+// reads them: refused as a kind not read by every operation, their structure whole. They were
+// refused as damaged, the ExtraSamples rule counting the samples their colour model lacks.
+// ExtraSamples naming a sample the pixel does not hold after its L* is still damaged.
+TEST_F(GDIPlus, LasClasesDeTiffDeMenosMuestrasQueSuModeloSonDeFormatoNoLeido) {
+    const std::vector<std::uint16_t> alfa{EXTRASAMPLE_UNASSALPHA};
+    struct Caso {
+        const char* nombre;
+        apoyo_tiff::ClaseTiff c;
+        FalloImagen fallo;
+    };
+    const Caso casos[] = {
+        {"lab_solo_l_8.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1), FalloImagen::Formato},
+        {"lab_solo_l_16_lzw.tif", Clase(PHOTOMETRIC_CIELAB, 16, 1, {}, COMPRESSION_LZW), FalloImagen::Formato},
+        {"lab_solo_l_mosaicos.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, {}, COMPRESSION_NONE, 16), FalloImagen::Formato},
+        {"lab_solo_l_y_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 2, alfa), FalloImagen::Formato},
+        {"separada_2_tintas.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 2), FalloImagen::Formato},
+        {"separada_3_tintas_lzw.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 3, {}, COMPRESSION_LZW), FalloImagen::Formato},
+        {"separada_2_tintas_16_mosaicos.tif", Clase(PHOTOMETRIC_SEPARATED, 16, 2, {}, COMPRESSION_NONE, 16), FalloImagen::Formato},
+        {"lab_solo_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, alfa), FalloImagen::Danada},
+    };
+    const QSize tamano(20, 10);
+    std::mt19937 azar(64);
+    for (const Caso& c : casos) {
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c.c, tamano.width(), tamano.height(), MuestrasAlAzar(c.c, tamano, azar));
+        ASSERT_FALSE(bytes.isEmpty()) << c.nombre;
+        const bool danada = c.fallo == FalloImagen::Danada;
+        EXPECT_EQ(EstructuraTiff(bytes), danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
+            << c.nombre;
+        EsperarRechazoEnTodo(GuardarBytes(c.nombre, bytes), c.fallo, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+    }
+}
+
+// The first of each pixel's samples, spp of them, as a picture of one sample a pixel.
+std::vector<std::uint32_t> PrimerasMuestras(const std::vector<std::uint32_t>& muestras, std::size_t spp, std::size_t n) {
+    std::vector<std::uint32_t> primeras;
+    for (std::size_t i = 0; i + spp <= muestras.size(); i += spp)
+        primeras.insert(primeras.end(), muestras.begin() + static_cast<std::ptrdiff_t>(i),
+                        muestras.begin() + static_cast<std::ptrdiff_t>(i + n));
+    return primeras;
+}
+
+// Pixels of hundreds of samples in one plane: 425 bands of 32-bit floating point that
+// ExtraSamples names unspecified, as hyperspectral tools write them; 8-bit RGB and 1,597 bands it
+// does not declare; 1,024 bands of floating point, declared or not, the 4 KiB a pixel may cost.
+// Each is read a few of its rows at a time, never more rows than the picture has, where its
+// decode fits the budget: the grey of its first band or its colours as written, opaque, at its
+// own size and averaged. They were refused as too large whatever their size: a read was counted
+// as holding 262,144 / width of their rows (1 GiB for a picture of 4 x 2). The 65,535-sample
+// file stays refused before a strip is read
+// (LasMuestrasQueElDirectorioNoDeclaraSeLeenComoLasLeeLibtiff).
+TEST_F(GDIPlus, UnTiffDeCientosDeBandasSeLeeSiSuLecturaCabe) {
+    const auto flotante = [](std::uint16_t bandas, std::uint16_t compresion, bool declaradas) {
+        apoyo_tiff::ClaseTiff c = apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, bandas, {}, compresion));
+        if (declaradas) c.extras.assign(bandas - 1u, EXTRASAMPLE_UNSPECIFIED);
+        c.filasTira = 0;  // libtiff's own strips: a row each
+        return c;
+    };
+    apoyo_tiff::ClaseTiff rgb = Clase(PHOTOMETRIC_RGB, 8, 1600, {}, COMPRESSION_LZW);
+    rgb.filasTira = 3;
+    struct Caso {
+        const char* nombre;
+        apoyo_tiff::ClaseTiff c;
+        QSize tamano;
+    };
+    const Caso casos[] = {
+        {"hiper_425_flotante.tif", flotante(425, COMPRESSION_NONE, true), QSize(40, 30)},
+        {"rgb_y_1597_bandas.tif", rgb, QSize(33, 21)},
+        {"hiper_1024_flotante_deflate.tif", flotante(1024, COMPRESSION_ADOBE_DEFLATE, true), QSize(24, 16)},
+        {"hiper_1024_flotante_4x2.tif", flotante(1024, COMPRESSION_NONE, false), QSize(4, 2)},
+    };
+    std::mt19937 azar(66);
+    for (const Caso& c : casos) {
+        std::vector<std::uint32_t> muestras = MuestrasAlAzar(c.c, c.tamano, azar);
+        const bool esFlotante = c.c.formatoMuestra == SAMPLEFORMAT_IEEEFP;
+        if (esFlotante)
+            for (std::uint32_t& v : muestras) v = std::bit_cast<std::uint32_t>(static_cast<float>(v & 255) / 255.0f);
+        const QString ruta = Ruta(c.nombre);
+        ASSERT_TRUE(apoyo_tiff::EscribirTiff(ruta, c.c, c.tamano.width(), c.tamano.height(), muestras)) << c.nombre;
+        // What a read holds: a few rows of 4 KiB a pixel at most and a strip, not thousands of rows.
+        const LectorTiff::Examen e = ExaminarTiff(ruta);
+        EXPECT_EQ(e.Estructura, CabeceraImagen::Estructura::Completa) << c.nombre << ": " << e.Detalle.toStdString();
+        EXPECT_LT(e.BytesAparte, std::int64_t{8} << 20) << c.nombre;
+        const apoyo_tiff::ClaseTiff vista = esFlotante ? apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISBLACK, 32, 1))
+                                                       : Clase(PHOTOMETRIC_RGB, 8, 3);
+        const std::vector<std::uint32_t> vistas = PrimerasMuestras(muestras, c.c.muestras, vista.muestras);
+        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(vista, vistas), c.tamano, QSize(9, 9), c.nombre);
+    }
+}
+
+// libtiff's messages, warnings and errors, reading the first directory of ruta.
+QString MensajesDeLibtiff(const QString& ruta) {
+    QString mensajes;
+    const TIFFErrorHandlerExtR apuntar = [](TIFF*, void* datos, const char*, const char* formato, va_list args) {
+        char texto[512] = {};
+        std::vsnprintf(texto, sizeof texto, formato, args);
+        *static_cast<QString*>(datos) += QString::fromLatin1(texto) + QLatin1Char('\n');
+        return 1;
+    };
+    TIFFOpenOptions* opciones = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opciones, apuntar, &mensajes);
+    TIFFOpenOptionsSetWarningHandlerExtR(opciones, apuntar, &mensajes);
+    TIFF* tif = TIFFOpenExt(QFile::encodeName(ruta).constData(), "r", opciones);
+    TIFFOpenOptionsFree(opciones);
+    if (tif != nullptr) TIFFClose(tif);
+    return mensajes;
+}
+
+// Kinds whose decode may use arrays besides their strips, each with the arrays it may have: YCbCr
+// (of samples 1 x 1, or in JPEG from RGB), its reference black and white of studio range and the
+// usual coefficients; CIE L*a*b* with a D50 white point; RGB with a white point,
+// primaries, reference black and white and a transfer function.
+apoyo_tiff::ClaseTiff ClaseConArrays(std::uint16_t fotometrica, std::uint16_t compresion) {
+    apoyo_tiff::ClaseTiff c = Clase(fotometrica, 8, 3, {}, compresion);
+    if (compresion == COMPRESSION_JPEG) c.filasTira = 16;
+    switch (fotometrica) {
+    case PHOTOMETRIC_YCBCR:
+        c.racionales = {{TIFFTAG_REFERENCEBLACKWHITE, {16, 235, 128, 240, 128, 240}},
+                        {TIFFTAG_YCBCRCOEFFICIENTS, {0.299f, 0.587f, 0.114f}}};
+        if (compresion != COMPRESSION_JPEG) c.submuestreo = {1, 1};
+        break;
+    case PHOTOMETRIC_CIELAB: c.racionales = {{TIFFTAG_WHITEPOINT, {0.3457f, 0.3585f}}}; break;
+    default:
+        c.racionales = {{TIFFTAG_WHITEPOINT, {0.3127f, 0.329f}},
+                        {TIFFTAG_PRIMARYCHROMATICITIES, {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f}},
+                        {TIFFTAG_REFERENCEBLACKWHITE, {0, 255, 0, 255, 0, 255}}};
+        for (int i = 0; i < 256; ++i) c.transferencia.push_back(static_cast<std::uint16_t>(i * 257));
+        break;
+    }
+    return c;
+}
+
+// The edits by which a file's array is not there whole: its count, its type, the file cut
+// inside it (the array moved to the end first); or a tag left out (renamed 65000, a private tag
+// no reader knows).
+QByteArray ConCuenta(QByteArray t, std::uint16_t etiqueta, std::uint32_t cuenta) {
+    return apoyo_tiff::CambiarCuentaTiff(t, etiqueta, cuenta) ? t : QByteArray();
+}
+QByteArray ConTipo(QByteArray t, std::uint16_t etiqueta, std::uint16_t tipo) {
+    return apoyo_tiff::CambiarTipoTiff(t, etiqueta, tipo) ? t : QByteArray();
+}
+QByteArray CortadoEn(QByteArray t, std::uint16_t etiqueta) {
+    return apoyo_tiff::ArrayAlFinalTiff(t, etiqueta) ? t.left(t.size() - 3) : QByteArray();
+}
+QByteArray SinEtiqueta(QByteArray t, std::uint16_t etiqueta) {
+    const qsizetype e = apoyo_tiff::EntradaTiff(t, etiqueta);
+    if (e < 0) return {};
+    t[e] = static_cast<char>(0xE8);
+    t[e + 1] = static_cast<char>(0xFD);
+    return t;
+}
+
+// A TIFF of the kind c made from random samples (tamano pixels), and the samples.
+struct TiffEscrito {
+    QByteArray bytes;
+    std::vector<std::uint32_t> muestras;
+};
+TiffEscrito Escrito(const apoyo_tiff::ClaseTiff& c, QSize tamano, std::mt19937& azar) {
+    TiffEscrito t;
+    t.muestras = MuestrasAlAzar(c, tamano, azar);
+    t.bytes = apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), t.muestras);
+    return t;
+}
+
+// A file that does not hold whole an array its decode uses is damaged by every operation,
+// whatever words libtiff drops it with; each wording this libtiff writes: YCbCr with reference
+// black and white of 5 values, coefficients of 2 or subsampling of 1 ("incorrect count for field
+// "ReferenceBlackWhite", expected 6, got 5"), its reference cut short ("IO error during reading of
+// ...; tag ignored") or of another type ("Incompatible type for ...; tag ignored"); CIE L*a*b*
+// with a white point of 1 value; a palette whose colour map is of a wrong count ("Incorrect count
+// for ...; tag ignored") or another type, or that has no BitsPerSample ("Ignoring ColorMap since
+// BitsPerSample tag not found"); JPEG tables of another type ("Incorrect value for ...; tag
+// ignored") or of 4 GB ("Sanity check on size of ... value failed; tag ignored"); strip offsets
+// of another type ("Invalid data type for tag StripOffsets"). Those of a wrong count without
+// "tag ignored" were shown whole with libtiff's default colours (up to 20 levels off). Whole,
+// each is read as libtiff reads it; an uncompressed one whose strip byte counts libtiff
+// calculates itself ("TIFF directory is missing required "StripByteCounts" field, calculating
+// from imagelength") is read as written: they leave out nothing.
+TEST_F(GDIPlus, UnTiffSinEnteroUnArrayQueSuLecturaUsaEstaDanadoDigaLoQueDigaLibtiff) {
+    const QSize tamano(40, 32);
+    std::mt19937 azar(67);
+    apoyo_tiff::ClaseTiff paleta = Clase(PHOTOMETRIC_PALETTE, 8, 1, {}, COMPRESSION_LZW);
+    for (int i = 0; i < 3 * 256; ++i) paleta.paleta.push_back(static_cast<std::uint16_t>((i * 53 % 256) * 257));
+    apoyo_tiff::ClaseTiff jpeg = Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_JPEG);
+    jpeg.filasTira = 16;
+    const QByteArray ycbcr = Escrito(ClaseConArrays(PHOTOMETRIC_YCBCR, COMPRESSION_LZW), tamano, azar).bytes;
+    const QByteArray lab = Escrito(ClaseConArrays(PHOTOMETRIC_CIELAB, COMPRESSION_NONE), tamano, azar).bytes;
+    const QByteArray conPaleta = Escrito(paleta, tamano, azar).bytes, conJpeg = Escrito(jpeg, tamano, azar).bytes;
+    for (const auto& [nombre, entera] : {std::pair{"ycbcr_entera.tif", ycbcr}, std::pair{"lab_entera.tif", lab},
+                                         std::pair{"paleta_entera.tif", conPaleta}, std::pair{"jpeg_entera.tif", conJpeg}}) {
+        ASSERT_FALSE(entera.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, entera);
+        EXPECT_TRUE(MensajesDeLibtiff(ruta).isEmpty()) << nombre << ": " << MensajesDeLibtiff(ruta).toStdString();
+        QSize leida;
+        const std::vector<std::uint8_t> libtiff = RgbaDeLibtiff(ruta, leida);
+        ASSERT_FALSE(libtiff.empty()) << nombre;
+        EsperarPixelesYMediaExacta(ruta, libtiff, tamano, QSize(9, 9), nombre);
+    }
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        const char* palabras;  // what libtiff says of it
+    };
+    const Caso casos[] = {
+        {"ycbcr_referencia_de_5.tif", ConCuenta(ycbcr, TIFFTAG_REFERENCEBLACKWHITE, 5),
+         "incorrect count for field \"ReferenceBlackWhite\", expected 6, got 5"},
+        {"ycbcr_coeficientes_de_2.tif", ConCuenta(ycbcr, TIFFTAG_YCBCRCOEFFICIENTS, 2),
+         "incorrect count for field \"YCbCrCoefficients\", expected 3, got 2"},
+        {"ycbcr_submuestreo_de_1.tif", ConCuenta(ycbcr, TIFFTAG_YCBCRSUBSAMPLING, 1),
+         "incorrect count for field \"YCbCrSubsampling\", expected 2, got 1"},
+        {"ycbcr_referencia_cortada.tif", CortadoEn(ycbcr, TIFFTAG_REFERENCEBLACKWHITE),
+         "IO error during reading of \"ReferenceBlackWhite\"; tag ignored"},
+        {"ycbcr_referencia_de_otro_tipo.tif", ConTipo(ycbcr, TIFFTAG_REFERENCEBLACKWHITE, TIFF_UNDEFINED),
+         "Incompatible type for \"ReferenceBlackWhite\"; tag ignored"},
+        {"lab_punto_blanco_de_1.tif", ConCuenta(lab, TIFFTAG_WHITEPOINT, 1),
+         "incorrect count for field \"WhitePoint\", expected 2, got 1"},
+        {"paleta_mapa_de_255.tif", ConCuenta(conPaleta, TIFFTAG_COLORMAP, 3 * 255), "Incorrect count for \"ColorMap\"; tag ignored"},
+        {"paleta_mapa_de_otro_tipo.tif", ConTipo(conPaleta, TIFFTAG_COLORMAP, TIFF_FLOAT),
+         "Incompatible type for \"ColorMap\"; tag ignored"},
+        {"paleta_sin_bits.tif", SinEtiqueta(conPaleta, TIFFTAG_BITSPERSAMPLE), "Ignoring ColorMap since BitsPerSample tag not found"},
+        {"jpeg_tablas_de_otro_tipo.tif",
+         ConCuenta(ConTipo(conJpeg, TIFFTAG_JPEGTABLES, TIFF_SHORT), TIFFTAG_JPEGTABLES,
+                   static_cast<std::uint32_t>(apoyo_tiff::LeerArrayTiff(conJpeg, TIFFTAG_JPEGTABLES).valores.size() / 2)),
+         "Incorrect value for \"JPEGTables\"; tag ignored"},
+        {"jpeg_tablas_de_4_gb.tif", ConCuenta(conJpeg, TIFFTAG_JPEGTABLES, 0xFFFFFFFFu),
+         "Sanity check on size of \"JPEGTables\" value failed; tag ignored"},
+        {"lab_tiras_de_otro_tipo.tif", ConTipo(lab, TIFFTAG_STRIPOFFSETS, TIFF_DOUBLE), "Invalid data type for tag StripOffsets"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        EXPECT_TRUE(MensajesDeLibtiff(ruta).contains(QLatin1String(c.palabras))) << c.nombre << ": "
+                                                                                << MensajesDeLibtiff(ruta).toStdString();
+        EsperarDanadaEnTodo(ruta, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+    }
+    // Byte counts libtiff calculates from the picture's height, where an uncompressed file's are
+    // missing or wrong, leave out nothing it needs: such a file is read as written.
+    apoyo_tiff::ClaseTiff rgb = Clase(PHOTOMETRIC_RGB, 8, 3);
+    rgb.filasTira = static_cast<std::uint32_t>(tamano.height());
+    const TiffEscrito unaTira = Escrito(rgb, tamano, azar);
+    QByteArray cuentaMala = unaTira.bytes;
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(cuentaMala, TIFFTAG_STRIPBYTECOUNTS, 1));
+    const std::pair<const char*, QByteArray> calculadas[] = {
+        {"rgb_sin_cuentas_de_bytes.tif", SinEtiqueta(unaTira.bytes, TIFFTAG_STRIPBYTECOUNTS)},
+        {"rgb_cuenta_de_bytes_mala.tif", cuentaMala},
+    };
+    for (const auto& [nombre, bytes] : calculadas) {
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        const QString ruta = GuardarBytes(nombre, bytes);
+        EXPECT_TRUE(MensajesDeLibtiff(ruta).contains(QLatin1String("\"StripByteCounts\" field, calculating from imagelength")) ||
+                    MensajesDeLibtiff(ruta).contains(QLatin1String("\"StripByteCounts\" field, ignoring and calculating from imagelength")))
+            << nombre << ": " << MensajesDeLibtiff(ruta).toStdString();
+        EsperarPixelesYMediaExacta(ruta, apoyo_tiff::RgbaDeMuestras(rgb, unaTira.muestras), tamano, QSize(9, 9), nombre);
+    }
+}
+
+// An array no decode of the file uses does not make it damaged, whole or not, whatever libtiff
+// says of it: on RGB a transfer function or primaries cut short, a white point of 1 value, a
+// transfer function of another type, reference black and white of 5 values; on YCbCr in JPEG,
+// which libjpeg converts by its own constants, reference black and white of 5 values or cut
+// short, coefficients of 2. Each is read, RGB as written, YCbCr in JPEG as libtiff reads it, its
+// structure whole. A transfer function, primaries or reference cut short, or a transfer function
+// of another type, were refused as damaged.
+TEST_F(GDIPlus, UnArrayQueNingunaLecturaDelTiffUsaNoLoDana) {
+    const QSize tamano(48, 32);
+    std::mt19937 azar(68);
+    const apoyo_tiff::ClaseTiff claseRgb = ClaseConArrays(PHOTOMETRIC_RGB, COMPRESSION_LZW);
+    const TiffEscrito rgb = Escrito(claseRgb, tamano, azar);
+    const QByteArray jpeg = Escrito(ClaseConArrays(PHOTOMETRIC_YCBCR, COMPRESSION_JPEG), tamano, azar).bytes;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        const char* palabras;  // what libtiff says of it ("": nothing)
+    };
+    const Caso casos[] = {
+        {"rgb_entera.tif", rgb.bytes, ""},
+        {"rgb_funcion_de_transferencia_cortada.tif", CortadoEn(rgb.bytes, TIFFTAG_TRANSFERFUNCTION),
+         "IO error during reading of \"TransferFunction\"; tag ignored"},
+        {"rgb_primarios_cortados.tif", CortadoEn(rgb.bytes, TIFFTAG_PRIMARYCHROMATICITIES),
+         "IO error during reading of \"PrimaryChromaticities\"; tag ignored"},
+        {"rgb_punto_blanco_de_1.tif", ConCuenta(rgb.bytes, TIFFTAG_WHITEPOINT, 1),
+         "incorrect count for field \"WhitePoint\", expected 2, got 1"},
+        {"rgb_funcion_de_transferencia_de_otro_tipo.tif", ConTipo(rgb.bytes, TIFFTAG_TRANSFERFUNCTION, TIFF_FLOAT),
+         "Incompatible type for \"TransferFunction\"; tag ignored"},
+        {"rgb_referencia_de_5.tif", ConCuenta(rgb.bytes, TIFFTAG_REFERENCEBLACKWHITE, 5),
+         "incorrect count for field \"ReferenceBlackWhite\", expected 6, got 5"},
+        {"jpeg_ycbcr_entera.tif", jpeg, ""},
+        {"jpeg_ycbcr_referencia_de_5.tif", ConCuenta(jpeg, TIFFTAG_REFERENCEBLACKWHITE, 5),
+         "incorrect count for field \"ReferenceBlackWhite\", expected 6, got 5"},
+        {"jpeg_ycbcr_referencia_cortada.tif", CortadoEn(jpeg, TIFFTAG_REFERENCEBLACKWHITE),
+         "IO error during reading of \"ReferenceBlackWhite\"; tag ignored"},
+        {"jpeg_ycbcr_coeficientes_de_2.tif", ConCuenta(jpeg, TIFFTAG_YCBCRCOEFFICIENTS, 2),
+         "incorrect count for field \"YCbCrCoefficients\", expected 3, got 2"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.nombre;
+        const QString ruta = GuardarBytes(c.nombre, c.bytes);
+        const QString mensajes = MensajesDeLibtiff(ruta);
+        if (*c.palabras == '\0') {
+            EXPECT_TRUE(mensajes.isEmpty()) << c.nombre << ": " << mensajes.toStdString();
+        } else {
+            EXPECT_TRUE(mensajes.contains(QLatin1String(c.palabras))) << c.nombre << ": " << mensajes.toStdString();
+        }
+        EXPECT_EQ(EstructuraTiff(c.bytes), CabeceraImagen::Estructura::Completa) << c.nombre;
+        const bool esRgb = QByteArray(c.nombre).startsWith("rgb");
+        QSize leida = tamano;
+        const std::vector<std::uint8_t> esperada =
+            esRgb ? apoyo_tiff::RgbaDeMuestras(claseRgb, rgb.muestras) : RgbaDeLibtiff(ruta, leida);
+        ASSERT_FALSE(esperada.empty()) << c.nombre;
+        EsperarPixelesYMediaExacta(ruta, esperada, tamano, QSize(9, 9), c.nombre);
+    }
+}
+
+// Complex samples (SampleFormat 5, integer, and 6, floating point: a real and an imaginary part a
+// sample, as radar and interferometry tools write them) of 8 and 16 bits, grey or RGB, strips or
+// tiles, are a kind not read: refused as such by every operation, before any pixel, their
+// structure whole. They were shown as if unsigned, as signed samples were.
+TEST_F(GDIPlus, UnTiffDeMuestrasComplejasEsDeFormatoNoLeido) {
+    const auto compleja = [](apoyo_tiff::ClaseTiff c, std::uint16_t formato) {
+        c.formatoMuestra = formato;
+        return c;
+    };
+    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
+        {"complejo_entero_8.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 8, 1), SAMPLEFORMAT_COMPLEXINT)},
+        {"complejo_entero_16_lzw.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW), SAMPLEFORMAT_COMPLEXINT)},
+        {"complejo_entero_16_mosaicos.tif",
+         compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16), SAMPLEFORMAT_COMPLEXINT)},
+        {"complejo_flotante_16.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1), SAMPLEFORMAT_COMPLEXIEEEFP)},
+        {"complejo_flotante_16_rgb.tif", compleja(Clase(PHOTOMETRIC_RGB, 16, 3), SAMPLEFORMAT_COMPLEXIEEEFP)},
+        {"complejo_entero_8_rgb.tif", compleja(Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_ADOBE_DEFLATE), SAMPLEFORMAT_COMPLEXINT)},
+    };
+    const std::vector<std::uint32_t> muestras(20 * 10 * 3, 0x1234);
+    for (const auto& [nombre, c] : casos) {
+        const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
+        ASSERT_FALSE(bytes.isEmpty()) << nombre;
+        EXPECT_EQ(EstructuraTiff(bytes), CabeceraImagen::Estructura::Completa) << nombre;
+        EsperarRechazoEnTodo(GuardarBytes(nombre, bytes), FalloImagen::Formato, {QSize(20, 10), QSize(8, 8)}, nombre);
     }
 }
 

@@ -15,6 +15,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace apoyo_tiff {
@@ -31,6 +33,11 @@ struct ClaseTiff {
     std::uint32_t anchoMosaico = 0, altoMosaico = 0;  // tiles instead of strips
     std::vector<std::uint16_t> paleta;        // red, green and blue entries, 2^bits each
     std::uint16_t planos = PLANARCONFIG_CONTIG;  // PLANARCONFIG_SEPARATE: a plane for each sample
+    // Arrays of rational numbers, by tag: WhitePoint (2), PrimaryChromaticities (6),
+    // YCbCrCoefficients (3), ReferenceBlackWhite (6).
+    std::vector<std::pair<std::uint32_t, std::vector<float>>> racionales;
+    std::vector<std::uint16_t> submuestreo;   // YCbCrSubsampling, across and down (empty: no tag)
+    std::vector<std::uint16_t> transferencia;  // TransferFunction: 2^bits entries, for each colour
 };
 
 // A kind of TIFF: photometric interpretation, bits and samples a pixel, extra samples,
@@ -102,6 +109,18 @@ bool EscribirTiffPorFilas(const QString& ruta, const ClaseTiff& c, std::uint32_t
         std::vector<std::uint16_t> p = c.paleta;
         ok = ok && TIFFSetField(t, TIFFTAG_COLORMAP, p.data(), p.data() + n, p.data() + 2 * n);
     }
+    for (const auto& [etiqueta, valores] : c.racionales) {
+        std::vector<float> v = valores;
+        ok = ok && TIFFSetField(t, etiqueta, v.data());
+    }
+    if (c.submuestreo.size() == 2) ok = ok && TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, c.submuestreo[0], c.submuestreo[1]);
+    if (!c.transferencia.empty()) {
+        std::vector<std::uint16_t> f = c.transferencia;
+        ok = ok && TIFFSetField(t, TIFFTAG_TRANSFERFUNCTION, f.data(), f.data(), f.data());
+    }
+    // YCbCr in JPEG from RGB samples, as tiffcp -c jpeg writes it: libjpeg converts them.
+    if (c.compresion == COMPRESSION_JPEG && c.fotometrica == PHOTOMETRIC_YCBCR)
+        ok = ok && TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const bool mosaico = c.anchoMosaico > 0;
     if (mosaico)
         ok = ok && TIFFSetField(t, TIFFTAG_TILEWIDTH, c.anchoMosaico) && TIFFSetField(t, TIFFTAG_TILELENGTH, c.altoMosaico);
@@ -201,6 +220,38 @@ inline bool CambiarValorLargoTiff(QByteArray& t, std::uint16_t etiqueta, std::ui
     t[e + 2] = 4;
     t[e + 3] = 0;
     for (int k = 0; k < 4; ++k) t[e + 8 + k] = static_cast<char>(valor >> (8 * k));
+    return true;
+}
+
+// Sets the type of a tag of the first directory (its count and values as they are).
+inline bool CambiarTipoTiff(QByteArray& t, std::uint16_t etiqueta, std::uint16_t tipo) {
+    const qsizetype e = EntradaTiff(t, etiqueta);
+    if (e < 0) return false;
+    t[e + 2] = static_cast<char>(tipo);
+    t[e + 3] = static_cast<char>(tipo >> 8);
+    return true;
+}
+
+// The values of a tag of the first directory that lie outside its entry (an array) copied to
+// the end of the file and pointed at there, so that cutting the file's last bytes cuts them.
+// False where the file has no such tag or its values lie in the entry.
+inline bool ArrayAlFinalTiff(QByteArray& t, std::uint16_t etiqueta) {
+    static constexpr int BYTES_TIPO[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    const qsizetype e = EntradaTiff(t, etiqueta);
+    if (e < 0) return false;
+    std::uint16_t tipo = 0;
+    std::uint32_t cuenta = 0, lugar = 0;
+    std::memcpy(&tipo, t.constData() + e + 2, 2);
+    std::memcpy(&cuenta, t.constData() + e + 4, 4);
+    std::memcpy(&lugar, t.constData() + e + 8, 4);
+    if (tipo == 0 || tipo >= std::size(BYTES_TIPO)) return false;
+    const qsizetype bytes = static_cast<qsizetype>(cuenta) * BYTES_TIPO[tipo];
+    if (bytes <= 4 || lugar + bytes > t.size()) return false;
+    const QByteArray valores = t.mid(lugar, bytes);
+    if (t.size() % 2 != 0) t.append('\0');
+    const auto final = static_cast<std::uint32_t>(t.size());
+    std::memcpy(t.data() + e + 8, &final, 4);
+    t.append(valores);
     return true;
 }
 

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     sinFin.final = false;
     // TIFFs of the kinds and damages the structure check and the reader tell apart: ExtraSamples
     // naming more samples than a pixel holds, undeclared multispectral bands, signed samples, a
-    // colour map cut short, strips said to start inside the header, JPEG strips libjpeg warns of.
+    // colour map cut short, strips said to start inside the header, JPEG strips libjpeg warns of;
+    // and the ones below.
     const auto tiff = [](std::uint16_t fotometrica, std::uint16_t bits, std::uint16_t muestras, std::vector<std::uint16_t> extras = {},
                          std::uint16_t compresion = COMPRESSION_NONE, std::uint16_t formato = SAMPLEFORMAT_UINT) {
         apoyo_tiff::ClaseTiff c = apoyo_tiff::Clase(fotometrica, bits, muestras, std::move(extras), compresion);
@@ -83,6 +84,23 @@ int main(int argc, char** argv) {
     apoyo_tiff::CambiarValorTiff(jpegAlta, TIFFTAG_IMAGELENGTH, 6);  // its one strip coded 8 rows high
     OpcionesTiff enCabecera;
     enCabecera.pixelesEn = 2;
+    // Kinds no decoder reads (L* alone, two inks), complex samples, a pixel of 425 bands of floating
+    // point, YCbCr whose reference black and white and coefficients libtiff drops for their
+    // count, RGB whose transfer function it drops (cut short), which no decode uses.
+    apoyo_tiff::ClaseTiff ycbcr = tiff(PHOTOMETRIC_YCBCR, 8, 3, {}, COMPRESSION_LZW);
+    ycbcr.submuestreo = {1, 1};
+    ycbcr.racionales = {{TIFFTAG_REFERENCEBLACKWHITE, {16, 235, 128, 240, 128, 240}}, {TIFFTAG_YCBCRCOEFFICIENTS, {0.299f, 0.587f, 0.114f}}};
+    QByteArray ycbcrContado = bytesTiff(ycbcr);
+    apoyo_tiff::CambiarCuentaTiff(ycbcrContado, TIFFTAG_REFERENCEBLACKWHITE, 5);
+    apoyo_tiff::CambiarCuentaTiff(ycbcrContado, TIFFTAG_YCBCRCOEFFICIENTS, 2);
+    apoyo_tiff::ClaseTiff rgbTransferencia = tiff(PHOTOMETRIC_RGB, 8, 3);
+    for (int i = 0; i < 256; ++i) rgbTransferencia.transferencia.push_back(static_cast<std::uint16_t>(i * 257));
+    QByteArray transferenciaCortada = bytesTiff(rgbTransferencia);
+    apoyo_tiff::ArrayAlFinalTiff(transferenciaCortada, TIFFTAG_TRANSFERFUNCTION);
+    transferenciaCortada.chop(3);
+    apoyo_tiff::ClaseTiff hiper = tiff(PHOTOMETRIC_MINISBLACK, 32, 425, std::vector<std::uint16_t>(424, EXTRASAMPLE_UNSPECIFIED),
+                                       COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP);
+    const QByteArray hiperBytes = apoyo_tiff::BytesTiff(hiper, 3, 2, std::vector<std::uint32_t>(3 * 2 * 425, 0x3F000000u));
     const std::vector<std::pair<const char*, QByteArray>> semillas{
         {"tiff_flotante_gris_alfa_de_mas.tif", bytesTiff(tiff(PHOTOMETRIC_MINISBLACK, 32, 1, {EXTRASAMPLE_ASSOCALPHA}, COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP))},
         {"tiff_flotante_gris_alfa.tif", bytesTiff(tiff(PHOTOMETRIC_MINISBLACK, 32, 2, {EXTRASAMPLE_ASSOCALPHA}, COMPRESSION_LZW, SAMPLEFORMAT_IEEEFP))},
@@ -94,6 +112,12 @@ int main(int argc, char** argv) {
         {"tiff_jpeg_bytes_antes_del_escaneo.tif", jpegSalto},
         {"tiff_jpeg_ultima_tira_entera.tif", jpegAlta},
         {"tiff_tira_en_la_cabecera.tif", TiffGris(12, 8, enCabecera)},
+        {"tiff_lab_solo_l.tif", bytesTiff(tiff(PHOTOMETRIC_CIELAB, 8, 1))},
+        {"tiff_separada_2_tintas.tif", bytesTiff(tiff(PHOTOMETRIC_SEPARATED, 8, 2, {}, COMPRESSION_LZW))},
+        {"tiff_complejo_16.tif", bytesTiff(tiff(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, SAMPLEFORMAT_COMPLEXINT))},
+        {"tiff_hiper_425_flotante.tif", hiperBytes},
+        {"tiff_ycbcr_referencia_de_5.tif", ycbcrContado},
+        {"tiff_rgb_transferencia_cortada.tif", transferenciaCortada},
         {"png_gris.png", PngNegro(16, 8)},
         {"png_rgb16.png", PngNegro(8, 8, 2, 16)},
         {"png_texto.png", PngConTrozos(8, 8, {QByteArray("zTXtComment\0\0", 13) + ZlibCompacto(100),
