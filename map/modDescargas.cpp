@@ -158,7 +158,10 @@ void LiberarSlotDescarga(int i) {
     if (i < 0 || i >= NUM_SLOTS) return;
     EstadoColaDescargas& c = ColaDescargas;
     if (QNetworkReply* r = c.SlotHTTP[i]) {
-        r->disconnect();
+        // Nothing is disconnected from the reply first: Qt's own connections to its network
+        // thread carry the abort there, and only there is the connection closed and a request
+        // still waiting for one dropped (else it holds one of the six connections to the server
+        // for good, or is sent later all the same).
         if (!r->isFinished()) r->abort();
         r->deleteLater();
     }

@@ -6,12 +6,12 @@
 // a free slot of six and sends it -> later steps poll the reply: finished -> saved into the
 // cache when complete, status 200, at most 512 KiB and a PNG or JPEG image of at most 512
 // pixels a side, else dropped; unanswered after 90 polls -> aborted; either way the slot is
-// free again and takes the next entry in the same step. VaciarColaDescargas drops what is
-// pending and leaves running requests to finish. A dropped tile is queued again at the next
-// view change, except a tile whose answer was refused or never came: it waits ESPERA_FALLIDO_MS
-// before it is asked for again (the servers' usage policies forbid hammering). When the cache
-// cannot be written, an accepted tile goes straight into the map's textures. The slots' replies
-// belong to this module.
+// free again and takes the next entry in the same step (an aborted request is cancelled at its
+// connection, which closes at once). VaciarColaDescargas drops what is pending and leaves running
+// requests to finish. A dropped tile is queued again at the next view change, except a tile
+// whose answer was refused or never came: it waits ESPERA_FALLIDO_MS before it is asked for
+// again (the servers' usage policies forbid hammering). When the cache cannot be written, an
+// accepted tile goes straight into the map's textures. The slots' replies belong to this module.
 //
 // The main window's side: EncolarTilesVisibles and ProgramarDescargas feed the queue with the
 // visible tiles that have neither a texture nor a usable file; tmrDescargas_Timer is the pump,

@@ -146,6 +146,40 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     EXPECT_EQ(ColaDescargas.ColaCuenta, 8);
 }
 
+// A server that never answers the first six tiles asked and answers every later one at once: the
+// six given up after 90 polls are cancelled at their connections (the server sees each closed),
+// which frees the server's connections for the six queued after them; those are asked for and
+// saved, and no request given up is ever sent again.
+TEST_F(ColaDeDescargas, UnaPeticionAbandonadaSeCancelaEnSuConexion) {
+    servidor_.ResponderPorDefecto(Respuesta::Con(200, ayuda::PngSolido(256, 256, Qt::darkBlue)));
+    for (int x = 0; x < 2 * NUM_SLOTS; ++x) {
+        if (x >= NUM_SLOTS) Mudo(x);  // the newest, asked first
+        Encolar(x);
+    }
+    ProcesarDescargas();
+    const QDeadlineTimer llegada(10000);
+    while (servidor_.Rutas().size() < NUM_SLOTS && !llegada.hasExpired()) Esperar(10);
+    ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
+    for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
+    EXPECT_TRUE(servidor_.CerradasPorElCliente().isEmpty());
+    ProcesarDescargas();  // the 91st poll gives the six up and sends the next six
+    for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(NUM_SLOTS - 1 - i)) << i;
+
+    const QDeadlineTimer cierre(10000);
+    while (servidor_.CerradasPorElCliente().size() < NUM_SLOTS && !cierre.hasExpired()) Esperar(10);
+    const QStringList cerradas = servidor_.CerradasPorElCliente();
+    QSet<QString> abandonadas;
+    for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) abandonadas << Ruta(x);
+    EXPECT_EQ(QSet<QString>(cerradas.begin(), cerradas.end()), abandonadas);
+
+    BombearHastaVaciar();
+    for (int x = 0; x < NUM_SLOTS; ++x) EXPECT_TRUE(modHTTP::TileEnCache(5, x, 3)) << x;
+    for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) EXPECT_FALSE(QFile::exists(Destino(x))) << x;
+    const QStringList rutas = servidor_.Rutas();
+    EXPECT_EQ(rutas.size(), 2 * NUM_SLOTS);
+    EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()).size(), 2 * NUM_SLOTS);  // each path once
+}
+
 TEST_F(ColaDeDescargas, SoloSeGuardanRespuestasBuenas) {
     const std::vector<ServidorPrueba::Caso> casos = ServidorPrueba::CasosDeRespuesta();
     int x = 0;
