@@ -9,7 +9,6 @@
 #include "platform/IniFile.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
@@ -336,15 +335,7 @@ void InicializarHTTP(const QString& ruta) {
     gAgente = AGENTE_USUARIO;
     gServidores = gServidoresFijos ? *gServidoresFijos : LeerServidores(modConfig::RutaINI());
     gDetenidas = false;
-    if (!gSesion) {
-        gSesion = std::make_unique<SesionHTTP>();
-        // A session still open when the application object goes is closed with it.
-        static const bool registrado = [] {
-            qAddPostRoutine(CerrarHTTP);
-            return true;
-        }();
-        (void)registrado;
-    }
+    if (!gSesion) gSesion = std::make_unique<SesionHTTP>();
 }
 
 void DetenerDescargas() {

@@ -81,7 +81,9 @@ void FijarServidores(const std::optional<ServidoresTiles>& fijos);
 // Sets the cache root (a final "/" added when missing), reads the servers from the settings
 // file beside the program and opens the download session when none is open.
 void InicializarHTTP(const QString& ruta);
-// Closes the session (waiting for a running download); later blocking downloads refuse.
+// Closes the session (waiting for a running download): its worker thread and network manager
+// end here. The main window's unload calls it, before the application object goes (nothing closes
+// it later); later blocking downloads refuse.
 void CerrarHTTP();
 bool SesionAbierta();
 // The module as at start-up (a test starts from there): no session, no cache root, the default
