@@ -9,6 +9,7 @@
 #include "map/modHTTP.h"
 #include "map/modMap.h"
 #include "map/modOpenGL.h"
+#include "platform/Intentar.h"
 #include "platform/Rutas.h"
 #include "views3d/modGlobo.h"
 #include "views3d/modGloboTexturas.h"
@@ -98,8 +99,11 @@ void frmMain::RefrescarTeselas() {
 
 void frmMain::LiberarServiciosMapa() {
     if (tmrDescargas != nullptr) tmrDescargas->stop();
-    modOpenGL::DestruirContextoGL();
-    modMap::LiberarTexturasMapa();
+    // Each step on its own: the network threads must end here, before the application object,
+    // whatever the OpenGL driver does.
+    Intentar("frmMain::LiberarServiciosMapa: DestruirContextoGL", [] { modOpenGL::DestruirContextoGL(); });
+    Intentar("frmMain::LiberarServiciosMapa: LiberarTexturasMapa", [] { modMap::LiberarTexturasMapa(); });
+    modDescargas::CerrarDescargas();
     modHTTP::CerrarHTTP();
     GLListo = false;
 }

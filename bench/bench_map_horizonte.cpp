@@ -105,5 +105,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     modDEM::LiberarTilesDEM();
+    modHTTP::CerrarHTTP();
     return 0;
 }

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (!modOpenGL::CrearContextoGL(gSuperficie)) {
         std::fprintf(stderr, "No OpenGL context: %s\n", qPrintable(modOpenGL::ContextoGL.UltimoErrorGL));
+        modHTTP::CerrarHTTP();
         return 1;
     }
     LlenarCache();

@@ -4,6 +4,7 @@
 // picture drawn (bench/apoyo_bench_ventana.h). Tile servers point at a closed port.
 #include "app/frmMain.h"
 #include "bench/apoyo_bench_ventana.h"
+#include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "platform/Rutas.h"
 #include "services/modConfig.h"
@@ -52,5 +53,10 @@ int main(int argc, char** argv) {
             gMain->EstablecerObservador(40.4168, -3.7038);
             return true;
         },
-        [] { gMain.reset(); });
+        [] {
+            gMain.reset();
+            // The window was not unloaded: its network goes here, while the application lives.
+            modDescargas::CerrarDescargas();
+            modHTTP::CerrarHTTP();
+        });
 }

@@ -40,5 +40,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "could not prepare the terrain\n");
             return false;
         },
-        [] { modDEM::LiberarTilesDEM(); });
+        [] {
+            modDEM::LiberarTilesDEM();
+            modHTTP::CerrarHTTP();
+        });
 }

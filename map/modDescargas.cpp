@@ -4,7 +4,6 @@
 #include "map/modOpenGL.h"
 #include "platform/Intentar.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <unordered_map>
 
 namespace modDescargas {
@@ -21,11 +21,14 @@ EstadoColaDescargas ColaDescargas;
 
 namespace {
 
-// The queue's network manager; it goes with the application object.
+// The queue's network manager, made at the first request sent. It runs a thread of Qt's that
+// delivers socket events: CerrarDescargas deletes it (and joins that thread) while the
+// application object still exists, never the application's destructor.
+std::unique_ptr<QNetworkAccessManager> gRed;
+
 QNetworkAccessManager* Red() {
-    static QPointer<QNetworkAccessManager> red;
-    if (!red) red = new QNetworkAccessManager(QCoreApplication::instance());
-    return red;
+    if (!gRed) gRed = std::make_unique<QNetworkAccessManager>();
+    return gRed.get();
 }
 
 bool MismoDestino(const QString& a, const QString& b) {
@@ -158,7 +161,10 @@ void LiberarSlotDescarga(int i) {
     if (i < 0 || i >= NUM_SLOTS) return;
     EstadoColaDescargas& c = ColaDescargas;
     if (QNetworkReply* r = c.SlotHTTP[i]) {
-        r->disconnect();
+        // Nothing is disconnected from the reply first: Qt's own connections to its network
+        // thread carry the abort there, and only there is the connection closed and a request
+        // still waiting for one dropped (else it holds one of the six connections to the server
+        // for good, or is sent later all the same).
         if (!r->isFinished()) r->abort();
         r->deleteLater();
     }
@@ -205,8 +211,20 @@ void ReiniciarAvisoCache() {
     gAvisoCacheDado = false;
 }
 
-void ReiniciarDescargas() {
+bool RedDescargasAbierta() {
+    return gRed != nullptr;
+}
+
+void CerrarDescargas() {
     for (int i = 0; i < NUM_SLOTS; ++i) LiberarSlotDescarga(i);
+    VaciarColaDescargas();
+    // The replies are the manager's children and go with it (a reply given up earlier and not yet
+    // deleted too); its destructor ends its network thread and waits for it.
+    gRed.reset();
+}
+
+void ReiniciarDescargas() {
+    CerrarDescargas();
     ColaDescargas = EstadoColaDescargas{};
     OlvidarFallos();
     ReiniciarAvisoCache();

@@ -6,12 +6,13 @@
 // a free slot of six and sends it -> later steps poll the reply: finished -> saved into the
 // cache when complete, status 200, at most 512 KiB and a PNG or JPEG image of at most 512
 // pixels a side, else dropped; unanswered after 90 polls -> aborted; either way the slot is
-// free again and takes the next entry in the same step. VaciarColaDescargas drops what is
-// pending and leaves running requests to finish. A dropped tile is queued again at the next
-// view change, except a tile whose answer was refused or never came: it waits ESPERA_FALLIDO_MS
-// before it is asked for again (the servers' usage policies forbid hammering). When the cache
-// cannot be written, an accepted tile goes straight into the map's textures. The slots' replies
-// belong to this module.
+// free again and takes the next entry in the same step (an aborted request is cancelled at its
+// connection, which closes at once). VaciarColaDescargas drops what is pending and leaves running
+// requests to finish. A dropped tile is queued again at the next view change, except a tile
+// whose answer was refused or never came: it waits ESPERA_FALLIDO_MS before it is asked for
+// again (the servers' usage policies forbid hammering). When the cache cannot be written, an
+// accepted tile goes straight into the map's textures. The slots' replies belong to this module;
+// its network manager is closed by CerrarDescargas.
 //
 // The main window's side: EncolarTilesVisibles and ProgramarDescargas feed the queue with the
 // visible tiles that have neither a texture nor a usable file; tmrDescargas_Timer is the pump,
@@ -81,9 +82,14 @@ bool CacheNoEscribible();
 void ReiniciarAvisoCache();
 // The clock of the failure memory, milliseconds (a test sets its own; empty: the steady clock).
 void EstablecerReloj(std::function<std::int64_t()> ahoraMs);
-// The module as at start-up (a test starts from there): running requests aborted, the queue
-// empty and not yet made, no failure remembered, no cache notice, the steady clock, and the
-// pump's hourglass taken away when it is shown.
+// Closes the queue's network: every running request cancelled at its connection, the pending
+// ones dropped, the network manager deleted and its thread joined. The main window's unload
+// calls it, before the application object goes; a later request opens a new manager.
+void CerrarDescargas();
+bool RedDescargasAbierta();  // the queue's network manager exists
+// The module as at start-up (a test starts from there): the network closed (CerrarDescargas),
+// the queue empty and not yet made, no failure remembered, no cache notice, the steady clock,
+// and the pump's hourglass taken away when it is shown.
 void ReiniciarDescargas();
 
 // The pump's timer as the pump sees it (the main window's tmrDescargas, or a test's fake).

@@ -9,7 +9,6 @@
 #include "platform/IniFile.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
@@ -336,15 +335,7 @@ void InicializarHTTP(const QString& ruta) {
     gAgente = AGENTE_USUARIO;
     gServidores = gServidoresFijos ? *gServidoresFijos : LeerServidores(modConfig::RutaINI());
     gDetenidas = false;
-    if (!gSesion) {
-        gSesion = std::make_unique<SesionHTTP>();
-        // A session still open when the application object goes is closed with it.
-        static const bool registrado = [] {
-            qAddPostRoutine(CerrarHTTP);
-            return true;
-        }();
-        (void)registrado;
-    }
+    if (!gSesion) gSesion = std::make_unique<SesionHTTP>();
 }
 
 void DetenerDescargas() {
@@ -564,21 +555,60 @@ QNetworkRequest PeticionTile(const QUrl& url, const QByteArray& agente, bool sol
     return peticion;
 }
 
+namespace {
+
+// The body of a reply under LimitarCuerpo, taken out of the reply at each readyRead. Qt's network
+// thread reads ahead of a reply only while the reply's read buffer has room, and gets the room
+// back only as the reply is read: a reply left unread with a full buffer would stall, neither
+// refused nor finished. A child of the reply, it goes with it.
+class CuerpoLeido : public QObject {
+public:
+    explicit CuerpoLeido(QNetworkReply* respuesta) : QObject(respuesta) {
+        setObjectName(QStringLiteral("CuerpoLeido"));
+    }
+    QByteArray bytes;
+};
+
+CuerpoLeido* CuerpoLeidoDe(const QNetworkReply* respuesta) {
+    // Only LimitarCuerpo makes a child of that name.
+    return static_cast<CuerpoLeido*>(
+        respuesta->findChild<QObject*>(QStringLiteral("CuerpoLeido"), Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
 void LimitarCuerpo(QNetworkReply* respuesta) {
+    // Qt's network thread reads no more than this ahead of the reply, so a server that never ends
+    // its answer waits on its socket while the body is counted here. Unbounded, the thread buffers
+    // tens of megabytes before the first readyRead, and keeps reading until the abort reaches it.
+    respuesta->setReadBufferSize(TAMANO_MAXIMO_CUERPO + 1);
+    auto* leido = new CuerpoLeido(respuesta);
     QObject::connect(respuesta, &QNetworkReply::metaDataChanged, respuesta, [respuesta] {
         const QVariant anunciado = respuesta->header(QNetworkRequest::ContentLengthHeader);
         if (anunciado.isValid() && anunciado.toLongLong() > TAMANO_MAXIMO_CUERPO) respuesta->abort();
     });
-    QObject::connect(respuesta, &QNetworkReply::readyRead, respuesta, [respuesta] {
-        if (respuesta->bytesAvailable() > TAMANO_MAXIMO_CUERPO) respuesta->abort();
+    QObject::connect(respuesta, &QNetworkReply::readyRead, leido, [respuesta, leido] {
+        if (leido->bytes.size() + respuesta->bytesAvailable() > TAMANO_MAXIMO_CUERPO) {
+            respuesta->abort();
+            return;
+        }
+        leido->bytes += respuesta->readAll();
     });
 }
 
 std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta) {
     if (!respuesta->isFinished() || respuesta->error() != QNetworkReply::NoError) return std::nullopt;
     if (respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return std::nullopt;
-    if (respuesta->bytesAvailable() > TAMANO_MAXIMO_CUERPO) return std::nullopt;
-    QByteArray cuerpo = respuesta->readAll();
+    CuerpoLeido* leido = CuerpoLeidoDe(respuesta);
+    const qint64 yaLeidos = leido != nullptr ? leido->bytes.size() : 0;
+    if (yaLeidos + respuesta->bytesAvailable() > TAMANO_MAXIMO_CUERPO) return std::nullopt;
+    QByteArray cuerpo;
+    if (leido != nullptr) {
+        leido->bytes += respuesta->readAll();
+        cuerpo = leido->bytes;
+    } else {
+        cuerpo = respuesta->readAll();
+    }
     if (cuerpo.size() > TAMANO_MAXIMO_CUERPO) return std::nullopt;
     // Content-Length counts the bytes on the wire; a compressed answer arrives inflated.
     const QByteArray codificacion = respuesta->rawHeader("Content-Encoding").trimmed().toLower();

@@ -81,7 +81,9 @@ void FijarServidores(const std::optional<ServidoresTiles>& fijos);
 // Sets the cache root (a final "/" added when missing), reads the servers from the settings
 // file beside the program and opens the download session when none is open.
 void InicializarHTTP(const QString& ruta);
-// Closes the session (waiting for a running download); later blocking downloads refuse.
+// Closes the session (waiting for a running download): its worker thread and network manager
+// end here. The main window's unload calls it, before the application object goes (nothing closes
+// it later); later blocking downloads refuse.
 void CerrarHTTP();
 bool SesionAbierta();
 // The module as at start-up (a test starts from there): no session, no cache root, the default
@@ -146,10 +148,15 @@ std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector
 // A GET of a tile: the User-Agent, optionally "Accept: image/png", no redirect to a less safe
 // scheme, TLS verified.
 QNetworkRequest PeticionTile(const QUrl& url, const QByteArray& agente, bool soloPng);
-// Aborts the reply as soon as it announces or holds more than TAMANO_MAXIMO_CUERPO bytes.
+// Bounds the reply's read buffer to TAMANO_MAXIMO_CUERPO + 1 bytes (Qt's network thread reads no
+// further ahead of it), takes the body out of the reply as it comes, and aborts the reply as soon
+// as it announces or has brought more than TAMANO_MAXIMO_CUERPO bytes: its connection is closed
+// at once, whatever the server goes on sending. Called before the event loop runs after the
+// request is made.
 void LimitarCuerpo(QNetworkReply* respuesta);
 // The body of a finished reply when it is complete: status 200, no transfer error, the length
-// announced by Content-Length (when given), at most TAMANO_MAXIMO_CUERPO bytes.
+// announced by Content-Length (when given), at most TAMANO_MAXIMO_CUERPO bytes. Under
+// LimitarCuerpo, what it took out of the reply comes first.
 std::optional<QByteArray> CuerpoCompleto(QNetworkReply* respuesta);
 
 // A PNG whose chunks all lie within the bytes, IHDR first and valid, IEND reached, enough

@@ -1,4 +1,5 @@
 // The queue of base-map downloads and its pump, against a server on 127.0.0.1.
+#include "apoyo_red.h"
 #include "ayuda_tiles.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
@@ -144,6 +145,75 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     ProcesarDescargas();
     for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(13 - i)) << "slot " << i;
     EXPECT_EQ(ColaDescargas.ColaCuenta, 8);
+}
+
+// A server that never answers the first six tiles asked and answers every later one at once: the
+// six given up after 90 polls are cancelled at their connections (the server sees each closed),
+// which frees the server's connections for the six queued after them; those are asked for and
+// saved, and no request given up is ever sent again.
+TEST_F(ColaDeDescargas, UnaPeticionAbandonadaSeCancelaEnSuConexion) {
+    servidor_.ResponderPorDefecto(Respuesta::Con(200, ayuda::PngSolido(256, 256, Qt::darkBlue)));
+    for (int x = 0; x < 2 * NUM_SLOTS; ++x) {
+        if (x >= NUM_SLOTS) Mudo(x);  // the newest, asked first
+        Encolar(x);
+    }
+    ProcesarDescargas();
+    const QDeadlineTimer llegada(10000);
+    while (servidor_.Rutas().size() < NUM_SLOTS && !llegada.hasExpired()) Esperar(10);
+    ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
+    for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
+    EXPECT_TRUE(servidor_.CerradasPorElCliente().isEmpty());
+    ProcesarDescargas();  // the 91st poll gives the six up and sends the next six
+    for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(NUM_SLOTS - 1 - i)) << i;
+
+    const QDeadlineTimer cierre(10000);
+    while (servidor_.CerradasPorElCliente().size() < NUM_SLOTS && !cierre.hasExpired()) Esperar(10);
+    const QStringList cerradas = servidor_.CerradasPorElCliente();
+    QSet<QString> abandonadas;
+    for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) abandonadas << Ruta(x);
+    EXPECT_EQ(QSet<QString>(cerradas.begin(), cerradas.end()), abandonadas);
+
+    BombearHastaVaciar();
+    for (int x = 0; x < NUM_SLOTS; ++x) EXPECT_TRUE(modHTTP::TileEnCache(5, x, 3)) << x;
+    for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) EXPECT_FALSE(QFile::exists(Destino(x))) << x;
+    const QStringList rutas = servidor_.Rutas();
+    EXPECT_EQ(rutas.size(), 2 * NUM_SLOTS);
+    EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()).size(), 2 * NUM_SLOTS);  // each path once
+}
+
+// The queue's network closed, as the main window's unload and the tests' reset close it: the
+// running requests are cancelled at their connections, the pending ones dropped, and the network
+// manager goes with its thread; nothing is left for the application object's destructor. A later
+// request opens a new one.
+TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
+    for (int x = 0; x < NUM_SLOTS + 2; ++x) {
+        Mudo(x);
+        Encolar(x);
+    }
+    ProcesarDescargas();
+    const QDeadlineTimer llegada(10000);
+    while (servidor_.Rutas().size() < NUM_SLOTS && !llegada.hasExpired()) Esperar(10);
+    ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
+    EXPECT_TRUE(RedDescargasAbierta());
+
+    CerrarDescargas();
+    EXPECT_FALSE(RedDescargasAbierta());
+    EXPECT_FALSE(HayDescargasPendientes());
+    EXPECT_EQ(apoyo_red::RedesBajoLaAplicacion(), 0);
+    // Joined; the system may list a joined thread a moment more.
+    const auto hiloDeGestor = [] { return apoyo_red::HilosDeRed().contains(QStringLiteral("QNetworkAccessM")); };
+    const QDeadlineTimer hilos(10000);
+    while (hiloDeGestor() && !hilos.hasExpired()) Esperar(5);
+    EXPECT_FALSE(hiloDeGestor()) << apoyo_red::HilosDeRed().join(", ").toStdString();
+    const QDeadlineTimer cierre(10000);
+    while (servidor_.CerradasPorElCliente().size() < NUM_SLOTS && !cierre.hasExpired()) Esperar(10);
+    EXPECT_EQ(servidor_.CerradasPorElCliente().size(), NUM_SLOTS);
+
+    servidor_.Responder(Ruta(30), Respuesta::Con(200, ayuda::PngSolido(256, 256, Qt::magenta)));
+    Encolar(30);
+    BombearHastaVaciar();
+    EXPECT_TRUE(modHTTP::TileEnCache(5, 30, 3));
+    EXPECT_EQ(servidor_.Rutas().size(), NUM_SLOTS + 1);
 }
 
 TEST_F(ColaDeDescargas, SoloSeGuardanRespuestasBuenas) {

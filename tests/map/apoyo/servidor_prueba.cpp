@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 #include <sys/socket.h>
 
 ServidorPrueba::ServidorPrueba() {
@@ -72,18 +74,58 @@ quint16 ServidorPrueba::PuertoCerrado() {
     return 1;
 }
 
+QStringList ServidorPrueba::CerradasPorElCliente() const {
+    QMutexLocker l(&mutex_);
+    return cerradas_;
+}
+
+QStringList ServidorPrueba::Completas() const {
+    QMutexLocker l(&mutex_);
+    return completas_;
+}
+
+qint64 ServidorPrueba::Enviados(const QString& ruta) const {
+    QMutexLocker l(&mutex_);
+    return enviados_.value(ruta, 0);
+}
+
+namespace {
+
+// What the server knows of one connection.
+struct Conexion {
+    QByteArray pedido;         // bytes of the request read so far
+    QString ruta;              // path of the request being answered; empty before one came
+    bool completa = false;     // the server has ended its answer and closes the connection
+};
+
+QByteArray Trozo(const QByteArray& datos) {
+    return QByteArray::number(datos.size(), 16) + "\r\n" + datos + "\r\n";
+}
+
+}  // namespace
+
 void ServidorPrueba::AlConectar() {
     while (QTcpSocket* s = servidor_->nextPendingConnection()) {
         s->setParent(servidor_);
-        auto* pedido = new QByteArray;
-        QObject::connect(s, &QObject::destroyed, [pedido] { delete pedido; });
-        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, pedido] {
-            pedido->append(s->readAll());
-            const qsizetype fin = pedido->indexOf("\r\n\r\n");
+        auto* con = new Conexion;
+        QObject::connect(s, &QObject::destroyed, [con] { delete con; });
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, [this, con](qint64 n) {
+            QMutexLocker l(&mutex_);
+            enviados_[con->ruta] += n;
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, con] {
+            if (!con->ruta.isEmpty()) {
+                QMutexLocker l(&mutex_);
+                (con->completa ? completas_ : cerradas_) << con->ruta;
+            }
+            s->deleteLater();
+        });
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, con] {
+            con->pedido.append(s->readAll());
+            const qsizetype fin = con->pedido.indexOf("\r\n\r\n");
             if (fin < 0) return;
-            const QList<QByteArray> lineas = pedido->left(fin).split('\n');
-            pedido->remove(0, fin + 4);
+            const QList<QByteArray> lineas = con->pedido.left(fin).split('\n');
+            con->pedido.remove(0, fin + 4);
             const QList<QByteArray> primera = lineas.value(0).trimmed().split(' ');
             const QString ruta = QString::fromLatin1(primera.value(1));
             QByteArray agente, acepta;
@@ -100,23 +142,59 @@ void ServidorPrueba::AlConectar() {
                 aceptan_ << acepta;
                 r = respuestas_.value(ruta, porDefecto_);
             }
+            con->ruta = ruta;
+            con->completa = false;
             if (r.modo == Respuesta::Modo::Mudo) return;
             if (r.modo == Respuesta::Modo::Reiniciado) {
                 // No lingering: the close sends a reset, not an orderly end.
+                con->completa = true;  // closed by the server
                 const linger sinEspera{1, 0};
                 setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sinEspera, sizeof sinEspera);
                 s->abort();
                 return;
             }
-            const qint64 anunciada = r.longitudAnunciada >= 0 ? r.longitudAnunciada : r.cuerpo.size();
             QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.estado) + " Respuesta\r\n";
             salida += "Content-Type: " + r.tipo + "\r\n";
+            const QPointer<QTcpSocket> destino(s);
+            if (r.modo == Respuesta::Modo::SinFin) {
+                salida += "Transfer-Encoding: chunked\r\n\r\n";
+                s->write(salida);
+                // Written as the client takes it: never more than 64 KiB waiting in this process.
+                const auto alimentar = [destino] {
+                    static const QByteArray trozo = Trozo(QByteArray(16 * 1024, 'v'));
+                    while (destino && destino->state() == QAbstractSocket::ConnectedState &&
+                           destino->bytesToWrite() < 64 * 1024 &&
+                           destino->property("escritos").toLongLong() < TOPE_SIN_FIN) {
+                        destino->write(trozo);
+                        destino->setProperty("escritos", destino->property("escritos").toLongLong() + trozo.size());
+                    }
+                };
+                QObject::connect(s, &QTcpSocket::bytesWritten, s, alimentar);
+                alimentar();
+                return;
+            }
+            const qint64 anunciada = r.longitudAnunciada >= 0 ? r.longitudAnunciada : r.cuerpo.size();
             salida += "Content-Length: " + QByteArray::number(anunciada) + "\r\n";
             salida += "Connection: close\r\n\r\n";
             salida += r.modo == Respuesta::Modo::Cortado ? r.cuerpo.left(r.enviar) : r.cuerpo;
-            const QPointer<QTcpSocket> destino(s);
-            const auto enviar = [destino, salida] {
+            if (r.modo == Respuesta::Modo::Goteo) {
+                auto* goteo = new QTimer(s);
+                auto resto = std::make_shared<QByteArray>(salida);
+                QObject::connect(goteo, &QTimer::timeout, s, [destino, con, goteo, resto] {
+                    if (!destino) return;
+                    destino->write(resto->left(GOTEO_BYTES));
+                    resto->remove(0, GOTEO_BYTES);
+                    if (!resto->isEmpty()) return;
+                    goteo->stop();
+                    con->completa = true;
+                    destino->disconnectFromHost();
+                });
+                goteo->start(r.demoraMs);
+                return;
+            }
+            const auto enviar = [destino, con, salida] {
                 if (!destino) return;
+                con->completa = true;
                 destino->write(salida);
                 destino->disconnectFromHost();
             };
@@ -156,6 +234,19 @@ ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Cortada(QByteArray cuerpo, 
     return r;
 }
 
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::SinFin() {
+    Respuesta r;
+    r.modo = Modo::SinFin;
+    return r;
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Goteo(QByteArray cuerpo, int pausaMs) {
+    Respuesta r = Con(200, std::move(cuerpo));
+    r.modo = Modo::Goteo;
+    r.demoraMs = pausaMs;
+    return r;
+}
+
 std::vector<ServidorPrueba::Caso> ServidorPrueba::CasosDeRespuesta() {
     using R = Respuesta;
     const QByteArray html = QByteArray("<html><body>No hay tal tesela</body></html>").repeated(10);
@@ -174,5 +265,8 @@ std::vector<ServidorPrueba::Caso> ServidorPrueba::CasosDeRespuesta() {
         {"30000 x 30000 png header", R::Con(200, ayuda::CabeceraPng(30000, 30000)), false, false},
         {"512 x 512 png", R::Con(200, ayuda::PngSolido(512, 512, Qt::black)), false, true},
         {"chunk longer than the body", R::Con(200, ayuda::PngTrozoDesmedido()), false, false},
+        // The body limit itself, 524288 bytes: kept; one byte more: refused.
+        {"512 KiB png", R::Con(200, ayuda::CabeceraPng(256, 256, 512 * 1024)), true, true},
+        {"512 KiB and 1 byte png", R::Con(200, ayuda::CabeceraPng(256, 256, 512 * 1024 + 1)), false, false},
     };
 }

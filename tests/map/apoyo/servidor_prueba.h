@@ -22,6 +22,8 @@ public:
             Mudo,     // reads the request and never answers
             Cortado,  // announces longitudAnunciada bytes, sends enviar bytes, then closes
             Reiniciado,  // reads the request and resets the connection, answering nothing
+            SinFin,   // status 200, Transfer-Encoding: chunked, chunks without end (see TOPE_SIN_FIN)
+            Goteo,    // the whole answer, a few bytes every demoraMs, then closes
         };
         int estado = 200;
         QByteArray tipo = "image/png";
@@ -29,14 +31,24 @@ public:
         Modo modo = Modo::Normal;
         qint64 longitudAnunciada = -1;  // Content-Length; -1: the body's length
         qint64 enviar = -1;             // bytes of the body sent in Cortado
-        int demoraMs = 0;               // the answer leaves this long after the request (others meanwhile)
+        int demoraMs = 0;               // the answer leaves this long after the request (others meanwhile);
+                                        // in Goteo, the pause between two pieces of it
 
         static Respuesta Con(int estado, QByteArray cuerpo, QByteArray tipo = "image/png");
         static Respuesta Muda();
         static Respuesta Reiniciada();
         // Announces `anunciada` bytes, sends the first `enviar` of cuerpo and closes.
         static Respuesta Cortada(QByteArray cuerpo, qint64 anunciada, qint64 enviar);
+        // An answer that never ends: 16 KiB chunks written as fast as the client reads them.
+        static Respuesta SinFin();
+        // The whole answer of cuerpo, GOTEO_BYTES bytes every pausaMs.
+        static Respuesta Goteo(QByteArray cuerpo, int pausaMs);
     };
+
+    // An endless answer stops growing once this much has been written to its connection (which
+    // stays open): a client that reads without limit holds the bytes, not the test machine.
+    static constexpr qint64 TOPE_SIN_FIN = 128LL * 1024 * 1024;
+    static constexpr qint64 GOTEO_BYTES = 64;
 
     // The scripted answers both download paths are checked against, with what each path does:
     // the blocking one (terrain tiles, PNG only, exactly 256 x 256, at least 100 bytes) and the
@@ -60,6 +72,14 @@ public:
     QStringList Rutas() const;          // paths requested, in order
     QList<QByteArray> Agentes() const;  // User-Agent of each request
     QList<QByteArray> Aceptan() const;  // Accept of each request
+    // Paths of the requests whose connection the client closed before the answer was complete
+    // (a request given up, a body refused), in the order the closes came.
+    QStringList CerradasPorElCliente() const;
+    // Paths of the requests whose connection the server closed itself (its answer written, whole or
+    // cut, or a reset), in that order.
+    QStringList Completas() const;
+    // Bytes written for the answers to that path so far (status line and headers included).
+    qint64 Enviados(const QString& ruta) const;
 
     // A port on 127.0.0.1 where nothing listens.
     static quint16 PuertoCerrado();
@@ -77,4 +97,7 @@ private:
     QStringList rutas_;
     QList<QByteArray> agentes_;
     QList<QByteArray> aceptan_;
+    QStringList cerradas_;
+    QStringList completas_;
+    QMap<QString, qint64> enviados_;
 };
