@@ -12,6 +12,7 @@
 #include "tests/support/apoyo_espera.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QScrollBar>
 #include <QTimer>
 #include <QDir>
@@ -216,10 +217,9 @@ TEST_F(CieloEnLaVentana, LaEtiquetaSigueAlPunteroCuandoElCieloSeMueveYSeVaAlSali
     EXPECT_NE(bajoElPuntero("an hour on"), 0);
     const int antes = v.hsbHour->value();
     v.tmrAnimDia->start();
-    const bool avanzo = apoyo_espera::Hasta([&] { return v.hsbHour->value() != antes; });
+    apoyo_espera::Hasta([&] { return v.hsbHour->value() != antes; });
     v.tmrAnimDia->stop();
-    ASSERT_TRUE(avanzo) << "the animation never stepped";
-    ASSERT_NE(v.hsbHour->value(), antes);
+    ASSERT_NE(v.hsbHour->value(), antes) << "the animation never stepped";
     bajoElPuntero("an animation step");
 
     // Back over Sirius, then off the map: no label.
