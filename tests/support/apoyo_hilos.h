@@ -69,24 +69,23 @@ inline bool EnPausa(pid_t hilo) {
     return l->numero == SYS_clock_nanosleep;
 }
 
-// True while the main thread of the process pid sleeps waiting for events (poll, select, epoll):
-// where an event loop with nothing to do waits.
+// True while the main thread of the process pid sleeps waiting for events: in poll on two sources
+// or more (an event loop waits on its wake-up and the program's own sources at once; a wait for one
+// answer of the display server, during start-up, on that one alone), or in select or epoll.
 inline bool EsperandoEventos(qint64 pid) {
     const std::optional<Llamada> l = LlamadaDelProceso(pid);
     if (!l) return false;
-    for (const long espera : {
+    if (l->numero == SYS_ppoll) return l->argumentos[1] >= 2;
 #ifdef SYS_poll
-             static_cast<long>(SYS_poll),
+    if (l->numero == SYS_poll) return l->argumentos[1] >= 2;
 #endif
 #ifdef SYS_select
-             static_cast<long>(SYS_select),
+    if (l->numero == SYS_select) return true;
 #endif
 #ifdef SYS_epoll_wait
-             static_cast<long>(SYS_epoll_wait),
+    if (l->numero == SYS_epoll_wait) return true;
 #endif
-             static_cast<long>(SYS_ppoll), static_cast<long>(SYS_pselect6), static_cast<long>(SYS_epoll_pwait)})
-        if (l->numero == espera) return true;
-    return false;
+    return l->numero == SYS_pselect6 || l->numero == SYS_epoll_pwait;
 }
 
 }  // namespace apoyo_hilos
