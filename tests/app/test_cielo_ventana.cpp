@@ -9,9 +9,10 @@
 #include "map/modOpenGL.h"
 #include "platform/Reloj.h"
 #include "views3d/modGlobo.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QDateTime>
 #include <QScrollBar>
 #include <QTimer>
 #include <QDir>
@@ -216,10 +217,9 @@ TEST_F(CieloEnLaVentana, LaEtiquetaSigueAlPunteroCuandoElCieloSeMueveYSeVaAlSali
     EXPECT_NE(bajoElPuntero("an hour on"), 0);
     const int antes = v.hsbHour->value();
     v.tmrAnimDia->start();
-    const QDeadlineTimer tope(5000);
-    while (v.hsbHour->value() == antes && !tope.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    apoyo_espera::Hasta([&] { return v.hsbHour->value() != antes; });
     v.tmrAnimDia->stop();
-    ASSERT_NE(v.hsbHour->value(), antes);
+    ASSERT_NE(v.hsbHour->value(), antes) << "the animation never stepped";
     bajoElPuntero("an animation step");
 
     // Back over Sirius, then off the map: no label.

@@ -8,6 +8,7 @@
 #include "platform/Rutas.h"
 #include "test_dem_apoyo.h"
 #include "tests/support/apoyo_idiomas.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QStatusBar>
 #include <QTimer>
@@ -265,9 +265,8 @@ TEST_F(TerrenoEnVentana, CerrarElProgramaDuranteLaDescargaLaDetieneYSale) {
     v_->chkHorizonteReal->setChecked(true);
     EXPECT_LE(PeticionesDEM(servidor), modHTTP::DESCARGAS_LOTE);
     // The exit held back by the progress window goes on once it has closed.
-    const QDeadlineTimer tope(5000);
-    while (modHTTP::SesionAbierta() && !tope.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(modHTTP::SesionAbierta());  // the window unloaded its services
+    EXPECT_TRUE(apoyo_espera::Hasta([] { return !modHTTP::SesionAbierta(); }))  // the window unloaded its services
+        << "the exit never went on";
     EXPECT_TRUE(v_->Cerrando);
     EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
     EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));

@@ -39,8 +39,9 @@
 namespace {
 
 // The time a case may take before the test gives up and closes the windows itself (a window
-// that the system's request left open).
-constexpr int RESCATE_MS = 15000;
+// that the system's request left open): a safety net far beyond what a busy machine takes, within
+// the time the child process of a case is given.
+constexpr int RESCATE_MS = 50000;
 
 // A progress window whose job runs until it is stopped (a download from a server that stalls).
 class ProgresoSinFin : public DialogoProgreso {

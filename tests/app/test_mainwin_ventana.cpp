@@ -17,6 +17,7 @@
 #include "tests/support/apoyo_avisos.h"
 #include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_idiomas.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -526,10 +526,7 @@ TEST_F(VentanaPrincipal, CierreDuranteUnRefrescoEsperaASuFin) {
     v.RefrescarTodo();
     EXPECT_FALSE(guardadoDentro);
     EXPECT_TRUE(v.Cerrando);
-    QElapsedTimer t;
-    t.start();
-    while (v.isVisible() && t.elapsed() < 5000) QApplication::processEvents();
-    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(apoyo_espera::Hasta([&] { return !v.isVisible(); })) << "the window never closed";
     EXPECT_TRUE(QFile::exists(RutaIni()));
 }
 
@@ -547,10 +544,7 @@ TEST_F(VentanaPrincipal, CierreConUnaVentanaModalEsperaASuFin) {
     dialogo.exec();
     EXPECT_TRUE(visibleTrasCerrar);
     EXPECT_FALSE(guardadoDentro);
-    QElapsedTimer t;
-    t.start();
-    while (v.isVisible() && t.elapsed() < 5000) QApplication::processEvents();
-    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(apoyo_espera::Hasta([&] { return !v.isVisible(); })) << "the window never closed";
     EXPECT_TRUE(QFile::exists(RutaIni()));
 }
 

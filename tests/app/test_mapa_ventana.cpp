@@ -9,10 +9,10 @@
 #include "map/modOpenGL.h"
 #include "services/modI18n.h"
 #include "servidor_prueba.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <cstdlib>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMap>
 #include <QStatusBar>
@@ -39,13 +39,16 @@ protected:
         ventana_->Form_Load();
         return *ventana_;
     }
-    static void EsperarMientras(const std::function<bool()>& condicion, int maxMs = 15000) {
-        const QDeadlineTimer tope(maxMs);
-        while (condicion() && !tope.hasExpired()) {
-            QEventLoop bucle;
-            QTimer::singleShot(20, &bucle, &QEventLoop::quit);
-            bucle.exec();
-        }
+    // Runs the event loop while the condition holds.
+    static void EsperarMientras(const std::function<bool()>& condicion) {
+        EXPECT_TRUE(apoyo_espera::Hasta([&] { return !condicion(); })) << "the map never settled";
+    }
+    // Runs the event loop for a while: the user's pace between two gestures, or a while in which
+    // nothing may happen (slowness can only shorten what it sees, never make it fail).
+    static void Pausa(int ms) {
+        QEventLoop bucle;
+        QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+        bucle.exec();
     }
 
     QStringList avisos_;
@@ -146,28 +149,28 @@ TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
     // Pans and zooms while tiles fail.
     for (int paso = 0; paso < 4; ++paso) {
         Arrastrar(v.picMap, QPoint(300, 200), QPoint(300 + 150 * (paso % 2 ? -1 : 1), 260));
-        EsperarMientras([] { return true; }, 150);
+        Pausa(150);
         if (paso % 2)
             v.cmdZoomOut_Click();
         else
             v.cmdZoomIn_Click();
-        EsperarMientras([] { return true; }, 150);
+        Pausa(150);
     }
-    EsperarMientras([&] { return v.tmrDescargas->isActive(); }, 30000);
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
     ASSERT_FALSE(v.tmrDescargas->isActive());
     EXPECT_FALSE(modDescargas::HayDescargasPendientes());
 
     // Idle: no tick, no repaint, no request.
     v.ReiniciarContadores();
     const int pedidos = servidor_.Rutas().size();
-    EsperarMientras([] { return true; }, 1500);
+    Pausa(1500);
     EXPECT_FALSE(v.tmrDescargas->isActive());
     EXPECT_EQ(v.Contadores().repintados, 0);
     EXPECT_EQ(servidor_.Rutas().size(), pedidos);
 
     // A view change asks for the failed tiles no sooner than their wait allows.
     v.RefrescarTodo();
-    EsperarMientras([&] { return v.tmrDescargas->isActive(); }, 30000);
+    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
     QMap<QString, int> veces;
     for (const QString& r : servidor_.Rutas()) ++veces[r];
     for (auto it = veces.cbegin(); it != veces.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
@@ -203,7 +206,7 @@ TEST_F(MapaEnLaVentana, ElPintadoPropioDeLaSuperficieMuestraElCuadroEntero) {
         }
     } contador(&pintados);
     superficie->installEventFilter(&contador);
-    EsperarMientras([] { return true; }, 300);
+    Pausa(300);
     superficie->removeEventFilter(&contador);
     EXPECT_EQ(pintados, 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/RegistroVentanas.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,10 +55,9 @@ QWidget* Contenedor(QWidget* w, QWidget* ventana) {
 // window was created with (100 x 30) and Qt lays the window out at it for a moment: a loaded
 // machine measured windows squeezed that way.
 void EsperarExpuesta(QWidget* ventana) {
-    const QDeadlineTimer tope(5000);
     QApplication::processEvents();
-    while (ventana->windowHandle() && !ventana->windowHandle()->isExposed() && !tope.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(apoyo_espera::Hasta([ventana] { return !ventana->windowHandle() || ventana->windowHandle()->isExposed(); }))
+        << ventana->objectName().toStdString() << " was never exposed";
     QApplication::processEvents();
 }
 

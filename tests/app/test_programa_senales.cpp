@@ -15,6 +15,8 @@
 #include "platform/FinDelSistema.h"
 #include "services/modConfig.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_espera.h"
+#include "tests/support/apoyo_hilos.h"
 #include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 
@@ -91,17 +93,6 @@ bool EnMascara(unsigned long long mascara, int senal) { return (mascara >> (sena
 bool EscribirAjustes(const QString& ruta, const QByteArray& bytes) {
     QFile ajustes(ruta);
     return ajustes.open(QIODevice::WriteOnly) && ajustes.write(bytes) == bytes.size();
-}
-
-// The user and system time the process has used, in clock ticks; nullopt once it is gone.
-std::optional<qint64> TiempoUsado(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray texto = stat.readAll();
-    // The fields after the command's name in parentheses: state is the 3rd, utime the 14th.
-    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
-    if (campos.size() < 13) return std::nullopt;
-    return campos[11].toLongLong() + campos[12].toLongLong();
 }
 
 // How a save fails on the user's machine, and the reason the program gives for it (in English, the
@@ -195,34 +186,29 @@ protected:
         ASSERT_TRUE(proceso_.waitForStarted(ESPERA_MS)) << proceso_.errorString().toStdString();
     }
 
-    // Waits until the program has put its handler on SIGTERM (its first step), or has stopped
-    // using the processor for half a second without one (its start-up is over).
+    // Waits until the program has put its handler on SIGTERM (its first step).
     void EsperarManejador() {
-        std::optional<qint64> antes;
-        int quietas = 0;
-        for (int i = 0; i < ESPERA_MS / 5 && quietas < 100; ++i) {
+        bool vivo = true;
+        const bool puesto = apoyo_espera::HastaSinBucle([&] {
             const auto cogidas = MascaraDeEstado(proceso_.processId(), "SigCgt:");
-            ASSERT_TRUE(cogidas.has_value()) << "the program ended: " << Salida();
-            if (EnMascara(*cogidas, SIGTERM)) return;
-            const auto ahora = TiempoUsado(proceso_.processId());
-            quietas = antes == ahora ? quietas + 1 : 0;
-            antes = ahora;
-            QThread::msleep(5);
-        }
+            vivo = cogidas.has_value();
+            return !vivo || EnMascara(*cogidas, SIGTERM);
+        });
+        ASSERT_TRUE(vivo) << "the program ended: " << Salida();
+        ASSERT_TRUE(puesto) << "the program never put its handler on SIGTERM";
     }
 
-    // Waits until the program sits in its event loop: started, its window shown, nothing more to
-    // do (its time used stays the same for a while).
+    // Waits until the program sits in its event loop: its handler on SIGTERM in place and its main
+    // thread asleep waiting for events.
     void EsperarEnReposo() {
-        std::optional<qint64> antes;
-        int quietas = 0;
-        for (int i = 0; i < ESPERA_MS / 100 && quietas < 5; ++i) {
-            QThread::msleep(100);
-            const auto ahora = TiempoUsado(proceso_.processId());
-            ASSERT_TRUE(ahora.has_value()) << "the program ended: " << Salida();
-            quietas = antes == ahora ? quietas + 1 : 0;
-            antes = ahora;
-        }
+        ASSERT_NO_FATAL_FAILURE(EsperarManejador());
+        bool vivo = true;
+        const bool enReposo = apoyo_espera::HastaSinBucle([&] {
+            vivo = Vivo();
+            return !vivo || apoyo_hilos::EsperandoEventos(proceso_.processId());
+        });
+        ASSERT_TRUE(vivo) << "the program ended: " << Salida();
+        ASSERT_TRUE(enReposo) << "the program never waited for events";
     }
 
     // Sends the signals and waits until the program has taken every one (none pending).
@@ -386,6 +372,12 @@ TEST_F(ProgramaReal, SenalDuranteElArranqueCierraEnCuantoCorreElBucle) {
 TEST_F(ProgramaReal, SenalIgnoradaAlArrancarSigueIgnorada) {
     ASSERT_NO_FATAL_FAILURE(Arrancar({}, {SIGHUP}));
     ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+    // Ignored, not caught: the system drops the signal, and nothing of the program runs for it.
+    const auto ignoradas = MascaraDeEstado(proceso_.processId(), "SigIgn:");
+    const auto cogidas = MascaraDeEstado(proceso_.processId(), "SigCgt:");
+    ASSERT_TRUE(ignoradas && cogidas) << "the program ended: " << Salida();
+    EXPECT_TRUE(EnMascara(*ignoradas, SIGHUP));
+    EXPECT_FALSE(EnMascara(*cogidas, SIGHUP));
     ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP}));
     ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
     EXPECT_TRUE(Vivo());

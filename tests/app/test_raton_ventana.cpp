@@ -7,10 +7,10 @@
 #include "map/GeometriaMapa.h"
 #include "map/SuperficieMapa.h"
 #include "map/modOpenGL.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTimer>
@@ -47,10 +47,9 @@ protected:
         QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
         bucle.exec();
     }
-    // Lets the event loop run until the condition holds, for 5 s at the most.
+    // Lets the event loop run until the condition holds.
     static void EsperarHasta(const std::function<bool()>& condicion) {
-        const QDeadlineTimer tope(5000);
-        while (!condicion() && !tope.hasExpired()) Esperar(20);
+        EXPECT_TRUE(apoyo_espera::Hasta(condicion)) << "the window never got there";
     }
     void Raton(QEvent::Type tipo, QPointF p, Qt::MouseButton boton, Qt::MouseButtons botones) {
         QMouseEvent e(tipo, p, ventana_->picMap->mapToGlobal(p), boton, botones, Qt::NoModifier);

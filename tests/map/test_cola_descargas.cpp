@@ -7,9 +7,9 @@
 #include "platform/Intentar.h"
 #include "servidor_prueba.h"
 #include "tests/support/apoyo_avisos.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -50,15 +51,18 @@ protected:
         EstablecerReloj({});
         ReiniciarAvisoCache();
     }
-    // Pump steps (with the event loop running between them) until nothing is pending.
+    // Pump steps (with the event loop running between them) until nothing is pending, or until
+    // the condition holds.
     // Polls at the pump's own interval, so a request gets the time it has in the program (a
     // busy machine answering slowly must not run out of polls).
-    static void BombearHastaVaciar(int maxMs = 30000) {
-        const QDeadlineTimer tope(maxMs);
-        while (HayDescargasPendientes() && !tope.hasExpired()) {
+    static void BombearHastaVaciar() { BombearHasta([] { return !HayDescargasPendientes(); }); }
+    static void BombearHasta(const std::function<bool()>& condicion) {
+        EXPECT_TRUE(apoyo_espera::Hasta([&] {
+            if (condicion()) return true;
             ProcesarDescargas();
             Esperar(INTERVALO_BOMBA_MS);
-        }
+            return false;
+        })) << "the downloads never got there";
     }
     static QString Ruta(int x) { return QStringLiteral("/5/%1/3.png").arg(x); }
     QString Destino(int x) const { return modHTTP::RutaTileCache(5, x, 3); }
@@ -100,7 +104,8 @@ TEST_F(ColaDeDescargas, UnTileFallidoEsperaUnMinutoAntesDePedirseOtraVez) {
     Mudo(2);
     Encolar(1);
     Encolar(2);
-    BombearHastaVaciar(2000);  // the refused one; the unanswered one still holds its slot
+    // The refused one done; the unanswered one asked for, and still holding its slot.
+    BombearHasta([this] { return servidor_.Rutas().size() >= 2 && NumDescargasEnCurso() == 1; });
     for (int t = 0; t <= TICKS_MAXIMOS; ++t) ProcesarDescargas();
     EXPECT_FALSE(HayDescargasPendientes());
     EXPECT_EQ(servidor_.Rutas().size(), 2);
@@ -131,9 +136,8 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     EXPECT_EQ(ColaDescargas.ColaCuenta, 14);
     EXPECT_EQ(NumDescargasEnCurso(), 20);
     // The server sees those six and no more.
-    const QDeadlineTimer tope(5000);
-    while (servidor_.Rutas().size() < 6 && !tope.hasExpired()) Esperar(10);
-    Esperar(100);
+    ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= 6; })) << "the six never reached the server";
+    Esperar(100);  // a while in which no seventh may come
     const QStringList rutas = servidor_.Rutas();
     EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()),
               (QSet<QString>{Ruta(19), Ruta(18), Ruta(17), Ruta(16), Ruta(15), Ruta(14)}));
@@ -292,9 +296,8 @@ protected:
         while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
         ColaDeDescargas::TearDown();
     }
-    void EsperarBomba(int maxMs = 10000) {
-        const QDeadlineTimer tope(maxMs);
-        while (tmr_.isActive() && !tope.hasExpired()) Esperar(20);
+    void EsperarBomba() {
+        EXPECT_TRUE(apoyo_espera::Hasta([this] { return !tmr_.isActive(); })) << "the pump never stopped";
     }
 
     VistaMapa vista_;

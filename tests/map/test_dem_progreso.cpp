@@ -9,7 +9,6 @@
 #include "test_dem_apoyo.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -119,15 +118,18 @@ TEST_F(ProgresoDEM, CerrarloOEscapeDetienenLaDescargaDeUnServidorQueNoContesta) 
         frmDEMProgreso dlg;
         dlg.LatObs = LAT;
         dlg.LonObs = LON;
+        // Stopped once the download has asked the server for a tile (which never answers). How
+        // soon after the stop the job ends is measured in bench/bench_map_detener.cpp.
         bool visibleTrasDetener = false;
-        QTimer::singleShot(300, &dlg, [&] {
+        QTimer sondeo;
+        QObject::connect(&sondeo, &QTimer::timeout, &dlg, [&] {
+            if (PeticionesDEM(servidor) == 0) return;
+            sondeo.stop();
             c.detener(dlg);
             visibleTrasDetener = dlg.isVisible();  // it closes itself once the job has returned
         });
-        QElapsedTimer reloj;
-        reloj.start();
+        sondeo.start(5);
         EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-        EXPECT_LT(reloj.elapsed(), modHTTP::ESPERA_TOTAL_MS);  // not even one tile's full wait
         EXPECT_TRUE(visibleTrasDetener);
         EXPECT_EQ(dlg.Detenido(), std::string(c.nombre) != "the program's exit");
         EXPECT_EQ(static_cast<int>(dlg.TilesFallidos().size()), TilesZona());  // none fetched

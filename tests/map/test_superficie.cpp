@@ -10,9 +10,9 @@
 #include "map/modMap.h"
 #include "servidor_prueba.h"
 #include "map/modOpenGL.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -389,9 +389,7 @@ TEST_F(SuperficieGL, SinCacheEscribibleLosTilesSeVenDesdeMemoriaYSeAvisaUnaVez) 
     bomba.AvisarCacheNoEscribible = [&] { ++avisos; };
     QObject::connect(&tmr, &QTimer::timeout, [&] { modDescargas::tmrDescargas_Timer(bomba); });
     modDescargas::ProgramarDescargas(bomba, true);
-    const QDeadlineTimer tope(10000);
-    while (tmr.isActive() && !tope.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(tmr.isActive());
+    EXPECT_TRUE(apoyo_espera::Hasta([&] { return !tmr.isActive(); })) << "the pump never stopped";
 
     EXPECT_EQ(avisos, 1);
     EXPECT_TRUE(modDescargas::CacheNoEscribible());

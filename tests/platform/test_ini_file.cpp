@@ -3,7 +3,10 @@
 
 #include "platform/ArchivoRegular.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_espera.h"
+#include "tests/support/apoyo_hilos.h"
 #include "tests/support/apoyo_proceso_hijo.h"
+#include "tests/support/apoyo_tuberia.h"
 #include "tests/support/apoyo_utf16.h"
 
 #include <QDir>
@@ -12,14 +15,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <csignal>
 #include <future>
 #include <optional>
-#include <sys/wait.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -312,25 +315,24 @@ TEST_F(IniEnCarpeta, TuberiaConNombreNiSeLeeNiSeReemplaza) {
     const QString tuberia = ruta("tuberia.ini");
     ASSERT_EQ(mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
     IniFile ini(tuberia);
-    std::promise<bool> hecho;
-    std::future<bool> resultado = hecho.get_future();
-    std::thread lector([&] { hecho.set_value(ini.load()); });
-    const bool terminado = resultado.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!terminado) {  // free the blocked reader so that the test can end
-        const int fd = ::open(QFile::encodeName(tuberia).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    }
-    lector.join();
-    ASSERT_TRUE(terminado) << "load() waited on the pipe";
-    EXPECT_FALSE(resultado.get());
+    bool leido = true;
+    ASSERT_TRUE(apoyo_tuberia::TerminaSinEsperar({tuberia}, [&] { leido = ini.load(); })) << "load() waited on the pipe";
+    EXPECT_FALSE(leido);
     EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoEsArchivo);
     EXPECT_FALSE(ini.error().isEmpty());
 
     ini.setBytes("[A]\nk=1\n");
-    EXPECT_FALSE(ini.save());
+    bool guardado = true, escrito = true;
+    QString valor;
+    ASSERT_TRUE(apoyo_tuberia::TerminaSinEsperar({tuberia}, [&] {
+        guardado = ini.save();
+        escrito = EscribirPerfil(tuberia, u"A", u"k", QStringLiteral("1"));
+        valor = LeerPerfil(tuberia, u"A", u"k", QStringLiteral("d"));
+    })) << "a save or a one-key read or write waited on the pipe";
+    EXPECT_FALSE(guardado);
     EXPECT_EQ(ini.fallo(), IniFile::Fallo::NoEsArchivo);
-    EXPECT_FALSE(EscribirPerfil(tuberia, u"A", u"k", QStringLiteral("1")));
-    EXPECT_EQ(LeerPerfil(tuberia, u"A", u"k", QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(escrito);
+    EXPECT_EQ(valor, QStringLiteral("d"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(tuberia).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -418,15 +420,25 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
     const int fd = ::open(r.constData(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a rewrite in place holds it
+    // The reader's lock calls, seen: the writer goes on once the reader has met its lock.
+    std::atomic<bool> rechazado{false};
+    EstablecerCerrojo([&](int f, int operacion) {
+        const int error = ::flock(f, operacion) == 0 ? 0 : errno;
+        if (error == EWOULDBLOCK && (operacion & LOCK_SH)) rechazado = true;
+        return error;
+    });
+    std::atomic<bool> esperaVista{false};
     std::thread escritor([&] {
         (void)!::pwrite(fd, nuevo.constData(), 3000, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        esperaVista = apoyo_espera::HastaSinBucle([&] { return rechazado.load(); });
         (void)!::pwrite(fd, nuevo.constData() + 3000, static_cast<size_t>(nuevo.size() - 3000), 3000);
         ::close(fd);
     });
     IniFile ini(ruta());
     const bool leido = ini.load();
     escritor.join();
+    EstablecerCerrojo({});
+    EXPECT_TRUE(esperaVista) << "the reader never met the writer's lock";
     ASSERT_TRUE(leido) << ini.error().toStdString();
     EXPECT_EQ(ini.bytes(), nuevo);
 
@@ -459,14 +471,14 @@ public:
         ::close(listo[1]);
         ::close(seguir_[0]);
         char b = 0;
-        leyo_ = pid_ > 0 && ::read(listo[0], &b, 1) == 1;
+        leyo_ = pid_ > 0 && ::read(listo[0], &b, 1) == 1 && apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta) == F_WRLCK;
         ::close(listo[0]);
     }
     ~PrimerGuardado() { Terminar(); }
     PrimerGuardado(const PrimerGuardado&) = delete;
     PrimerGuardado& operator=(const PrimerGuardado&) = delete;
 
-    // True once it holds the file loaded for its save.
+    // True once it holds the file loaded for its save, its lock seen from here.
     bool Leyo() const { return leyo_; }
     // Lets it go on and waits for its end: 0 saved; 1 not read; 2 not let go; 3 not saved; -1
     // when it was already let go.
@@ -485,17 +497,18 @@ private:
     bool leyo_ = false;
 };
 
-// Another copy's save of ruta stopped for good (SIGSTOP) once it holds the file loaded for its
-// save; -1 when it did not get there. The caller ends it (SIGKILL) and waits for it.
+// Another copy's save of ruta stopped for good (apoyo_proceso_hijo::PararParaSiempre) once it
+// holds the file loaded for its save, its lock seen from here; -1 when it did not get there. The
+// caller ends it (SIGKILL) and waits for it.
 pid_t GuardadoParado(const QString& ruta) {
     const pid_t parado = apoyo_proceso_hijo::Bifurcar([&] {
         IniFile ini(ruta);
         if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-        ::raise(SIGSTOP);
-        return 0;
+        apoyo_proceso_hijo::PararParaSiempre();
     });
-    int estado = 0;
-    if (::waitpid(parado, &estado, WUNTRACED) == parado && WIFSTOPPED(estado)) return parado;
+    if (!apoyo_proceso_hijo::EsperarParado(parado)) return -1;
+    if (apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta) == F_WRLCK) return parado;
+    ::kill(parado, SIGKILL);
     apoyo_proceso_hijo::Esperar(parado);
     return -1;
 }
@@ -513,6 +526,13 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
     IniFile arranque(ruta());
     ASSERT_TRUE(arranque.load()) << "start-up waited for a save";
     EXPECT_EQ(arranque.bytes(), inicial);
+    // The second save's read lets go of its wait for a rewrite in place just before it asks for
+    // the save's lock, which the first holds: then it pauses between its tries.
+    std::atomic<pid_t> hiloSegundo{0};
+    EstablecerCerrojo([&](int f, int operacion) {
+        if (operacion == LOCK_UN) hiloSegundo = apoyo_hilos::HiloActual();
+        return ::flock(f, operacion) == 0 ? 0 : errno;
+    });
     auto segundo = std::async(std::launch::async, [&] {
         IniFile ini(ruta());
         if (!ini.load(IniFile::Lectura::ParaGuardar)) return QByteArray("<not read>");
@@ -520,9 +540,11 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
         ini.setValue(u"A", u"segundo", QStringLiteral("1"));
         return ini.save() ? leido : QByteArray("<not saved>");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the second save is at its read by now
+    EXPECT_TRUE(apoyo_espera::HastaSinBucle([&] { return hiloSegundo != 0 && apoyo_hilos::EnPausa(hiloSegundo); }))
+        << "the second save never waited for the first";
     EXPECT_EQ(primero.Terminar(), 0);
     EXPECT_EQ(segundo.get(), "[A]\nk=1\nprimero=1\n");
+    EstablecerCerrojo({});
     EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
 
     // Once the stopped save holds the file, try.
@@ -806,17 +828,6 @@ int FlockComoNfs(int fd, int operacion) {
     return ::fcntl(fd, F_OFD_SETLK, &todo) == 0 ? 0 : errno;
 }
 
-// The kind of lock another open file of rutaArchivo would meet anywhere in it (F_UNLCK: none).
-short CerrojoQueEncuentraOtro(const QString& rutaArchivo) {
-    const int fd = ::open(QFile::encodeName(rutaArchivo).constData(), O_RDWR | O_CLOEXEC);
-    struct flock todo {};
-    todo.l_whence = SEEK_SET;
-    todo.l_type = F_WRLCK;
-    const bool ok = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &todo) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok ? todo.l_type : short{-1};
-}
-
 // Where flock stands in for a lock on all the file's bytes (NFS), the read for a save still holds
 // the save's lock once it is done: the wait for a rewrite in place lets go of its lock before the
 // save's is taken. The save then writes, in a folder that takes new files and rewritten in place
@@ -834,10 +845,10 @@ TEST_F(IniEnCarpeta, EnNfsElCerrojoDelGuardadoSigueTrasLaLectura) {
             EstablecerCerrojo(FlockComoNfs);
             IniFile ini(ruta());
             if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-            if (CerrojoQueEncuentraOtro(ruta()) != F_WRLCK) return 2;
+            if (apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta()) != F_WRLCK) return 2;
             ini.setValue(u"A", u"k", QStringLiteral("2"));
             if (!ini.save()) return 3;
-            return CerrojoQueEncuentraOtro(ruta()) == F_UNLCK ? 0 : 4;
+            return apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta()) == F_UNLCK ? 0 : 4;
         });
         soloLectura.reset();
         EXPECT_EQ(codigo, 0) << "1: not read; 2: the save's lock was let go by the read; 3: not saved; "

@@ -8,6 +8,7 @@
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_proceso_hijo.h"
+#include "tests/support/apoyo_tuberia.h"
 #include "tests/support/apoyo_utf16.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -670,14 +670,7 @@ TEST_F(Config, NamedPipeRunsOnDefaultsAndIsNotReplaced) {
     ASSERT_EQ(mkfifo(QFile::encodeName(RutaINI()).constData(), 0600), 0);
     Configuracion.Idioma = QStringLiteral("fr");
     ConfigPorDefecto();
-    auto cargado = std::async(std::launch::async, [] { CargarConfig(); });
-    const bool terminado = cargado.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!terminado) {  // free the blocked reader so that the test can end
-        const int fd = ::open(QFile::encodeName(RutaINI()).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    }
-    cargado.wait();
-    ASSERT_TRUE(terminado) << "start-up waited on the pipe";
+    ASSERT_TRUE(apoyo_tuberia::TerminaSinEsperar({RutaINI()}, [] { CargarConfig(); })) << "start-up waited on the pipe";
     EXPECT_EQ(Configuracion, TipoConfiguracion{});
     EXPECT_TRUE(avisos_.isEmpty()) << "told once the language is known";
 
@@ -1212,20 +1205,29 @@ TEST_F(Config, AnotherCopysStoppedSaveHoldsThisOneOnlyForTheWait) {
         IniFile ini(RutaINI());
         if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
         (void)!::write(listo[1], "l", 1);
-        ::raise(SIGSTOP);
-        return 0;
+        apoyo_proceso_hijo::PararParaSiempre();
     });
     ::close(listo[1]);
     char b = 0;
-    ASSERT_EQ(::read(listo[0], &b, 1), 1);
+    const bool leido = ::read(listo[0], &b, 1) == 1;
     ::close(listo[0]);
+    // Stopped, and holding the save's lock, before this copy goes on.
+    const auto terminar = [otra] {
+        ::kill(otra, SIGKILL);
+        apoyo_proceso_hijo::Esperar(otra);
+    };
+    if (!leido) terminar();
+    ASSERT_TRUE(leido) << "the other copy could not read the file for its save";
+    ASSERT_TRUE(apoyo_proceso_hijo::EsperarParado(otra)) << "the other copy ended instead of stopping";
+    const short cerrojo = apoyo_proceso_hijo::CerrojoQueEncuentraOtro(RutaINI());
+    if (cerrojo != F_WRLCK) terminar();
+    ASSERT_EQ(cerrojo, F_WRLCK) << "the other copy stopped without the save's lock";
     Arrancar("fr");
     EXPECT_EQ(Configuracion.Transicion, 2) << "start-up did not read the file";
     EXPECT_TRUE(avisos_.isEmpty()) << avisos_.join(u'\n').toStdString();
     Configuracion.Transicion = 1;
     EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
-    ::kill(otra, SIGKILL);
-    apoyo_proceso_hijo::Esperar(otra);
+    terminar();
     ASSERT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(avisos_[0].contains(QStringLiteral("un autre programme est en train d'enregistrer ce fichier")))
         << avisos_[0].toStdString();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -71,6 +72,40 @@ inline int Esperar(pid_t pid) {
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
     return estado;
+}
+
+// In a child: stops it for good, as a debugger or a frozen session stops a program, until it is
+// killed. In a session of its own, so that no job control of the test's process group reaches it:
+// when that group is orphaned while one of its members is stopped (the shell that started the
+// tests ends), the system sends each member SIGHUP and SIGCONT, which would end or continue the
+// child, and so let go of what it holds. Continued all the same (a SIGCONT to every process of the
+// user), it stops again.
+[[noreturn]] inline void PararParaSiempre() {
+    ::setsid();
+    for (;;) ::raise(SIGSTOP);
+}
+
+// Waits until the child pid has stopped (PararParaSiempre): true once it has; false when it
+// ended instead (it has then been waited for), or is no child (a fork that failed: -1).
+inline bool EsperarParado(pid_t pid) {
+    if (pid <= 0) return false;
+    int estado = 0;
+    pid_t r = -1;
+    while ((r = ::waitpid(pid, &estado, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    return r == pid && WIFSTOPPED(estado);
+}
+
+// The kind of lock (fcntl's, F_WRLCK or F_RDLCK) another open file of ruta would meet anywhere in
+// it: what a child holds there. F_UNLCK: none; -1: the file cannot be opened or asked.
+inline short CerrojoQueEncuentraOtro(const QString& ruta) {
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CLOEXEC);
+    struct flock todo {};
+    todo.l_whence = SEEK_SET;
+    todo.l_type = F_WRLCK;
+    const bool ok = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &todo) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? todo.l_type : short{-1};
 }
 
 // The exit code of hijo() run in a forked copy; -signal when a signal ended it.
