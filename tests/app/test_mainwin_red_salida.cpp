@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
+#include "tests/support/apoyo_espera.h"
 #include "tests/support/apoyo_idiomas.h"
 
 #include <QDeadlineTimer>
@@ -48,8 +49,7 @@ TEST_F(RedAlSalir, LaVentanaCerradaDuranteLasDescargasCierraTodaLaRed) {
     ventana_ = std::make_unique<frmMain>();
     ventana_->EstablecerAviso([](const QString&, const QString&) {});
     ventana_->Form_Load();
-    const QDeadlineTimer llegada(30000);
-    while (servidor_.Rutas().isEmpty() && !llegada.hasExpired()) Esperar(10);
+    apoyo_espera::Hasta([this] { return !servidor_.Rutas().isEmpty(); });
     ASSERT_FALSE(servidor_.Rutas().isEmpty()) << "no tile was asked for";
     ASSERT_TRUE(modDescargas::HayDescargasPendientes());
 
@@ -59,14 +59,12 @@ TEST_F(RedAlSalir, LaVentanaCerradaDuranteLasDescargasCierraTodaLaRed) {
     EXPECT_FALSE(modDescargas::RedDescargasAbierta());
     EXPECT_FALSE(modHTTP::SesionAbierta());
     // Joined; the system may list a joined thread a moment more.
-    const QDeadlineTimer hilos(10000);
-    while (!apoyo_red::HilosDeRed().isEmpty() && !hilos.hasExpired()) Esperar(5);
+    apoyo_espera::Hasta([] { return apoyo_red::HilosDeRed().isEmpty(); });
     EXPECT_TRUE(apoyo_red::HilosDeRed().isEmpty()) << apoyo_red::HilosDeRed().join(", ").toStdString();
     // Each tile still coming had its connection closed by the program; none is asked for after.
     const int pedidos = servidor_.Rutas().size();
     const auto atendidos = [this] { return servidor_.CerradasPorElCliente().size() + servidor_.Completas().size(); };
-    const QDeadlineTimer cierre(10000);
-    while (atendidos() < pedidos && !cierre.hasExpired()) Esperar(10);
+    apoyo_espera::Hasta([&] { return atendidos() >= pedidos; });
     EXPECT_EQ(atendidos(), pedidos);
     EXPECT_FALSE(servidor_.CerradasPorElCliente().isEmpty());
     EXPECT_EQ(servidor_.Rutas().size(), pedidos);

@@ -162,16 +162,16 @@ TEST_F(ColaDeDescargas, UnaPeticionAbandonadaSeCancelaEnSuConexion) {
         Encolar(x);
     }
     ProcesarDescargas();
-    const QDeadlineTimer llegada(10000);
-    while (servidor_.Rutas().size() < NUM_SLOTS && !llegada.hasExpired()) Esperar(10);
+    ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= NUM_SLOTS; }))
+        << "the six never reached the server";
     ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
     for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
     EXPECT_TRUE(servidor_.CerradasPorElCliente().isEmpty());
     ProcesarDescargas();  // the 91st poll gives the six up and sends the next six
     for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(NUM_SLOTS - 1 - i)) << i;
 
-    const QDeadlineTimer cierre(10000);
-    while (servidor_.CerradasPorElCliente().size() < NUM_SLOTS && !cierre.hasExpired()) Esperar(10);
+    EXPECT_TRUE(apoyo_espera::Hasta([this] { return servidor_.CerradasPorElCliente().size() >= NUM_SLOTS; }))
+        << "the connections were never closed";
     const QStringList cerradas = servidor_.CerradasPorElCliente();
     QSet<QString> abandonadas;
     for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) abandonadas << Ruta(x);
@@ -195,8 +195,8 @@ TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
         Encolar(x);
     }
     ProcesarDescargas();
-    const QDeadlineTimer llegada(10000);
-    while (servidor_.Rutas().size() < NUM_SLOTS && !llegada.hasExpired()) Esperar(10);
+    ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= NUM_SLOTS; }))
+        << "the six never reached the server";
     ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
     EXPECT_TRUE(RedDescargasAbierta());
 
@@ -206,11 +206,10 @@ TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
     EXPECT_EQ(apoyo_red::RedesBajoLaAplicacion(), 0);
     // Joined; the system may list a joined thread a moment more.
     const auto hiloDeGestor = [] { return apoyo_red::HilosDeRed().contains(QStringLiteral("QNetworkAccessM")); };
-    const QDeadlineTimer hilos(10000);
-    while (hiloDeGestor() && !hilos.hasExpired()) Esperar(5);
+    apoyo_espera::Hasta([&] { return !hiloDeGestor(); });
     EXPECT_FALSE(hiloDeGestor()) << apoyo_red::HilosDeRed().join(", ").toStdString();
-    const QDeadlineTimer cierre(10000);
-    while (servidor_.CerradasPorElCliente().size() < NUM_SLOTS && !cierre.hasExpired()) Esperar(10);
+    EXPECT_TRUE(apoyo_espera::Hasta([this] { return servidor_.CerradasPorElCliente().size() >= NUM_SLOTS; }))
+        << "the connections were never closed";
     EXPECT_EQ(servidor_.CerradasPorElCliente().size(), NUM_SLOTS);
 
     servidor_.Responder(Ruta(30), Respuesta::Con(200, ayuda::PngSolido(256, 256, Qt::magenta)));
