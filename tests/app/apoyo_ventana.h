@@ -9,11 +9,13 @@
 #include "services/modI18n.h"
 #include "ayuda_tiles.h"
 #include "map/modHTTP.h"
+#include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "servidor_prueba.h"
 #include "tests/support/apoyo_idiomas.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +39,12 @@ protected:
         r.cuerpo = ayuda::PngSolido(256, 256, colorTiles);
         servidor_.ResponderPorDefecto(r);
         modConfig::EstablecerAviso([](const QString&) {});
+    }
+    // A fixed evening for the window to start at: the Sun's and the Moon's lines drawn over the
+    // tiles move with the clock, and a pixel a test looks at must not be covered by chance of the
+    // minute it runs. The tests' reset gives the clock back.
+    static void FijarReloj() {
+        Reloj::EstablecerAhora([] { return QDateTime(QDate(2025, 1, 15), QTime(21, 0)); });
     }
     // The window goes first, while the servers and the folder it used are still set.
     void TearDown() override {

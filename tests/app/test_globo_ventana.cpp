@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
         ASSERT_NO_FATAL_FAILURE(PrepararEntorno(QColor(200, 40, 90)));
+        FijarReloj();
         // The committed Earth image where the program looks for it.
         const QString carpeta = dir_.path() + "/recursos/mundo_texturas";
         ASSERT_TRUE(QDir().mkpath(carpeta));

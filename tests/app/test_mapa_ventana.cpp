@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
         PrepararEntorno(QColor(200, 40, 90));
+        FijarReloj();
     }
     frmMain& Iniciar() {
         ventana_ = std::make_unique<frmMain>();

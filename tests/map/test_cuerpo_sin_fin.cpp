@@ -107,15 +107,18 @@ TEST_F(CuerpoSinFin, CadaCaminoRechazaElCuerpoYCierraLaConexion) {
 }
 
 // The reply itself never holds more than the limit and one byte: what Qt buffers ahead of it is
-// bounded whatever the server sends, and the body is refused once past the limit.
+// bounded whatever the server sends, and the body is refused once past the limit. The body comes
+// once the limit is set, as it does whenever the thread that asks is not held up between the two.
 TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
     QNetworkAccessManager red;
     const QString ruta = QStringLiteral("/9/9/9.png");
+    servidor_.RetenerCuerpos();
     QNetworkReply* r = red.get(modHTTP::PeticionTile(QUrl(servidor_.Base() + ruta), "Prueba/1", false));
     qint64 maximo = 0;
     // Connected before the limit's own handler: it sees what the reply holds before an abort.
     QObject::connect(r, &QNetworkReply::readyRead, r, [r, &maximo] { maximo = std::max(maximo, r->bytesAvailable()); });
     modHTTP::LimitarCuerpo(r);
+    servidor_.SoltarCuerpos();
     EXPECT_EQ(r->readBufferSize(), modHTTP::TAMANO_MAXIMO_CUERPO + 1);
     const QDeadlineTimer tope(60000);
     while (!r->isFinished() && !tope.hasExpired()) Esperar(10);

@@ -53,6 +53,20 @@ void ServidorPrueba::ResponderPorDefecto(const Respuesta& respuesta) {
     porDefecto_ = respuesta;
 }
 
+void ServidorPrueba::RetenerCuerpos() {
+    retenidos_ = true;
+}
+
+void ServidorPrueba::SoltarCuerpos() {
+    retenidos_ = false;
+    QMetaObject::invokeMethod(
+        contexto_,
+        [this] {
+            for (const std::function<void()>& alimentar : alimentadores_) alimentar();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 QStringList ServidorPrueba::Rutas() const {
     QMutexLocker l(&mutex_);
     return rutas_;
@@ -160,8 +174,9 @@ void ServidorPrueba::AlConectar() {
                 salida += "Transfer-Encoding: chunked\r\n\r\n";
                 s->write(salida);
                 // Written as the client takes it: never more than 64 KiB waiting in this process.
-                const auto alimentar = [destino] {
+                const auto alimentar = [this, destino] {
                     static const QByteArray trozo = Trozo(QByteArray(16 * 1024, 'v'));
+                    if (retenidos_) return;
                     while (destino && destino->state() == QAbstractSocket::ConnectedState &&
                            destino->bytesToWrite() < 64 * 1024 &&
                            destino->property("escritos").toLongLong() < TOPE_SIN_FIN) {
@@ -170,6 +185,7 @@ void ServidorPrueba::AlConectar() {
                     }
                 };
                 QObject::connect(s, &QTcpSocket::bytesWritten, s, alimentar);
+                alimentadores_.push_back(alimentar);
                 alimentar();
                 return;
             }

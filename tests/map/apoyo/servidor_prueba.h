@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QTcpServer;
@@ -46,8 +48,10 @@ public:
     };
 
     // An endless answer stops growing once this much has been written to its connection (which
-    // stays open): a client that reads without limit holds the bytes, not the test machine.
-    static constexpr qint64 TOPE_SIN_FIN = 128LL * 1024 * 1024;
+    // stays open): a client that reads without limit holds the bytes, not the test machine. Far
+    // beyond what a client that limits its reading takes in while its limit is on the way to its
+    // network thread, on a machine however loaded (seen: 128 MiB in 0.3 s).
+    static constexpr qint64 TOPE_SIN_FIN = 1024LL * 1024 * 1024;
     static constexpr qint64 GOTEO_BYTES = 64;
 
     // The scripted answers both download paths are checked against, with what each path does:
@@ -81,6 +85,11 @@ public:
     // Bytes written for the answers to that path so far (status line and headers included).
     qint64 Enviados(const QString& ruta) const;
 
+    // While held, an endless answer sends its status line and headers and no chunk until the
+    // bodies are let go: the test knows the client has done all it does before its body comes.
+    void RetenerCuerpos();
+    void SoltarCuerpos();
+
     // A port on 127.0.0.1 where nothing listens.
     static quint16 PuertoCerrado();
 
@@ -100,4 +109,6 @@ private:
     QStringList cerradas_;
     QStringList completas_;
     QMap<QString, qint64> enviados_;
+    std::atomic<bool> retenidos_{false};
+    std::vector<std::function<void()>> alimentadores_;  // of the endless answers; used in hilo_
 };
