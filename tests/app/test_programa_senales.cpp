@@ -136,8 +136,10 @@ protected:
     // A display of the program's own (an X server of this test): the keys xdotool presses there
     // reach only this program, and no key of another test running beside this one reaches it.
     void AbrirPantallaPropia() {
-        // The server writes its display's number once it takes connections.
-        pantalla_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
+        // The server writes its display's number once it takes connections. It does not reset when
+        // its last client goes: while it resets, the next run of the program could not connect.
+        pantalla_.start(QStringLiteral("Xvfb"),
+                        {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset"});
         ASSERT_TRUE(pantalla_.waitForStarted(ESPERA_MS)) << pantalla_.errorString().toStdString();
         QByteArray numero;
         while (!numero.contains('\n') && pantalla_.waitForReadyRead(ESPERA_MS)) numero += pantalla_.readAllStandardOutput();
@@ -194,7 +196,7 @@ protected:
             vivo = cogidas.has_value();
             return !vivo || EnMascara(*cogidas, SIGTERM);
         });
-        ASSERT_TRUE(vivo) << "the program ended: " << Salida();
+        ASSERT_TRUE(vivo) << "the program ended: " << ComoTermino();
         ASSERT_TRUE(puesto) << "the program never put its handler on SIGTERM";
     }
 
@@ -207,7 +209,7 @@ protected:
             vivo = Vivo();
             return !vivo || apoyo_hilos::EsperandoEventos(proceso_.processId());
         });
-        ASSERT_TRUE(vivo) << "the program ended: " << Salida();
+        ASSERT_TRUE(vivo) << "the program ended: " << ComoTermino();
         ASSERT_TRUE(enReposo) << "the program never waited for events";
     }
 
@@ -245,6 +247,15 @@ protected:
                   QStringList{"VelmoraFotoQuintel.ini"});
     }
 
+    // How the program ended when it should not have: its status or signal, and all it wrote.
+    std::string ComoTermino() {
+        proceso_.waitForFinished(ESPERA_MS);
+        const std::string como = proceso_.exitStatus() == QProcess::CrashExit
+                                     ? "ended by signal " + std::to_string(proceso_.exitCode())
+                                     : "status " + std::to_string(proceso_.exitCode());
+        return como + "; its output: " + Salida();
+    }
+
     // The program has not ended (QProcess sees its end only from an event loop).
     bool Vivo() const { return MascaraDeEstado(proceso_.processId(), "SigCgt:").has_value(); }
 
@@ -265,7 +276,7 @@ protected:
     // Waits until the program shows that many windows with such a title (a dialog opened or gone).
     void EsperarVentanas(int cuantas, const QString& titulo = QStringLiteral(".")) {
         for (int i = 0; i < ESPERA_MS / 20; ++i) {
-            ASSERT_TRUE(Vivo()) << "the program ended: " << Salida();
+            ASSERT_TRUE(Vivo()) << "the program ended: " << ComoTermino();
             if (VentanasEnPantalla(titulo) == cuantas) return;
             QThread::msleep(20);
         }
@@ -305,7 +316,7 @@ protected:
     void EsperarSalida(const std::string& texto) {
         for (int i = 0; i < ESPERA_MS / 20; ++i) {
             if (Salida().find(texto) != std::string::npos) return;
-            ASSERT_TRUE(Vivo()) << "the program ended: " << Salida();
+            ASSERT_TRUE(Vivo()) << "the program ended: " << ComoTermino();
             proceso_.waitForReadyRead(20);
         }
         FAIL() << "the program never wrote \"" << texto << "\": " << Salida();
@@ -375,7 +386,7 @@ TEST_F(ProgramaReal, SenalIgnoradaAlArrancarSigueIgnorada) {
     // Ignored, not caught: the system drops the signal, and nothing of the program runs for it.
     const auto ignoradas = MascaraDeEstado(proceso_.processId(), "SigIgn:");
     const auto cogidas = MascaraDeEstado(proceso_.processId(), "SigCgt:");
-    ASSERT_TRUE(ignoradas && cogidas) << "the program ended: " << Salida();
+    ASSERT_TRUE(ignoradas && cogidas) << "the program ended: " << ComoTermino();
     EXPECT_TRUE(EnMascara(*ignoradas, SIGHUP));
     EXPECT_FALSE(EnMascara(*cogidas, SIGHUP));
     ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP}));
