@@ -26,12 +26,6 @@
 
 namespace {
 
-void Esperar(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec();
-}
-
 // The tiles come a few bytes at a time: downloads are running whenever the window closes.
 ServidorPrueba::Respuesta TileLento() {
     return ServidorPrueba::Respuesta::Goteo(ayuda::CabeceraPng(256, 256, 20000), 2);
@@ -154,7 +148,7 @@ TEST_F(ProgramaRealConDescargas, CerradoCienVecesMientrasDescargaTerminaConEstad
         ++arrancados;
     }
     while (terminados < arrancados) {
-        Esperar(5);
+        apoyo_espera::Pausa(5);
         for (auto& c : carriles) {
             if (!c->activo) continue;
             if (c->proceso.state() == QProcess::NotRunning) {

@@ -44,13 +44,6 @@ protected:
     static void EsperarMientras(const std::function<bool()>& condicion) {
         EXPECT_TRUE(apoyo_espera::Hasta([&] { return !condicion(); })) << "the map never settled";
     }
-    // Runs the event loop for a while: the user's pace between two gestures, or a while in which
-    // nothing may happen (slowness can only shorten what it sees, never make it fail).
-    static void Pausa(int ms) {
-        QEventLoop bucle;
-        QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-        bucle.exec();
-    }
 
     QStringList avisos_;
 };
@@ -150,12 +143,12 @@ TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
     // Pans and zooms while tiles fail.
     for (int paso = 0; paso < 4; ++paso) {
         Arrastrar(v.picMap, QPoint(300, 200), QPoint(300 + 150 * (paso % 2 ? -1 : 1), 260));
-        Pausa(150);
+        apoyo_espera::Pausa(150);
         if (paso % 2)
             v.cmdZoomOut_Click();
         else
             v.cmdZoomIn_Click();
-        Pausa(150);
+        apoyo_espera::Pausa(150);
     }
     EsperarMientras([&] { return v.tmrDescargas->isActive(); });
     ASSERT_FALSE(v.tmrDescargas->isActive());
@@ -164,7 +157,7 @@ TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
     // Idle: no tick, no repaint, no request.
     v.ReiniciarContadores();
     const int pedidos = servidor_.Rutas().size();
-    Pausa(1500);
+    apoyo_espera::Pausa(1500);
     EXPECT_FALSE(v.tmrDescargas->isActive());
     EXPECT_EQ(v.Contadores().repintados, 0);
     EXPECT_EQ(servidor_.Rutas().size(), pedidos);
@@ -207,7 +200,7 @@ TEST_F(MapaEnLaVentana, ElPintadoPropioDeLaSuperficieMuestraElCuadroEntero) {
         }
     } contador(&pintados);
     superficie->installEventFilter(&contador);
-    Pausa(300);
+    apoyo_espera::Pausa(300);
     superficie->removeEventFilter(&contador);
     EXPECT_EQ(pintados, 0);
 }

@@ -42,11 +42,6 @@ protected:
         if (ventana_) ventana_->close();
         PruebaVentanaConServidor::TearDown();
     }
-    static void Esperar(int ms) {
-        QEventLoop bucle;
-        QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-        bucle.exec();
-    }
     // Lets the event loop run until the condition holds.
     static void EsperarHasta(const std::function<bool()>& condicion) {
         EXPECT_TRUE(apoyo_espera::Hasta(condicion)) << "the window never got there";
@@ -93,7 +88,7 @@ TEST_F(RatonEnLaVentana, ADragPansAndPlacesNothing) {
     Raton(QEvent::MouseMove, QPointF(320, 200), Qt::NoButton, Qt::LeftButton);
     Raton(QEvent::MouseMove, QPointF(340, 200), Qt::NoButton, Qt::LeftButton);
     Raton(QEvent::MouseButtonRelease, QPointF(340, 200), Qt::LeftButton, Qt::NoButton);
-    Esperar(QApplication::doubleClickInterval() / 4 + 120);
+    apoyo_espera::Pausa(QApplication::doubleClickInterval() / 4 + 120);
     EXPECT_NEAR(v.Vista.CentroLon, centro - 40 * 360.0 / (256 * 64), 1e-9);
     EXPECT_EQ(v.obsLat(), latObs);
     EXPECT_EQ(v.obsLon(), lonObs);

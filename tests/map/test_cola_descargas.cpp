@@ -28,12 +28,6 @@ namespace {
 using Respuesta = ServidorPrueba::Respuesta;
 using namespace modDescargas;
 
-void Esperar(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec();
-}
-
 class ColaDeDescargas : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +54,7 @@ protected:
         EXPECT_TRUE(apoyo_espera::Hasta([&] {
             if (condicion()) return true;
             ProcesarDescargas();
-            Esperar(INTERVALO_BOMBA_MS);
+            apoyo_espera::Pausa(INTERVALO_BOMBA_MS);
             return false;
         })) << "the downloads never got there";
     }
@@ -137,7 +131,7 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     EXPECT_EQ(NumDescargasEnCurso(), 20);
     // The server sees those six and no more.
     ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= 6; })) << "the six never reached the server";
-    Esperar(100);  // a while in which no seventh may come
+    apoyo_espera::Pausa(100);  // a while in which no seventh may come
     const QStringList rutas = servidor_.Rutas();
     EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()),
               (QSet<QString>{Ruta(19), Ruta(18), Ruta(17), Ruta(16), Ruta(15), Ruta(14)}));

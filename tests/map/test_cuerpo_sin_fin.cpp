@@ -7,6 +7,7 @@
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "servidor_prueba.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -22,12 +23,6 @@
 namespace {
 
 using Respuesta = ServidorPrueba::Respuesta;
-
-void Esperar(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec();
-}
 
 class CuerpoSinFin : public ::testing::Test {
 protected:
@@ -45,7 +40,7 @@ protected:
         const QDeadlineTimer tope(60000);
         while (!servidor_.CerradasPorElCliente().contains(ruta) &&
                servidor_.Enviados(ruta) < ServidorPrueba::TOPE_SIN_FIN && !tope.hasExpired())
-            Esperar(10);
+            apoyo_espera::Pausa(10);
     }
 
     ServidorPrueba servidor_;
@@ -80,7 +75,7 @@ TEST_F(CuerpoSinFin, CadaCaminoRechazaElCuerpoYCierraLaConexion) {
              while (modDescargas::HayDescargasPendientes() && !tope.hasExpired()) {
                  modDescargas::ProcesarDescargas();
                  ++sondeos;
-                 Esperar(modDescargas::INTERVALO_BOMBA_MS);
+                 apoyo_espera::Pausa(modDescargas::INTERVALO_BOMBA_MS);
              }
              // Refused for its body, not given up for want of an end.
              EXPECT_LE(sondeos, modDescargas::TICKS_MAXIMOS);
@@ -121,7 +116,7 @@ TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
     servidor_.SoltarCuerpos();
     EXPECT_EQ(r->readBufferSize(), modHTTP::TAMANO_MAXIMO_CUERPO + 1);
     const QDeadlineTimer tope(60000);
-    while (!r->isFinished() && !tope.hasExpired()) Esperar(10);
+    while (!r->isFinished() && !tope.hasExpired()) apoyo_espera::Pausa(10);
     ASSERT_TRUE(r->isFinished());
     EXPECT_EQ(r->error(), QNetworkReply::OperationCanceledError);
     EXPECT_FALSE(modHTTP::CuerpoCompleto(r).has_value());

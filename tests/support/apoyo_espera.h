@@ -12,6 +12,15 @@
 
 namespace apoyo_espera {
 
+// Runs this thread's event loop for ms milliseconds: the pace of a pump or of a user between two
+// gestures, or a while in which nothing may happen (a busy machine can only shorten what such a
+// while sees, never turn it into a failure).
+inline void Pausa(int ms) {
+    QEventLoop bucle;
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
 // The safety net of a wait: far beyond what any event of the tests takes on a busy machine.
 inline constexpr std::chrono::milliseconds RED = std::chrono::minutes(2);
 
@@ -22,9 +31,7 @@ bool Hasta(Condicion&& condicion, std::chrono::milliseconds red = RED) {
     const QDeadlineTimer tope(red);
     while (!condicion()) {
         if (tope.hasExpired()) return false;
-        QEventLoop bucle;
-        QTimer::singleShot(5, &bucle, &QEventLoop::quit);
-        bucle.exec();
+        Pausa(5);
     }
     return true;
 }
