@@ -16,6 +16,7 @@
 #include "map/SuperficieMapa.h"
 #include "platform/PictureBox.h"
 #include "platform/Intentar.h"
+#include "platform/NivelBucle.h"
 #include "platform/RechazoModales.h"
 #include "platform/Rutas.h"
 #include "views3d/modGloboTexturas.h"
@@ -374,7 +375,7 @@ void frmMain::Form_Load() {
     // From here full refreshes may run: the services they use are set up.
     mostrada_ = true;
     show();
-    QCoreApplication::processEvents();
+    NivelBucle::ProcesarEventos();
 
     if (QString errorGL; !CrearSuperficieMapa(errorGL))
         Avisar(TF(QStringLiteral("msg.opengl_error"), errorGL), NombrePrograma);
@@ -382,7 +383,7 @@ void frmMain::Form_Load() {
     InstalarRuedaMapa();
 
     RefrescarTodo();
-    QCoreApplication::processEvents();
+    NivelBucle::ProcesarEventos();
 
     if (GLListo && !Cerrando) {
         const QString textura = cfg.TexturaGlobo.isEmpty()
@@ -565,8 +566,10 @@ void frmMain::mnuSalir_Click() {
 }
 
 bool frmMain::SalidaDebeEsperar() const {
+    // A nested loop of any window counts, also one whose modal window is already turned down
+    // (its exec() has not returned yet): the unload would delete what lives on that stack.
     return Ocupado || cargando_ || preguntasAbiertas_ > 0 ||
-           QApplication::activeModalWidget() != nullptr;
+           QApplication::activeModalWidget() != nullptr || NivelBucle::Anidado();
 }
 
 void frmMain::ReanudarSalidaPendiente() {

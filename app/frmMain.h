@@ -12,7 +12,10 @@
 // Life: constructed (controls only), Form_Load (the start-up sequence, shows the window),
 // running, then closing (Cerrando) from the exit menu's Yes or any close request; the settings
 // are written in the unload. A close asked for while a full refresh or a question of the
-// window is on the stack waits until it has returned; one asked for by the system
+// window is on the stack, or while any window's code runs a loop of its own (a modal window, a
+// file chooser, a message, a wait, processed events: NivelBucle), waits until it has returned:
+// the unload deletes every window and runs only from the event loop's own level. One asked for
+// by the system
 // (CerrarPorElSistema) turns down the open dialogs, so that they return, and no window it opens
 // waits for a user.
 //

@@ -7,6 +7,7 @@
 #include "views3d/TransicionGlobo.h"
 #include "views3d/modGlobo.h"
 #include "views3d/modGloboTexturas.h"
+#include "platform/NivelBucle.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -34,7 +35,7 @@ void frmMain::SincronizarVistaGloboMapa(int zoomAnterior) {
 void frmMain::AnimarTransicion(int zoomAnterior) {
     modGlobo::AccionesTransicion a;
     a.redibujar = [this] { RedibujarMapa(); };
-    a.procesarEventos = [] { QCoreApplication::processEvents(); };
+    a.procesarEventos = [] { NivelBucle::ProcesarEventos(); };
     a.cerrando = [this] { return Cerrando; };
     a.dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     const std::int32_t ancho = picMap != nullptr ? picMap->width() : 0;

@@ -2,6 +2,7 @@
 
 #include "services/modI18n.h"
 #include "platform/Intentar.h"
+#include "platform/NivelBucle.h"
 #include "platform/PictureBox.h"
 
 #include <QCloseEvent>
@@ -57,7 +58,7 @@ void DialogoProgreso::DibujarBarra(double fraccion) {
 void DialogoProgreso::Avanzar(const QString& estado, double fraccion) {
     lblEstado->setText(estado);
     DibujarBarra(fraccion);
-    QCoreApplication::processEvents();
+    NivelBucle::ProcesarEventos();
 }
 
 void DialogoProgreso::reject() {

@@ -549,3 +549,51 @@ TEST_F(ProgramaReal, AjustesSinAceptarSeCancelanConLaSenal) {
         }
     }
 }
+
+// The photo sphere viewer's own modal windows, each run from the viewer's code: its file chooser,
+// and the message that the file chosen is not a picture. The signal turns the window on top
+// down, and the close waits until the viewer's code has returned before it unloads the windows:
+// the program ends with status 0 and the session's settings are saved.
+TEST_F(ProgramaReal, SenalConUnaVentanaModalDelVisorGuardaLaSesion) {
+    if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to use the windows";
+    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
+    // The viewer's folder beside the program holds a file that is not a picture.
+    ASSERT_TRUE(QDir(carpetaReal_).mkpath(QStringLiteral("imag/esferas")));
+    ASSERT_TRUE(EscribirAjustes(carpetaReal_ + QStringLiteral("/imag/esferas/roto.jpg"), "not a picture"));
+    struct Caso {
+        const char* nombre;
+        QStringList teclasEnSelector;  // pressed in the file chooser once it is open
+        QString titulo;                // of the window on top when the signal comes
+        int ventanas;                  // of the program with that title then
+    };
+    const QString principal = QStringLiteral("^Velmora Foto Quintel$");
+    const Caso casos[] = {
+        {"file chooser", {}, QStringLiteral("^Seleccionar imagen"), 1},
+        // The message has the program's name as its title, as the main window has.
+        {"message", {"r", "o", "t", "o", "period", "j", "p", "g", "Return"}, principal, 2},
+    };
+    for (const Caso& caso : casos) {
+        for (const int senal : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(caso.nombre) + ", " + NombreSenal(senal));
+            salida_.clear();
+            ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
+            ASSERT_NO_FATAL_FAILURE(Arrancar());
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
+            ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+            ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+            // Tools > Photo sphere viewer..., then its Open image... button.
+            ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "w"}));
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Photo sphere$")));
+            ASSERT_NO_FATAL_FAILURE(Teclear({"Tab", "space"}));
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Seleccionar imagen")));
+            if (!caso.teclasEnSelector.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(Teclear(caso.teclasEnSelector));
+            }
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(caso.ventanas, caso.titulo));
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(3));
+            ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
+            ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+            EsperarAjustesDeLaSesion();
+        }
+    }
+}
