@@ -11,7 +11,8 @@
 //
 // Each test copies the program into a temporary folder of its own (the settings file and the
 // language files are read beside the executable) and starts it there, on this run's display,
-// without network access (its tile downloads fail at once).
+// without network access (its tile downloads fail at once), or with its tile servers pointed at a
+// server of the test's own on 127.0.0.1.
 #include "platform/FinDelSistema.h"
 #include "services/modConfig.h"
 #include "tests/support/apoyo_disco.h"
@@ -19,6 +20,7 @@
 #include "tests/support/apoyo_hilos.h"
 #include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_proceso_hijo.h"
+#include "servidor_prueba.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +167,8 @@ protected:
         proceso_.setProcessEnvironment(EntornoConPantalla(entorno));
         proceso_.setProcessChannelMode(QProcess::MergedChannels);
         std::vector<int> ignorar(ignoradas);
-        const sock_fprog* filtro = apoyo_proceso_hijo::ARQUITECTURA_FILTRO != 0 ? &sinRed_.programa : nullptr;
+        const sock_fprog* filtro =
+            !conRed_ && apoyo_proceso_hijo::ARQUITECTURA_FILTRO != 0 ? &sinRed_.programa : nullptr;
         proceso_.setChildProcessModifier([ignorar, filtro, limiteArchivos] {
             for (const int senal : FinDelSistema::SENALES) ::signal(senal, SIG_DFL);
             for (const int senal : ignorar) ::signal(senal, SIG_IGN);
@@ -349,6 +352,7 @@ protected:
     QProcess pantalla_;  // the X server of AbrirPantallaPropia
     QString display_;    // its display (":N"); empty: the display of the whole run
     SinRed sinRed_;
+    bool conRed_ = false;  // the program may open Internet sockets (to a test server on 127.0.0.1)
     std::optional<rlim_t> limiteArchivos_;
     std::unique_ptr<apoyo_disco::DiscoPequeno> disco_;
 };
@@ -595,5 +599,56 @@ TEST_F(ProgramaReal, SenalConUnaVentanaModalDelVisorGuardaLaSesion) {
             ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
             EsperarAjustesDeLaSesion();
         }
+    }
+}
+
+// The 3D horizon view prepares its terrain while the terrain server accepts and never answers (a
+// captive portal, a dead link). The program ended then, by a signal or by Exit and Yes, ends with
+// status 0 and the session's settings saved: the view's wait for the network never runs the
+// close inside its own code.
+TEST_F(ProgramaReal, VistaTresDConElServidorMudoTerminaConEstadoCero) {
+    if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to use the windows";
+    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
+    ServidorPrueba servidor;
+    servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+    conRed_ = true;
+    QByteArray ajustes = AJUSTES_DEL_USUARIO + "[Servidores]\n";
+    for (const char* clave : {"osm", "topo", "esri", "lp", "dem"}) ajustes += QByteArray(clave) + '=' + servidor.Base().toUtf8() + '\n';
+    const auto pidioTerreno = [&servidor] {
+        for (const QString& ruta : servidor.Rutas())
+            if (ruta.contains(QStringLiteral("/terrarium/"))) return true;
+        return false;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> terminar;
+    };
+    const Caso casos[] = {
+        {"SIGTERM", [this] { ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM})); }},
+        {"SIGHUP", [this] { ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP})); }},
+        {"Exit, Yes", [this] {
+             ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+             ASSERT_NO_FATAL_FAILURE(Teclear({"alt+x"}));
+             ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Exit$")));
+             ASSERT_NO_FATAL_FAILURE(Teclear({"Return"}));
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        salida_.clear();
+        ASSERT_TRUE(EscribirAjustes(RutaIni(), ajustes));
+        QDir(carpetaReal_ + QStringLiteral("/cache_tiles")).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(Arrancar());
+        ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
+        ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+        ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+        // Tools > 3D horizon view...: the view opens and asks for its terrain.
+        ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "h"}));
+        ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Vista 3D del horizonte")));
+        ASSERT_TRUE(apoyo_espera::HastaSinBucle([&] { return pidioTerreno() || !Vivo(); })) << "no terrain tile was asked for";
+        ASSERT_TRUE(Vivo()) << "the program ended: " << ComoTermino();
+        ASSERT_NO_FATAL_FAILURE(caso.terminar());
+        ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+        EsperarAjustesDeLaSesion();
     }
 }
