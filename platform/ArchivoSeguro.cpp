@@ -274,15 +274,15 @@ int Flock(int fd, int operacion) {
 bool SinCerrojos(int error) { return error == ENOLCK || error == EINVAL || error == EACCES; }
 
 // True when the system reports a lock of another open file (another process's, or another open
-// file of this one) on the bytes of fd from inicio, largo bytes (0: to the end), that a write lock
-// there would meet: after a refusal that does not say "held elsewhere" (EACCES, ENOLCK), this
-// tells a lock another holds from no locks at all. False when none is reported, or the system
-// does not answer (a security module may refuse the question too: nothing then says another holds
-// it). errno is kept.
-bool OtroTieneCerrojo(int fd, off_t inicio, off_t largo) {
+// file of this one) on the bytes of fd from inicio, largo bytes (0: to the end), that a lock of
+// kind tipo (F_WRLCK, F_RDLCK) there would meet: after a refusal that does not say "held
+// elsewhere" (EACCES, ENOLCK), this tells a lock another holds from no locks at all. False when
+// none is reported, or the system does not answer (a security module may refuse the question too:
+// nothing then says another holds it). errno is kept.
+bool OtroTieneCerrojo(int fd, off_t inicio, off_t largo, short tipo = F_WRLCK) {
     const int error = errno;
     struct flock consulta {};
-    consulta.l_type = F_WRLCK;
+    consulta.l_type = tipo;
     consulta.l_whence = SEEK_SET;
     consulta.l_start = inicio;
     consulta.l_len = largo;
@@ -295,13 +295,31 @@ bool OtroTieneCerrojo(int fd, off_t inicio, off_t largo) {
     return respondida && consulta.l_type != F_UNLCK;
 }
 
+// The one rule for an advisory lock (flock) of kind tipo the call refused (errno, not EINTR): true
+// when another holds one it meets, errno then EWOULDBLOCK; false when there are no locks to be had
+// here and the caller goes on without it. EAGAIN (EWOULDBLOCK) says another holds it. Any other
+// refusal (EACCES, as a share answers a lock held elsewhere; ENOLCK, EINVAL, EBADF...) is another's
+// lock only when the system reports one that a lock of that kind would meet on the bytes such a
+// lock covers, asked about through fd up to hasta (0: to the end). What another copy of the
+// program holds shows there: on a share, where flock stands in for a lock on all the file's bytes
+// (NFS, SMB/CIFS), its flock, shared or exclusive as it was taken; on a local file system, where a
+// flock is no lock of the question's kind, the save's byte it holds for its whole save
+// (BYTE_CERROJO_GUARDADO), its rewrite in place included. A lock of this process's own save on that
+// byte is left out with hasta (a share's server may report a lock of the same open file as held).
+bool CerrojoAjeno(int fd, int tipo, off_t hasta) {
+    const short encuentra = (tipo & LOCK_SH) ? F_RDLCK : F_WRLCK;
+    if (errno != EWOULDBLOCK && !OtroTieneCerrojo(fd, 0, hasta, encuentra)) return false;
+    errno = EWOULDBLOCK;
+    return true;
+}
+
 // True when the open file's exclusive lock was free and is now held, or the file system keeps no
 // locks (SinCerrojos, and no lock of another reported on the file: nothing to tell, the caller
 // goes by what else it knows). False while another holds it (EWOULDBLOCK, also when a refusal
 // such as a share's EACCES comes with another's lock reported), and on any other failure, with
 // errno: a lock that could not be asked for is not known to be free (NFS, which stands in for
 // flock with a lock on the file's bytes, refuses an exclusive one with EBADF on a descriptor not
-// open for writing).
+// open for writing). The cleaner of leftovers (QuitarSiNadieLoTiene) takes its locks so.
 bool TomarCerrojoLibre(int fd) {
     for (;;) {
         if (Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -310,6 +328,18 @@ bool TomarCerrojoLibre(int fd) {
         if (!OtroTieneCerrojo(fd, 0, 0)) return true;
         errno = EWOULDBLOCK;
         return false;
+    }
+}
+
+// A new temporary's own exclusive lock, taken without waiting (CrearTemporal, and an unnamed one's
+// before it is named): true when held, or there are no locks here (CerrojoAjeno: the file is then
+// written without it); false with errno EWOULDBLOCK when another holds it (a cleaner took the
+// named one from under it).
+bool TomarCerrojoDeTemporal(int fd) {
+    for (;;) {
+        if (Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        return !CerrojoAjeno(fd, LOCK_EX, 0);
     }
 }
 
@@ -405,7 +435,7 @@ int CrearTemporal(const QByteArray& destino, QByteArray& temporal) {
     NombrarTemporal(destino, temporal, [&fd](const QByteArray& nombre) {
         fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
-        if (TomarCerrojoLibre(fd) && NombreEsArchivo(AT_FDCWD, nombre.constData(), fd)) return true;
+        if (TomarCerrojoDeTemporal(fd) && NombreEsArchivo(AT_FDCWD, nombre.constData(), fd)) return true;
         ::close(fd);
         fd = -1;
         errno = EEXIST;  // taken from under it: another name
@@ -537,20 +567,20 @@ bool CopiarAtributos(const QByteArray&, int) { return true; }
 // who holds a conflicting lock at most ESPERA_MAXIMA_CERROJO; false with errno EWOULDBLOCK when it
 // was held all that while. flock locks belong to the open file (not to the process, as fcntl's
 // do), so a close of the same file elsewhere in the program does not drop them; they go when fd
-// is closed. A file system without locks is used without them, as before.
+// is closed. A refusal is another's lock or none by the one rule (CerrojoAjeno, the bytes asked
+// about up to hasta): where there are none, the file is used without them, as before.
 constexpr auto ESPERA_MAXIMA_CERROJO = std::chrono::seconds(5);  // many times a 4 MB save on a slow disk
 constexpr auto PAUSA_CERROJO = std::chrono::milliseconds(10);
-// Asks for a lock with intentar() (true when held; else errno, EWOULDBLOCK while another holds it)
-// again and again until it is held, at most ESPERA_MAXIMA_CERROJO. Any other failure means the
-// lock cannot be had here (SinCerrojos, and any other refusal): true, and the caller goes on
-// without it.
-template <typename Intentar>
-bool EsperarCerrojo(Intentar&& intentar) {
+// Asks for a lock with intentar() (true when held; else errno) again and again while ajeno() says
+// another holds it (errno EWOULDBLOCK then), at most ESPERA_MAXIMA_CERROJO. A refusal for which
+// ajeno() is false means the lock cannot be had here: true, and the caller goes on without it.
+template <typename Intentar, typename Ajeno>
+bool EsperarCerrojo(Intentar&& intentar, Ajeno&& ajeno) {
     const auto limite = std::chrono::steady_clock::now() + ESPERA_MAXIMA_CERROJO;
     for (;;) {
         if (intentar()) return true;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return true;
+        if (!ajeno()) return true;
         if (std::chrono::steady_clock::now() >= limite) {
             errno = EWOULDBLOCK;
             return false;
@@ -558,8 +588,9 @@ bool EsperarCerrojo(Intentar&& intentar) {
         std::this_thread::sleep_for(PAUSA_CERROJO);
     }
 }
-bool Cerrojo(int fd, int tipo) {
-    return EsperarCerrojo([fd, tipo] { return Flock(fd, tipo | LOCK_NB) == 0; });
+bool Cerrojo(int fd, int tipo, off_t hasta = 0) {
+    return EsperarCerrojo([fd, tipo] { return Flock(fd, tipo | LOCK_NB) == 0; },
+                          [fd, tipo, hasta] { return CerrojoAjeno(fd, tipo, hasta); });
 }
 
 // Takes (F_WRLCK) or lets go of (F_UNLCK) the save's lock on the open file fd, without waiting
@@ -704,7 +735,10 @@ ReemplazoArchivo ReescribirEnSitio(const QByteArray& nombre, std::initializer_li
             fd = propio;
         }
     }
-    if (!Cerrojo(fd, LOCK_EX) || ::fstat(fd, &st) != 0) {  // its length once the other writer is done
+    // A refusal other than EAGAIN is another's lock only when one is reported (CerrojoAjeno); the
+    // byte of the save's lock is left out of the question while this rewrite's own save holds it.
+    const off_t hasta = leido != nullptr && leido->conCerrojo ? BYTE_CERROJO_GUARDADO : 0;
+    if (!Cerrojo(fd, LOCK_EX, hasta) || ::fstat(fd, &st) != 0) {  // its length once the other writer is done
         const int error = errno;
         ::close(fd);
         return FalloSistema(ReemplazoArchivo::NoEscrito, motivo, error);
@@ -794,7 +828,7 @@ ReemplazoArchivo Reemplazar(const QByteArray& nombre, std::initializer_list<QByt
         enSuSitio = !existe && NombrarSinNombre(fd, nombre);
         // A file that took the name since the save read none was never read: it is not replaced.
         cambiado = !existe && !enSuSitio && leido != nullptr && errno == EEXIST;
-        const auto nombrar = [fd](const QByteArray& n) { return TomarCerrojoLibre(fd) && NombrarSinNombre(fd, n); };
+        const auto nombrar = [fd](const QByteArray& n) { return TomarCerrojoDeTemporal(fd) && NombrarSinNombre(fd, n); };
         ok = !cambiado && (enSuSitio || NombrarTemporal(nombre, temporal, nombrar));
         nombreNegado = !ok && !cambiado && errno == ENAMETOOLONG;
     }
@@ -946,19 +980,24 @@ ArchivoLeido DescribirArchivoLeido(int fd) {
     return {};
 }
 
-bool TomarCerrojoDeGuardado(int fd) {
+bool TomarCerrojoDeGuardado(int fd, bool* conCerrojo) {
 #ifdef Q_OS_UNIX
     // EAGAIN says another save holds it. Any other refusal (EACCES: a share that answers a lock
     // held elsewhere so, or a security module's refusal; ENOLCK) is another save's lock only when
     // the system reports one on that byte; else there are no locks here.
-    return EsperarCerrojo([fd] {
-        if (CerrojoDeGuardado(fd, F_WRLCK)) return true;
-        if (errno != EINTR && errno != EWOULDBLOCK && OtroTieneCerrojo(fd, BYTE_CERROJO_GUARDADO, 1))
+    bool tomado = false;  // by the last try
+    const bool ok = EsperarCerrojo(
+        [fd, &tomado] { return tomado = CerrojoDeGuardado(fd, F_WRLCK); },
+        [fd] {
+            if (errno != EWOULDBLOCK && !OtroTieneCerrojo(fd, BYTE_CERROJO_GUARDADO, 1)) return false;
             errno = EWOULDBLOCK;
-        return false;
-    });
+            return true;
+        });
+    if (conCerrojo != nullptr) *conCerrojo = ok && tomado;
+    return ok;
 #else
     (void)fd;
+    if (conCerrojo != nullptr) *conCerrojo = false;
     return true;
 #endif
 }

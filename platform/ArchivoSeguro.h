@@ -139,6 +139,7 @@ struct ArchivoLeido {
     std::int64_t cambioSegundos = 0;     // change time (ctime)
     std::int64_t cambioNanosegundos = 0;
     int descriptor = -1;  // the file open with the save's lock, or -1
+    bool conCerrojo = false;  // the save's lock is held on descriptor (not where no locks can be had)
 };
 
 // The file open as fd as a save read it now (ArchivoLeido, descriptor fd); existe false when fd
@@ -170,7 +171,8 @@ ReemplazoArchivo ReemplazarArchivo(const QString& ruta, std::initializer_list<QB
 // a security module that refuses locks, or the question too) the save goes on without it at once,
 // guarded only by the checks of the file it read (ArchivoLeido), which leave a moment between the
 // last check and the rename.
-bool TomarCerrojoDeGuardado(int fd);
+// conCerrojo (when given): true when the lock is held, false when the save goes on without it.
+bool TomarCerrojoDeGuardado(int fd, bool* conCerrojo = nullptr);
 // Lets go of a reader's wait (EsperarReescrituraEnSitio) on fd, before a save takes its lock on
 // the same open file (TomarCerrojoDeGuardado).
 void TerminarEsperaReescritura(int fd);
@@ -186,6 +188,13 @@ std::int64_t SincronizacionesHechas();
 // the open file fd, then holds a shared lock on it until fd is closed, so that no rewrite starts
 // while it is read. The wait is bounded (5 seconds; a stuck or stopped writer must not hang the
 // program's start): false, with errno EWOULDBLOCK, when a save held the file all that while.
+// The lock is refused and asked about as the save's is (TomarCerrojoDeGuardado), and so is the
+// rewrite in place's own: EAGAIN means another holds it; any other refusal (EACCES, with which a
+// share answers a lock held elsewhere; ENOLCK, EINVAL, EBADF...) is followed by the system's report
+// of the locks on the file (F_OFD_GETLK) that the lock asked for would meet, on every byte (a share
+// stands in for another copy's flock with a lock on all its bytes; on a local file system another
+// copy shows by the save's lock it holds through its save and its rewrite). Another's lock
+// reported is waited for as for EAGAIN; none reported, the reader or the rewrite goes on at once.
 bool EsperarReescrituraEnSitio(int fd);
 
 // The reservation of the blocks of a file's new length before it is rewritten in place, without

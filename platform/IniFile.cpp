@@ -180,6 +180,7 @@ bool IniFile::load(Lectura lectura) {
         // (stopped, stuck on a dead disk) makes the file unreadable for now, as any read failure
         // does: the defaults run and the file is left as it is.
         if (!EsperarReescrituraEnSitio(f->handle())) return ocupado();
+        bool conCerrojo = false;  // the save's lock held, not gone on without
         if (paraGuardar) {
             // The wait's lock goes before the save's is taken, never after: where flock stands in
             // for a lock on all the file's bytes owned by the open file (NFS), letting go of it
@@ -189,14 +190,15 @@ bool IniFile::load(Lectura lectura) {
             TerminarEsperaReescritura(f->handle());
             // A save reads the file no other save is writing over, and the one the path names
             // once it holds the lock: a save that held it before may have put its new file there.
-            if (!TomarCerrojoDeGuardado(f->handle())) return ocupado();
+            if (!TomarCerrojoDeGuardado(f->handle(), &conCerrojo)) return ocupado();
             if (!RutaNombraArchivo(ruta_, f->handle())) {
                 if (apertura < MAX_REAPERTURAS_GUARDADO) continue;
                 return ocupado();
             }
         }
         // Described before it is read: a change while it is read makes the save's check fail.
-        const ArchivoLeido leido = DescribirArchivoLeido(f->handle());
+        ArchivoLeido leido = DescribirArchivoLeido(f->handle());
+        leido.conCerrojo = conCerrojo;
         // Held whole in memory: a file beyond any settings file's size is refused, never read.
         QByteArray datos;
         if (f->size() <= MAX_BYTES_ARCHIVO_TEXTO) datos = f->read(MAX_BYTES_ARCHIVO_TEXTO + 1);

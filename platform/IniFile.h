@@ -73,7 +73,9 @@ public:
     // block the reader), or is longer than MAX_BYTES_ARCHIVO_TEXTO (platform/ArchivoRegular.h). A
     // rewrite in place by another program is waited for (platform/ArchivoSeguro:
     // EsperarReescrituraEnSitio); one that goes on for longer than that wait makes the file
-    // Ocupado (for now: it may be read later). ParaGuardar: then waits as long for another save of
+    // Ocupado (for now: it may be read later). A lock refused otherwise than with EAGAIN (a share's
+    // EACCES, ENOLCK...) is waited for only where the system reports another's lock it would meet;
+    // else the file is read at once. ParaGuardar: then waits as long for another save of
     // the program (TomarCerrojoDeGuardado), and holds that lock until save() is done, or this
     // object and its copies are gone; no lock of the program lets go of it before then.
     bool load(Lectura lectura = Lectura::Compartida);
