@@ -35,6 +35,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -108,6 +109,8 @@ constexpr CasoFalla FALLAS[] = {
     {FallaGuardado::LimiteDeTamano, "file-size limit", "the file would exceed the largest size allowed"},
     {FallaGuardado::DiscoLleno, "full disk", "no space left on the device"},
 };
+// Named by its failure in the tests' names and messages.
+void PrintTo(const CasoFalla& caso, std::ostream* os) { *os << caso.nombre; }
 
 // What the message of a save that failed at the close says besides its reason.
 constexpr const char* CAMBIOS_PERDIDOS = "are lost as the program closes";
