@@ -31,9 +31,10 @@ using Respuesta = ServidorPrueba::Respuesta;
 constexpr int PAUSA_MS = 4;
 
 // What the server may write before a program that keeps to its limit closes the connection: the
-// limit itself, what the loopback's buffers hold (32 MiB for the receiver at most here, 4 MiB for
-// the sender), and what comes at that pace while the limit is on its way to Qt's network thread on
-// a loaded machine (seconds of it). Far below what a program that reads on takes in.
+// limit itself, what the loopback's socket buffers hold (the system's largest, tcp_rmem and
+// tcp_wmem: tens of megabytes at most), and what comes at that pace while the limit is on its way
+// to Qt's network thread on a loaded machine (seconds of it). Far below what a program that reads
+// on takes in.
 constexpr qint64 ESCRITO_MAXIMO = 128LL * 1024 * 1024;
 
 class CuerpoSinFin : public ::testing::Test {
