@@ -128,10 +128,14 @@ TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
     modHTTP::LimitarCuerpo(r);
     // The request goes out from this thread's loop; the server answers its headers and holds the body.
     ASSERT_TRUE(apoyo_espera::Hasta([&] { return servidor_.Rutas().contains(ruta); }));
+    if (!servidor_.ClienteSinLeer(ruta).has_value()) {
+        delete r;
+        GTEST_SKIP() << "this system does not tell the window a connection's client announces";
+    }
     servidor_.SoltarCuerpos();
     const bool sinLeer = apoyo_espera::HastaSinBucle(
-        [&] { return servidor_.ClienteSinLeer(ruta) || servidor_.Enviados(ruta) >= ServidorPrueba::TOPE_SIN_FIN; });
-    EXPECT_TRUE(sinLeer && servidor_.ClienteSinLeer(ruta))
+        [&] { return servidor_.ClienteSinLeer(ruta) == true || servidor_.Enviados(ruta) >= ServidorPrueba::TOPE_SIN_FIN; });
+    EXPECT_TRUE(sinLeer && servidor_.ClienteSinLeer(ruta) == true)
         << "the client read on past its limit: " << servidor_.Enviados(ruta) << " bytes written";
     ASSERT_TRUE(apoyo_espera::Hasta([r] { return r->isFinished(); }));
     EXPECT_EQ(r->error(), QNetworkReply::OperationCanceledError);

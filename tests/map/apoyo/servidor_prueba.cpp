@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstddef>
 #include <memory>
 
 #include <netinet/in.h>
@@ -105,8 +106,8 @@ qint64 ServidorPrueba::Enviados(const QString& ruta) const {
     return enviados_.value(ruta, 0);
 }
 
-bool ServidorPrueba::ClienteSinLeer(const QString& ruta) const {
-    bool sinLeer = false;
+std::optional<bool> ServidorPrueba::ClienteSinLeer(const QString& ruta) const {
+    std::optional<bool> sinLeer = false;
     QMetaObject::invokeMethod(
         contexto_,
         [&] {
@@ -115,6 +116,11 @@ bool ServidorPrueba::ClienteSinLeer(const QString& ruta) const {
             socklen_t largo = sizeof info;
             if (s == nullptr || ::getsockopt(static_cast<int>(s->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &largo) != 0)
                 return;
+            // A system older than the field fills less of the structure.
+            if (largo < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) {
+                sinLeer.reset();
+                return;
+            }
             // The window the client announces is shut, or too small for one more segment.
             sinLeer = info.tcpi_snd_wnd < info.tcpi_snd_mss;
         },

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
@@ -92,8 +93,8 @@ public:
     qint64 Enviados(const QString& ruta) const;
     // The client has stopped reading the answer to ruta: the receive window its system announces
     // for that connection is shut (its buffers are full), so no more of the answer can leave. False
-    // when there is no such connection open.
-    bool ClienteSinLeer(const QString& ruta) const;
+    // when there is no such connection open; nothing when this system does not tell the window.
+    std::optional<bool> ClienteSinLeer(const QString& ruta) const;
 
     // While held, an endless answer sends its status line and headers and no chunk until the
     // bodies are let go: the test knows the client has done all it does before its body comes.
