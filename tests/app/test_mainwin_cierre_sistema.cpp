@@ -2,9 +2,10 @@
 // waits for the user: a question, a dialog, a message box, a progress window. Each is turned down,
 // the main window closes as at its close box and the session's settings are saved. Each of these
 // cases runs in a process of its own, where the signal's handler and Qt's Quit event are the
-// program's. A dialog with edits of its own is cancelled, as its Cancel button does: the settings
-// dialog's colours go back to those of its opening, also from under the colour picker. And a
-// request that comes while the close saves changes nothing.
+// program's (the same steps as main()'s), a few side by side. A dialog with edits of its own is
+// cancelled, as its Cancel button does: the settings dialog's colours go back to those of its
+// opening, also from under the colour picker and after a picker cancelled. And a request that
+// comes while the close saves changes nothing.
 #include "app/frmConfig.h"
 #include "app/frmMain.h"
 #include "map/DialogoProgreso.h"
@@ -14,6 +15,7 @@
 #include "platform/Rutas.h"
 #include "services/modConfig.h"
 #include "services/modI18n.h"
+#include "tests/support/apoyo_espera.h"
 #include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 
@@ -22,18 +24,19 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -87,24 +90,29 @@ const std::map<QString, std::function<void()>>& PeticionesDelSistema() {
     return peticiones;
 }
 
+// The colour picker when the system's request comes: never opened, open over the settings dialog
+// with a colour chosen in it, or opened, a colour chosen, and cancelled (the dialog on top again).
+enum class Selector { Ninguno, Abierto, Cancelado };
+
 // The settings dialog's edits that no OK has accepted, each made as the user makes it, and the
-// window on top when the system's request comes (the dialog, or the colour picker over it).
+// colour picker then.
 struct EdicionSinAceptar {
     std::function<void(frmConfig&)> editar;
-    bool conSelector;  // then the picker is opened over the dialog, a colour chosen in it
+    Selector selector;
 };
 
 const std::map<QString, EdicionSinAceptar>& EdicionesSinAceptar() {
     static const std::map<QString, EdicionSinAceptar> ediciones{
-        {"restaurar", {[](frmConfig& d) { d.cmdRestaurar->click(); }, false}},
+        {"restaurar", {[](frmConfig& d) { d.cmdRestaurar->click(); }, Selector::Ninguno}},
         {"color_elegido", {[](frmConfig& d) {
              modConfig::EstablecerDialogoColor([](QWidget*, const QColor&, std::array<ColorVB, 16>&) {
                  return std::optional<QColor>(QColor(0, 0, 255));
              });
              d.cmdPickSol->click();
              modConfig::EstablecerDialogoColor({});
-         }, false}},
-        {"restaurar_y_selector", {[](frmConfig& d) { d.cmdRestaurar->click(); }, true}},
+         }, Selector::Ninguno}},
+        {"restaurar_y_selector", {[](frmConfig& d) { d.cmdRestaurar->click(); }, Selector::Abierto}},
+        {"restaurar_y_selector_cancelado", {[](frmConfig& d) { d.cmdRestaurar->click(); }, Selector::Cancelado}},
     };
     return ediciones;
 }
@@ -113,18 +121,19 @@ const std::map<QString, EdicionSinAceptar>& EdicionesSinAceptar() {
 const QByteArray COLORES_DEL_USUARIO = "[Colores]\nCurvaSol=00FF00\nCurvaLuna=0000FF\n";
 
 // Runs the disabled test prueba in a process of its own for each case "<name>/<request>": each name
-// of the table casos with each of the system's requests.
+// of the table casos with each of the system's requests, a few processes side by side.
 template <class Tabla>
 void EjecutarConCadaPeticion(const Tabla& casos, const char* prueba) {
+    std::vector<apoyo_proceso_hijo::CasoEnHijo> hijos;
     for (const auto& caso : casos) {
         for (const auto& peticion : PeticionesDelSistema()) {
             const QString nombre = caso.first + u'/' + peticion.first;
-            SCOPED_TRACE(nombre.toStdString());
             QProcessEnvironment entorno;
             entorno.insert(QStringLiteral("VELMORA_CASO_CIERRE"), nombre);
-            apoyo_proceso_hijo::EjecutarEnHijo(QString::fromLatin1(prueba), entorno);
+            hijos.push_back({nombre, entorno});
         }
     }
+    apoyo_proceso_hijo::EjecutarEnHijos(QString::fromLatin1(prueba), hijos);
 }
 
 class CierreDelSistema : public ::testing::Test {
@@ -171,7 +180,7 @@ protected:
 
     // Opens the waiting window with abrir (the test's timers run in its loop), then waits for the
     // main window to close. A window the request left open is closed by the test after RESCATE_MS,
-    // and the case fails.
+    // and the case fails; so does a main window still open then.
     static void AbrirYEsperarElCierre(frmMain& v, const std::function<void()>& abrir) {
         bool rescatada = false;
         QTimer rescate;
@@ -186,10 +195,8 @@ protected:
         rescate.start(RESCATE_MS);
         abrir();
         EXPECT_FALSE(rescatada) << "the window stayed open";
-        QElapsedTimer t;
-        t.start();
-        while (v.isVisible() && t.elapsed() < RESCATE_MS) QApplication::processEvents();
-        EXPECT_FALSE(v.isVisible());
+        EXPECT_TRUE(apoyo_espera::Hasta([&v] { return !v.isVisible(); }, std::chrono::milliseconds(RESCATE_MS)))
+            << "the main window stayed open";
     }
 
     QString LeerIni(const char* seccion, const char* clave) const {
@@ -242,19 +249,31 @@ TEST_F(CierreDelSistema, DISABLED_UnaPeticionConAjustesSinAceptar) {
     frmMain& v = IniciarComoElPrograma();
 
     // The edits once the dialog is up; the request once the window meant to be on top is.
-    bool editado = false;
+    bool editado = false, selectorCancelado = false;
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         QWidget* arriba = QApplication::activeModalWidget();
-        if (auto* dialogo = qobject_cast<frmConfig*>(arriba); dialogo && !editado) {
+        auto* dialogo = qobject_cast<frmConfig*>(arriba);
+        if (dialogo && !editado) {
             editado = true;
             edicion.editar(*dialogo);
             // From the dialog's own loop, as a click on its button.
-            if (edicion.conSelector) QTimer::singleShot(0, dialogo->cmdPickSol, &QPushButton::click);
+            if (edicion.selector != Selector::Ninguno) QTimer::singleShot(0, dialogo->cmdPickSol, &QPushButton::click);
             return;
         }
-        if (auto* selector = qobject_cast<QColorDialog*>(arriba)) selector->setCurrentColor(QColor(255, 0, 255));
-        if (!editado || (edicion.conSelector && !qobject_cast<QColorDialog*>(arriba))) return;
+        auto* selector = qobject_cast<QColorDialog*>(arriba);
+        if (selector) {
+            selector->setCurrentColor(QColor(255, 0, 255));
+            if (edicion.selector == Selector::Cancelado) {
+                selectorCancelado = true;
+                selector->reject();  // its Cancel button
+                return;
+            }
+        }
+        const bool listo = edicion.selector == Selector::Ninguno ? editado
+                           : edicion.selector == Selector::Abierto ? selector != nullptr
+                                                                   : selectorCancelado && dialogo != nullptr;
+        if (!listo) return;
         vigia.stop();
         pedir();
     });

@@ -1,8 +1,8 @@
 // The main window closed while tiles download: every network manager and session of the program
 // ends in the window's unload (its requests cancelled at their connections, its thread joined),
 // before the application object goes; nothing network-related is left for the application's
-// destructor. In this process, and in the real program closed again and again while its tiles
-// arrive slowly, which must end with status 0 every time.
+// destructor. In this process, and in the real program closed a few times while its tiles arrive
+// slowly, which must end with status 0 every time.
 #include "apoyo_red.h"
 #include "apoyo_ventana.h"
 #include "app/frmMain.h"
@@ -20,9 +20,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,16 +67,25 @@ TEST_F(RedAlSalir, LaVentanaCerradaDuranteLasDescargasCierraTodaLaRed) {
 
 // The real program (the executable the build makes), each run in a process of its own, closed by
 // SIGTERM (the close box's path) as soon as it asks for its first tile, while its tiles come
-// slowly. Each run must end with status 0, and no network thread may outlive its event loop
-// (tests/app/vigilar_red, loaded into it, says so): a thread still delivering socket events while
-// the application object is destroyed makes the crash at exit, which comes only now and then. A
-// few copies run side by side, each in its own folder with its own server, so that the hundred
-// closes take a reasonable time.
+// slowly. Each run must end with status 0 while its downloads run (the server sees the program
+// close a connection before the tile's end), and no network thread may outlive its event loop
+// (tests/app/vigilar_red, loaded into it, says so on every run): a thread still delivering socket
+// events while the application object is destroyed makes the crash at exit. A thread left running
+// shows on every run; the crash it makes comes only now and then, and is looked for by the hundred
+// closes of tools/soak-exit-while-downloading.sh, which runs this test with VELMORA_CIERRES and
+// VELMORA_CARRILES set. Lanes run side by side, each in its own folder with its own server.
 class ProgramaRealConDescargas : public ::testing::Test {
 protected:
-    static constexpr int CIERRES = 100;
-    static constexpr int CARRILES = 4;
+    static constexpr int CIERRES = 4;   // runs of a test run: the soak asks for more
+    static constexpr int CARRILES = 2;  // runs side by side
     static constexpr int ESPERA_MS = 60000;  // a run that takes longer has failed
+
+    // A number the soak gives in the variable nombre, or porDefecto.
+    static int Ajuste(const char* nombre, int porDefecto) {
+        bool ok = false;
+        const int valor = qEnvironmentVariableIntValue(nombre, &ok);
+        return ok && valor > 0 ? valor : porDefecto;
+    }
 
     struct Carril {
         QTemporaryDir carpeta;
@@ -86,6 +96,7 @@ protected:
         bool senalado = false;    // it was sent SIGTERM
         bool noArranco = false;   // the system could not start it
         int pedidosAlArrancar = 0;
+        int cerradasAlArrancar = 0;  // connections the program had closed before this run
         QDeadlineTimer tope;
     };
 
@@ -115,6 +126,7 @@ protected:
         ini.close();
         QDir(c.carpeta.path() + QStringLiteral("/cache_tiles")).removeRecursively();
         c.pedidosAlArrancar = c.servidor.Rutas().size();
+        c.cerradasAlArrancar = c.servidor.CerradasPorElCliente().size();
         c.activo = true;
         c.senalado = false;
         c.noArranco = false;
@@ -133,12 +145,19 @@ protected:
         if (c.proceso.exitCode() != 0) return QStringLiteral("status %1:\n%2").arg(c.proceso.exitCode()).arg(salida);
         if (salida.contains(QStringLiteral("VELMORA_RED_VIVA")))
             return QStringLiteral("a network thread outlived the event loop:\n") + salida;
+        if (!salida.contains(QStringLiteral("VELMORA_RED_CERRADA")))
+            return QStringLiteral("no word from the network threads' watcher (not loaded?):\n") + salida;
+        // The program's end closes its connections; the server sees them go once it has run.
+        apoyo_espera::Hasta([&c] { return c.servidor.CerradasPorElCliente().size() > c.cerradasAlArrancar; });
+        if (c.servidor.CerradasPorElCliente().size() <= c.cerradasAlArrancar)
+            return QStringLiteral("no tile was downloading when it closed:\n") + salida;
         return {};
     }
 };
 
-TEST_F(ProgramaRealConDescargas, CerradoCienVecesMientrasDescargaTerminaConEstadoCero) {
-    std::array<std::unique_ptr<Carril>, CARRILES> carriles;
+TEST_F(ProgramaRealConDescargas, CerradoMientrasDescargaTerminaConEstadoCero) {
+    const int cierres = Ajuste("VELMORA_CIERRES", CIERRES);
+    std::vector<std::unique_ptr<Carril>> carriles(static_cast<std::size_t>(std::min(Ajuste("VELMORA_CARRILES", CARRILES), cierres)));
     int arrancados = 0, terminados = 0;
     QStringList fallos;
     for (auto& c : carriles) {
@@ -156,7 +175,7 @@ TEST_F(ProgramaRealConDescargas, CerradoCienVecesMientrasDescargaTerminaConEstad
                 ++terminados;
                 const QString fallo = Fallo(*c);
                 if (!fallo.isEmpty()) fallos << QStringLiteral("run %1 %2").arg(terminados).arg(fallo);
-                if (arrancados < CIERRES) {
+                if (arrancados < cierres) {
                     ASSERT_TRUE(Arrancar(*c));
                     ++arrancados;
                 }
@@ -172,8 +191,7 @@ TEST_F(ProgramaRealConDescargas, CerradoCienVecesMientrasDescargaTerminaConEstad
             }
         }
     }
-    EXPECT_EQ(arrancados, CIERRES);
-    EXPECT_TRUE(fallos.isEmpty()) << fallos.size() << " of " << CIERRES << " runs:\n"
+    EXPECT_TRUE(fallos.isEmpty()) << fallos.size() << " of " << cierres << " runs:\n"
                                   << fallos.join('\n').toStdString();
 }
 

@@ -2,9 +2,10 @@
 // shutdown, SIGHUP when its terminal closes, SIGINT on Ctrl+C. Each closes it as its close box
 // does: the settings file gets the session's values and the program ends with status 0, also when
 // the signal comes during start-up and when a second one comes in the middle of the save. No
-// window waits for a user then: the settings dialog's edits not accepted are cancelled, a save
-// that fails says why on standard error, and a signal ends a program whose close box's save
-// failed and shows its message.
+// window waits for a user then: a save that fails says why on standard error, and a signal ends a
+// program whose close box's save failed and shows its message. (The windows each request closes,
+// the settings dialog's edits it cancels among them, are tested in the program's own steps, in
+// test_mainwin_cierre_sistema.cpp.)
 //
 // The windows on the screen are seen and used as a user would, with xdotool (keys, the windows of
 // the program's process), on an X server of the test's own, where no other test's keys arrive.
@@ -36,6 +37,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -109,6 +111,8 @@ constexpr CasoFalla FALLAS[] = {
     {FallaGuardado::LimiteDeTamano, "file-size limit", "the file would exceed the largest size allowed"},
     {FallaGuardado::DiscoLleno, "full disk", "no space left on the device"},
 };
+// Named by its failure in the tests' names and messages.
+void PrintTo(const CasoFalla& caso, std::ostream* os) { *os << caso.nombre; }
 
 // What the message of a save that failed at the close says besides its reason.
 constexpr const char* CAMBIOS_PERDIDOS = "are lost as the program closes";
@@ -453,28 +457,29 @@ TEST_F(ProgramaReal, SegundaSenalDuranteElGuardadoNoLoCorta) {
 // A save that fails while the system ends the program (a full disk, a file-size limit): no
 // message waits for a click. The reason goes to standard error, the user's file stays as it was,
 // and the program ends with status 0, for each of the signals.
-TEST_F(ProgramaReal, GuardadoFallidoAlCerrarPorElSistemaSeDiceEnLaSalida) {
-    for (const CasoFalla& caso : FALLAS) {
-        SCOPED_TRACE(caso.nombre);
-        if (!HacerFallarGuardado(caso.falla)) {
-            std::fprintf(stderr, "note: no %s on this machine (a file system of its own needs root)\n", caso.nombre);
-            continue;
-        }
-        for (const int senal : FinDelSistema::SENALES) {
-            SCOPED_TRACE(NombreSenal(senal));
-            salida_.clear();
-            ASSERT_NO_FATAL_FAILURE(Arrancar({}, {}, limiteArchivos_));
-            ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
-            ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
-            ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
-            const std::string salida = Salida();
-            EXPECT_NE(salida.find(caso.motivo), std::string::npos) << salida;
-            EXPECT_NE(salida.find(CAMBIOS_PERDIDOS), std::string::npos) << salida;
-            EXPECT_EQ(Ajustes(), AJUSTES_DEL_USUARIO);
-        }
-        limiteArchivos_.reset();
+class GuardadoFallidoAlCerrarPorElSistema : public ProgramaReal, public ::testing::WithParamInterface<CasoFalla> {};
+
+TEST_P(GuardadoFallidoAlCerrarPorElSistema, SeDiceEnLaSalida) {
+    const CasoFalla& caso = GetParam();
+    if (!HacerFallarGuardado(caso.falla)) GTEST_SKIP() << "no " << caso.nombre << " here: a file system of its own needs root";
+    for (const int senal : FinDelSistema::SENALES) {
+        SCOPED_TRACE(NombreSenal(senal));
+        salida_.clear();
+        ASSERT_NO_FATAL_FAILURE(Arrancar({}, {}, limiteArchivos_));
+        ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+        ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
+        ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+        const std::string salida = Salida();
+        EXPECT_NE(salida.find(caso.motivo), std::string::npos) << salida;
+        EXPECT_NE(salida.find(CAMBIOS_PERDIDOS), std::string::npos) << salida;
+        EXPECT_EQ(Ajustes(), AJUSTES_DEL_USUARIO);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fallas, GuardadoFallidoAlCerrarPorElSistema, ::testing::ValuesIn(FALLAS),
+                         [](const ::testing::TestParamInfo<CasoFalla>& i) {
+                             return i.param.falla == FallaGuardado::DiscoLleno ? "DiscoLleno" : "LimiteDeTamano";
+                         });
 
 // The user closed the window with its close box, its save failed and the message says so; then
 // the logout's SIGTERM (or SIGHUP, SIGINT) comes: the message is taken away, its text goes to
@@ -502,55 +507,6 @@ TEST_F(ProgramaReal, SenalConElAvisoDeLaCasillaDeCierreEnPantallaLoTermina) {
         const std::string salida = Salida();
         EXPECT_NE(salida.find("the file would exceed the largest size allowed"), std::string::npos) << salida;
         EXPECT_EQ(Ajustes(), AJUSTES_DEL_USUARIO);
-    }
-}
-
-// The settings dialog with edits no OK has accepted: the colours put back to their defaults
-// ("Restore colours"), and, in one case, the colour picker open over the dialog. Each signal
-// cancels both as their Cancel buttons do, and the settings file gets what Cancel and then the
-// close box give: the user's own colours.
-TEST_F(ProgramaReal, AjustesSinAceptarSeCancelanConLaSenal) {
-    if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to use the windows";
-    ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
-    struct Caso {
-        const char* nombre;
-        QStringList teclasSelector;  // pressed in the colour picker once it is open
-        int ventanasAlFinal;         // the program's windows on the screen when the signal comes
-    };
-    const Caso casos[] = {
-        {"colour picker open", {}, 3},
-        {"colour picker cancelled", {"Escape"}, 2},
-    };
-    const QByteArray conColores = AJUSTES_DEL_USUARIO + "[Colores]\nCurvaSol=00FF00\nCurvaLuna=0000FF\n";
-    for (const Caso& caso : casos) {
-        for (const int senal : FinDelSistema::SENALES) {
-            SCOPED_TRACE(std::string(caso.nombre) + ", " + NombreSenal(senal));
-            ASSERT_TRUE(EscribirAjustes(RutaIni(), conColores));
-            ASSERT_NO_FATAL_FAILURE(Arrancar());
-            // Its window on the screen, its start-up over.
-            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
-            ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
-            ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
-            // Settings > General...: the dialog opens with the focus on OK.
-            ASSERT_NO_FATAL_FAILURE(Teclear({"alt+n", "g"}));
-            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Settings$")));
-            // Cancel, the Sun's and the Moon's Change..., Restore colours: pressed. Then back to the
-            // Sun's Change...: the picker opens (with the restored colour).
-            ASSERT_NO_FATAL_FAILURE(Teclear({"Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "space"}));
-            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(3));
-            if (!caso.teclasSelector.isEmpty()) {
-                ASSERT_NO_FATAL_FAILURE(Teclear(caso.teclasSelector));
-            }
-            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(caso.ventanasAlFinal));
-            ASSERT_NO_FATAL_FAILURE(Enviar({senal}));
-            ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
-            const auto leer = [this](const char* seccion, const char* clave) {
-                return modConfig::LeerINI(RutaIni(), seccion, clave, "<none>").toStdString();
-            };
-            EXPECT_EQ(leer("Colores", "CurvaSol"), "00FF00");
-            EXPECT_EQ(leer("Colores", "CurvaLuna"), "0000FF");
-            EXPECT_EQ(leer("Observador", "Lat"), "43.25") << "the close's save ran";
-        }
     }
 }
 

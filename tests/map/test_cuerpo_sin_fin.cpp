@@ -1,8 +1,9 @@
 // A server whose answer never ends (Transfer-Encoding: chunked, no last chunk), on every download
 // path: the base map's queue, the blocking light-pollution and terrain tiles, and the zones of
 // both. Qt's network thread reads at most the body limit ahead of the reply, so the body past the
-// limit is refused and its connection closed by the program at once; the server never gets to
-// write more than its socket buffers hold past that.
+// limit is refused and its connection closed by the program at once: the server, sending at the
+// pace of a fast real link, gets to write little more than the limit and the sockets' buffers,
+// where a program that read on until its time-outs would take in hundreds of megabytes.
 #include "ayuda_tiles.h"
 #include "map/modDescargas.h"
 #include "map/modHTTP.h"
@@ -24,6 +25,18 @@ namespace {
 
 using Respuesta = ServidorPrueba::Respuesta;
 
+// The pace of the endless answer: a 64 KiB chunk every 4 ms, 16 MiB/s (a 130 Mbit/s link). A
+// program that reads on past its limit takes in that much a second until its time-outs give up
+// (12.6 s in the queue, 15 s for a blocking download): well over 190 MiB.
+constexpr int PAUSA_MS = 4;
+
+// What the server may write before a program that keeps to its limit closes the connection: the
+// limit itself, what the loopback's socket buffers hold (the system's largest, tcp_rmem and
+// tcp_wmem: tens of megabytes at most), and what comes at that pace while the limit is on its way
+// to Qt's network thread on a loaded machine (seconds of it). Far below what a program that reads
+// on takes in.
+constexpr qint64 ESCRITO_MAXIMO = 128LL * 1024 * 1024;
+
 class CuerpoSinFin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,16 +44,13 @@ protected:
         modHTTP::ServidoresTiles s;
         s.osm = s.lp = s.dem = servidor_.Base();
         modHTTP::EstablecerServidores(s);
-        servidor_.ResponderPorDefecto(Respuesta::SinFin());
+        servidor_.ResponderPorDefecto(Respuesta::SinFinPausado(PAUSA_MS));
     }
 
-    // Until the program has closed the connection of ruta, or the server has written all it ever
-    // writes to one answer (a program that reads without limit); the time is only a safety net.
-    void EsperarCierreOTope(const QString& ruta) {
-        const QDeadlineTimer tope(60000);
-        while (!servidor_.CerradasPorElCliente().contains(ruta) &&
-               servidor_.Enviados(ruta) < ServidorPrueba::TOPE_SIN_FIN && !tope.hasExpired())
-            apoyo_espera::Pausa(10);
+    // Until the program has closed the connection of ruta, or the server has written more than
+    // hasta to it (a program that reads on).
+    void EsperarCierreOTope(const QString& ruta, qint64 hasta) {
+        apoyo_espera::Hasta([&] { return servidor_.CerradasPorElCliente().contains(ruta) || servidor_.Enviados(ruta) > hasta; });
     }
 
     ServidorPrueba servidor_;
@@ -94,17 +104,20 @@ TEST_F(CuerpoSinFin, CadaCaminoRechazaElCuerpoYCierraLaConexion) {
         SCOPED_TRACE(c.nombre);
         EXPECT_FALSE(c.descargar());
         EXPECT_FALSE(QFile::exists(c.archivo));
-        EsperarCierreOTope(c.ruta);
+        EsperarCierreOTope(c.ruta, ESCRITO_MAXIMO);
         EXPECT_TRUE(servidor_.CerradasPorElCliente().contains(c.ruta));
-        EXPECT_LT(servidor_.Enviados(c.ruta), ServidorPrueba::TOPE_SIN_FIN);
+        EXPECT_LE(servidor_.Enviados(c.ruta), ESCRITO_MAXIMO);
         EXPECT_EQ(servidor_.Rutas().count(c.ruta), 1);
     }
 }
 
 // The reply itself never holds more than the limit and one byte: what Qt buffers ahead of it is
 // bounded whatever the server sends, and the body is refused once past the limit. The body comes
-// once the limit is set, as it does whenever the thread that asks is not held up between the two.
+// as fast as the client takes it, once the limit is set, while the thread that asked runs no event
+// loop: Qt's network thread reads the limit ahead and stops, and the server sees the client's
+// window shut (read on, it would take in everything the server writes). Then the body is refused.
 TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
+    servidor_.ResponderPorDefecto(Respuesta::SinFin());
     QNetworkAccessManager red;
     const QString ruta = QStringLiteral("/9/9/9.png");
     servidor_.RetenerCuerpos();
@@ -113,16 +126,23 @@ TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
     // Connected before the limit's own handler: it sees what the reply holds before an abort.
     QObject::connect(r, &QNetworkReply::readyRead, r, [r, &maximo] { maximo = std::max(maximo, r->bytesAvailable()); });
     modHTTP::LimitarCuerpo(r);
+    // The request goes out from this thread's loop; the server answers its headers and holds the body.
+    ASSERT_TRUE(apoyo_espera::Hasta([&] { return servidor_.Rutas().contains(ruta); }));
+    if (!servidor_.ClienteSinLeer(ruta).has_value()) {
+        delete r;
+        GTEST_SKIP() << "this system does not tell the window a connection's client announces";
+    }
     servidor_.SoltarCuerpos();
-    EXPECT_EQ(r->readBufferSize(), modHTTP::TAMANO_MAXIMO_CUERPO + 1);
-    const QDeadlineTimer tope(60000);
-    while (!r->isFinished() && !tope.hasExpired()) apoyo_espera::Pausa(10);
-    ASSERT_TRUE(r->isFinished());
+    const bool sinLeer = apoyo_espera::HastaSinBucle(
+        [&] { return servidor_.ClienteSinLeer(ruta) == true || servidor_.Enviados(ruta) >= ServidorPrueba::TOPE_SIN_FIN; });
+    EXPECT_TRUE(sinLeer && servidor_.ClienteSinLeer(ruta) == true)
+        << "the client read on past its limit: " << servidor_.Enviados(ruta) << " bytes written";
+    ASSERT_TRUE(apoyo_espera::Hasta([r] { return r->isFinished(); }));
     EXPECT_EQ(r->error(), QNetworkReply::OperationCanceledError);
     EXPECT_FALSE(modHTTP::CuerpoCompleto(r).has_value());
     EXPECT_GT(maximo, 0);
     EXPECT_LE(maximo, modHTTP::TAMANO_MAXIMO_CUERPO + 1);
-    EsperarCierreOTope(ruta);
+    EsperarCierreOTope(ruta, ServidorPrueba::TOPE_SIN_FIN - 1);
     EXPECT_TRUE(servidor_.CerradasPorElCliente().contains(ruta));
     delete r;
 }

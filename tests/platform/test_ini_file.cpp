@@ -4,6 +4,7 @@
 #include "platform/ArchivoRegular.h"
 #include "tests/support/apoyo_disco.h"
 #include "tests/support/apoyo_espera.h"
+#include "tests/support/apoyo_guardado_parado.h"
 #include "tests/support/apoyo_hilos.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 #include "tests/support/apoyo_tuberia.h"
@@ -497,22 +498,6 @@ private:
     bool leyo_ = false;
 };
 
-// Another copy's save of ruta stopped for good (apoyo_proceso_hijo::PararParaSiempre) once it
-// holds the file loaded for its save, its lock seen from here; -1 when it did not get there. The
-// caller ends it (SIGKILL) and waits for it.
-pid_t GuardadoParado(const QString& ruta) {
-    const pid_t parado = apoyo_proceso_hijo::Bifurcar([&] {
-        IniFile ini(ruta);
-        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-        apoyo_proceso_hijo::PararParaSiempre();
-    });
-    if (!apoyo_proceso_hijo::EsperarParado(parado)) return -1;
-    if (apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta) == F_WRLCK) return parado;
-    ::kill(parado, SIGKILL);
-    apoyo_proceso_hijo::Esperar(parado);
-    return -1;
-}
-
 // Two programs saving the same file: the second one's read for its save waits until the first
 // one's new file has the name, and reads that file, so that the second writes into what the first
 // wrote, never over it; a plain read (start-up) does not wait for a save. A save stopped for good
@@ -548,14 +533,13 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
     EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
 
     // Once the stopped save holds the file, try.
-    const pid_t parado = GuardadoParado(ruta());
-    ASSERT_GT(parado, 0);
+    apoyo_proceso_hijo::GuardadoParado parado(ruta());
+    ASSERT_TRUE(parado.Sostiene()) << parado.Motivo();
     IniFile tercero(ruta());
     EXPECT_FALSE(tercero.load(IniFile::Lectura::ParaGuardar));
     EXPECT_EQ(tercero.fallo(), IniFile::Fallo::Ocupado);
     EXPECT_TRUE(tercero.load()) << "start-up waited for a save";
-    ::kill(parado, SIGKILL);
-    apoyo_proceso_hijo::Esperar(parado);
+    parado.Terminar();
     EXPECT_TRUE(tercero.load(IniFile::Lectura::ParaGuardar));
 }
 
@@ -766,16 +750,15 @@ TEST_F(IniEnCarpeta, UnCerrojoQueElSistemaNiegaNoDetieneElGuardado) {
 // the other copy really holds its lock.
 TEST_F(IniEnCarpeta, UnCerrojoQueOtroGuardadoTieneSeEsperaAunqueSeNiegueSinEAGAIN) {
     escribir(ruta(), "[A]\nk=1\n");
-    const pid_t parado = GuardadoParado(ruta());
-    ASSERT_GT(parado, 0);
+    apoyo_proceso_hijo::GuardadoParado parado(ruta());
+    ASSERT_TRUE(parado.Sostiene()) << parado.Motivo();
     const int ocupado = apoyo_proceso_hijo::EnHijo([&] {
         if (!apoyo_proceso_hijo::CerrojosNegados(false)) return 77;
         IniFile ini(ruta());
         if (ini.load(IniFile::Lectura::ParaGuardar)) return 1;
         return ini.fallo() == IniFile::Fallo::Ocupado ? 0 : 2;
     });
-    ::kill(parado, SIGKILL);
-    apoyo_proceso_hijo::Esperar(parado);
+    parado.Terminar();
     if (ocupado == 77) GTEST_SKIP() << "no system call filter here";
     EXPECT_EQ(ocupado, 0) << "1: read while another save held the file; 2: failed otherwise";
 

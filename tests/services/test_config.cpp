@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_guardado_parado.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 #include "tests/support/apoyo_tuberia.h"
 #include "tests/support/apoyo_utf16.h"
@@ -1199,35 +1200,15 @@ TEST_F(Config, AFileThatAppearsDuringASaveIsReadAndKept) {
 // file at once.
 TEST_F(Config, AnotherCopysStoppedSaveHoldsThisOneOnlyForTheWait) {
     EscribirArchivo(ArchivoDelUsuario);
-    int listo[2];
-    ASSERT_EQ(::pipe(listo), 0);
-    const pid_t otra = apoyo_proceso_hijo::Bifurcar([&] {
-        IniFile ini(RutaINI());
-        if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-        (void)!::write(listo[1], "l", 1);
-        apoyo_proceso_hijo::PararParaSiempre();
-    });
-    ::close(listo[1]);
-    char b = 0;
-    const bool leido = ::read(listo[0], &b, 1) == 1;
-    ::close(listo[0]);
     // Stopped, and holding the save's lock, before this copy goes on.
-    const auto terminar = [otra] {
-        ::kill(otra, SIGKILL);
-        apoyo_proceso_hijo::Esperar(otra);
-    };
-    if (!leido) terminar();
-    ASSERT_TRUE(leido) << "the other copy could not read the file for its save";
-    ASSERT_TRUE(apoyo_proceso_hijo::EsperarParado(otra)) << "the other copy ended instead of stopping";
-    const short cerrojo = apoyo_proceso_hijo::CerrojoQueEncuentraOtro(RutaINI());
-    if (cerrojo != F_WRLCK) terminar();
-    ASSERT_EQ(cerrojo, F_WRLCK) << "the other copy stopped without the save's lock";
+    apoyo_proceso_hijo::GuardadoParado otra(RutaINI());
+    ASSERT_TRUE(otra.Sostiene()) << otra.Motivo();
     Arrancar("fr");
     EXPECT_EQ(Configuracion.Transicion, 2) << "start-up did not read the file";
     EXPECT_TRUE(avisos_.isEmpty()) << avisos_.join(u'\n').toStdString();
     Configuracion.Transicion = 1;
     EXPECT_FALSE(GuardarConfig(MomentoGuardado::AlSalir));
-    terminar();
+    otra.Terminar();
     ASSERT_EQ(avisos_.size(), 1);
     EXPECT_TRUE(avisos_[0].contains(QStringLiteral("un autre programme est en train d'enregistrer ce fichier")))
         << avisos_[0].toStdString();

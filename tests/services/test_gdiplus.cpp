@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -2138,50 +2139,6 @@ TEST_F(GDIPlus, UnTiffConTirasDeMenosEstaDanado) {
     EXPECT_TRUE(ObtenerBytesRGBA(GuardarBytes("entera.tif", bytesTiras), w, h, b)) << UltimoErrorGDIP.toStdString();
 }
 
-// Kinds of TIFF no decoder here reads (32-bit integer samples, grey or RGB; a compression
-// libtiff does not know or was built without; 16-bit CMYK and RGB of 4 bits, which libtiff's RGBA
-// interface has no conversion for; floating point with white 0) are refused as a kind not read,
-// by every operation, before any pixel: not as damaged (the examination said they decode, and
-// the decode refused them).
-TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
-    using apoyo_tiff::ClaseTiff;
-    ClaseTiff gris32;
-    gris32.fotometrica = PHOTOMETRIC_MINISBLACK;
-    gris32.bits = 32;
-    gris32.muestras = 1;
-    ClaseTiff rgb32 = gris32;
-    rgb32.fotometrica = PHOTOMETRIC_RGB;
-    rgb32.muestras = 3;
-    ClaseTiff rgb;
-    const std::vector<std::uint32_t> muestras(8 * 4 * 4, 1000);
-    const QByteArray base = apoyo_tiff::BytesTiff(rgb, 8, 4, muestras);
-    ClaseTiff cmyk16 = Clase(PHOTOMETRIC_SEPARATED, 16, 4);
-    ClaseTiff flotanteBlancoCero = Clase(PHOTOMETRIC_MINISWHITE, 32, 1);
-    flotanteBlancoCero.formatoMuestra = SAMPLEFORMAT_IEEEFP;
-    QByteArray desconocida = base, jpeg2000 = base;
-    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(desconocida, TIFFTAG_COMPRESSION, 60000));
-    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(jpeg2000, TIFFTAG_COMPRESSION, 34712));
-    const std::pair<const char*, QByteArray> casos[] = {
-        {"gris_32_bits.tif", apoyo_tiff::BytesTiff(gris32, 8, 4, muestras)},
-        {"rgb_32_bits.tif", apoyo_tiff::BytesTiff(rgb32, 8, 4, muestras)},
-        {"compresion_desconocida.tif", desconocida},
-        {"compresion_jpeg2000.tif", jpeg2000},
-        {"cmyk_16_bits.tif", apoyo_tiff::BytesTiff(cmyk16, 8, 4, muestras)},
-        {"rgb_4_bits.tif", apoyo_tiff::BytesTiff(Clase(PHOTOMETRIC_RGB, 4, 3), 8, 4, muestras)},
-        {"gris_blanco_cero_flotante.tif", apoyo_tiff::BytesTiff(flotanteBlancoCero, 8, 4, muestras)},
-    };
-    for (const auto& [nombre, bytes] : casos) {
-        ASSERT_FALSE(bytes.isEmpty()) << nombre;
-        const QString ruta = GuardarBytes(nombre, bytes);
-        EsperarRechazo(ruta, {8, 4}, FalloImagen::Formato, nombre);
-        EXPECT_EQ(ExaminarImagen(ruta, 8, 4).Fallo, FalloImagen::Formato) << nombre;
-        int w = -5, h = -6;
-        std::vector<std::uint8_t> b;
-        EXPECT_FALSE(ObtenerBytesRGBA(ruta, w, h, b)) << nombre;
-        EXPECT_FALSE(TamanoImagen(ruta, w, h)) << nombre;
-    }
-}
-
 // Tiled TIFFs as tiffcp -t and ImageMagick write them (tiles of 256 x 256, larger than the
 // picture on a side or both; of 16 x 16), of every common kind, give the pixels the same
 // picture gives in strips (Qt's decoder's, where it reads that kind right: not 8-bit RGBA with
@@ -2773,29 +2730,6 @@ TEST_F(GDIPlus, UnTiffJpegQueLibtiffLeeEnteroSeLeeComoLibtiff) {
     }
 }
 
-// Signed integer samples (SampleFormat 2: vips' char and short pictures, terrain heights in
-// Int16), grey or RGB, 8 or 16 bits, strips or tiles, are a kind not read: refused as such by
-// every operation, before any pixel. They were shown as if unsigned, -1 as white.
-TEST_F(GDIPlus, UnTiffDeMuestrasConSignoEsDeFormatoNoLeido) {
-    const auto conSigno = [](apoyo_tiff::ClaseTiff c) {
-        c.formatoMuestra = SAMPLEFORMAT_INT;
-        return c;
-    };
-    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
-        {"gris_8_con_signo.tif", conSigno(Clase(PHOTOMETRIC_MINISBLACK, 8, 1))},
-        {"gris_16_con_signo.tif", conSigno(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW))},
-        {"gris_16_con_signo_mosaicos.tif", conSigno(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16))},
-        {"rgb_8_con_signo.tif", conSigno(Clase(PHOTOMETRIC_RGB, 8, 3))},
-        {"rgba_16_con_signo.tif", conSigno(Clase(PHOTOMETRIC_RGB, 16, 4, {EXTRASAMPLE_UNASSALPHA}))},
-    };
-    const std::vector<std::uint32_t> muestras(20 * 10 * 4, 0xFF9C);  // -100
-    for (const auto& [nombre, c] : casos) {
-        const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
-        ASSERT_FALSE(bytes.isEmpty()) << nombre;
-        EsperarRechazoEnTodo(GuardarBytes(nombre, bytes), FalloImagen::Formato, {QSize(20, 10), QSize(8, 8)}, nombre);
-    }
-}
-
 // A file that does not hold whole an array its decode uses is damaged, by every operation: an
 // 8-bit palette whose colour map comes after the directory (as libtiff, ImageMagick and tiffcp
 // write it) cut inside the map, as a download stopped early; a 16-bit palette cut so; a colour
@@ -2917,38 +2851,105 @@ TEST_F(GDIPlus, UnTiffCuyosDatosEmpiezanEnSuCabeceraEstaDanado) {
 
 // ---- kinds not read, bands of other light, arrays libtiff drops ----------------------------------
 
-// Kinds whose pixels hold fewer samples than their colour model, without ExtraSamples, as TIFF
-// allows them: CIE L*a*b* of its L* alone (8 and 16 bits, strips or tiles, and with an alpha
-// ExtraSamples names), separated of two and three inks (duotones, tritones). No decoder here
-// reads them: refused as a kind not read by every operation, their structure whole. They were
-// refused as damaged, the ExtraSamples rule counting the samples their colour model lacks.
-// ExtraSamples naming a sample the pixel does not hold after its L* is still damaged.
-TEST_F(GDIPlus, LasClasesDeTiffDeMenosMuestrasQueSuModeloSonDeFormatoNoLeido) {
+// Kinds no decoder here reads, refused as such by every operation, before any pixel, their
+// structure whole: not as damaged (the examination says whether they decode):
+// - 32-bit integer samples, grey or RGB; a compression libtiff does not know or was built
+//   without; 16-bit CMYK and RGB of 4 bits, which libtiff's RGBA interface has no conversion for;
+//   floating point with white 0;
+// - signed integer samples (SampleFormat 2: vips' char and short pictures, terrain heights in
+//   Int16), grey or RGB, 8 or 16 bits, strips or tiles. They were shown as if unsigned, -1 as white;
+// - complex samples (SampleFormat 5, integer, and 6, floating point: a real and an imaginary part a
+//   sample, as radar and interferometry tools write them) of 8 and 16 bits, grey or RGB, strips or
+//   tiles. They were shown as if unsigned, as signed samples were;
+// - pixels of fewer samples than their colour model, without ExtraSamples, as TIFF allows them:
+//   CIE L*a*b* of its L* alone (8 and 16 bits, strips or tiles, and with an alpha ExtraSamples
+//   names), separated of two and three inks (duotones, tritones). They were refused as damaged,
+//   the ExtraSamples rule counting the samples their colour model lacks. ExtraSamples naming a
+//   sample the pixel does not hold after its L* is still damaged.
+TEST_F(GDIPlus, LasClasesDeTiffQueNingunLectorLeeSonDeFormatoNoLeido) {
     const std::vector<std::uint16_t> alfa{EXTRASAMPLE_UNASSALPHA};
+    const auto conFormato = [](apoyo_tiff::ClaseTiff c, std::uint16_t formato) {
+        c.formatoMuestra = formato;
+        return c;
+    };
+    constexpr std::uint16_t SIGNO = SAMPLEFORMAT_INT, COMPLEJO = SAMPLEFORMAT_COMPLEXINT, COMPLEJO_FLOTANTE = SAMPLEFORMAT_COMPLEXIEEEFP;
     struct Caso {
         const char* nombre;
         apoyo_tiff::ClaseTiff c;
+        std::optional<std::uint32_t> muestra;  // every sample's value; none: samples at random
         FalloImagen fallo;
     };
     const Caso casos[] = {
-        {"lab_solo_l_8.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1), FalloImagen::Formato},
-        {"lab_solo_l_16_lzw.tif", Clase(PHOTOMETRIC_CIELAB, 16, 1, {}, COMPRESSION_LZW), FalloImagen::Formato},
-        {"lab_solo_l_mosaicos.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, {}, COMPRESSION_NONE, 16), FalloImagen::Formato},
-        {"lab_solo_l_y_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 2, alfa), FalloImagen::Formato},
-        {"separada_2_tintas.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 2), FalloImagen::Formato},
-        {"separada_3_tintas_lzw.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 3, {}, COMPRESSION_LZW), FalloImagen::Formato},
-        {"separada_2_tintas_16_mosaicos.tif", Clase(PHOTOMETRIC_SEPARATED, 16, 2, {}, COMPRESSION_NONE, 16), FalloImagen::Formato},
-        {"lab_solo_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, alfa), FalloImagen::Danada},
+        // Signed samples, all -100.
+        {"gris_8_con_signo.tif", conFormato(Clase(PHOTOMETRIC_MINISBLACK, 8, 1), SIGNO), 0xFF9C, FalloImagen::Formato},
+        {"gris_16_con_signo.tif", conFormato(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW), SIGNO), 0xFF9C,
+         FalloImagen::Formato},
+        {"gris_16_con_signo_mosaicos.tif", conFormato(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16), SIGNO),
+         0xFF9C, FalloImagen::Formato},
+        {"rgb_8_con_signo.tif", conFormato(Clase(PHOTOMETRIC_RGB, 8, 3), SIGNO), 0xFF9C, FalloImagen::Formato},
+        {"rgba_16_con_signo.tif", conFormato(Clase(PHOTOMETRIC_RGB, 16, 4, alfa), SIGNO), 0xFF9C, FalloImagen::Formato},
+        // Complex samples.
+        {"complejo_entero_8.tif", conFormato(Clase(PHOTOMETRIC_MINISBLACK, 8, 1), COMPLEJO), 0x1234, FalloImagen::Formato},
+        {"complejo_entero_16_lzw.tif", conFormato(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW), COMPLEJO), 0x1234,
+         FalloImagen::Formato},
+        {"complejo_entero_16_mosaicos.tif",
+         conFormato(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16), COMPLEJO), 0x1234, FalloImagen::Formato},
+        {"complejo_flotante_16.tif", conFormato(Clase(PHOTOMETRIC_MINISBLACK, 16, 1), COMPLEJO_FLOTANTE), 0x1234,
+         FalloImagen::Formato},
+        {"complejo_flotante_16_rgb.tif", conFormato(Clase(PHOTOMETRIC_RGB, 16, 3), COMPLEJO_FLOTANTE), 0x1234,
+         FalloImagen::Formato},
+        {"complejo_entero_8_rgb.tif", conFormato(Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_ADOBE_DEFLATE), COMPLEJO), 0x1234,
+         FalloImagen::Formato},
+        // Fewer samples than the colour model.
+        {"lab_solo_l_8.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1), std::nullopt, FalloImagen::Formato},
+        {"lab_solo_l_16_lzw.tif", Clase(PHOTOMETRIC_CIELAB, 16, 1, {}, COMPRESSION_LZW), std::nullopt, FalloImagen::Formato},
+        {"lab_solo_l_mosaicos.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, {}, COMPRESSION_NONE, 16), std::nullopt, FalloImagen::Formato},
+        {"lab_solo_l_y_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 2, alfa), std::nullopt, FalloImagen::Formato},
+        {"separada_2_tintas.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 2), std::nullopt, FalloImagen::Formato},
+        {"separada_3_tintas_lzw.tif", Clase(PHOTOMETRIC_SEPARATED, 8, 3, {}, COMPRESSION_LZW), std::nullopt, FalloImagen::Formato},
+        {"separada_2_tintas_16_mosaicos.tif", Clase(PHOTOMETRIC_SEPARATED, 16, 2, {}, COMPRESSION_NONE, 16), std::nullopt,
+         FalloImagen::Formato},
+        {"lab_solo_alfa.tif", Clase(PHOTOMETRIC_CIELAB, 8, 1, alfa), std::nullopt, FalloImagen::Danada},
     };
     const QSize tamano(20, 10);
     std::mt19937 azar(64);
+    struct Archivo {
+        const char* nombre;
+        QByteArray bytes;
+        FalloImagen fallo;
+    };
+    std::vector<Archivo> archivos;
     for (const Caso& c : casos) {
-        const QByteArray bytes = apoyo_tiff::BytesTiff(c.c, tamano.width(), tamano.height(), MuestrasAlAzar(c.c, tamano, azar));
-        ASSERT_FALSE(bytes.isEmpty()) << c.nombre;
-        const bool danada = c.fallo == FalloImagen::Danada;
-        EXPECT_EQ(EstructuraTiff(bytes), danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
-            << c.nombre;
-        EsperarRechazoEnTodo(GuardarBytes(c.nombre, bytes), c.fallo, {QSize(8192, 4096), QSize(8, 8)}, c.nombre);
+        const std::vector<std::uint32_t> muestras =
+            c.muestra ? std::vector<std::uint32_t>(static_cast<std::size_t>(tamano.width()) * tamano.height() * c.c.muestras, *c.muestra)
+                      : MuestrasAlAzar(c.c, tamano, azar);
+        archivos.push_back({c.nombre, apoyo_tiff::BytesTiff(c.c, tamano.width(), tamano.height(), muestras), c.fallo});
+    }
+    // Samples of 32-bit integers, unknown compressions (an RGB picture's tag changed), and the kinds
+    // libtiff cannot turn into RGBA.
+    apoyo_tiff::ClaseTiff gris32 = Clase(PHOTOMETRIC_MINISBLACK, 32, 1), rgb32 = Clase(PHOTOMETRIC_RGB, 32, 3);
+    apoyo_tiff::ClaseTiff flotanteBlancoCero = apoyo_tiff::Flotante(Clase(PHOTOMETRIC_MINISWHITE, 32, 1));
+    const std::vector<std::uint32_t> mil(static_cast<std::size_t>(tamano.width()) * tamano.height() * 4, 1000);
+    const QByteArray rgb = apoyo_tiff::BytesTiff(apoyo_tiff::ClaseTiff{}, tamano.width(), tamano.height(), mil);
+    QByteArray desconocida = rgb, jpeg2000 = rgb;
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(desconocida, TIFFTAG_COMPRESSION, 60000));
+    ASSERT_TRUE(apoyo_tiff::CambiarValorTiff(jpeg2000, TIFFTAG_COMPRESSION, 34712));
+    const auto conClase = [&](const apoyo_tiff::ClaseTiff& c) { return apoyo_tiff::BytesTiff(c, tamano.width(), tamano.height(), mil); };
+    for (const auto& [nombre, bytes] : {std::pair<const char*, QByteArray>{"gris_32_bits.tif", conClase(gris32)},
+                                        {"rgb_32_bits.tif", conClase(rgb32)},
+                                        {"compresion_desconocida.tif", desconocida},
+                                        {"compresion_jpeg2000.tif", jpeg2000},
+                                        {"cmyk_16_bits.tif", conClase(Clase(PHOTOMETRIC_SEPARATED, 16, 4))},
+                                        {"rgb_4_bits.tif", conClase(Clase(PHOTOMETRIC_RGB, 4, 3))},
+                                        {"gris_blanco_cero_flotante.tif", conClase(flotanteBlancoCero)}})
+        archivos.push_back({nombre, bytes, FalloImagen::Formato});
+    for (const Archivo& a : archivos) {
+        ASSERT_FALSE(a.bytes.isEmpty()) << a.nombre;
+        const bool danada = a.fallo == FalloImagen::Danada;
+        EXPECT_EQ(EstructuraTiff(a.bytes), danada ? CabeceraImagen::Estructura::Danada : CabeceraImagen::Estructura::Completa)
+            << a.nombre;
+        // Asked for at its own size, smaller, and at the largest the program asks for.
+        EsperarRechazoEnTodo(GuardarBytes(a.nombre, a.bytes), a.fallo, {tamano, QSize(8, 8), QSize(8192, 4096)}, a.nombre);
     }
 }
 
@@ -3229,33 +3230,6 @@ TEST_F(GDIPlus, UnArrayQueNingunaLecturaDelTiffUsaNoLoDana) {
             esRgb ? apoyo_tiff::RgbaDeMuestras(claseRgb, rgb.muestras) : RgbaDeLibtiff(ruta, leida);
         ASSERT_FALSE(esperada.empty()) << c.nombre;
         EsperarPixelesYMediaExacta(ruta, esperada, tamano, QSize(9, 9), c.nombre);
-    }
-}
-
-// Complex samples (SampleFormat 5, integer, and 6, floating point: a real and an imaginary part a
-// sample, as radar and interferometry tools write them) of 8 and 16 bits, grey or RGB, strips or
-// tiles, are a kind not read: refused as such by every operation, before any pixel, their
-// structure whole. They were shown as if unsigned, as signed samples were.
-TEST_F(GDIPlus, UnTiffDeMuestrasComplejasEsDeFormatoNoLeido) {
-    const auto compleja = [](apoyo_tiff::ClaseTiff c, std::uint16_t formato) {
-        c.formatoMuestra = formato;
-        return c;
-    };
-    const std::pair<const char*, apoyo_tiff::ClaseTiff> casos[] = {
-        {"complejo_entero_8.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 8, 1), SAMPLEFORMAT_COMPLEXINT)},
-        {"complejo_entero_16_lzw.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_LZW), SAMPLEFORMAT_COMPLEXINT)},
-        {"complejo_entero_16_mosaicos.tif",
-         compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1, {}, COMPRESSION_NONE, 16), SAMPLEFORMAT_COMPLEXINT)},
-        {"complejo_flotante_16.tif", compleja(Clase(PHOTOMETRIC_MINISBLACK, 16, 1), SAMPLEFORMAT_COMPLEXIEEEFP)},
-        {"complejo_flotante_16_rgb.tif", compleja(Clase(PHOTOMETRIC_RGB, 16, 3), SAMPLEFORMAT_COMPLEXIEEEFP)},
-        {"complejo_entero_8_rgb.tif", compleja(Clase(PHOTOMETRIC_RGB, 8, 3, {}, COMPRESSION_ADOBE_DEFLATE), SAMPLEFORMAT_COMPLEXINT)},
-    };
-    const std::vector<std::uint32_t> muestras(20 * 10 * 3, 0x1234);
-    for (const auto& [nombre, c] : casos) {
-        const QByteArray bytes = apoyo_tiff::BytesTiff(c, 20, 10, muestras);
-        ASSERT_FALSE(bytes.isEmpty()) << nombre;
-        EXPECT_EQ(EstructuraTiff(bytes), CabeceraImagen::Estructura::Completa) << nombre;
-        EsperarRechazoEnTodo(GuardarBytes(nombre, bytes), FalloImagen::Formato, {QSize(20, 10), QSize(8, 8)}, nombre);
     }
 }
 

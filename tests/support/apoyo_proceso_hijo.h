@@ -14,6 +14,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <deque>
+#include <memory>
+#include <utility>
 #include <functional>
 #include <cstddef>
 #include <fcntl.h>
@@ -46,6 +49,48 @@ inline void EjecutarEnHijo(const QString& prueba, const QProcessEnvironment& ana
     const QString salida = QString::fromLocal8Bit(hijo.readAll());
     EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << salida.toStdString();
+}
+
+// One run of a disabled test in a child process: its name in the failures, and the variables it
+// gets on top of this run's environment.
+struct CasoEnHijo {
+    QString nombre;
+    QProcessEnvironment anadidas;
+};
+
+// Runs the disabled test prueba once for each case, each in a child process as EjecutarEnHijo
+// does, at most aLaVez of them at once: the cases of a test that each needs a program of its own
+// take the time of a few, not the sum of all. Each case fails, named, unless its run passed.
+inline void EjecutarEnHijos(const QString& prueba, const std::vector<CasoEnHijo>& casos, int aLaVez = 4) {
+    const QStringList argumentos{QStringLiteral("--gtest_filter=") + prueba, QStringLiteral("--gtest_also_run_disabled_tests")};
+    std::deque<std::pair<const CasoEnHijo*, std::unique_ptr<QProcess>>> corriendo;
+    // The oldest run still going: waited for, then judged.
+    const auto terminarUno = [&] {
+        auto [caso, hijo] = std::move(corriendo.front());
+        corriendo.pop_front();
+        SCOPED_TRACE(caso->nombre.toStdString());
+        const bool termino = hijo->waitForFinished(120000);
+        const QString salida = QString::fromLocal8Bit(hijo->readAll());
+        if (!termino) {
+            hijo->kill();
+            hijo->waitForFinished();
+        }
+        EXPECT_TRUE(termino) << prueba.toStdString() << " still running: " << salida.toStdString();
+        EXPECT_EQ(hijo->exitStatus(), QProcess::NormalExit) << salida.toStdString();
+        EXPECT_EQ(hijo->exitCode(), 0) << salida.toStdString();
+        EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << salida.toStdString();
+    };
+    for (const CasoEnHijo& caso : casos) {
+        if (static_cast<int>(corriendo.size()) >= aLaVez) terminarUno();
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        for (const QString& clave : caso.anadidas.keys()) entorno.insert(clave, caso.anadidas.value(clave));
+        auto hijo = std::make_unique<QProcess>();
+        hijo->setProcessEnvironment(entorno);
+        hijo->setProcessChannelMode(QProcess::MergedChannels);
+        hijo->start(QCoreApplication::applicationFilePath(), argumentos);
+        corriendo.emplace_back(&caso, std::move(hijo));
+    }
+    while (!corriendo.empty()) terminarUno();
 }
 
 // The user nobody of Linux systems: another user, without any right to the test's files.

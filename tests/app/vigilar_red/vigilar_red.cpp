@@ -2,7 +2,9 @@
 // its event loop has ended (QApplication::exec returns; the window is unloaded and the application
 // object still exists), every network thread of the program must be gone, each joined by the
 // unload. A network thread still there is said on standard error, on a line that begins with
-// VELMORA_RED_VIVA and names it; nothing else changes in the program.
+// VELMORA_RED_VIVA and names it; when none is left, a line VELMORA_RED_CERRADA says that the
+// look was made (a test that reads no such line knows this library was not there to look).
+// Nothing else changes in the program.
 #include <cstdio>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -52,6 +54,9 @@ extern "C" int _ZN12QApplication4execEv() {
         ::nanosleep(&pausa, nullptr);
         vivos = HilosDeRed();
     }
-    if (!vivos.empty()) std::fprintf(stderr, "VELMORA_RED_VIVA %s\n", vivos.c_str());
+    if (!vivos.empty())
+        std::fprintf(stderr, "VELMORA_RED_VIVA %s\n", vivos.c_str());
+    else
+        std::fprintf(stderr, "VELMORA_RED_CERRADA\n");
     return resultado;
 }

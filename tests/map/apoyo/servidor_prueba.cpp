@@ -9,8 +9,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstddef>
 #include <memory>
 
+#include <netinet/in.h>
+#include <linux/tcp.h>
 #include <sys/socket.h>
 
 ServidorPrueba::ServidorPrueba() {
@@ -103,6 +106,28 @@ qint64 ServidorPrueba::Enviados(const QString& ruta) const {
     return enviados_.value(ruta, 0);
 }
 
+std::optional<bool> ServidorPrueba::ClienteSinLeer(const QString& ruta) const {
+    std::optional<bool> sinLeer = false;
+    QMetaObject::invokeMethod(
+        contexto_,
+        [&] {
+            const QTcpSocket* s = conexiones_.value(ruta, nullptr);
+            tcp_info info{};
+            socklen_t largo = sizeof info;
+            if (s == nullptr || ::getsockopt(static_cast<int>(s->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &largo) != 0)
+                return;
+            // A system older than the field fills less of the structure.
+            if (largo < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) {
+                sinLeer.reset();
+                return;
+            }
+            // The window the client announces is shut, or too small for one more segment.
+            sinLeer = info.tcpi_snd_wnd < info.tcpi_snd_mss;
+        },
+        Qt::BlockingQueuedConnection);
+    return sinLeer;
+}
+
 namespace {
 
 // What the server knows of one connection.
@@ -128,6 +153,7 @@ void ServidorPrueba::AlConectar() {
             enviados_[con->ruta] += n;
         });
         QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, con] {
+            if (conexiones_.value(con->ruta) == s) conexiones_.remove(con->ruta);
             if (!con->ruta.isEmpty()) {
                 QMutexLocker l(&mutex_);
                 (con->completa ? completas_ : cerradas_) << con->ruta;
@@ -158,6 +184,7 @@ void ServidorPrueba::AlConectar() {
             }
             con->ruta = ruta;
             con->completa = false;
+            conexiones_[ruta] = s;
             if (r.modo == Respuesta::Modo::Mudo) return;
             if (r.modo == Respuesta::Modo::Reiniciado) {
                 // No lingering: the close sends a reset, not an orderly end.
@@ -184,6 +211,21 @@ void ServidorPrueba::AlConectar() {
                         destino->setProperty("escritos", destino->property("escritos").toLongLong() + trozo.size());
                     }
                 };
+                if (r.demoraMs > 0) {
+                    // A chunk a pause, as long as the last ones have left this process.
+                    auto* ritmo = new QTimer(s);
+                    ritmo->setTimerType(Qt::PreciseTimer);
+                    QObject::connect(ritmo, &QTimer::timeout, s, [this, destino] {
+                        static const QByteArray trozo = Trozo(QByteArray(TROZO_PAUSADO, 'p'));
+                        if (retenidos_ || !destino || destino->state() != QAbstractSocket::ConnectedState ||
+                            destino->bytesToWrite() > 0 || destino->property("escritos").toLongLong() >= TOPE_SIN_FIN)
+                            return;
+                        destino->write(trozo);
+                        destino->setProperty("escritos", destino->property("escritos").toLongLong() + trozo.size());
+                    });
+                    ritmo->start(r.demoraMs);
+                    return;
+                }
                 QObject::connect(s, &QTcpSocket::bytesWritten, s, alimentar);
                 alimentadores_.push_back(alimentar);
                 alimentar();
@@ -253,6 +295,12 @@ ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Cortada(QByteArray cuerpo, 
 ServidorPrueba::Respuesta ServidorPrueba::Respuesta::SinFin() {
     Respuesta r;
     r.modo = Modo::SinFin;
+    return r;
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::SinFinPausado(int pausaMs) {
+    Respuesta r = SinFin();
+    r.demoraMs = pausaMs;
     return r;
 }
 

@@ -12,9 +12,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
+class QTcpSocket;
 
 class ServidorPrueba {
 public:
@@ -24,7 +26,8 @@ public:
             Mudo,     // reads the request and never answers
             Cortado,  // announces longitudAnunciada bytes, sends enviar bytes, then closes
             Reiniciado,  // reads the request and resets the connection, answering nothing
-            SinFin,   // status 200, Transfer-Encoding: chunked, chunks without end (see TOPE_SIN_FIN)
+            SinFin,   // status 200, Transfer-Encoding: chunked, chunks without end (see TOPE_SIN_FIN);
+                      // with demoraMs, one chunk of TROZO_PAUSADO bytes every demoraMs
             Goteo,    // the whole answer, a few bytes every demoraMs, then closes
         };
         int estado = 200;
@@ -34,7 +37,7 @@ public:
         qint64 longitudAnunciada = -1;  // Content-Length; -1: the body's length
         qint64 enviar = -1;             // bytes of the body sent in Cortado
         int demoraMs = 0;               // the answer leaves this long after the request (others meanwhile);
-                                        // in Goteo, the pause between two pieces of it
+                                        // in Goteo and a paced SinFin, the pause between two pieces of it
 
         static Respuesta Con(int estado, QByteArray cuerpo, QByteArray tipo = "image/png");
         static Respuesta Muda();
@@ -43,6 +46,9 @@ public:
         static Respuesta Cortada(QByteArray cuerpo, qint64 anunciada, qint64 enviar);
         // An answer that never ends: 16 KiB chunks written as fast as the client reads them.
         static Respuesta SinFin();
+        // An answer that never ends, at the pace of a real link: a chunk of TROZO_PAUSADO bytes
+        // every pausaMs (none while the client leaves the last ones unread).
+        static Respuesta SinFinPausado(int pausaMs);
         // The whole answer of cuerpo, GOTEO_BYTES bytes every pausaMs.
         static Respuesta Goteo(QByteArray cuerpo, int pausaMs);
     };
@@ -53,6 +59,7 @@ public:
     // network thread, on a machine however loaded (seen: 128 MiB in 0.3 s).
     static constexpr qint64 TOPE_SIN_FIN = 1024LL * 1024 * 1024;
     static constexpr qint64 GOTEO_BYTES = 64;
+    static constexpr qint64 TROZO_PAUSADO = 64 * 1024;
 
     // The scripted answers both download paths are checked against, with what each path does:
     // the blocking one (terrain tiles, PNG only, exactly 256 x 256, at least 100 bytes) and the
@@ -84,6 +91,10 @@ public:
     QStringList Completas() const;
     // Bytes written for the answers to that path so far (status line and headers included).
     qint64 Enviados(const QString& ruta) const;
+    // The client has stopped reading the answer to ruta: the receive window its system announces
+    // for that connection is shut (its buffers are full), so no more of the answer can leave. False
+    // when there is no such connection open; nothing when this system does not tell the window.
+    std::optional<bool> ClienteSinLeer(const QString& ruta) const;
 
     // While held, an endless answer sends its status line and headers and no chunk until the
     // bodies are let go: the test knows the client has done all it does before its body comes.
@@ -111,4 +122,5 @@ private:
     QMap<QString, qint64> enviados_;
     std::atomic<bool> retenidos_{false};
     std::vector<std::function<void()>> alimentadores_;  // of the endless answers; used in hilo_
+    QMap<QString, QTcpSocket*> conexiones_;  // the open connection answering each path; used in hilo_
 };
