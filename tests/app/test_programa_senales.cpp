@@ -299,12 +299,14 @@ protected:
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     }
 
-    // The keyboard's focus on the program's main window (the only one on the screen).
-    void EnfocarVentana() {
+    // The keyboard's focus on the program's window with such a title (by default its main window,
+    // when it is the only one on the screen): keys pressed then reach it, however late the program
+    // took the focus itself.
+    void EnfocarVentana(const QString& titulo = QStringLiteral(".")) {
         QProcess xdotool;
         xdotool.setProcessEnvironment(EntornoConPantalla(QProcessEnvironment::systemEnvironment()));
         xdotool.start(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                  QString::number(proceso_.processId()), "--name", ".", "windowfocus",
+                                                  QString::number(proceso_.processId()), "--name", titulo, "windowfocus",
                                                   "--sync"});
         ASSERT_TRUE(xdotool.waitForFinished(ESPERA_MS));
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
@@ -544,9 +546,11 @@ TEST_F(ProgramaReal, SenalConUnaVentanaModalDelVisorGuardaLaSesion) {
             // Tools > Photo sphere viewer..., then its Open image... button.
             ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "w"}));
             ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Photo sphere$")));
+            ASSERT_NO_FATAL_FAILURE(EnfocarVentana(QStringLiteral("^Photo sphere$")));
             ASSERT_NO_FATAL_FAILURE(Teclear({"Tab", "space"}));
             ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Seleccionar imagen")));
             if (!caso.teclasEnSelector.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(EnfocarVentana(QStringLiteral("^Seleccionar imagen")));
                 ASSERT_NO_FATAL_FAILURE(Teclear(caso.teclasEnSelector));
             }
             ASSERT_NO_FATAL_FAILURE(EsperarVentanas(caso.ventanas, caso.titulo));
@@ -583,9 +587,10 @@ TEST_F(ProgramaReal, VistaTresDConElServidorMudoTerminaConEstadoCero) {
         {"SIGTERM", [this] { ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM})); }},
         {"SIGHUP", [this] { ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP})); }},
         {"Exit, Yes", [this] {
-             ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+             ASSERT_NO_FATAL_FAILURE(EnfocarVentana(QStringLiteral("^Velmora Foto Quintel$")));
              ASSERT_NO_FATAL_FAILURE(Teclear({"alt+x"}));
              ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Exit$")));
+             ASSERT_NO_FATAL_FAILURE(EnfocarVentana(QStringLiteral("^Exit$")));
              ASSERT_NO_FATAL_FAILURE(Teclear({"Return"}));
          }},
     };
