@@ -2,6 +2,7 @@
 // stand alone, the 3D view builds the terrain of the observer (flat tiles of the test
 // server, 600 m) and follows the language.
 #include "apoyo_ventana.h"
+#include "tests/support/apoyo_espera.h"
 #include "map/SuperficieMapa.h"
 #include "platform/RegistroVentanas.h"
 #include "services/modI18n.h"
@@ -53,7 +54,10 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     ASSERT_FALSE(vista.isNull());
     EXPECT_TRUE(vista->isVisible());
     EXPECT_EQ(vista->parentWidget(), nullptr);
+    // The terrain comes without a wait on the window's thread: the test waits for it.
+    ASSERT_TRUE(apoyo_espera::Hasta([&vista] { return !vista->Construyendo(); }));
     ASSERT_NE(vista->Malla(), nullptr);
+    EXPECT_DOUBLE_EQ(vista->Malla()->AlturaSuelo, 600);
     ASSERT_NE(vista->Trayectorias(), nullptr);
     EXPECT_EQ(vista->Estado().Anio, 2026);
     EXPECT_TRUE(v.Vista3DAbierta());
@@ -69,8 +73,8 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     // The main window keeps it in step: a new observer rebuilds the terrain for it.
     v.txtGoto->setText("41, 2");
     v.cmdGoto->click();
-    QApplication::processEvents();
     EXPECT_DOUBLE_EQ(vista->Estado().ObsLat, 41);
+    ASSERT_TRUE(apoyo_espera::Hasta([&vista] { return !vista->Construyendo(); }));
     EXPECT_NE(vista->Malla(), nullptr);
 
     v.mnuFotoEsfera->trigger();

@@ -413,25 +413,27 @@ TEST_F(ZonaEnServidor, UnTileFallidoSePideOtraVezTrasLaEsperaDeUnTileDeMapaFalli
 }
 
 // A preparation let go before its end tells nothing afterwards and puts nothing into memory:
-// let go at once, or once its tiles have been read on the worker thread but before their
-// heights came back to this thread. A new preparation then has the zone whole.
+// let go at once, while its tiles are read on the worker thread, or once they have been read but
+// before their heights came back to this thread. A new preparation then has the zone whole.
 TEST_F(ZonaEnServidor, UnaPreparacionSoltadaAntesDeSuFinNoAvisaNiPoneNada) {
     const LugarLlano& l = LUGARES[2];
     GuardarZonaLlana(l.lat, l.lon, RADIO_3D, l.alturaM);
-    for (const bool leida : {false, true}) {
-        SCOPED_TRACE(leida ? "read, not yet in memory" : "at once");
+    enum class Momento { AlInstante, Leyendo, Leida };
+    const std::pair<Momento, const char*> momentos[] = {
+        {Momento::AlInstante, "at once"}, {Momento::Leyendo, "while read"}, {Momento::Leida, "read, not yet in memory"}};
+    for (const auto& [momento, nombre] : momentos) {
+        SCOPED_TRACE(nombre);
         modDEM::LiberarTilesDEM();
         bool avisada = false;
         auto preparacion = std::make_unique<modDEM::PreparacionZonaDEM>(l.lat, l.lon, RADIO_3D,
                                                                           [&avisada](std::int32_t) { avisada = true; });
-        if (leida) {
-            // Every tile is on disk: the batch's end is posted at once; delivering it starts the
-            // reading, whose end is posted in turn once the pool's threads are done.
-            QCoreApplication::sendPostedEvents();
-            QThreadPool::globalInstance()->waitForDone();
-        }
+        // Every tile is on disk: the batch's end is posted at once; delivering it starts the
+        // reading on the pool, whose end is posted in turn once the pool's threads are done.
+        if (momento != Momento::AlInstante) QCoreApplication::sendPostedEvents();
+        if (momento == Momento::Leida) QThreadPool::globalInstance()->waitForDone();
         ASSERT_FALSE(avisada);
         preparacion.reset();
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(avisada);

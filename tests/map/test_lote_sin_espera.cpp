@@ -90,14 +90,18 @@ TEST_F(LoteSinEspera, SoltarloDetieneSusPeticionesEnSeguidaYNoAvisaMas) {
     EXPECT_EQ(informe.fines, 0);
 }
 
-// Let go from inside its own report of a tile: the reports already on their way are dropped.
+// Let go from inside its own report of a tile: the reports already on their way (the four
+// cached tiles come together, then the server's refusals) are dropped.
 TEST_F(LoteSinEspera, SoltarloDesdeSuPropioAvisoNoAvisaMas) {
-    ServidorPrueba servidor;  // 404 to everything, at once
+    const std::vector<modHTTP::TileLote> tiles = Fila(12);
+    const QByteArray llano = Png(ImagenTile(0, 0, [](std::int64_t, std::int64_t) { return 300.0; }));
+    for (int k = 0; k < 4; ++k) GuardarTile(tiles[k].x, tiles[k].y, llano);
+    ServidorPrueba servidor;  // 404 to the rest, at once
     ApuntarServidorDEM(servidor.Base());
     std::unique_ptr<modHTTP::LoteEnCurso> lote;
     int avisos = 0;
     lote = modHTTP::IniciarLote(
-        modHTTP::Fuente::Dem, modDEM::ZOOM_DEM, Fila(12), [&avisos](const modHTTP::FinLote&) { ++avisos; },
+        modHTTP::Fuente::Dem, modDEM::ZOOM_DEM, tiles, [&avisos](const modHTTP::FinLote&) { ++avisos; },
         [&](std::int32_t) {
             ++avisos;
             lote.reset();

@@ -1,8 +1,9 @@
 // The 3D horizon view as drawn and as a window: depth order of distant terrain, the compass
 // rose, the ridge of the test server hiding the Sun's path, the terrain build's life (one build
-// at a time, a new observer during a build, closing during a build), and terrain tiles the
-// server does not give (no terrain shown, the status line says so, asked for again later, the
-// memory of tiles bounded).
+// at a time, a new observer during a build, closing during a build, its tiles held until its
+// mesh is built), terrain tiles the server does not give (no terrain shown, the status line says
+// so), and a server that never answers (the window's thread waits in no loop of its own; closing,
+// destroying the view or closing the session stops its preparation at once).
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
 #include "views3d/frmVista3D.h"
