@@ -617,7 +617,8 @@ std::vector<TileALeer> TilesSinLeer(double lat, double lon, double radioM) {
     std::vector<TileALeer> leer;
     for (std::int32_t k = 0; k < n; ++k) {
         const std::int32_t i = BuscarEntrada(txs[k], tys[k], false);
-        if (i < 0 || !gTiles[i].Cargado) leer.push_back({txs[k], tys[k], modHTTP::RutaTileDEM(ZOOM_DEM, txs[k], tys[k])});
+        if (i < 0 || !gTiles[i].Cargado)
+            leer.push_back({txs[k], tys[k], modHTTP::RutaTileDEM(ZOOM_DEM, txs[k], tys[k])});
     }
     return leer;
 }
@@ -652,7 +653,8 @@ struct PreparacionZonaDEM::Datos {
     std::function<void(std::int32_t)> listo;
 };
 
-PreparacionZonaDEM::PreparacionZonaDEM(double lat, double lon, double radioM, std::function<void(std::int32_t faltan)> listo)
+PreparacionZonaDEM::PreparacionZonaDEM(double lat, double lon, double radioM,
+                                       std::function<void(std::int32_t faltan)> listo)
     : d_(std::make_unique<Datos>()) {
     d_->lat = lat;
     d_->lon = lon;

@@ -35,8 +35,8 @@ double Altura(double lat, double lon) {
 // lives; listo(faltan) with the count of those missing.
 std::unique_ptr<QObject> PrepararZona(double lat, double lon, double radio, std::function<void(int)> listo) {
     if (preparacionTerreno_) return preparacionTerreno_(lat, lon, radio, std::move(listo));
-    return std::make_unique<modDEM::PreparacionZonaDEM>(lat, lon, radio,
-                                                        [listo = std::move(listo)](std::int32_t faltan) { listo(faltan); });
+    return std::make_unique<modDEM::PreparacionZonaDEM>(
+        lat, lon, radio, [listo = std::move(listo)](std::int32_t faltan) { listo(faltan); });
 }
 
 }  // namespace
@@ -80,7 +80,8 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
 }
 
 frmVista3D::~frmVista3D() {
-    // As the main window's unload does: the preparation stops here, before anything of the window goes.
+    // (As the main window's unload destroys it.) The preparation stops here, before anything of
+    // the window goes.
     cerrado_ = true;
     preparacion_.reset();
 }

@@ -1,9 +1,12 @@
 // The 3D horizon view and the panorama viewer opened from the main window's tools menu: both
 // stand alone, the 3D view builds the terrain of the observer (flat tiles of the test
-// server, 600 m) and follows the language.
+// server, 600 m) and follows the language; the program closed while the view waits for a
+// server that never answers ends its requests.
 #include "apoyo_ventana.h"
 #include "tests/support/apoyo_espera.h"
 #include "map/SuperficieMapa.h"
+#include "map/modDescargas.h"
+#include "map/modHTTP.h"
 #include "platform/RegistroVentanas.h"
 #include "services/modI18n.h"
 #include "views3d/frmFotoEsfera.h"
@@ -103,4 +106,39 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     EXPECT_TRUE(vista.isNull());
     EXPECT_TRUE(esfera.isNull());
     EXPECT_FALSE(v.Vista3DAbierta());
+}
+
+// The program closed (its close box, Exit, the system's end) while the 3D view waits for a
+// terrain server that takes every request and never answers: the view goes with the unload, each
+// of its requests is given up at its connection, nothing is asked for after, and the networks
+// are closed before the test goes on.
+TEST_F(MenuVistas3D, CerrarElProgramaMientrasLaVistaEsperaSuTerreno) {
+    servidor_.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+    const auto terreno = [this] {
+        QStringList rutas = servidor_.Rutas();
+        rutas.removeIf([](const QString& r) { return !r.startsWith(QStringLiteral("/elevation-tiles-prod/")); });
+        return rutas;
+    };
+    frmMain& v = *ventana_;
+    v.EstablecerObservador(40.4168, -3.7038);
+    v.mnuHerrVista3D->trigger();
+    QPointer<frmVista3D> vista = RegistroVentanas::BuscarComo<frmVista3D>(u"frmVista3D");
+    ASSERT_FALSE(vista.isNull());
+    EXPECT_TRUE(vista->Construyendo());
+    ASSERT_TRUE(apoyo_espera::Hasta([&] { return terreno().size() >= modHTTP::DESCARGAS_LOTE; }));
+    const QStringList pedidas = terreno();
+
+    v.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vista.isNull());
+    EXPECT_FALSE(modHTTP::SesionAbierta());
+    EXPECT_FALSE(modDescargas::RedDescargasAbierta());
+    const auto cerradas = [&] {
+        int n = 0;
+        for (const QString& r : servidor_.CerradasPorElCliente()) n += pedidas.contains(r) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(apoyo_espera::Hasta([&] { return cerradas() >= pedidas.size(); }));
+    apoyo_espera::Pausa(300);  // a while in which a batch that went on would ask again
+    EXPECT_EQ(terreno(), pedidas);
 }

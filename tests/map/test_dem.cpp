@@ -420,7 +420,9 @@ TEST_F(ZonaEnServidor, UnaPreparacionSoltadaAntesDeSuFinNoAvisaNiPoneNada) {
     GuardarZonaLlana(l.lat, l.lon, RADIO_3D, l.alturaM);
     enum class Momento { AlInstante, Leyendo, Leida };
     const std::pair<Momento, const char*> momentos[] = {
-        {Momento::AlInstante, "at once"}, {Momento::Leyendo, "while read"}, {Momento::Leida, "read, not yet in memory"}};
+        {Momento::AlInstante, "at once"},
+        {Momento::Leyendo, "while read"},
+        {Momento::Leida, "read, not yet in memory"}};
     for (const auto& [momento, nombre] : momentos) {
         SCOPED_TRACE(nombre);
         modDEM::LiberarTilesDEM();

@@ -391,7 +391,8 @@ TEST_F(VentanaVista3D, UnObservadorNuevoDuranteLaConstruccionSeConstruyeDespues)
     EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 45);
     // Each pass's preparation is let go once its pass has ended.
     ASSERT_TRUE(apoyo_espera::Hasta([this] {
-        return std::all_of(preparaciones_.begin(), preparaciones_.end(), [](const QPointer<QObject>& p) { return p.isNull(); });
+        return std::all_of(preparaciones_.begin(), preparaciones_.end(),
+                           [](const QPointer<QObject>& p) { return p.isNull(); });
     }));
 }
 
