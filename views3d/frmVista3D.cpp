@@ -187,7 +187,7 @@ void frmVista3D::EmpezarPasada() {
     lonPasada_ = e_.ObsLon;
     tilesFaltan_ = 0;
     lblEstado_->setText(QStringLiteral("Descargando tiles DEM..."));
-    SoltarPreparacion();
+    preparacion_.reset();  // the previous pass's zone
     // The answer is for this window and this pass only: one that comes late finds neither.
     auto listo = [vivo = QPointer<frmVista3D>(this), pasada](int faltan) {
         if (vivo) vivo->ZonaPreparada(pasada, faltan);
@@ -197,48 +197,40 @@ void frmVista3D::EmpezarPasada() {
 
 void frmVista3D::ZonaPreparada(std::uint64_t pasada, int faltan) {
     if (cerrado_ || !construyendo_ || pasada != pasada_) return;
+    if (faltan == 0 && generacionPasada_ == generacionObservador_)
+        lblEstado_->setText(QStringLiteral("Construyendo terreno..."));
+    // Told from inside the preparation's own report: the pass ends on the next turn of the loop,
+    // where the preparation, and the zone it holds, can be let go at once (the line shown meanwhile).
+    QTimer::singleShot(0, this, [this, pasada, faltan] { TerminarPasada(pasada, faltan); });
+}
+
+void frmVista3D::TerminarPasada(std::uint64_t pasada, int faltan) {
+    if (cerrado_ || !construyendo_ || pasada != pasada_) return;
     if (generacionPasada_ != generacionObservador_) {
-        EmpezarPasada();  // a newer observer came meanwhile
+        EmpezarPasada();  // a newer observer came meanwhile: no mesh for this one
         return;
     }
     if (faltan > 0) {
         // Missing tiles would stand as flat ground at sea level: no terrain is shown.
         malla_.reset();
         tilesFaltan_ = faltan;
-        e_.TerrenoListo = true;
-        TerminarConstruccion();
-        return;
+    } else {
+        // In one go, while the zone is held: 121 x 121 heights from memory take milliseconds.
+        auto malla = std::make_unique<modTerreno3D::MallaTerreno>();
+        modTerreno3D::ConstruirTerreno(latPasada_, lonPasada_, &Altura, *malla);
+        malla_ = std::move(malla);
     }
-    lblEstado_->setText(QStringLiteral("Construyendo terreno..."));
-    // From the next turn of the loop, so that the line is shown; the zone stays held meanwhile.
-    QTimer::singleShot(0, this, [this, pasada] { ConstruirMalla(pasada); });
-}
-
-void frmVista3D::ConstruirMalla(std::uint64_t pasada) {
-    if (cerrado_ || !construyendo_ || pasada != pasada_) return;
-    if (generacionPasada_ != generacionObservador_) {
-        EmpezarPasada();
-        return;
-    }
-    // In one go: 121 x 121 heights from memory take milliseconds.
-    auto malla = std::make_unique<modTerreno3D::MallaTerreno>();
-    modTerreno3D::ConstruirTerreno(latPasada_, lonPasada_, &Altura, *malla);
-    malla_ = std::move(malla);
     e_.TerrenoListo = true;
     TerminarConstruccion();
 }
 
 void frmVista3D::TerminarConstruccion() {
-    SoltarPreparacion();
+    preparacion_.reset();
     construyendo_ = false;
     unsetCursor();
     PonerEstado(tilesFaltan_ > 0 ? QString() : QStringLiteral("Vista 3D - arrastra para girar la camara"));
     CalcularTrayectorias();
     Redibujar();
-}
-
-void frmVista3D::SoltarPreparacion() {
-    if (preparacion_) preparacion_.release()->deleteLater();
 }
 
 void frmVista3D::CalcularTrayectorias() {

@@ -92,11 +92,10 @@ private:
     // A pass of the build: the latest observer's zone asked for, then its mesh.
     void EmpezarPasada();
     void ZonaPreparada(std::uint64_t pasada, int faltan);
-    void ConstruirMalla(std::uint64_t pasada);
-    // The pass was the latest observer's: the build ends.
+    // Its mesh (or none, tiles missing), or a new pass for a newer observer.
+    void TerminarPasada(std::uint64_t pasada, int faltan);
+    // The pass was the latest observer's: the build ends, its zone let go.
     void TerminarConstruccion();
-    // The present pass's preparation let go (from inside its own report: later).
-    void SoltarPreparacion();
     void CalcularTrayectorias();
     void Redibujar();
     void Pintar(int W, int H);

@@ -389,11 +389,9 @@ TEST_F(VentanaVista3D, UnObservadorNuevoDuranteLaConstruccionSeConstruyeDespues)
     EXPECT_DOUBLE_EQ(v_->Malla()->AlturaSuelo, 42.0 * 10 + 3.0);
     EXPECT_DOUBLE_EQ(v_->Estado().ObsLat, 42.0);
     EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 45);
-    // Each pass's preparation is let go once its pass has ended.
-    ASSERT_TRUE(apoyo_espera::Hasta([this] {
-        return std::all_of(preparaciones_.begin(), preparaciones_.end(),
-                           [](const QPointer<QObject>& p) { return p.isNull(); });
-    }));
+    // Each pass's preparation is let go by the time its pass has ended.
+    EXPECT_TRUE(std::all_of(preparaciones_.begin(), preparaciones_.end(),
+                            [](const QPointer<QObject>& p) { return p.isNull(); }));
 }
 
 TEST_F(VentanaVista3D, CerrarODestruirDuranteLaConstruccionLaDetiene) {
@@ -627,8 +625,7 @@ TEST_F(TilesQueFaltan3D, UnHorizonteQueAcabaDuranteLaConstruccionNoLeQuitaSusTil
         const double d = std::hypot(m.X(i), m.Z(i));
         ASSERT_NEAR(m.Y(i), -modGeo::CaidaCurvaturaM(d, modGeo::RADIO_TIERRA_EFECTIVO_M), 1e-2) << i;
     }
-    // Once the build has ended its tiles are free to go.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Once the build has ended its tiles are free to go: nothing holds them any more.
     modDEM::LiberarTilesDEM();
     EXPECT_EQ(modDEM::NumTilesDEM(), 0);
 }
