@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMutex>
+#include <QThreadPool>
 
 #include <cstring>
 
@@ -98,16 +100,11 @@ void AjustarMemoria() {
     QuitarEntradas([&fuera](const TileDEM& t) { return fuera.count(Clave(t.Tx, t.Ty)) != 0; });
 }
 
-// Decodes the cached file of a tile into entry i. A file that is there but is not a 256 x 256
-// image that decodes is deleted, so that the next request downloads it again.
-bool DecodificarArchivoTile(std::int32_t i, std::int32_t tx, std::int32_t ty) {
-    TileDEM& tile = gTiles[i];
-    tile.Cargado = false;
-    tile.Alturas.clear();
-    if (modGDIPlus::TokenGDIP == 0) return false;  // no image services: nothing can be judged
-    const QString ruta = modHTTP::RutaTileDEM(ZOOM_DEM, tx, ty);
+// The heights of a tile's cached file. A file that is there but is not a 256 x 256 image that
+// decodes is deleted, so that the next request downloads it again. Touches no state of the
+// module (the image services' decode of a tile keeps none either): any thread may call it.
+bool LeerAlturasTile(const QString& ruta, std::vector<float>& alturas) {
     if (!QFileInfo(ruta).isFile()) return false;
-    std::vector<float> alturas;
     const QImage imagen = modHTTP::DecodificarArchivoTile(ruta, false).convertToFormat(QImage::Format_RGBA8888);
     bool bueno = !imagen.isNull() && imagen.width() == LADO_TILE_DEM && imagen.height() == LADO_TILE_DEM;
     if (bueno) {
@@ -118,11 +115,26 @@ bool DecodificarArchivoTile(std::int32_t i, std::int32_t tx, std::int32_t ty) {
         bueno = DecodificarTerrarium(rgba, LADO_TILE_DEM, LADO_TILE_DEM, alturas);
     }
     if (!bueno) {
+        alturas.clear();
         QFile::remove(ruta);
-        return false;
     }
-    tile.Alturas = std::move(alturas);
-    tile.Cargado = true;
+    return bueno;
+}
+
+// Entry i takes the heights read (decoded), or is left empty.
+void PonerAlturas(std::int32_t i, bool cargado, std::vector<float>&& alturas) {
+    TileDEM& tile = gTiles[i];
+    tile.Cargado = cargado;
+    tile.Alturas = cargado ? std::move(alturas) : std::vector<float>{};
+}
+
+// Decodes the cached file of a tile into entry i (see LeerAlturasTile).
+bool DecodificarArchivoTile(std::int32_t i, std::int32_t tx, std::int32_t ty) {
+    PonerAlturas(i, false, {});
+    if (modGDIPlus::TokenGDIP == 0) return false;  // no image services: nothing can be judged
+    std::vector<float> alturas;
+    if (!LeerAlturasTile(modHTTP::RutaTileDEM(ZOOM_DEM, tx, ty), alturas)) return false;
+    PonerAlturas(i, true, std::move(alturas));
     return true;
 }
 
@@ -528,19 +540,31 @@ ConjuntoTiles TilesFallidosRecientes(double lat, double lon, double radioM) {
     return recientes;
 }
 
-std::int32_t PrepararZonaDEM(double lat, double lon, double radioM, ReservaZonaDEM& reserva) {
-    reserva.Reservar(lat, lon, radioM);
-    ConjuntoTiles fallidos = TilesFallidosRecientes(lat, lon, radioM);
-    DescargarTilesDEMZona(lat, lon, radioM, &fallidos);
-    return DecodificarZonaDEM(lat, lon, radioM);
-}
-
 bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& fallidos) {
     if (fallidos.count({tx, ty}) != 0) return false;
     if (modHTTP::ObtenerTileDEM(ZOOM_DEM, tx, ty)) return true;
     fallidos.insert({tx, ty});
     return false;
 }
+
+namespace {
+
+// The tiles of a batch it did not bring: remembered in memoria, and each refused or unanswered one
+// noted as a failed map tile is (it waits as long before it is asked for again by a build that
+// keeps that wait), unless a stop cut the batch short. Returns how many.
+std::int32_t AnotarNoObtenidos(const std::vector<modHTTP::TileLote>& lote, const std::vector<bool>& bien, bool detenida,
+                               ConjuntoTiles& memoria) {
+    std::int32_t faltan = 0;
+    for (std::size_t k = 0; k < lote.size(); ++k) {
+        if (k < bien.size() && bien[k]) continue;
+        memoria.insert({lote[k].x, lote[k].y});
+        if (!detenida) modDescargas::AnotarFallo(modHTTP::RutaTileDEM(ZOOM_DEM, lote[k].x, lote[k].y));
+        ++faltan;
+    }
+    return faltan;
+}
+
+}  // namespace
 
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos,
                                    const std::function<void(std::int32_t k, std::int32_t n)>& progreso,
@@ -565,16 +589,129 @@ std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, Conjun
         modHTTP::Fuente::Dem, ZOOM_DEM, lote, detener, [&](std::int32_t) {
             if (progreso) progreso(++hechos, n);
         });
-    // A tile refused or unanswered waits as a failed map tile does before it is asked for again
-    // (by a build that keeps that wait); one a stop left unasked is not a failure.
     const bool detenida = (detener != nullptr && *detener) || modHTTP::DescargasDetenidas() || !modHTTP::SesionAbierta();
-    for (std::size_t k = 0; k < lote.size(); ++k) {
-        if (bien[k]) continue;
-        memoria.insert({lote[k].x, lote[k].y});
-        if (!detenida) modDescargas::AnotarFallo(modHTTP::RutaTileDEM(ZOOM_DEM, lote[k].x, lote[k].y));
-        ++faltan;
+    return faltan + AnotarNoObtenidos(lote, bien, detenida, memoria);
+}
+
+// ---- a zone prepared without waiting ----------------------------------------------------
+
+// What the reading thread gives back of one tile.
+struct PreparacionZonaDEM::AlturasLeidas {
+    std::int32_t tx = 0, ty = 0;
+    bool cargado = false;
+    std::vector<float> alturas;
+};
+
+namespace {
+
+// A tile to read: its place and its cached file (the path taken on the calling thread).
+struct TileALeer {
+    std::int32_t tx = 0, ty = 0;
+    QString ruta;
+};
+
+// The zone's tiles whose entry is missing or not decoded.
+std::vector<TileALeer> TilesSinLeer(double lat, double lon, double radioM) {
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    std::vector<TileALeer> leer;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t i = BuscarEntrada(txs[k], tys[k], false);
+        if (i < 0 || !gTiles[i].Cargado)
+            leer.push_back({txs[k], tys[k], modHTTP::RutaTileDEM(ZOOM_DEM, txs[k], tys[k])});
+    }
+    return leer;
+}
+
+std::int32_t ContarSinLeer(double lat, double lon, double radioM) {
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    std::int32_t faltan = 0;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t i = BuscarEntrada(txs[k], tys[k], false);
+        if (i < 0 || !gTiles[i].Cargado) ++faltan;
     }
     return faltan;
+}
+
+// What the reading thread shares with the preparation: whom to hand its heights to, under the
+// mutex, so that once the preparation has gone (destino null) nothing more is posted to it.
+struct LecturaCompartida {
+    QMutex mutex;
+    PreparacionZonaDEM* destino = nullptr;
+    std::atomic<bool> cancelada{false};
+};
+
+}  // namespace
+
+struct PreparacionZonaDEM::Datos {
+    double lat = 0, lon = 0, radio = 0;
+    ReservaZonaDEM reserva;
+    std::vector<modHTTP::TileLote> pedidos;
+    std::unique_ptr<modHTTP::LoteEnCurso> lote;
+    std::shared_ptr<LecturaCompartida> lectura = std::make_shared<LecturaCompartida>();
+    std::function<void(std::int32_t)> listo;
+};
+
+PreparacionZonaDEM::PreparacionZonaDEM(double lat, double lon, double radioM,
+                                       std::function<void(std::int32_t faltan)> listo)
+    : d_(std::make_unique<Datos>()) {
+    d_->lat = lat;
+    d_->lon = lon;
+    d_->radio = radioM;
+    d_->listo = std::move(listo);
+    d_->lectura->destino = this;
+    d_->reserva.Reservar(lat, lon, radioM);
+    // Failed lately: not asked for (they count as missing when read).
+    const ConjuntoTiles recientes = TilesFallidosRecientes(lat, lon, radioM);
+    std::vector<std::int32_t> txs, tys;
+    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    for (std::int32_t k = 0; k < n; ++k)
+        if (recientes.count({txs[k], tys[k]}) == 0) d_->pedidos.push_back({txs[k], tys[k]});
+    d_->lote = modHTTP::IniciarLote(modHTTP::Fuente::Dem, ZOOM_DEM, d_->pedidos,
+                                    [this](const modHTTP::FinLote& fin) { AlDescargar(fin); });
+}
+
+PreparacionZonaDEM::~PreparacionZonaDEM() {
+    // The batch stops now; the reading thread stops at its next tile and posts nothing here.
+    d_->lote.reset();
+    LecturaCompartida& lectura = *d_->lectura;
+    QMutexLocker bloqueo(&lectura.mutex);
+    lectura.destino = nullptr;
+    lectura.cancelada.store(true);
+}
+
+void PreparacionZonaDEM::AlDescargar(const modHTTP::FinLote& fin) {
+    ConjuntoTiles fallidos;
+    AnotarNoObtenidos(d_->pedidos, fin.bien, fin.detenido, fallidos);
+    // The files are read and decoded on a worker thread, from what it is handed only; the
+    // heights come back to this thread, which alone touches the list of tiles.
+    std::vector<TileALeer> leer = TilesSinLeer(d_->lat, d_->lon, d_->radio);
+    const bool servicios = modGDIPlus::TokenGDIP != 0;  // without them nothing can be judged
+    QThreadPool::globalInstance()->start([compartida = d_->lectura, leer = std::move(leer), servicios] {
+        auto leidas = std::make_shared<std::vector<AlturasLeidas>>();
+        for (const TileALeer& t : leer) {
+            if (compartida->cancelada) return;
+            AlturasLeidas a{t.tx, t.ty, false, {}};
+            a.cargado = servicios && LeerAlturasTile(t.ruta, a.alturas);
+            leidas->push_back(std::move(a));
+        }
+        QMutexLocker bloqueo(&compartida->mutex);
+        if (PreparacionZonaDEM* destino = compartida->destino)
+            QMetaObject::invokeMethod(destino, [destino, leidas] { destino->AlLeer(std::move(*leidas)); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+void PreparacionZonaDEM::AlLeer(std::vector<AlturasLeidas>&& leidas) {
+    for (AlturasLeidas& a : leidas) {
+        std::int32_t i = BuscarEntrada(a.tx, a.ty, false);
+        if (i >= 0 && gTiles[i].Cargado) continue;  // decoded meanwhile by another build
+        if (i < 0) i = NuevaEntrada(a.tx, a.ty);
+        PonerAlturas(i, a.cargado, std::move(a.alturas));
+    }
+    const std::int32_t faltan = ContarSinLeer(d_->lat, d_->lon, d_->radio);
+    d_->listo(faltan);  // last: it may let this object go (with deleteLater)
 }
 
 }  // namespace modDEM

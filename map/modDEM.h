@@ -6,16 +6,19 @@
 // bytes R, G, B stands for R x 256 + G + B / 256 - 32768 metres.
 //
 // Life of a terrain tile: asked for (a height in it, or the zone of a build: a horizon or the 3D
-// view's terrain) -> an entry in the list -> its file fetched into the disk cache (a zone six at
-// a time while the event loop runs; a single height's tile blocking) unless the caller only reads
-// the disk -> decoded into 256 x 256 heights (Cargado) or left empty when it cannot be, counting
-// as 0 m and not tried again by single heights -> tried again, from the disk, by the next build
-// whose zone holds it; a download that failed is not asked for again by the 3D view's builds
-// before the wait of a failed map tile (modDescargas::ESPERA_FALLIDO_MS) -> forgotten by
-// LiberarTilesDEM at the end of a horizon computation, or dropped, least recently reserved
-// first, when a new build needs room beyond MAX_TILES_DEM_MEMORIA; a build's own tiles are held
-// (ReservaZonaDEM) until it ends. The list is module state, used by the horizon and by the 3D
-// view.
+// view's terrain) -> its file fetched into the disk cache (a zone six at a time on the download
+// session's thread: the 3D view's without any wait, PreparacionZonaDEM; a horizon's while the
+// event loop of its progress window runs; a single height's tile blocking) unless the caller only
+// reads the disk -> an entry in the list, decoded into 256 x 256 heights (Cargado) or left empty
+// when it cannot be, counting as 0 m and not tried again by single heights (the 3D view's tiles
+// are read and decoded on a worker thread and put into the list on the user-interface thread,
+// which alone touches the list) -> tried again, from the disk, by the next build whose zone holds
+// it; a download that failed is not asked for again by the 3D view's builds before the wait of a
+// failed map tile (modDescargas::ESPERA_FALLIDO_MS), and a fetch stopped (the view closed, the
+// program ending) notes no failure -> forgotten by LiberarTilesDEM at the end of a horizon
+// computation, or dropped, least recently reserved first, when a new build needs room beyond
+// MAX_TILES_DEM_MEMORIA; a build's own tiles are held (ReservaZonaDEM) until it ends, from
+// before its tiles are fetched. The list is module state, used by the horizon and by the 3D view.
 //
 // Life of the horizon profile: none at start -> CalcularHorizonte loads it from its file
 // "h_<lat>_<lon>.dat" in the cache folder "horizonte", or computes it (720 azimuths, 666
@@ -26,13 +29,16 @@
 #pragma once
 
 #include "engine/modAstro.h"
+#include "map/modHTTP.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -189,10 +195,31 @@ std::int32_t DecodificarZonaDEM(double lat, double lon, double radioM);
 // map tile ago (modDescargas::TileFallidoReciente).
 ConjuntoTiles TilesFallidosRecientes(double lat, double lon, double radioM);
 
-// The zone of a build that keeps the wait of a failed tile (the 3D view): held by reserva,
-// fetched into the disk cache but for the tiles failed lately, then decoded. Returns how many
-// of its tiles are not in memory; the heights are then read with AlturaEnMemoria.
-std::int32_t PrepararZonaDEM(double lat, double lon, double radioM, ReservaZonaDEM& reserva);
+// The zone of a build that keeps the wait of a failed tile (the 3D view), prepared without any
+// wait on the calling thread. Life: created -> the zone held (as a ReservaZonaDEM) -> its tiles
+// fetched into the disk cache but for those failed lately (modHTTP::IniciarLote, on the
+// session's thread; a tile refused or unanswered noted as failed unless the fetch was stopped)
+// -> the files of the tiles not yet in memory read and decoded on a worker thread, from their
+// paths alone -> their heights put into the list on the calling thread (a tile another build
+// decoded meanwhile is kept) -> listo(faltan) there, with how many of the zone's tiles are not in
+// memory; the heights are then read with AlturaEnMemoria while it lives -> destroyed: the zone
+// let go. Destroying it earlier stops it at once: the batch's requests aborted, the decoding's
+// answer dropped, listo never called. It lives on the thread that created it (the user-interface
+// thread); listo may let it go only with deleteLater.
+class PreparacionZonaDEM : public QObject {
+public:
+    PreparacionZonaDEM(double lat, double lon, double radioM, std::function<void(std::int32_t faltan)> listo);
+    ~PreparacionZonaDEM() override;
+
+    struct AlturasLeidas;  // of one tile, from the reading thread
+
+private:
+    void AlDescargar(const modHTTP::FinLote& fin);
+    void AlLeer(std::vector<AlturasLeidas>&& leidas);
+
+    struct Datos;
+    std::unique_ptr<Datos> d_;
+};
 
 // ---- horizon profile ------------------------------------------------------------------
 

@@ -44,11 +44,7 @@ public:
         hilo_.start();
     }
 
-    ~SesionHTTP() {
-        QMetaObject::invokeMethod(contexto_, [this] { red_.reset(); }, Qt::BlockingQueuedConnection);
-        hilo_.quit();
-        hilo_.wait();
-    }
+    ~SesionHTTP();
 
     std::optional<QByteArray> Descargar(const QUrl& url, const QByteArray& agente, bool soloPng) {
         std::optional<QByteArray> cuerpo;
@@ -91,6 +87,7 @@ QByteArray gAgente = AGENTE_USUARIO;
 ServidoresTiles gServidores;
 std::optional<ServidoresTiles> gServidoresFijos;
 std::unique_ptr<SesionHTTP> gSesion;
+std::uint64_t gGeneracionSesion = 0;  // grows with every session opened
 std::atomic<bool> gDetenidas{false};
 
 std::filesystem::path RutaFS(const QString& ruta) {
@@ -139,24 +136,110 @@ bool DescargarSincrono(Fuente fuente, std::int16_t z, std::int32_t x, std::int32
     return GuardarCuerpoSincrono(fuente, z, x, y, gSesion->Descargar(QUrl(URLFuente(fuente, z, x, y)), gAgente, true));
 }
 
-// What a batch shares between the calling thread and the worker.
+class ReceptorLote;
+class TrabajoLote;
+
+// What a batch shares between the calling thread and the session's thread.
 struct EstadoLote {
     QMutex mutex;
     std::vector<std::int32_t> terminados;  // indices in the order they finished, not yet reported
-    std::vector<bool> bien;                // written by the worker only
+    std::vector<bool> bien;                // written by the session's thread only
     bool acabado = false;
+    bool detenido = false;                 // the session's thread saw a stop before the end
     std::atomic<bool> detener{false};
+    // On the calling thread, until the handle lets it go (both under mutex): whatever the session's
+    // thread posts to it is posted under the mutex, so once it is null nothing more reaches it.
+    ReceptorLote* receptor = nullptr;
+    TrabajoLote* trabajo = nullptr;        // read and written on the session's thread only
+
+    // Under mutex: the calling thread collects what is new.
+    void AvisarBloqueado();
 };
 
-// A batch on the worker thread: up to DESCARGAS_LOTE requests at once; each finished one is
-// kept or dropped as a blocking download would, and the next one sent.
+// The calling thread's side of a batch: collects what the session's thread reports and calls the
+// caller back.
+class ReceptorLote : public QObject {
+public:
+    ReceptorLote(std::shared_ptr<EstadoLote> estado, std::function<void(const FinLote&)> alAcabar,
+                 std::function<void(std::int32_t)> alTerminarTile)
+        : estado_(std::move(estado)), alAcabar_(std::move(alAcabar)), alTerminarTile_(std::move(alTerminarTile)) {}
+
+    void Recoger() {
+        if (suelto_ || avisado_) return;
+        std::vector<std::int32_t> nuevos;
+        bool acabado = false;
+        {
+            QMutexLocker bloqueo(&estado_->mutex);
+            nuevos.swap(estado_->terminados);
+            acabado = estado_->acabado;
+        }
+        ++dentro_;
+        for (std::size_t k = 0; k < nuevos.size() && !suelto_; ++k)
+            if (alTerminarTile_) alTerminarTile_(++hechos_);
+        if (acabado && !suelto_) {
+            avisado_ = true;
+            FinLote fin;
+            {
+                QMutexLocker bloqueo(&estado_->mutex);
+                fin.bien = estado_->bien;
+                fin.detenido = estado_->detenido;
+            }
+            fin.detenido = fin.detenido || estado_->detener || gDetenidas || !gSesion;
+            alAcabar_(fin);
+        }
+        --dentro_;
+    }
+
+    // The handle goes: nothing more is reported. Deleted now, or later when the handle goes from
+    // inside one of its own reports.
+    void Soltar() {
+        suelto_ = true;
+        if (dentro_ > 0)
+            deleteLater();
+        else
+            delete this;
+    }
+
+private:
+    std::shared_ptr<EstadoLote> estado_;
+    std::function<void(const FinLote&)> alAcabar_;
+    std::function<void(std::int32_t)> alTerminarTile_;
+    std::int32_t hechos_ = 0;
+    int dentro_ = 0;  // reports running on the stack
+    bool avisado_ = false;
+    bool suelto_ = false;
+};
+
+void EstadoLote::AvisarBloqueado() {
+    if (receptor != nullptr)
+        QMetaObject::invokeMethod(receptor, [r = receptor] { r->Recoger(); }, Qt::QueuedConnection);
+}
+
+// A batch on the session's thread, a child of its context (closing the session ends it): up to
+// DESCARGAS_LOTE requests at once; each finished one is kept or dropped as a blocking download
+// would, and the next one sent.
 class TrabajoLote : public QObject {
 public:
     TrabajoLote(SesionHTTP& sesion, Fuente fuente, std::int16_t z, std::vector<TileLote> tiles,
-                std::vector<std::int32_t> pendientes, std::shared_ptr<EstadoLote> estado, QObject* receptor,
-                std::function<void()> avisar)
-        : sesion_(sesion), fuente_(fuente), z_(z), tiles_(std::move(tiles)), pendientes_(std::move(pendientes)),
-          estado_(std::move(estado)), receptor_(receptor), avisar_(std::move(avisar)) {}
+                std::vector<std::int32_t> pendientes, std::shared_ptr<EstadoLote> estado)
+        : QObject(sesion.Contexto()), sesion_(sesion), fuente_(fuente), z_(z), tiles_(std::move(tiles)),
+          pendientes_(std::move(pendientes)), anotado_(tiles_.size(), false), estado_(std::move(estado)),
+          vivo_(std::make_shared<Vivo>()) {
+        vivo_->trabajo = this;
+        estado_->trabajo = this;
+    }
+
+    // The session closes under it: what runs is aborted and the end reported.
+    ~TrabajoLote() override {
+        {
+            QMutexLocker bloqueo(&vivo_->mutex);
+            vivo_->trabajo = nullptr;
+        }
+        estado_->trabajo = nullptr;
+        if (acabado_) return;
+        AbortarEnCurso();
+        Acabar(true);  // the files being written count as not fetched: their answers will not come back
+    }
 
     void Iniciar() {
         connect(&vigia_, &QTimer::timeout, this, &TrabajoLote::Vigilar);
@@ -165,11 +248,36 @@ public:
         ComprobarFin();
     }
 
+    // A stop asked for: what runs is aborted at its connection now, the end reported once the
+    // files being written are done.
+    void Parar() {
+        if (acabado_) return;
+        AbortarEnCurso();
+        ComprobarFin();
+    }
+
 private:
+    void AbortarEnCurso() {
+        // Aborting emits finished, which must not send anything more.
+        std::vector<EnCurso> corriendo;
+        corriendo.swap(corriendo_);
+        for (const EnCurso& e : corriendo) {
+            e.respuesta->disconnect(this);
+            e.respuesta->abort();
+            e.respuesta->deleteLater();
+            Anotar(e.indice, false);
+        }
+    }
+
     struct EnCurso {
         std::int32_t indice = 0;
         QNetworkReply* respuesta = nullptr;
         QTimer* tope = nullptr;
+    };
+    // Whether this object still lives, for the pool's threads (under mutex).
+    struct Vivo {
+        QMutex mutex;
+        TrabajoLote* trabajo = nullptr;
     };
 
     bool Detenido() const { return estado_->detener || gDetenidas; }
@@ -194,7 +302,10 @@ private:
     }
 
     void ComprobarFin() {
-        if (corriendo_.empty() && escribiendo_ == 0 && (siguiente_ >= pendientes_.size() || Detenido())) Acabar();
+        if (corriendo_.empty() && escribiendo_ == 0 && (siguiente_ >= pendientes_.size() || Detenido())) {
+            Acabar(Detenido());
+            deleteLater();
+        }
     }
 
     void AlTerminar(QNetworkReply* r) {
@@ -212,58 +323,51 @@ private:
             return;
         }
         // Checking the image and writing the file: done on the pool, so that this thread goes on
-        // sending and receiving meanwhile.
+        // sending and receiving meanwhile. Its answer comes back only while this object lives.
         ++escribiendo_;
         const Fuente fuente = fuente_;
         const std::int16_t z = z_;
         const TileLote tile = t;
-        QThreadPool::globalInstance()->start([this, i, fuente, z, tile, cuerpo] {
+        QThreadPool::globalInstance()->start([vivo = vivo_, i, fuente, z, tile, cuerpo] {
             const bool ok = GuardarCuerpoSincrono(fuente, z, tile.x, tile.y, cuerpo);
-            QMetaObject::invokeMethod(this, [this, i, ok] {
-                --escribiendo_;
-                Anotar(i, ok);
-                ComprobarFin();
+            QMutexLocker bloqueo(&vivo->mutex);
+            if (vivo->trabajo == nullptr) return;
+            TrabajoLote* trabajo = vivo->trabajo;
+            QMetaObject::invokeMethod(trabajo, [trabajo, i, ok] {
+                --trabajo->escribiendo_;
+                trabajo->Anotar(i, ok);
+                trabajo->ComprobarFin();
             }, Qt::QueuedConnection);
         });
     }
 
     void Vigilar() {
-        if (!Detenido() || acabado_) return;
-        // Aborting emits finished, which must not send anything more.
-        std::vector<EnCurso> corriendo;
-        corriendo.swap(corriendo_);
-        for (const EnCurso& e : corriendo) {
-            e.respuesta->disconnect(this);
-            e.respuesta->abort();
-            e.respuesta->deleteLater();
-            Anotar(e.indice, false);
-        }
-        ComprobarFin();  // once the files being written are done
+        if (Detenido()) Parar();
     }
 
     void Anotar(std::int32_t i, bool ok) {
-        {
-            QMutexLocker bloqueo(&estado_->mutex);
-            estado_->bien[static_cast<std::size_t>(i)] = ok;
-            estado_->terminados.push_back(i);
-        }
-        QMetaObject::invokeMethod(receptor_, avisar_, Qt::QueuedConnection);
+        if (anotado_[static_cast<std::size_t>(i)]) return;
+        anotado_[static_cast<std::size_t>(i)] = true;
+        QMutexLocker bloqueo(&estado_->mutex);
+        estado_->bien[static_cast<std::size_t>(i)] = ok;
+        estado_->terminados.push_back(i);
+        estado_->AvisarBloqueado();
     }
 
-    void Acabar() {
+    void Acabar(bool detenido) {
         if (acabado_) return;
         acabado_ = true;
         vigia_.stop();
-        {
-            QMutexLocker bloqueo(&estado_->mutex);
-            // Tiles never sent count as failed and as done.
-            for (std::size_t k = siguiente_; k < pendientes_.size(); ++k) estado_->terminados.push_back(pendientes_[k]);
-            estado_->acabado = true;
-            // Posted under the lock: once the caller has seen acabado and taken the lock, nothing
-            // more reaches its receiver.
-            QMetaObject::invokeMethod(receptor_, avisar_, Qt::QueuedConnection);
-        }
-        deleteLater();
+        QMutexLocker bloqueo(&estado_->mutex);
+        // Tiles never sent, or whose file was still being written, count as failed and as done.
+        for (const std::int32_t i : pendientes_)
+            if (!anotado_[static_cast<std::size_t>(i)]) {
+                anotado_[static_cast<std::size_t>(i)] = true;
+                estado_->terminados.push_back(i);
+            }
+        estado_->detenido = detenido;
+        estado_->acabado = true;
+        estado_->AvisarBloqueado();
     }
 
     SesionHTTP& sesion_;
@@ -272,14 +376,24 @@ private:
     std::vector<TileLote> tiles_;
     std::vector<std::int32_t> pendientes_;  // indices of tiles_ to fetch
     std::size_t siguiente_ = 0;             // next entry of pendientes_ to send
+    std::vector<bool> anotado_;             // by index of tiles_: its end reported
     std::vector<EnCurso> corriendo_;
     std::shared_ptr<EstadoLote> estado_;
-    QObject* receptor_;  // lives in the calling thread until the batch is over
-    std::function<void()> avisar_;
-    QTimer vigia_;  // lives in the worker thread with this object
+    std::shared_ptr<Vivo> vivo_;
+    QTimer vigia_;  // lives in the session's thread with this object
     int escribiendo_ = 0;  // tiles being written on the pool
     bool acabado_ = false;
 };
+
+SesionHTTP::~SesionHTTP() {
+    QMetaObject::invokeMethod(contexto_, [this] {
+        // The batches still running end here, their replies aborted, before their manager goes.
+        for (TrabajoLote* trabajo : contexto_->findChildren<TrabajoLote*>(Qt::FindDirectChildrenOnly)) delete trabajo;
+        red_.reset();
+    }, Qt::BlockingQueuedConnection);
+    hilo_.quit();
+    hilo_.wait();
+}
 
 }  // namespace
 
@@ -335,7 +449,10 @@ void InicializarHTTP(const QString& ruta) {
     gAgente = AGENTE_USUARIO;
     gServidores = gServidoresFijos ? *gServidoresFijos : LeerServidores(modConfig::RutaINI());
     gDetenidas = false;
-    if (!gSesion) gSesion = std::make_unique<SesionHTTP>();
+    if (!gSesion) {
+        gSesion = std::make_unique<SesionHTTP>();
+        ++gGeneracionSesion;
+    }
 }
 
 void DetenerDescargas() {
@@ -495,51 +612,121 @@ std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector
         return bien;
     }
 
-    auto estado = std::make_shared<EstadoLote>();
-    estado->bien.assign(tiles.size(), false);
-    QObject receptor;
+    // The tiles to fetch as a batch of their own, waited for here.
+    std::vector<TileLote> pedir;
+    pedir.reserve(pendientes.size());
+    for (const std::int32_t i : pendientes) pedir.push_back(tiles[static_cast<std::size_t>(i)]);
+    std::optional<FinLote> fin;
     QEventLoop bucle;
-    const auto avisar = [&] {
-        std::vector<std::int32_t> nuevos;
-        bool acabado = false;
-        {
-            QMutexLocker bloqueo(&estado->mutex);
-            nuevos.swap(estado->terminados);
-            acabado = estado->acabado;
-        }
-        if (alTerminarTile)
-            for (std::size_t k = 0; k < nuevos.size(); ++k) alTerminarTile(++hechos);
-        if (acabado) bucle.quit();
-    };
-    // The caller's stop flag, passed on to the worker.
+    std::function<void(std::int32_t)> progreso;
+    if (alTerminarTile) progreso = [&alTerminarTile, antes = hechos](std::int32_t k) { alTerminarTile(antes + k); };
+    const std::unique_ptr<LoteEnCurso> lote = IniciarLote(
+        fuente, z, std::move(pedir),
+        [&](const FinLote& f) {
+            fin = f;
+            bucle.quit();
+        },
+        progreso);
+    // The caller's stop flag, passed on to the batch.
     QTimer vigia;
+    bool parado = false;
     QObject::connect(&vigia, &QTimer::timeout, &vigia, [&] {
-        if (detenido()) estado->detener = true;
+        if (parado || !detenido()) return;
+        parado = true;
+        lote->Detener();
     });
     vigia.start(25);
-    SesionHTTP& sesion = *gSesion;
-    QMetaObject::invokeMethod(sesion.Contexto(), [&sesion, fuente, z, tiles, pendientes, estado, &receptor, avisar] {
-        auto* trabajo = new TrabajoLote(sesion, fuente, z, tiles, pendientes, estado, &receptor, avisar);
-        trabajo->Iniciar();
-    }, Qt::QueuedConnection);
     // Without a progress window nothing of the user's may run in between.
-    bucle.exec(alTerminarTile ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    // Normally the worker has reported the end. An application quitting ends every loop at
-    // once: then stop the batch and wait for its end (the worker aborts within 50 ms).
-    estado->detener = true;
+    if (!fin) bucle.exec(alTerminarTile ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // Normally the batch has reported its end. An application quitting ends every loop at once:
+    // then stop the batch and wait for its end here.
+    if (!fin) lote->DetenerYEsperar();
+    for (std::size_t k = 0; k < pendientes.size(); ++k)
+        bien[static_cast<std::size_t>(pendientes[k])] = fin && fin->bien[k];
+    return bien;
+}
+
+// ---- batches without a wait -----------------------------------------------------------
+
+struct LoteEnCurso::Datos {
+    std::shared_ptr<EstadoLote> estado;
+    ReceptorLote* receptor = nullptr;  // on the calling thread
+    std::uint64_t sesion = 0;          // gGeneracionSesion of the session it runs on
+};
+
+LoteEnCurso::LoteEnCurso(std::unique_ptr<Datos> datos) : d_(std::move(datos)) {}
+
+LoteEnCurso::~LoteEnCurso() {
+    {
+        QMutexLocker bloqueo(&d_->estado->mutex);
+        d_->estado->receptor = nullptr;
+    }
+    Detener();
+    d_->receptor->Soltar();
+}
+
+void LoteEnCurso::Detener() {
+    d_->estado->detener = true;
+    // The session's thread aborts what runs as soon as it reads this, not at its next look.
+    if (gSesion && gGeneracionSesion == d_->sesion)
+        QMetaObject::invokeMethod(gSesion->Contexto(), [estado = d_->estado] {
+            if (estado->trabajo != nullptr) estado->trabajo->Parar();
+        }, Qt::QueuedConnection);
+}
+
+void LoteEnCurso::DetenerYEsperar() {
+    Detener();
     while (true) {
         {
-            QMutexLocker bloqueo(&estado->mutex);
-            if (estado->acabado) break;
+            QMutexLocker bloqueo(&d_->estado->mutex);
+            if (d_->estado->acabado) break;
         }
         QThread::msleep(5);
     }
-    avisar();
-    {
-        QMutexLocker bloqueo(&estado->mutex);
-        for (const std::int32_t i : pendientes) bien[static_cast<std::size_t>(i)] = estado->bien[static_cast<std::size_t>(i)];
+    d_->receptor->Recoger();
+}
+
+std::unique_ptr<LoteEnCurso> IniciarLote(Fuente fuente, std::int16_t z, std::vector<TileLote> tiles,
+                                         std::function<void(const FinLote&)> alAcabar,
+                                         std::function<void(std::int32_t hechos)> alTerminarTile) {
+    auto estado = std::make_shared<EstadoLote>();
+    estado->bien.assign(tiles.size(), false);
+    auto datos = std::make_unique<LoteEnCurso::Datos>();
+    datos->estado = estado;
+    datos->receptor = new ReceptorLote(estado, std::move(alAcabar), std::move(alTerminarTile));
+    datos->sesion = gGeneracionSesion;
+    std::unique_ptr<LoteEnCurso> lote(new LoteEnCurso(std::move(datos)));
+    const bool esLP = fuente == Fuente::Lp;
+    std::vector<std::int32_t> pendientes;
+    QMutexLocker bloqueo(&estado->mutex);
+    estado->receptor = lote->d_->receptor;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const TileLote& t = tiles[i];
+        if (esLP ? TileLPEnCache(z, t.x, t.y) : TileDEMEnCache(z, t.x, t.y)) {
+            estado->bien[i] = true;
+            estado->terminados.push_back(static_cast<std::int32_t>(i));
+        } else {
+            pendientes.push_back(static_cast<std::int32_t>(i));
+        }
     }
-    return bien;
+    if (pendientes.empty() || !gSesion || (esLP && z > ZOOM_MAXIMO_LP) || gDetenidas) {
+        // Nothing to fetch, or nothing can be: the end is reported all the same, from the loop.
+        estado->terminados.insert(estado->terminados.end(), pendientes.begin(), pendientes.end());
+        estado->detenido = !pendientes.empty() && (!gSesion || gDetenidas);
+        estado->acabado = true;
+        estado->AvisarBloqueado();
+        return lote;
+    }
+    if (!estado->terminados.empty()) estado->AvisarBloqueado();
+    bloqueo.unlock();
+    SesionHTTP& sesion = *gSesion;
+    // Runs before anything the session's closing sends its thread, so the session outlives it.
+    QMetaObject::invokeMethod(sesion.Contexto(), [&sesion, fuente, z, tiles = std::move(tiles),
+                                                  pendientes = std::move(pendientes), estado] {
+        auto* trabajo = new TrabajoLote(sesion, fuente, z, tiles, pendientes, estado);
+        trabajo->Iniciar();
+    }, Qt::QueuedConnection);
+    return lote;
 }
 
 // ---- shared by both download paths ----------------------------------------------------

@@ -16,8 +16,9 @@
 // status 200, complete, at most 512 KiB, a PNG whose chunks all lie within the body and a
 // plausible image size -> written to a temporary file beside the tile and renamed into place
 // (never synced to disk: a damaged tile is refused when read, and fetched again).
-// Anything else leaves the cache as it was and answers false. A zone (DescargarLote) goes the
-// same way, six requests at once, while the calling thread's event loop runs.
+// Anything else leaves the cache as it was and answers false. A zone goes the same way, six
+// requests at once, either without a wait (IniciarLote: the caller is told by its event loop) or
+// while the calling thread's event loop runs (DescargarLote, written on top of it).
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -132,13 +134,57 @@ struct TileLote {
     std::int32_t y = 0;
 };
 
-// Fetches the tiles of a zone that are not in the cache, up to DESCARGAS_LOTE at once on the
-// session's worker thread, each kept as a blocking download keeps it; answers, tile by tile,
+// How a batch ended: tile by tile whether it is in the cache now, and whether a stop cut it short
+// (its own, DetenerDescargas, the session closed): a tile a stop left unfetched is no failure of
+// its server.
+struct FinLote {
+    std::vector<bool> bien;
+    bool detenido = false;
+};
+
+// A zone's tiles fetched without waiting (IniciarLote). Life: started -> the tiles not in the
+// cache fetched on the session's thread, up to DESCARGAS_LOTE at once, each kept as a blocking
+// download keeps it -> its reports come on the thread that started it, from that thread's event
+// loop, never from inside IniciarLote: alTerminarTile(hechos) once per tile in the order tiles
+// finish, then alAcabar once. DetenerDescargas, or closing the session, stops it (alAcabar still
+// comes, detenido). Destroying the handle stops it at once, its requests aborted at their
+// connections, and nothing is reported after, whatever the session's thread is doing meanwhile;
+// it may be destroyed from inside its own reports. A handle belongs to the thread that started
+// it; that thread must be the one that runs the session's calls (the user-interface thread).
+class LoteEnCurso {
+public:
+    ~LoteEnCurso();
+    LoteEnCurso(const LoteEnCurso&) = delete;
+    LoteEnCurso& operator=(const LoteEnCurso&) = delete;
+
+    // Stops at once: what runs is aborted, what was not sent is not; alAcabar comes, detenido.
+    void Detener();
+    // Stops and blocks the calling thread until the batch has ended, then makes the reports left
+    // at once (for a caller whose event loop cannot run any more: an application quitting).
+    void DetenerYEsperar();
+
+    struct Datos;
+
+private:
+    explicit LoteEnCurso(std::unique_ptr<Datos> datos);
+    friend std::unique_ptr<LoteEnCurso> IniciarLote(Fuente, std::int16_t, std::vector<TileLote>,
+                                                    std::function<void(const FinLote&)>,
+                                                    std::function<void(std::int32_t)>);
+    std::unique_ptr<Datos> d_;
+};
+
+std::unique_ptr<LoteEnCurso> IniciarLote(Fuente fuente, std::int16_t z, std::vector<TileLote> tiles,
+                                         std::function<void(const FinLote& fin)> alAcabar,
+                                         std::function<void(std::int32_t hechos)> alTerminarTile = {});
+
+// A zone's tiles fetched as IniciarLote fetches them, waited for here; answers, tile by tile,
 // whether it is in the cache now. The calling thread runs its event loop meanwhile (user input
 // only when alTerminarTile is given: a progress window's close box must work); alTerminarTile
-// is called there once per tile, in the order tiles finish, with the count done so far. When
-// *detener turns true, or DetenerDescargas is called, what runs is aborted and every tile not
-// fetched counts as failed.
+// is called there once per tile, in the order tiles finish, with the count done so far (the
+// tiles already in the cache first, before any loop runs). When *detener turns true, or
+// DetenerDescargas is called, what runs is aborted and every tile not fetched counts as failed.
+// For modal progress windows and the horizon's computation only: a window's thread never waits
+// for the network in a nested loop otherwise.
 std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector<TileLote>& tiles,
                                 const std::atomic<bool>* detener = nullptr,
                                 const std::function<void(std::int32_t hechos)>& alTerminarTile = {});

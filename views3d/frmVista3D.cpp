@@ -3,7 +3,6 @@
 #include "map/SuperficieMapa.h"
 #include "map/modDEM.h"
 #include "services/EstiloOscuro.h"
-#include "services/CursorEspera.h"
 #include "services/NombresHerramientas.h"
 #include "services/modI18n.h"
 #include "services/modPantalla.h"
@@ -25,24 +24,26 @@ using modI18n::T;
 namespace {
 
 modTerreno3D::FuncionAltura alturaTerreno_;
-frmVista3D::FuncionDescarga descargaTerreno_;
+frmVista3D::FuncionPreparacion preparacionTerreno_;
 
 // Heights from the tiles the preparation put in memory: the build never downloads.
 double Altura(double lat, double lon) {
     return alturaTerreno_ ? alturaTerreno_(lat, lon) : modDEM::AlturaEnMemoria(lat, lon);
 }
 
-// The zone's tiles fetched (but for those failed lately) and decoded, held by reserva while the
-// build lasts; the count of those missing.
-int PrepararZona(double lat, double lon, double radio, modDEM::ReservaZonaDEM& reserva) {
-    return descargaTerreno_ ? descargaTerreno_(lat, lon, radio) : modDEM::PrepararZonaDEM(lat, lon, radio, reserva);
+// The zone's tiles fetched (but for those failed lately) and decoded, held while the answer
+// lives; listo(faltan) with the count of those missing.
+std::unique_ptr<QObject> PrepararZona(double lat, double lon, double radio, std::function<void(int)> listo) {
+    if (preparacionTerreno_) return preparacionTerreno_(lat, lon, radio, std::move(listo));
+    return std::make_unique<modDEM::PreparacionZonaDEM>(
+        lat, lon, radio, [listo = std::move(listo)](std::int32_t faltan) { listo(faltan); });
 }
 
 }  // namespace
 
-void frmVista3D::EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, FuncionDescarga descarga) {
+void frmVista3D::EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, FuncionPreparacion preparacion) {
     alturaTerreno_ = std::move(altura);
-    descargaTerreno_ = std::move(descarga);
+    preparacionTerreno_ = std::move(preparacion);
 }
 
 frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
@@ -78,7 +79,12 @@ frmVista3D::frmVista3D(QWidget* parent) : QWidget(parent) {
     modPantalla::AjustarAPantalla(this, QSize(960, 640));
 }
 
-frmVista3D::~frmVista3D() { cerrado_ = true; }
+frmVista3D::~frmVista3D() {
+    // (As the main window's unload destroys it.) The preparation stops here, before anything of
+    // the window goes.
+    cerrado_ = true;
+    preparacion_.reset();
+}
 
 void frmVista3D::Retraducir() {
     setWindowTitle(T(QStringLiteral("vista3d.titulo")));
@@ -124,9 +130,8 @@ void frmVista3D::ActualizarYaw(double yawDeg, double pitchDeg) {
 void frmVista3D::ActualizarObservador(double lat, double lon, double yawDeg, double pitchDeg) {
     modVista3D::AplicarObservador(e_, lat, lon, yawDeg, pitchDeg);
     ++generacionObservador_;
-    QPointer<frmVista3D> vivo(this);
     PrepararTerreno();
-    if (vivo) Redibujar();
+    Redibujar();
 }
 
 void frmVista3D::mostrar(double lat, double lon, double yawInicial, double pitchInicial, int yyyy, int mm, int dd,
@@ -137,11 +142,8 @@ void frmVista3D::mostrar(double lat, double lon, double yawInicial, double pitch
     raise();
     activateWindow();
     setWindowTitle(modVista3D::TituloObservador(lat, lon));
-    QPointer<frmVista3D> vivo(this);
-    QCoreApplication::processEvents();
-    if (!vivo || cerrado_) return;
     PrepararTerreno();
-    if (vivo) Redibujar();
+    Redibujar();
 }
 
 // ---------------------------------------------------------------- activation, terrain, paths
@@ -164,62 +166,71 @@ void frmVista3D::Form_Activate() {
         close();
         return;
     }
-    QPointer<frmVista3D> vivo(this);
     PrepararTerreno();
-    if (vivo) Redibujar();
+    Redibujar();
 }
 
 void frmVista3D::PrepararTerreno() {
-    // A build under way takes the latest observer itself when its present pass ends.
-    if (construyendo_ || cerrado_) return;
+    // A build under way takes the latest observer itself when its present pass ends. Without
+    // OpenGL nothing could show it: the window closes on its activation.
+    if (construyendo_ || cerrado_ || !gl_) return;
     if (e_.TerrenoListo || !e_.HayObservador) return;
     construyendo_ = true;
-    QPointer<frmVista3D> vivo(this);
-    const auto sigue = [&vivo] { return !vivo.isNull() && !vivo->cerrado_; };
-    const CursorEspera cursor;
-    for (;;) {
-        const std::uint64_t generacion = generacionObservador_;
-        const double lat = e_.ObsLat, lon = e_.ObsLon;
-        tilesFaltan_ = 0;
-        lblEstado_->setText(QStringLiteral("Descargando tiles DEM..."));
-        QCoreApplication::processEvents();
-        if (!sigue()) break;
-        // The zone's tiles stay in memory until this pass ends.
-        modDEM::ReservaZonaDEM reserva;
-        const int faltan = PrepararZona(lat, lon, modTerreno3D::RADIO_DESCARGA_M, reserva);
-        if (!sigue()) break;
-        if (faltan > 0) {
-            // Missing tiles would stand as flat ground at sea level: no terrain is shown.
-            if (generacion != generacionObservador_) continue;
-            malla_.reset();
-            tilesFaltan_ = faltan;
-            e_.TerrenoListo = true;
-            break;
-        }
+    setCursor(Qt::WaitCursor);
+    EmpezarPasada();
+}
+
+void frmVista3D::EmpezarPasada() {
+    const std::uint64_t pasada = ++pasada_;
+    generacionPasada_ = generacionObservador_;
+    latPasada_ = e_.ObsLat;
+    lonPasada_ = e_.ObsLon;
+    tilesFaltan_ = 0;
+    lblEstado_->setText(QStringLiteral("Descargando tiles DEM..."));
+    preparacion_.reset();  // the previous pass's zone
+    // The answer is for this window and this pass only: one that comes late finds neither.
+    auto listo = [vivo = QPointer<frmVista3D>(this), pasada](int faltan) {
+        if (vivo) vivo->ZonaPreparada(pasada, faltan);
+    };
+    preparacion_ = PrepararZona(latPasada_, lonPasada_, modTerreno3D::RADIO_DESCARGA_M, std::move(listo));
+}
+
+void frmVista3D::ZonaPreparada(std::uint64_t pasada, int faltan) {
+    if (cerrado_ || !construyendo_ || pasada != pasada_) return;
+    if (faltan == 0 && generacionPasada_ == generacionObservador_)
         lblEstado_->setText(QStringLiteral("Construyendo terreno..."));
-        QCoreApplication::processEvents();
-        if (!sigue()) break;
-        auto malla = std::make_unique<modTerreno3D::MallaTerreno>();
-        const bool completa = modTerreno3D::ConstruirTerreno(lat, lon, &Altura, *malla, [&](int porcentaje) {
-            if (!sigue()) return false;
-            lblEstado_->setText(QStringLiteral("Construyendo terreno %1 %").arg(porcentaje));
-            QCoreApplication::processEvents();
-            return sigue();
-        });
-        if (!completa || !sigue()) break;
-        if (generacion != generacionObservador_) continue;  // a newer observer came meanwhile
-        malla_ = std::move(malla);
-        e_.TerrenoListo = true;
-        break;
-    }
-    // A closed or destroyed window is left alone.
-    if (!sigue()) {
-        if (vivo) construyendo_ = false;
+    // Told from inside the preparation's own report: the pass ends on the next turn of the loop,
+    // where the preparation, and the zone it holds, can be let go at once (the line shown meanwhile).
+    QTimer::singleShot(0, this, [this, pasada, faltan] { TerminarPasada(pasada, faltan); });
+}
+
+void frmVista3D::TerminarPasada(std::uint64_t pasada, int faltan) {
+    if (cerrado_ || !construyendo_ || pasada != pasada_) return;
+    if (generacionPasada_ != generacionObservador_) {
+        EmpezarPasada();  // a newer observer came meanwhile: no mesh for this one
         return;
     }
+    if (faltan > 0) {
+        // Missing tiles would stand as flat ground at sea level: no terrain is shown.
+        malla_.reset();
+        tilesFaltan_ = faltan;
+    } else {
+        // In one go, while the zone is held: 121 x 121 heights from memory take milliseconds.
+        auto malla = std::make_unique<modTerreno3D::MallaTerreno>();
+        modTerreno3D::ConstruirTerreno(latPasada_, lonPasada_, &Altura, *malla);
+        malla_ = std::move(malla);
+    }
+    e_.TerrenoListo = true;
+    TerminarConstruccion();
+}
+
+void frmVista3D::TerminarConstruccion() {
+    preparacion_.reset();
     construyendo_ = false;
+    unsetCursor();
     PonerEstado(tilesFaltan_ > 0 ? QString() : QStringLiteral("Vista 3D - arrastra para girar la camara"));
     CalcularTrayectorias();
+    Redibujar();
 }
 
 void frmVista3D::CalcularTrayectorias() {
@@ -261,8 +272,13 @@ void frmVista3D::Disponer() {
 }
 
 void frmVista3D::closeEvent(QCloseEvent* e) {
-    // The build, if one runs, sees this and stops at its next step.
+    // The build, if one runs, stops here: its requests aborted, nothing more comes to the window.
     cerrado_ = true;
+    preparacion_.reset();
+    if (construyendo_) {
+        construyendo_ = false;
+        unsetCursor();
+    }
     arrastrando_ = false;
     QWidget::closeEvent(e);
 }

@@ -6,14 +6,19 @@
 // calls (ServiciosVista3D) while open; closing destroys it and all its state, so the next
 // opening builds the terrain again (the tiles come from the cache).
 //
-// The terrain build lets the message loop run between its steps. One build at a time: a call
-// arriving meanwhile (an activation, a new observer) does not start another; a new observer is
-// built by the running build once its present pass ends; closing the window stops the build,
-// which then touches nothing of the window. The build reads its heights from the tiles it
-// fetched and decoded first, never downloading; when some could not be had no terrain is
-// shown (never flat ground at sea level standing for it) and the status line says how many
-// are missing; the next build (a new observer, the next opening) asks for them again, once the
-// wait of a failed map tile has passed.
+// The terrain build never waits on the window's thread: a pass prepares the observer's zone
+// without any wait (modDEM::PreparacionZonaDEM: its tiles fetched on the download session's
+// thread, decoded on a worker thread, put into the terrain's memory on the window's thread and
+// held there until the pass ends), and when it is ready the window builds the mesh in one go
+// (milliseconds) on the next turn of the event loop. One build at a time: a call arriving
+// meanwhile (an activation, a new observer) does not start another; a new observer is built by
+// the running build once its present pass ends (a pass whose observer is no longer the latest
+// builds no mesh). Closing or destroying the window stops the build at once: the zone's requests
+// aborted at their connections, nothing more asked for, nothing of the window touched after.
+// The mesh reads its heights from the tiles the pass decoded, never downloading; when some could
+// not be had no terrain is shown (never flat ground at sea level standing for it) and the status
+// line says how many are missing; the next build (a new observer, the next opening) asks for
+// them again, once the wait of a failed map tile has passed.
 #pragma once
 
 #include "platform/RegistroVentanas.h"
@@ -37,9 +42,12 @@ class frmVista3D : public QWidget,
                    public ServiciosVista3D,
                    public MostrableVista3D {
 public:
-    // Makes the terrain around a point ready for its heights (its tiles fetched and read);
-    // answers how many tiles could not be had.
-    using FuncionDescarga = std::function<int(double lat, double lon, double radioM)>;
+    // Makes the terrain around a point ready for its heights (its tiles fetched and read) without
+    // waiting: listo(faltan) comes later, from the window's thread's event loop, with how many
+    // tiles could not be had. Destroying the object it answers stops the preparation at once;
+    // listo is not called after. listo must not destroy that object itself.
+    using FuncionPreparacion = std::function<std::unique_ptr<QObject>(double lat, double lon, double radioM,
+                                                                      std::function<void(int faltan)> listo)>;
 
     explicit frmVista3D(QWidget* parent = nullptr);
     ~frmVista3D() override;
@@ -68,7 +76,8 @@ public:
     QCheckBox* chkCenital() const { return chkCenital_; }
 
     // ---- sources (the terrain module by default; tests give their own; empty restores) ----
-    static void EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, FuncionDescarga descarga);
+    // Both are called on the window's thread only.
+    static void EstablecerFuentesTerreno(modTerreno3D::FuncionAltura altura, FuncionPreparacion preparacion);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -80,6 +89,13 @@ protected:
 private:
     void Form_Activate();
     void PrepararTerreno();
+    // A pass of the build: the latest observer's zone asked for, then its mesh.
+    void EmpezarPasada();
+    void ZonaPreparada(std::uint64_t pasada, int faltan);
+    // Its mesh (or none, tiles missing), or a new pass for a newer observer.
+    void TerminarPasada(std::uint64_t pasada, int faltan);
+    // The pass was the latest observer's: the build ends, its zone let go.
+    void TerminarConstruccion();
     void CalcularTrayectorias();
     void Redibujar();
     void Pintar(int W, int H);
@@ -97,6 +113,10 @@ private:
     std::unique_ptr<modTerreno3D::MallaTerreno> malla_;
     modTrayectorias3D::TrayectoriasDia trayectorias_;
     std::uint64_t generacionObservador_ = 0;  // grows with every new observer
+    std::uint64_t pasada_ = 0;                // grows with every pass of a build
+    std::uint64_t generacionPasada_ = 0;      // generacionObservador_ when the present pass began
+    double latPasada_ = 0, lonPasada_ = 0;    // its observer
+    std::unique_ptr<QObject> preparacion_;    // its zone, held until the pass ends
     int tilesFaltan_ = 0;  // terrain tiles the last build could not have: no terrain shown
     bool construyendo_ = false;
     bool cerrado_ = false;

@@ -1,8 +1,12 @@
 // The 3D horizon view and the panorama viewer opened from the main window's tools menu: both
 // stand alone, the 3D view builds the terrain of the observer (flat tiles of the test
-// server, 600 m) and follows the language.
+// server, 600 m) and follows the language; the program closed while the view waits for a
+// server that never answers ends its requests.
 #include "apoyo_ventana.h"
+#include "tests/support/apoyo_espera.h"
 #include "map/SuperficieMapa.h"
+#include "map/modDescargas.h"
+#include "map/modHTTP.h"
 #include "platform/RegistroVentanas.h"
 #include "services/modI18n.h"
 #include "views3d/frmFotoEsfera.h"
@@ -53,7 +57,10 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     ASSERT_FALSE(vista.isNull());
     EXPECT_TRUE(vista->isVisible());
     EXPECT_EQ(vista->parentWidget(), nullptr);
+    // The terrain comes without a wait on the window's thread: the test waits for it.
+    ASSERT_TRUE(apoyo_espera::Hasta([&vista] { return !vista->Construyendo(); }));
     ASSERT_NE(vista->Malla(), nullptr);
+    EXPECT_DOUBLE_EQ(vista->Malla()->AlturaSuelo, 600);
     ASSERT_NE(vista->Trayectorias(), nullptr);
     EXPECT_EQ(vista->Estado().Anio, 2026);
     EXPECT_TRUE(v.Vista3DAbierta());
@@ -69,8 +76,8 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     // The main window keeps it in step: a new observer rebuilds the terrain for it.
     v.txtGoto->setText("41, 2");
     v.cmdGoto->click();
-    QApplication::processEvents();
     EXPECT_DOUBLE_EQ(vista->Estado().ObsLat, 41);
+    ASSERT_TRUE(apoyo_espera::Hasta([&vista] { return !vista->Construyendo(); }));
     EXPECT_NE(vista->Malla(), nullptr);
 
     v.mnuFotoEsfera->trigger();
@@ -99,4 +106,39 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     EXPECT_TRUE(vista.isNull());
     EXPECT_TRUE(esfera.isNull());
     EXPECT_FALSE(v.Vista3DAbierta());
+}
+
+// The program closed (its close box, Exit, the system's end) while the 3D view waits for a
+// terrain server that takes every request and never answers: the view goes with the unload, each
+// of its requests is given up at its connection, nothing is asked for after, and the networks
+// are closed before the test goes on.
+TEST_F(MenuVistas3D, CerrarElProgramaMientrasLaVistaEsperaSuTerreno) {
+    servidor_.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+    const auto terreno = [this] {
+        QStringList rutas = servidor_.Rutas();
+        rutas.removeIf([](const QString& r) { return !r.startsWith(QStringLiteral("/elevation-tiles-prod/")); });
+        return rutas;
+    };
+    frmMain& v = *ventana_;
+    v.EstablecerObservador(40.4168, -3.7038);
+    v.mnuHerrVista3D->trigger();
+    QPointer<frmVista3D> vista = RegistroVentanas::BuscarComo<frmVista3D>(u"frmVista3D");
+    ASSERT_FALSE(vista.isNull());
+    EXPECT_TRUE(vista->Construyendo());
+    ASSERT_TRUE(apoyo_espera::Hasta([&] { return terreno().size() >= modHTTP::DESCARGAS_LOTE; }));
+    const QStringList pedidas = terreno();
+
+    v.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vista.isNull());
+    EXPECT_FALSE(modHTTP::SesionAbierta());
+    EXPECT_FALSE(modDescargas::RedDescargasAbierta());
+    const auto cerradas = [&] {
+        int n = 0;
+        for (const QString& r : servidor_.CerradasPorElCliente()) n += pedidas.contains(r) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(apoyo_espera::Hasta([&] { return cerradas() >= pedidas.size(); }));
+    apoyo_espera::Pausa(300);  // a while in which a batch that went on would ask again
+    EXPECT_EQ(terreno(), pedidas);
 }

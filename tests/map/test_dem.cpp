@@ -1,14 +1,20 @@
 // Terrain tiles: Terrarium decoding, the list of decoded tiles, bilinear heights, the heights of
-// tiles already in memory, the zone of a horizon, and the tiles of a build: held while it runs,
-// the memory bounded, a failed tile asked for again after the wait of a failed map tile.
+// tiles already in memory, the zone of a horizon, and the tiles of a build prepared without a
+// wait: held while it runs, the memory bounded, a failed tile asked for again after the wait of a
+// failed map tile, a preparation let go before its end silent.
 #include "test_dem_apoyo.h"
 
 #include "map/modDescargas.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QFile>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <set>
 
 using namespace apoyo_dem;
@@ -309,27 +315,45 @@ constexpr LugarLlano LUGARES[] = {
 };
 constexpr double RADIO_3D = modDEM::RADIO_VISTA3D_M;
 
+// The zone of a build prepared without a wait (as the 3D view prepares it), waited for here:
+// answers how many of its tiles are missing. The preparation, which holds the zone, goes on
+// living in *sostenida when given; otherwise it is let go at once.
+int Preparar(double lat, double lon, double radioM, std::unique_ptr<modDEM::PreparacionZonaDEM>* sostenida = nullptr) {
+    std::optional<int> faltan;
+    auto preparacion = std::make_unique<modDEM::PreparacionZonaDEM>(lat, lon, radioM, [&faltan](std::int32_t f) {
+        EXPECT_FALSE(faltan.has_value()) << "told twice";
+        faltan = f;
+    });
+    EXPECT_FALSE(faltan.has_value()) << "told before the event loop ran";
+    EXPECT_TRUE(apoyo_espera::Hasta([&faltan] { return faltan.has_value(); }));
+    if (sostenida != nullptr) *sostenida = std::move(preparacion);
+    return faltan.value_or(-1);
+}
+
 TEST_F(TerrenoEnDisco, LaMemoriaQuedaAcotadaSinSoltarLosTilesDeUnaConstruccion) {
     for (const LugarLlano& l : LUGARES) GuardarZonaLlana(l.lat, l.lon, RADIO_3D, l.alturaM);
     std::vector<std::int32_t> txs, tys;
     const int porZona = modDEM::ListaTilesDEMZona(LUGARES[0].lat, LUGARES[0].lon, RADIO_3D, txs, tys);
     ASSERT_GT(static_cast<int>(std::size(LUGARES)) * porZona, modDEM::MAX_TILES_DEM_MEMORIA);
 
-    // One build holds its zone while the others come and go, each beyond the bound together.
-    modDEM::ReservaZonaDEM sostenida;
-    ASSERT_EQ(modDEM::PrepararZonaDEM(LUGARES[0].lat, LUGARES[0].lon, RADIO_3D, sostenida), 0);
-    for (const LugarLlano& l : LUGARES) {
-        modDEM::ReservaZonaDEM r;
-        ASSERT_EQ(modDEM::PrepararZonaDEM(l.lat, l.lon, RADIO_3D, r), 0) << l.lon;
-        EXPECT_NEAR(modDEM::AlturaEnMemoria(l.lat, l.lon), l.alturaM, 1e-3) << l.lon;
-        EXPECT_LE(modDEM::NumTilesDEM(), modDEM::MAX_TILES_DEM_MEMORIA) << l.lon;
-        EXPECT_NEAR(modDEM::AlturaEnMemoria(LUGARES[0].lat, LUGARES[0].lon), LUGARES[0].alturaM, 1e-3) << l.lon;
-    }
+    // One build holds its zone while the others come and go (a view moved from place to place,
+    // twice over), each beyond the bound together.
+    std::unique_ptr<modDEM::PreparacionZonaDEM> sostenida;
+    ASSERT_EQ(Preparar(LUGARES[0].lat, LUGARES[0].lon, RADIO_3D, &sostenida), 0);
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (const LugarLlano& l : LUGARES) {
+            SCOPED_TRACE(l.lon);
+            std::unique_ptr<modDEM::PreparacionZonaDEM> r;
+            ASSERT_EQ(Preparar(l.lat, l.lon, RADIO_3D, &r), 0);
+            EXPECT_NEAR(modDEM::AlturaEnMemoria(l.lat, l.lon), l.alturaM, 1e-3);
+            EXPECT_LE(modDEM::NumTilesDEM(), modDEM::MAX_TILES_DEM_MEMORIA);
+            EXPECT_NEAR(modDEM::AlturaEnMemoria(LUGARES[0].lat, LUGARES[0].lon), LUGARES[0].alturaM, 1e-3);
+        }
     // A horizon's end forgets every tile no running build holds.
     modDEM::LiberarTilesDEM();
     EXPECT_EQ(modDEM::NumTilesDEM(), porZona);
     EXPECT_NEAR(modDEM::AlturaEnMemoria(LUGARES[0].lat, LUGARES[0].lon), LUGARES[0].alturaM, 1e-3);
-    sostenida.Soltar();
+    sostenida.reset();
     modDEM::LiberarTilesDEM();
     EXPECT_EQ(modDEM::NumTilesDEM(), 0);
 
@@ -337,8 +361,8 @@ TEST_F(TerrenoEnDisco, LaMemoriaQuedaAcotadaSinSoltarLosTilesDeUnaConstruccion) 
     GuardarZonaLlana(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, LUGARES[0].alturaM);
     const int grande = modDEM::ListaTilesDEMZona(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, txs, tys);
     ASSERT_GT(grande, modDEM::MAX_TILES_DEM_MEMORIA);
-    modDEM::ReservaZonaDEM horizonte;
-    EXPECT_EQ(modDEM::PrepararZonaDEM(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, horizonte), 0);
+    std::unique_ptr<modDEM::PreparacionZonaDEM> horizonte;
+    EXPECT_EQ(Preparar(LUGARES[0].lat, LUGARES[0].lon, modDEM::RADIO_HORIZONTE_M, &horizonte), 0);
     EXPECT_EQ(modDEM::NumTilesDEM(), grande);
     for (int k = 0; k < grande; ++k) {
         const std::int32_t i = modDEM::IndiceTileDEM(txs[k], tys[k]);
@@ -366,10 +390,7 @@ TEST_F(ZonaEnServidor, UnTileFallidoSePideOtraVezTrasLaEsperaDeUnTileDeMapaFalli
     const int n = modDEM::ListaTilesDEMZona(l.lat, l.lon, RADIO_3D, txs, tys);
     ServidorPrueba servidor;  // 404 to everything
     ApuntarServidorDEM(servidor.Base());
-    const auto preparar = [&] {
-        modDEM::ReservaZonaDEM r;
-        return modDEM::PrepararZonaDEM(l.lat, l.lon, RADIO_3D, r);
-    };
+    const auto preparar = [&] { return Preparar(l.lat, l.lon, RADIO_3D); };
     // A fetch stopped before it asked is no failure.
     const std::atomic<bool> detener{true};
     EXPECT_EQ(modDEM::DescargarTilesDEMZona(l.lat, l.lon, RADIO_3D, nullptr, {}, &detener), n);
@@ -384,11 +405,43 @@ TEST_F(ZonaEnServidor, UnTileFallidoSePideOtraVezTrasLaEsperaDeUnTileDeMapaFalli
     EXPECT_EQ(servidor.Rutas().size(), n);
     // After it each is asked for once more, and read.
     ahoraMs_ += 1;
-    modDEM::ReservaZonaDEM r;
-    EXPECT_EQ(modDEM::PrepararZonaDEM(l.lat, l.lon, RADIO_3D, r), 0);
+    std::unique_ptr<modDEM::PreparacionZonaDEM> r;
+    EXPECT_EQ(Preparar(l.lat, l.lon, RADIO_3D, &r), 0);
     EXPECT_EQ(servidor.Rutas().size(), 2 * n);
     for (const int veces : PeticionesPorTile(servidor)) EXPECT_EQ(veces, 2);
     EXPECT_NEAR(modDEM::AlturaEnMemoria(l.lat, l.lon), l.alturaM, 1e-3);
+}
+
+// A preparation let go before its end tells nothing afterwards and puts nothing into memory:
+// let go at once, while its tiles are read on the worker thread, or once they have been read but
+// before their heights came back to this thread. A new preparation then has the zone whole.
+TEST_F(ZonaEnServidor, UnaPreparacionSoltadaAntesDeSuFinNoAvisaNiPoneNada) {
+    const LugarLlano& l = LUGARES[2];
+    GuardarZonaLlana(l.lat, l.lon, RADIO_3D, l.alturaM);
+    enum class Momento { AlInstante, Leyendo, Leida };
+    const std::pair<Momento, const char*> momentos[] = {
+        {Momento::AlInstante, "at once"},
+        {Momento::Leyendo, "while read"},
+        {Momento::Leida, "read, not yet in memory"}};
+    for (const auto& [momento, nombre] : momentos) {
+        SCOPED_TRACE(nombre);
+        modDEM::LiberarTilesDEM();
+        bool avisada = false;
+        auto preparacion = std::make_unique<modDEM::PreparacionZonaDEM>(l.lat, l.lon, RADIO_3D,
+                                                                          [&avisada](std::int32_t) { avisada = true; });
+        // Every tile is on disk: the batch's end is posted at once; delivering it starts the
+        // reading on the pool, whose end is posted in turn once the pool's threads are done.
+        if (momento != Momento::AlInstante) QCoreApplication::sendPostedEvents();
+        if (momento == Momento::Leida) QThreadPool::globalInstance()->waitForDone();
+        ASSERT_FALSE(avisada);
+        preparacion.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(avisada);
+        EXPECT_EQ(modDEM::NumTilesDEM(), 0);
+    }
+    EXPECT_EQ(Preparar(l.lat, l.lon, RADIO_3D), 0);
 }
 
 }  // namespace

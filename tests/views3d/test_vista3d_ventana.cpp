@@ -1,12 +1,14 @@
 // The 3D horizon view as drawn and as a window: depth order of distant terrain, the compass
 // rose, the ridge of the test server hiding the Sun's path, the terrain build's life (one build
-// at a time, a new observer during a build, closing during a build), and terrain tiles the
-// server does not give (no terrain shown, the status line says so, asked for again later, the
-// memory of tiles bounded).
+// at a time, a new observer during a build, closing during a build, its tiles held until its
+// mesh is built), terrain tiles the server does not give (no terrain shown, the status line says
+// so), and a server that never answers (the window's thread waits in no loop of its own; closing,
+// destroying the view or closing the session stops its preparation at once).
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
 #include "views3d/frmVista3D.h"
 
+#include "tests/support/apoyo_espera.h"
 #include "apoyo_gl3d.h"
 #include "apoyo_proceso_hijo.h"
 #include "map/modDescargas.h"
@@ -23,10 +25,12 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -231,8 +235,9 @@ protected:
         modI18n::DescargarIdiomas();
         modI18n::CargarIdioma(QStringLiteral("es"));
         Avisos3D::Establecer([this](QMessageBox::Icon, const QString&, const QString& texto) { mensajes_ << texto; });
-        frmVista3D::EstablecerFuentesTerreno([this](double lat, double lon) { return Altura(lat, lon); },
-                                             [this](double, double, double) { return ++descargas_, 0; });
+        frmVista3D::EstablecerFuentesTerreno(
+            [this](double lat, double lon) { return Altura(lat, lon); },
+            [this](double, double, double, std::function<void(int)> listo) { return Preparar(std::move(listo)); });
         v_ = new frmVista3D;
     }
     void TearDown() override {
@@ -240,6 +245,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frmVista3D::EstablecerFuentesTerreno({}, {});
         Avisos3D::Establecer({});
+    }
+    // A preparation that is ready on the next turn of the loop, with no tile missing, unless the
+    // window lets it go first; alPreparar_ is told of it before.
+    std::unique_ptr<QObject> Preparar(std::function<void(int)> listo) {
+        ++descargas_;
+        auto preparacion = std::make_unique<QObject>();
+        preparaciones_.push_back(preparacion.get());
+        if (alPreparar_) alPreparar_(descargas_);
+        QTimer::singleShot(0, preparacion.get(), [listo = std::move(listo)] { listo(0); });
+        return preparacion;
+    }
+    // The build has ended (its terrain ready, or the window gone).
+    bool EsperarConstruccion() {
+        return apoyo_espera::Hasta([this] { return v_.isNull() || !v_->Construyendo(); });
     }
     double Altura(double lat, double lon) {
         ++alturas_;
@@ -258,12 +277,15 @@ protected:
     bool primeraDePasada_ = false;
     std::vector<double> observadores_;
     std::function<void(int)> alPedir_;
+    std::function<void(int)> alPreparar_;
+    std::vector<QPointer<QObject>> preparaciones_;
 };
 
 }  // namespace
 
 TEST_F(VentanaVista3D, AbreConstruyeYConservaLaCamara) {
     v_->mostrar(LAT, LON, -9999, -9999, 2026, 6, 21, 2, 21.5);
+    ASSERT_TRUE(EsperarConstruccion());
     ASSERT_NE(v_->Malla(), nullptr);
     EXPECT_EQ(alturas_, 1 + modTerreno3D::NUM_VERTICES);  // one build, whatever the activations
     EXPECT_EQ(descargas_, 1);
@@ -295,6 +317,7 @@ TEST_F(VentanaVista3D, DISABLED_EnPantallaDensaLaRosaMideLoMismo) {
     ASSERT_DOUBLE_EQ(v_->devicePixelRatioF(), 2.0);
     v_->resize(900, 600);
     v_->mostrar(LAT, LON, 0, 0, 2026, 6, 21, 2, 12);
+    ASSERT_TRUE(EsperarConstruccion());
     const QImage img = v_->Captura();
     ASSERT_FALSE(img.isNull());
     const int ancho = v_->picVista()->width();
@@ -317,6 +340,7 @@ TEST_F(ConOpenGL, EnPantallaDensaLaRosaMideLoMismo) {
 
 TEST_F(VentanaVista3D, RuedaArrastreYCenitalDesdeElRaton) {
     v_->mostrar(LAT, LON, 10, 5, 2026, 6, 21, 2, 12);
+    ASSERT_TRUE(EsperarConstruccion());
     QWidget* pic = v_->picVista();
     QWheelEvent rueda(QPointF(50, 50), pic->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 240), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -346,51 +370,49 @@ TEST_F(VentanaVista3D, RuedaArrastreYCenitalDesdeElRaton) {
 }
 
 TEST_F(VentanaVista3D, UnObservadorNuevoDuranteLaConstruccionSeConstruyeDespues) {
-    // During the first build two new observers arrive through the message loop, and the window
-    // is activated again: the running build finishes its pass, then builds the last observer once.
-    alPedir_ = [this](int n) {
-        if (n != 3000) return;
+    // While the first zone is prepared two new observers arrive through the message loop, and
+    // the window is activated again: the running build ends its pass, builds no mesh for an
+    // observer that is no longer the latest, then prepares and builds the last observer once.
+    alPreparar_ = [this](int n) {
+        if (n != 1) return;
         QTimer::singleShot(0, v_, [this] { v_->ActualizarObservador(41.0, 2.0, -9999, -9999); });
         QTimer::singleShot(0, v_, [this] { v_->ActualizarObservador(42.0, 3.0, 45, -9999); });
         QTimer::singleShot(0, v_, [this] { v_->activateWindow(); });
     };
-    const int n = 1 + modTerreno3D::NUM_VERTICES;
-    // The first height of every pass is the observer's: mark the start of the second pass.
-    alPedir_ = [this, n, previo = alPedir_](int k) {
-        previo(k);
-        if (k == n) primeraDePasada_ = true;
-    };
     v_->mostrar(LAT, LON, -9999, -9999, 2026, 6, 21, 2, 12);
-    QApplication::processEvents();
-    EXPECT_FALSE(v_->Construyendo());
-    EXPECT_EQ(alturas_, 2 * n);
-    EXPECT_EQ(observadores_, (std::vector<double>{LAT, 42.0}));
+    EXPECT_TRUE(v_->Construyendo());
+    ASSERT_TRUE(EsperarConstruccion());
+    EXPECT_EQ(descargas_, 2);
+    EXPECT_EQ(alturas_, 1 + modTerreno3D::NUM_VERTICES);
+    EXPECT_EQ(observadores_, (std::vector<double>{42.0}));
     ASSERT_NE(v_->Malla(), nullptr);
     EXPECT_DOUBLE_EQ(v_->Malla()->AlturaSuelo, 42.0 * 10 + 3.0);
     EXPECT_DOUBLE_EQ(v_->Estado().ObsLat, 42.0);
     EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 45);
-    EXPECT_EQ(descargas_, 2);
+    // Each pass's preparation is let go by the time its pass has ended.
+    EXPECT_TRUE(std::all_of(preparaciones_.begin(), preparaciones_.end(),
+                            [](const QPointer<QObject>& p) { return p.isNull(); }));
 }
 
 TEST_F(VentanaVista3D, CerrarODestruirDuranteLaConstruccionLaDetiene) {
     for (const bool destruir : {false, true}) {
+        SCOPED_TRACE(destruir ? "destroyed" : "closed");
         if (!v_) v_ = new frmVista3D;
         alturas_ = 0;
-        alPedir_ = [this, destruir](int k) {
-            if (k != 3000) return;
-            if (destruir)
-                QTimer::singleShot(0, [this] { delete v_.data(); });  // as the main window's exit does
-            else
-                QTimer::singleShot(0, v_, [this] { v_->close(); });
-        };
+        preparaciones_.clear();
         v_->mostrar(LAT, LON, -9999, -9999, 2026, 6, 21, 2, 12);
-        // Stopped at the next progress step: rows up to 40 at most, nothing after.
-        EXPECT_LE(alturas_, 1 + 41 * modTerreno3D::LADO) << destruir;
-        const int hechas = alturas_;
+        ASSERT_EQ(preparaciones_.size(), 1u);
+        ASSERT_FALSE(preparaciones_[0].isNull());
+        if (destruir)
+            delete v_.data();  // as the main window's unload does
+        else
+            v_->close();
+        // The preparation is let go at once, so it never answers; nothing is built after.
+        EXPECT_TRUE(preparaciones_[0].isNull());
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(alturas_, hechas) << destruir;
-        EXPECT_TRUE(v_.isNull()) << destruir;
+        EXPECT_EQ(alturas_, 0);
+        EXPECT_TRUE(v_.isNull());
     }
 }
 
@@ -414,7 +436,7 @@ protected:
         QPointer<frmVista3D> v = new frmVista3D;
         v->resize(1000, 700);
         v->mostrar(LAT, LON, 90, 4, 2026, 3, 20, 0, 5);
-        QApplication::processEvents();
+        EXPECT_TRUE(apoyo_espera::Hasta([&v] { return !v->Construyendo(); }));
         EXPECT_NE(v->Malla(), nullptr);
         tr = *v->Trayectorias();
         cam = v->Estado().Camara;
@@ -502,8 +524,7 @@ protected:
         v_ = new frmVista3D;
         v_->resize(1000, 700);
         v_->mostrar(lat, lon, 90, -3, 2026, 3, 20, 0, 12);
-        QApplication::processEvents();
-        ASSERT_FALSE(v_->Construyendo());
+        ASSERT_TRUE(apoyo_espera::Hasta([this] { return !v_->Construyendo(); }));
     }
     // The colour of the picture a little below its centre: ground, when the camera looks down.
     QRgb Suelo() {
@@ -581,60 +602,136 @@ TEST_F(TilesQueFaltan3D, ElAvisoEstaEnElIdiomaDelUsuarioYSeQuedaEnLaLineaDeEstad
         << v_->TextoEstado().toStdString();
 }
 
-// Tiles that failed are not asked for again by the builds of the next minute (the wait of a
-// failed map tile); after it the next build asks for each once more and shows the real terrain.
-TEST_F(TilesQueFaltan3D, TrasRecuperarseElServidorLaSiguienteConstruccionPideLosQueFallaron) {
-    ServidorPrueba servidor;  // 404 to everything
-    ApuntarServidorDEM(servidor.Base());
+// The build holds its zone's tiles until its mesh is built: a horizon that ends meanwhile, and
+// forgets every tile no build holds, leaves them (the memory's bound and the holds themselves are
+// the terrain module's, tests/map/test_dem.cpp).
+TEST_F(TilesQueFaltan3D, UnHorizonteQueAcabaDuranteLaConstruccionNoLeQuitaSusTiles) {
+    apoyo_dem::GuardarZonaLlana(LAT, LON, RADIO_3D, 700);
+    int alturas = 0;
+    frmVista3D::EstablecerFuentesTerreno(
+        [&alturas](double lat, double lon) {
+            if (++alturas == 1) modDEM::LiberarTilesDEM();  // as the build reads its first height
+            return modDEM::AlturaEnMemoria(lat, lon);
+        },
+        {});
     Abrir();
-    ASSERT_EQ(v_->Malla(), nullptr);
-    ASSERT_EQ(servidor.Rutas().size(), zona_);
-    apoyo_dem::ServirZonaLlana(servidor, LAT, LON, RADIO_3D, 700);
-    ahoraMs_ += modDescargas::ESPERA_FALLIDO_MS - 1;
-    Abrir();
-    EXPECT_EQ(v_->Malla(), nullptr);
-    EXPECT_EQ(servidor.Rutas().size(), zona_);
-    ahoraMs_ += 1;
-    Abrir();
-    EXPECT_EQ(servidor.Rutas().size(), 2 * zona_);
-    for (const int veces : apoyo_dem::PeticionesPorTile(servidor)) EXPECT_EQ(veces, 2);
+    frmVista3D::EstablecerFuentesTerreno({}, {});
+    ASSERT_EQ(alturas, 1 + modTerreno3D::NUM_VERTICES);
     ASSERT_NE(v_->Malla(), nullptr);
     EXPECT_NEAR(v_->Malla()->AlturaSuelo, 700, 1e-3);
-    EXPECT_EQ(v_->TextoEstado().toStdString(), "Vista 3D - arrastra para girar la camara");
-    EXPECT_FALSE(Cerca(Suelo(), qRound(255 * 0.27), qRound(255 * 0.30), qRound(255 * 0.34), 6));
+    const modTerreno3D::MallaTerreno& m = *v_->Malla();
+    for (int i = 0; i < modTerreno3D::NUM_VERTICES; ++i) {
+        // Flat ground: each vertex lies only the curvature's drop below the observer's.
+        const double d = std::hypot(m.X(i), m.Z(i));
+        ASSERT_NEAR(m.Y(i), -modGeo::CaidaCurvaturaM(d, modGeo::RADIO_TIERRA_EFECTIVO_M), 1e-2) << i;
+    }
+    // Once the build has ended its tiles are free to go: nothing holds them any more.
+    modDEM::LiberarTilesDEM();
+    EXPECT_EQ(modDEM::NumTilesDEM(), 0);
 }
 
-// A view moved from place to place keeps at most MAX_TILES_DEM_MEMORIA decoded tiles, and a
-// build never loses its own tiles, even when a horizon's end frees the others meanwhile.
-TEST_F(TilesQueFaltan3D, LaMemoriaDeTilesQuedaAcotadaSinQuitarLosDeLaConstruccion) {
-    // Places a degree of longitude (85 km) apart: no tile shared; many more tiles than the bound.
-    constexpr int LUGARES = 9;
-    const auto lon = [](int k) { return LON + k; };
-    for (int k = 0; k < LUGARES; ++k) apoyo_dem::GuardarZonaLlana(LAT, lon(k), RADIO_3D, 500 + 100 * k);
-    ASSERT_GT(LUGARES * zona_, 2 * modDEM::MAX_TILES_DEM_MEMORIA);
-    Abrir(LAT, lon(0));
-    for (int k = 0; k < LUGARES; ++k) {
-        SCOPED_TRACE(k);
-        if (k == 1) {
-            // As the build reads its heights, a horizon elsewhere ends and frees every other tile.
-            auto* sonda = new QTimer(v_);
-            QObject::connect(sonda, &QTimer::timeout, v_, [this, sonda] {
-                if (!v_->TextoEstado().startsWith(QStringLiteral("Construyendo terreno"))) return;
-                sonda->stop();
-                modDEM::LiberarTilesDEM();
-            });
-            sonda->start(0);
+// ---------------------------------------------------------------- a server that never answers
+
+namespace {
+
+// The view against a terrain server that takes every request and never answers (a captive
+// portal, a dead link): its zone's first requests stay open until the client gives them up.
+class ServidorMudo3D : public apoyo_dem::CacheTemporal {
+protected:
+    void SetUp() override {
+        CacheTemporal::SetUp();
+        if (!SuperficieMapa::OpenGLDisponible()) GTEST_SKIP() << "no OpenGL on this display";
+        modI18n::CargarIdioma(QStringLiteral("es"));
+        modDescargas::OlvidarFallos();
+    }
+    void TearDown() override {
+        delete v_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        modDescargas::OlvidarFallos();
+        CacheTemporal::TearDown();
+    }
+    // A mute server of its own, where the terrain tiles are asked for.
+    std::unique_ptr<ServidorPrueba> Mudo() {
+        auto servidor = std::make_unique<ServidorPrueba>();
+        servidor->ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+        ApuntarServidorDEM(servidor->Base());
+        return servidor;
+    }
+    void Abrir() {
+        v_ = new frmVista3D;
+        v_->resize(1000, 700);
+        v_->mostrar(LAT, LON, 90, -3, 2026, 3, 20, 0, 12);
+    }
+    // The zone's first requests, as many as go at once, are open at the server.
+    static bool PrimerasPeticiones(const ServidorPrueba& servidor) {
+        return apoyo_espera::Hasta([&servidor] { return servidor.Rutas().size() >= modHTTP::DESCARGAS_LOTE; });
+    }
+
+    QPointer<frmVista3D> v_;
+};
+
+}  // namespace
+
+// The window's thread runs no event loop of its own while the zone is prepared: opening returns
+// at once with the build under way, and no loop runs inside it nor deeper than the test's own.
+TEST_F(ServidorMudo3D, MientrasPreparaLaVentanaNoEsperaEnUnBucleAnidado) {
+    const auto servidor = Mudo();
+    const int nivel = QThread::currentThread()->loopLevel();
+    int nivelMaximo = nivel;
+    bool enMostrar = false, dentroDeMostrar = false;
+    QTimer sonda;
+    QObject::connect(&sonda, &QTimer::timeout, &sonda, [&] {
+        nivelMaximo = std::max(nivelMaximo, QThread::currentThread()->loopLevel());
+        dentroDeMostrar = dentroDeMostrar || enMostrar;
+    });
+    sonda.start(0);
+    enMostrar = true;
+    Abrir();
+    enMostrar = false;
+    EXPECT_TRUE(v_->Construyendo());
+    ASSERT_TRUE(PrimerasPeticiones(*servidor));
+    // Each a tile of the zone, none answered: the build still waits, its window free.
+    EXPECT_TRUE(v_->Construyendo());
+    EXPECT_EQ(v_->TextoEstado().toStdString(), "Descargando tiles DEM...");
+    EXPECT_FALSE(dentroDeMostrar);
+    EXPECT_EQ(nivelMaximo, nivel + 1);  // the test's own wait, and no loop inside it
+}
+
+// Closing the view, destroying it (as the main window's unload does), or closing the download
+// session under it (as the unload does next) stops its preparation at once: every open request
+// is given up at its connection, nothing more is asked for, and a stop is no failure of the
+// server's. Nothing reaches a window that went.
+TEST_F(ServidorMudo3D, CerrarODestruirLaVistaDetieneSuPreparacionEnSeguida) {
+    enum class Fin { Cerrar, Destruir, CerrarSesion };
+    const std::pair<Fin, const char*> casos[] = {
+        {Fin::Cerrar, "closed"}, {Fin::Destruir, "destroyed"}, {Fin::CerrarSesion, "session closed, then destroyed"}};
+    for (const auto& [fin, nombre] : casos) {
+        SCOPED_TRACE(nombre);
+        modHTTP::InicializarHTTP(dir_.path());
+        const auto servidor = Mudo();
+        Abrir();
+        ASSERT_TRUE(PrimerasPeticiones(*servidor));
+        const QStringList pedidas = servidor->Rutas();
+        switch (fin) {
+        case Fin::Cerrar: v_->close(); break;
+        case Fin::Destruir: delete v_.data(); break;
+        case Fin::CerrarSesion:
+            modHTTP::DetenerDescargas();
+            modHTTP::CerrarHTTP();
+            break;
         }
-        if (k > 0) v_->ActualizarObservador(LAT, lon(k), -9999, -9999);
-        QApplication::processEvents();
-        ASSERT_NE(v_->Malla(), nullptr);
-        EXPECT_NEAR(v_->Malla()->AlturaSuelo, 500 + 100 * k, 1e-3);
-        const modTerreno3D::MallaTerreno& m = *v_->Malla();
-        for (int i = 0; i < modTerreno3D::NUM_VERTICES; ++i) {
-            // Flat ground: each vertex lies only the curvature's drop below the observer's.
-            const double d = std::hypot(m.X(i), m.Z(i));
-            ASSERT_NEAR(m.Y(i), -modGeo::CaidaCurvaturaM(d, modGeo::RADIO_TIERRA_EFECTIVO_M), 1e-2) << i;
+        ASSERT_TRUE(apoyo_espera::Hasta([&] { return servidor->CerradasPorElCliente().size() >= pedidas.size(); }));
+        if (fin == Fin::CerrarSesion) delete v_.data();
+        // A while in which a batch that went on would send its next requests.
+        apoyo_espera::Pausa(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(v_.isNull());
+        EXPECT_EQ(servidor->Rutas(), pedidas);
+        for (const QString& ruta : pedidas) {
+            const QStringList partes = ruta.split(u'/');  // .../12/<x>/<y>.png
+            const int tx = partes.value(partes.size() - 2).toInt(), ty = partes.last().section(u'.', 0, 0).toInt();
+            EXPECT_FALSE(modDescargas::TileFallidoReciente(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty)))
+                << ruta.toStdString();
         }
-        EXPECT_LE(modDEM::NumTilesDEM(), modDEM::MAX_TILES_DEM_MEMORIA);
     }
 }
