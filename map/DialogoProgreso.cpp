@@ -2,11 +2,9 @@
 
 #include "services/modI18n.h"
 #include "platform/Intentar.h"
-#include "platform/NivelBucle.h"
 #include "platform/PictureBox.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,7 +56,11 @@ void DialogoProgreso::DibujarBarra(double fraccion) {
 void DialogoProgreso::Avanzar(const QString& estado, double fraccion) {
     lblEstado->setText(estado);
     DibujarBarra(fraccion);
-    NivelBucle::ProcesarEventos();
+}
+
+void DialogoProgreso::Detener() {
+    detener_ = true;
+    if (!terminado_) DetenerTrabajo();
 }
 
 void DialogoProgreso::reject() {
@@ -66,7 +68,7 @@ void DialogoProgreso::reject() {
         QDialog::reject();
         return;
     }
-    Detener();  // the window closes itself once the job has returned
+    Detener();  // the window closes itself once the job has ended
 }
 
 void DialogoProgreso::showEvent(QShowEvent* e) {
@@ -74,7 +76,7 @@ void DialogoProgreso::showEvent(QShowEvent* e) {
     if (TrabajoIniciado) return;
     TrabajoIniciado = true;
     // Once the window is on screen, from the message loop of its modal run.
-    QTimer::singleShot(0, this, &DialogoProgreso::EjecutarTrabajo);
+    QTimer::singleShot(0, this, &DialogoProgreso::IniciarTrabajo);
 }
 
 void DialogoProgreso::closeEvent(QCloseEvent* e) {
@@ -86,11 +88,23 @@ void DialogoProgreso::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-void DialogoProgreso::EjecutarTrabajo() {
+void DialogoProgreso::IniciarTrabajo() {
     repaint();
     // The jobs download and read tiles: a failure ends the job and is said in the log; the window
     // still closes and the caller goes on.
-    Intentar("DialogoProgreso::EjecutarTrabajo", [this] { Trabajo(); });
+    Paso("DialogoProgreso::IniciarTrabajo", [this] {
+        Trabajo();
+        // Stopped before it started: its downloads stop as soon as they start.
+        if (detener_ && !terminado_) DetenerTrabajo();
+    });
+}
+
+void DialogoProgreso::Paso(const char* contexto, const std::function<void()>& paso) {
+    if (!Intentar(contexto, paso)) Terminar();
+}
+
+void DialogoProgreso::Terminar() {
+    if (terminado_) return;
     terminado_ = true;
     accept();
 }

@@ -20,28 +20,40 @@ void frmProgresoLP::EstablecerRango(const modCapaLP::RangoLP& rango) {
 void frmProgresoLP::DescargarTilesLP() {
     repaint();
     const modCapaLP::RangoLP rango{LpZoom, LpTx0, LpTy0, LpTx1, LpTy1, std::max<std::int32_t>(LpNT, 1)};
-    const std::int64_t total =
-        std::max<std::int64_t>((std::int64_t{LpTx1} - LpTx0 + 1) * (std::int64_t{LpTy1} - LpTy0 + 1), 1);
-    std::int64_t k = 0;
-    const auto avanzar = [&] {
-        ++k;
-        Avanzar(QStringLiteral("Contaminacion luminica:  %1 / %2 tiles").arg(k).arg(total),
-                static_cast<double>(k) / static_cast<double>(total));
-    };
+    total_ = std::max<std::int64_t>((std::int64_t{LpTx1} - LpTx0 + 1) * (std::int64_t{LpTy1} - LpTy0 + 1), 1);
+    hechos_ = 0;
     // Tiles that failed earlier in this session of the layer are not asked for again, and a
     // column the range shows twice (wider than the world) is asked for once.
-    std::vector<modCapaLP::TileLP> lote;
+    pedidos_.clear();
     std::vector<modHTTP::TileLote> pedir;
     for (const modCapaLP::TileLP& t : modCapaLP::TilesRangoLP(rango)) {
-        if (modCapaLP::TileLPFallido(t) || std::find(lote.begin(), lote.end(), t) != lote.end()) {
-            avanzar();
+        if (modCapaLP::TileLPFallido(t) || std::find(pedidos_.begin(), pedidos_.end(), t) != pedidos_.end()) {
+            AvanzarTile();
             continue;
         }
-        lote.push_back(t);
+        pedidos_.push_back(t);
         pedir.push_back({t.x, t.y});
     }
-    const std::vector<bool> bien =
-        modHTTP::DescargarLote(modHTTP::Fuente::Lp, LpZoom, pedir, Detencion(), [&](std::int32_t) { avanzar(); });
-    for (std::size_t i = 0; i < lote.size(); ++i)
-        if (!bien[i]) modCapaLP::AnotarFalloLP(lote[i]);
+    lote_ = modHTTP::IniciarLote(
+        modHTTP::Fuente::Lp, LpZoom, std::move(pedir),
+        [this](const modHTTP::FinLote& fin) {
+            Paso("frmProgresoLP::AlAcabarLote", [this, &fin] { AlAcabarLote(fin); });
+        },
+        [this](std::int32_t) { AvanzarTile(); });
+}
+
+void frmProgresoLP::DetenerTrabajo() {
+    if (lote_) lote_->Detener();
+}
+
+void frmProgresoLP::AvanzarTile() {
+    ++hechos_;
+    Avanzar(QStringLiteral("Contaminacion luminica:  %1 / %2 tiles").arg(hechos_).arg(total_),
+            static_cast<double>(hechos_) / static_cast<double>(total_));
+}
+
+void frmProgresoLP::AlAcabarLote(const modHTTP::FinLote& fin) {
+    for (std::size_t i = 0; i < pedidos_.size(); ++i)
+        if (i >= fin.bien.size() || !fin.bien[i]) modCapaLP::AnotarFalloLP(pedidos_[i]);
+    Terminar();
 }

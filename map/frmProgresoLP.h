@@ -1,11 +1,16 @@
 // frmProgresoLP: downloads a rectangle of light-pollution tiles with a progress bar. Tiles on disk
 // are skipped, tiles that failed earlier in this session of the layer are not asked for again.
+// The tiles are fetched without any wait (modHTTP::IniciarLote); the window closes when the batch
+// has reported its end, every tile it did not bring noted as failed (modCapaLP::AnotarFalloLP).
 #pragma once
 
 #include "map/DialogoProgreso.h"
 #include "map/modCapaLP.h"
+#include "map/modHTTP.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class frmProgresoLP : public DialogoProgreso {
     Q_OBJECT
@@ -20,9 +25,19 @@ public:
     std::int32_t LpNT = 1;    // tiles a side at LpZoom
 
     void EstablecerRango(const modCapaLP::RangoLP& rango);
-    // The job: every tile of the rectangle, counted against the total.
+    // Starts the job: every tile of the rectangle, counted against the total (the tiles not asked
+    // for first); it ends when the batch reports its end.
     void DescargarTilesLP();
 
 protected:
     void Trabajo() override { DescargarTilesLP(); }
+    void DetenerTrabajo() override;
+
+private:
+    void AvanzarTile();
+    void AlAcabarLote(const modHTTP::FinLote& fin);
+
+    std::int64_t hechos_ = 0, total_ = 1;
+    std::vector<modCapaLP::TileLP> pedidos_;  // the batch's tiles, in its order
+    std::unique_ptr<modHTTP::LoteEnCurso> lote_;
 };

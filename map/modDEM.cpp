@@ -566,31 +566,67 @@ std::int32_t AnotarNoObtenidos(const std::vector<modHTTP::TileLote>& lote, const
 
 }  // namespace
 
+namespace {
+
+// The tiles of a zone to ask for: every one not in memoria (failed earlier in the job), those
+// counted at once as done and missing.
+struct ZonaAPedir {
+    std::int32_t n = 0;                     // tiles of the zone
+    std::int32_t saltados = 0;              // in memoria: not asked for again
+    std::vector<modHTTP::TileLote> lote;    // the others, in the zone's order
+};
+
+ZonaAPedir TilesAPedir(double lat, double lon, double radioM, const ConjuntoTiles& memoria,
+                       const std::function<void(std::int32_t k, std::int32_t n)>& progreso) {
+    std::vector<std::int32_t> txs, tys;
+    ZonaAPedir zona;
+    zona.n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
+    for (std::int32_t k = 0; k < zona.n; ++k) {
+        if (memoria.count({txs[k], tys[k]}) != 0) {
+            ++zona.saltados;
+            if (progreso) progreso(zona.saltados, zona.n);
+        } else {
+            zona.lote.push_back({txs[k], tys[k]});
+        }
+    }
+    return zona;
+}
+
+}  // namespace
+
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos,
                                    const std::function<void(std::int32_t k, std::int32_t n)>& progreso,
                                    const std::atomic<bool>* detener) {
-    std::vector<std::int32_t> txs, tys;
-    const std::int32_t n = ListaTilesDEMZona(lat, lon, radioM, txs, tys);
     ConjuntoTiles propios;
     ConjuntoTiles& memoria = fallidos ? *fallidos : propios;
-    std::int32_t faltan = 0;
-    std::int32_t hechos = 0;
-    std::vector<modHTTP::TileLote> lote;
-    for (std::int32_t k = 0; k < n; ++k) {
-        if (memoria.count({txs[k], tys[k]}) != 0) {
-            // Failed earlier in this job: not asked for again.
-            ++faltan;
-            if (progreso) progreso(++hechos, n);
-        } else {
-            lote.push_back({txs[k], tys[k]});
-        }
-    }
-    const std::vector<bool> bien = modHTTP::DescargarLote(
-        modHTTP::Fuente::Dem, ZOOM_DEM, lote, detener, [&](std::int32_t) {
-            if (progreso) progreso(++hechos, n);
-        });
+    const ZonaAPedir zona = TilesAPedir(lat, lon, radioM, memoria, progreso);
+    std::function<void(std::int32_t)> alTerminarTile;
+    if (progreso)
+        alTerminarTile = [&progreso, &zona](std::int32_t hechos) { progreso(zona.saltados + hechos, zona.n); };
+    const std::vector<bool> bien = modHTTP::DescargarLote(modHTTP::Fuente::Dem, ZOOM_DEM, zona.lote, detener, alTerminarTile);
     const bool detenida = (detener != nullptr && *detener) || modHTTP::DescargasDetenidas() || !modHTTP::SesionAbierta();
-    return faltan + AnotarNoObtenidos(lote, bien, detenida, memoria);
+    return zona.saltados + AnotarNoObtenidos(zona.lote, bien, detenida, memoria);
+}
+
+std::unique_ptr<modHTTP::LoteEnCurso> IniciarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos,
+                                                          std::function<void(const FinZonaDEM& fin)> alAcabar,
+                                                          std::function<void(std::int32_t k, std::int32_t n)> progreso) {
+    // Without the caller's set the failures are remembered for the batch only.
+    std::shared_ptr<ConjuntoTiles> propios = fallidos ? nullptr : std::make_shared<ConjuntoTiles>();
+    ConjuntoTiles* memoria = fallidos ? fallidos : propios.get();
+    auto zona = std::make_shared<const ZonaAPedir>(TilesAPedir(lat, lon, radioM, *memoria, progreso));
+    std::function<void(std::int32_t)> alTerminarTile;
+    if (progreso)
+        alTerminarTile = [progreso = std::move(progreso), zona](std::int32_t hechos) {
+            progreso(zona->saltados + hechos, zona->n);
+        };
+    return modHTTP::IniciarLote(
+        modHTTP::Fuente::Dem, ZOOM_DEM, zona->lote,
+        [alAcabar = std::move(alAcabar), zona, memoria, propios](const modHTTP::FinLote& fin) {
+            const std::int32_t faltan = zona->saltados + AnotarNoObtenidos(zona->lote, fin.bien, fin.detenido, *memoria);
+            alAcabar(FinZonaDEM{faltan, fin.detenido});
+        },
+        std::move(alTerminarTile));
 }
 
 // ---- a zone prepared without waiting ----------------------------------------------------

@@ -7,8 +7,9 @@
 //
 // Life of a terrain tile: asked for (a height in it, or the zone of a build: a horizon or the 3D
 // view's terrain) -> its file fetched into the disk cache (a zone six at a time on the download
-// session's thread: the 3D view's without any wait, PreparacionZonaDEM; a horizon's while the
-// event loop of its progress window runs; a single height's tile blocking) unless the caller only
+// session's thread: the 3D view's and the horizon progress window's without any wait,
+// PreparacionZonaDEM and IniciarTilesDEMZona; the horizon computation's own while its thread's
+// event loop runs; a single height's tile blocking) unless the caller only
 // reads the disk -> an entry in the list, decoded into 256 x 256 heights (Cargado) or left empty
 // when it cannot be, counting as 0 m and not tried again by single heights (the 3D view's tiles
 // are read and decoded on a worker thread and put into the list on the user-interface thread,
@@ -157,13 +158,32 @@ bool ObtenerTileDEMRecordando(std::int32_t tx, std::int32_t ty, ConjuntoTiles& f
 
 // Makes sure the zone's tiles are in the disk cache, fetching up to six at once, skipping the
 // tiles already in fallidos (when given) and adding the new failures to it; progreso(k, n) runs
-// after each tile, k counting the tiles done. When *detener turns true the fetch stops at once
-// and every tile not fetched counts as failed. A tile refused or unanswered is remembered as a
-// failed map tile is (modDescargas::AnotarFallo), unless the fetch was stopped. Returns how many
-// tiles of the zone could not be obtained. Nothing is decoded.
+// after each tile, k counting the tiles done (the tiles skipped first). When *detener turns true
+// the fetch stops at once and every tile not fetched counts as failed. A tile refused or
+// unanswered is remembered as a failed map tile is (modDescargas::AnotarFallo), unless the fetch
+// was stopped. Returns how many tiles of the zone could not be obtained. Nothing is decoded. The
+// calling thread waits, its event loop running without user input (modHTTP::DescargarLote): for
+// the horizon's computation only, whose tiles a progress window has fetched already.
 std::int32_t DescargarTilesDEMZona(double lat, double lon, double radioM, ConjuntoTiles* fallidos = nullptr,
                                    const std::function<void(std::int32_t k, std::int32_t n)>& progreso = {},
                                    const std::atomic<bool>* detener = nullptr);
+
+// How a zone's fetch without a wait ended: how many of its tiles could not be obtained, and
+// whether a stop cut it short (its own, modHTTP::DetenerDescargas, the session closed).
+struct FinZonaDEM {
+    std::int32_t faltan = 0;
+    bool detenida = false;
+};
+
+// The same fetch without any wait (modHTTP::IniciarLote), same rules: the tiles in fallidos are
+// not asked for again, and progreso(k, n) counts them first, at once from inside this call; the
+// others are counted from the calling thread's event loop as they finish; then the failures are
+// added to fallidos and noted (unless stopped) and alAcabar comes once. fallidos, when given,
+// must outlive the handle. Stopping the handle ends the fetch, alAcabar still coming (detenida);
+// destroying it stops it at once and nothing is told, or noted, after.
+std::unique_ptr<modHTTP::LoteEnCurso> IniciarTilesDEMZona(
+    double lat, double lon, double radioM, ConjuntoTiles* fallidos, std::function<void(const FinZonaDEM& fin)> alAcabar,
+    std::function<void(std::int32_t k, std::int32_t n)> progreso = {});
 
 // ---- the tiles of a build ---------------------------------------------------------------
 

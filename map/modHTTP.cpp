@@ -636,8 +636,8 @@ std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector
         lote->Detener();
     });
     vigia.start(25);
-    // Without a progress window nothing of the user's may run in between.
-    if (!fin) bucle.exec(alTerminarTile ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // Nothing of the user's may run in between.
+    if (!fin) bucle.exec(QEventLoop::ExcludeUserInputEvents);
     // Normally the batch has reported its end. An application quitting ends every loop at once:
     // then stop the batch and wait for its end here.
     if (!fin) lote->DetenerYEsperar();

@@ -178,13 +178,13 @@ std::unique_ptr<LoteEnCurso> IniciarLote(Fuente fuente, std::int16_t z, std::vec
                                          std::function<void(std::int32_t hechos)> alTerminarTile = {});
 
 // A zone's tiles fetched as IniciarLote fetches them, waited for here; answers, tile by tile,
-// whether it is in the cache now. The calling thread runs its event loop meanwhile (user input
-// only when alTerminarTile is given: a progress window's close box must work); alTerminarTile
-// is called there once per tile, in the order tiles finish, with the count done so far (the
-// tiles already in the cache first, before any loop runs). When *detener turns true, or
-// DetenerDescargas is called, what runs is aborted and every tile not fetched counts as failed.
-// For modal progress windows and the horizon's computation only: a window's thread never waits
-// for the network in a nested loop otherwise.
+// whether it is in the cache now. The calling thread runs its event loop meanwhile, without user
+// input; alTerminarTile is called there once per tile, in the order tiles finish, with the count
+// done so far (the tiles already in the cache first, before any loop runs). When *detener turns
+// true, or DetenerDescargas is called, what runs is aborted and every tile not fetched counts as
+// failed. Nothing to fetch, nothing waited for: no loop runs. For the horizon's computation only
+// (whose zone its progress window has fetched already, without a wait): a window's thread never
+// waits for the network in a nested loop.
 std::vector<bool> DescargarLote(Fuente fuente, std::int16_t z, const std::vector<TileLote>& tiles,
                                 const std::atomic<bool>* detener = nullptr,
                                 const std::function<void(std::int32_t hechos)>& alTerminarTile = {});
