@@ -27,7 +27,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -46,19 +45,27 @@ namespace {
 // the time the child process of a case is given.
 constexpr int RESCATE_MS = 50000;
 
-// A progress window whose job runs until it is stopped (a download from a server that stalls).
+// A progress window whose job runs until it is stopped (a download from a server that stalls):
+// its reports come from the window's own loop, as a download's do, until the stop ends it.
 class ProgresoSinFin : public DialogoProgreso {
 public:
     explicit ProgresoSinFin(QWidget* owner)
-        : DialogoProgreso(QStringLiteral("ProgresoSinFin"), QStringLiteral("app.titulo"), QStringLiteral("app.titulo"), owner) {}
+        : DialogoProgreso(QStringLiteral("ProgresoSinFin"), QStringLiteral("app.titulo"), QStringLiteral("app.titulo"), owner) {
+        QObject::connect(&informes_, &QTimer::timeout, this, [this] {
+            if (!Detenido()) {
+                Avanzar(QStringLiteral("..."), 0.5);
+                return;
+            }
+            informes_.stop();
+            Terminar();
+        });
+    }
 
 protected:
-    void Trabajo() override {
-        while (!Detenido()) {
-            Avanzar(QStringLiteral("..."), 0.5);
-            QThread::msleep(5);
-        }
-    }
+    void Trabajo() override { informes_.start(5); }
+
+private:
+    QTimer informes_;
 };
 
 // The windows that wait for the user, each opened as the program opens it.

@@ -286,21 +286,48 @@ TEST(ZonaDEM, FilasFueraDelMundoSeOmiten) {
 
 TEST_F(TerrenoEnDisco, DescargaDeZonaCuentaYRecuerdaLosFallos) {
     // Two of the 47 tiles of the 22.3 km zone are on disk; the rest cannot be downloaded. One of
-    // the two failed earlier in the job: it is not asked for again and counts as missing.
+    // the two failed earlier in the job: it is not asked for again and counts as missing (first).
+    // The same fetch waited for, and without a wait, whose end is told from the event loop.
     GuardarRampa(2005, 1544);
     GuardarRampa(2006, 1544);
-    modDEM::ConjuntoTiles fallidos{{2006, 1544}};
-    int llamadas = 0;
-    const int faltan = modDEM::DescargarTilesDEMZona(40.4168, -3.7038, 22300, &fallidos, [&](int k, int n) {
-        EXPECT_EQ(k, ++llamadas);
-        EXPECT_EQ(n, 47);
-    });
-    EXPECT_EQ(faltan, 46);
-    EXPECT_EQ(llamadas, 47);
-    EXPECT_EQ(fallidos.size(), 46u);
-    EXPECT_EQ(fallidos.count({2005, 1544}), 0u);
-    EXPECT_EQ(modDEM::NumTilesDEM(), 0);  // nothing decoded
-    EXPECT_EQ(modDEM::DescargarTilesDEMZona(40.4168, -3.7038, 22300), 45);
+    using Progreso = std::function<void(std::int32_t, std::int32_t)>;
+    const struct {
+        const char* nombre;
+        std::function<int(modDEM::ConjuntoTiles*, const Progreso&)> descargar;
+    } formas[] = {
+        {"waited for", [](modDEM::ConjuntoTiles* fallidos, const Progreso& progreso) {
+             return modDEM::DescargarTilesDEMZona(40.4168, -3.7038, 22300, fallidos, progreso);
+         }},
+        {"without a wait", [](modDEM::ConjuntoTiles* fallidos, const Progreso& progreso) {
+             std::optional<modDEM::FinZonaDEM> fin;
+             const auto lote = modDEM::IniciarTilesDEMZona(
+                 40.4168, -3.7038, 22300, fallidos,
+                 [&fin](const modDEM::FinZonaDEM& f) {
+                     EXPECT_FALSE(fin.has_value()) << "told twice";
+                     fin = f;
+                 },
+                 progreso);
+             EXPECT_FALSE(fin.has_value()) << "told before the event loop ran";
+             EXPECT_TRUE(apoyo_espera::Hasta([&fin] { return fin.has_value(); }));
+             EXPECT_FALSE(fin && fin->detenida);
+             return fin ? fin->faltan : -1;
+         }},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.nombre);
+        modDEM::ConjuntoTiles fallidos{{2006, 1544}};
+        int llamadas = 0;
+        const int faltan = f.descargar(&fallidos, [&](int k, int n) {
+            EXPECT_EQ(k, ++llamadas);
+            EXPECT_EQ(n, 47);
+        });
+        EXPECT_EQ(faltan, 46);
+        EXPECT_EQ(llamadas, 47);
+        EXPECT_EQ(fallidos.size(), 46u);
+        EXPECT_EQ(fallidos.count({2005, 1544}), 0u);
+        EXPECT_EQ(modDEM::NumTilesDEM(), 0);  // nothing decoded
+        EXPECT_EQ(f.descargar(nullptr, {}), 45);
+    }
 }
 
 // ---- the tiles of a build ---------------------------------------------------------------

@@ -1,17 +1,26 @@
 // The terrain progress window against the test server: the job runs once when shown, fetches
 // the zone, computes the profile and closes itself; its close box, Escape or the program's exit
-// stop the download at once; tiles that failed are not fetched again by the computation.
+// stop the download at once; tiles that failed are not fetched again by the computation. Both
+// progress windows wait for their downloads in no loop of their own.
 #include "engine/modAstro.h"
 #include "map/frmDEMProgreso.h"
+#include "map/frmProgresoLP.h"
+#include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "platform/ArchivoSeguro.h"
+#include "platform/NivelBucle.h"
 #include "platform/PictureBox.h"
 #include "test_dem_apoyo.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 using namespace apoyo_dem;
 
@@ -155,6 +164,95 @@ TEST_F(ProgresoDEM, TerminadoSeCierraYNoRepiteElTrabajo) {
     QTimer::singleShot(50, &dlg, [&dlg] { dlg.reject(); });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_EQ(servidor.Rutas().size(), antes);
+}
+
+// While a progress window's download waits on a server that never answers, the window's thread
+// runs no loop deeper than the dialog's own modal one, and processes no events from inside the
+// job; its close box and Escape still stop the download at once: every request is given up at its
+// connection and nothing more is asked for.
+TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
+    const modCapaLP::RangoLP rangoLP{3, 0, 0, 3, 3, 8};  // 16 tiles
+    const struct {
+        const char* nombre;
+        std::function<std::unique_ptr<DialogoProgreso>()> crear;
+        // What the stop left noted: a terrain tile's stop is no failure of its server; the layer
+        // remembers every tile it did not bring for the rest of its session.
+        std::function<void(const QStringList& pedidas)> comprobarFallos;
+    } ventanas[] = {
+        {"terrain",
+         [] {
+             auto d = std::make_unique<frmDEMProgreso>();
+             d->LatObs = LAT;
+             d->LonObs = LON;
+             return std::unique_ptr<DialogoProgreso>(std::move(d));
+         },
+         [](const QStringList& pedidas) {
+             for (const QString& ruta : pedidas) {
+                 const QStringList partes = ruta.split(u'/');  // .../12/<x>/<y>.png
+                 const int tx = partes.value(partes.size() - 2).toInt(), ty = partes.last().section(u'.', 0, 0).toInt();
+                 EXPECT_FALSE(modDescargas::TileFallidoReciente(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty)))
+                     << ruta.toStdString();
+             }
+         }},
+        {"light pollution",
+         [&rangoLP] {
+             auto d = std::make_unique<frmProgresoLP>();
+             d->EstablecerRango(rangoLP);
+             return std::unique_ptr<DialogoProgreso>(std::move(d));
+         },
+         [&rangoLP](const QStringList&) { EXPECT_EQ(modCapaLP::ContarTilesLPPendientes(rangoLP), 0); }},
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(DialogoProgreso&)> detener;
+    } paradas[] = {
+        {"close box", [](DialogoProgreso& d) { d.close(); }},
+        {"Escape", [](DialogoProgreso& d) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&d, &esc);
+         }},
+    };
+    // The tests run outside any event loop: the dialog's own is the program's main level.
+    ASSERT_EQ(QThread::currentThread()->loopLevel(), NivelBucle::PRINCIPAL - 1);
+    for (const auto& v : ventanas)
+        for (const auto& p : paradas) {
+            SCOPED_TRACE(std::string(v.nombre) + ", " + p.nombre);
+            modCapaLP::OlvidarFallosLP();
+            ServidorPrueba servidor;
+            servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+            modHTTP::ServidoresTiles s = modHTTP::Servidores();
+            s.dem = s.lp = servidor.Base();
+            modHTTP::EstablecerServidores(s);
+            const std::unique_ptr<DialogoProgreso> dlg = v.crear();
+            int nivelMaximo = 0;
+            bool anidado = false, detenida = false, visibleTrasDetener = false;
+            QStringList pedidas;
+            QTimer sonda;
+            QObject::connect(&sonda, &QTimer::timeout, &sonda, [&] {
+                nivelMaximo = std::max(nivelMaximo, QThread::currentThread()->loopLevel());
+                anidado = anidado || NivelBucle::Anidado();
+                // Stopped once the first requests, as many as go at once, wait at the server.
+                if (detenida || servidor.Rutas().size() < modHTTP::DESCARGAS_LOTE) return;
+                detenida = true;
+                pedidas = servidor.Rutas();
+                p.detener(*dlg);
+                visibleTrasDetener = dlg->isVisible();  // it closes itself once the batch has ended
+            });
+            sonda.start(0);
+            EXPECT_EQ(dlg->exec(), QDialog::Accepted);
+            sonda.stop();
+            EXPECT_TRUE(detenida);
+            EXPECT_TRUE(visibleTrasDetener);
+            EXPECT_TRUE(dlg->Detenido());
+            EXPECT_TRUE(dlg->TrabajoTerminado());
+            EXPECT_EQ(nivelMaximo, NivelBucle::PRINCIPAL);
+            EXPECT_FALSE(anidado);
+            EXPECT_TRUE(apoyo_espera::Hasta([&] { return servidor.CerradasPorElCliente().size() >= pedidas.size(); }));
+            // A batch that went on would ask for the next tiles as the first ones time out.
+            EXPECT_EQ(servidor.Rutas(), pedidas);
+            v.comprobarFallos(pedidas);
+        }
+    modCapaLP::OlvidarFallosLP();
 }
 
 TEST(BarraProgreso, Fraccion) {
