@@ -56,11 +56,11 @@ void frmMain::PrepararHorizonteDEM() {
     Intentar("frmMain::PrepararHorizonteDEM", [this, &faltan, &detenido] {
         if (modDEM::HorizonteVigente(obsLat_, obsLon_)) return;
         if (modDEM::ExisteArchivoHorizonte(obsLat_, obsLon_)) {
-            // A file that turns out invalid is replaced here, the tiles fetched without the window.
             const CursorEspera espera;
-            modDEM::CalcularHorizonte(obsLat_, obsLon_, modDEM::ALTURA_OJO_M, nullptr, &faltan);
-            return;
+            if (modDEM::CargarHorizonteArchivo(obsLat_, obsLon_, modDEM::ALTURA_OJO_M)) return;
         }
+        // No profile file, or one that turns out invalid: the zone's tiles are fetched by the
+        // progress window, whose downloads never hold this window's thread in a wait.
         frmDEMProgreso dlg(this);
         dlg.LatObs = obsLat_;
         dlg.LonObs = obsLon_;

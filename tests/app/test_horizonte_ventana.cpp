@@ -119,7 +119,7 @@ TEST_F(TerrenoEnVentana, HorizonteRealConVentanaDeProgreso) {
 // Tiles of the zone that fail: the box is cleared and the status line says why in the user's
 // language; no profile is taken for the place nor written; the panel keeps the flat horizon; the
 // next tick asks for them again, and once the server recovers the profile is used and the text
-// goes. A damaged profile file, computed again without the window, takes the same way.
+// goes. A damaged profile file, computed again through the window, takes the same way.
 TEST_F(TerrenoEnVentana, TerrenoIncompletoNoSeUsaYElSiguienteClicLoPideOtraVez) {
     std::vector<std::int32_t> txs, tys;
     modDEM::ListaTilesDEMZona(LAT, LON, modDEM::RADIO_HORIZONTE_M, txs, tys);
@@ -160,7 +160,8 @@ TEST_F(TerrenoEnVentana, TerrenoIncompletoNoSeUsaYElSiguienteClicLoPideOtraVez) 
     }
     EXPECT_EQ(ventanas_, (QStringList{"frmDEMProgreso", "frmDEMProgreso"}));
 
-    // A damaged profile file of the place is computed again without the window: the same refusal.
+    // A damaged profile file of the place is computed again, its zone fetched through the progress
+    // window as for a place without a file: the same refusal.
     const QString ruta = modDEM::RutaArchivoHorizonte(LAT, LON);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).path()));
     {
@@ -171,7 +172,7 @@ TEST_F(TerrenoEnVentana, TerrenoIncompletoNoSeUsaYElSiguienteClicLoPideOtraVez) 
     v_->chkHorizonteReal->setChecked(true);
     EXPECT_FALSE(v_->chkHorizonteReal->isChecked());
     EXPECT_EQ(v_->statusBar()->currentMessage(), idiomas[1].mensaje);
-    EXPECT_EQ(ventanas_.size(), 2);
+    EXPECT_EQ(ventanas_.size(), 3);
     EXPECT_GT(pedidosMalos(), pedidos);
     EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
 
@@ -185,7 +186,7 @@ TEST_F(TerrenoEnVentana, TerrenoIncompletoNoSeUsaYElSiguienteClicLoPideOtraVez) 
     EXPECT_TRUE(modDEM::HorizonteVigente(LAT, LON));
     EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
     EXPECT_GT(v_->lblSunRise->text().right(5), salidaLlana.right(5));
-    EXPECT_EQ(ventanas_.size(), 3);
+    EXPECT_EQ(ventanas_.size(), 4);
 }
 
 TEST_F(TerrenoEnVentana, MasAllaDe85GradosSeRechaza) {

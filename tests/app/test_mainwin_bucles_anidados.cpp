@@ -5,6 +5,7 @@
 // yet: the window and what lives on its stack are never deleted under its own code. Then the
 // window unloads as at its close box and the session's settings are saved.
 #include "app/frmMain.h"
+#include "apoyo_programa_sin_red.h"
 #include "map/modHTTP.h"
 #include "platform/NivelBucle.h"
 #include "platform/RegistroVentanas.h"
@@ -99,22 +100,14 @@ class CierreConBuclesAnidados : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta_.isValid());
-        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
-        EstablecerCarpetaPrograma(carpeta_.path());
-        // The map's tile downloads go to a closed port on this machine, never out.
-        modHTTP::ServidoresTiles locales;
-        locales.osm = locales.topo = locales.esri = locales.lp = locales.dem = QStringLiteral("http://127.0.0.1:9");
-        modHTTP::FijarServidores(locales);
-        modI18n::DescargarIdiomas();
+        ASSERT_TRUE(apoyo_programa_sin_red::Preparar(carpeta_.path()));
     }
 
     void TearDown() override {
         delete herramienta_.data();
         ventana_.reset();
         gPrincipal = nullptr;
-        modHTTP::FijarServidores(std::nullopt);
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
+        apoyo_programa_sin_red::Dejar();
     }
 
     // The unload has run: its save has written the session's observer.

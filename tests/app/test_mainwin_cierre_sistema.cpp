@@ -8,6 +8,7 @@
 // comes while the close saves changes nothing.
 #include "app/frmConfig.h"
 #include "app/frmMain.h"
+#include "apoyo_programa_sin_red.h"
 #include "map/DialogoProgreso.h"
 #include "map/modHTTP.h"
 #include "platform/ArchivoSeguro.h"
@@ -147,13 +148,7 @@ class CierreDelSistema : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta_.isValid());
-        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
-        EstablecerCarpetaPrograma(carpeta_.path());
-        // The tile downloads of the map go to a closed port on this machine, never out.
-        modHTTP::ServidoresTiles locales;
-        locales.osm = locales.topo = locales.esri = locales.lp = locales.dem = QStringLiteral("http://127.0.0.1:9");
-        modHTTP::FijarServidores(locales);
-        modI18n::DescargarIdiomas();
+        ASSERT_TRUE(apoyo_programa_sin_red::Preparar(carpeta_.path()));
         modConfig::EstablecerAviso([this](const QString& t) { avisosConfig_ << t; });
     }
 
@@ -161,10 +156,8 @@ protected:
         ventana_.reset();
         FinDelSistema::Atender({});
         EstablecerSincronizacion({});
-        modHTTP::FijarServidores(std::nullopt);
         modConfig::EstablecerAviso({});
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
+        apoyo_programa_sin_red::Dejar();
     }
 
     // The window started, its observer moved in this session (saved only at exit).
