@@ -2,8 +2,10 @@
 
 #include "map/modOpenGL.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QStringList>
 
 namespace modOpenGL {
 // Told by the surface when its context is created and when it is about to go.
@@ -23,10 +25,18 @@ QSurfaceFormat FormatoMapa() {
     return formato;
 }
 
+// Qt's platforms that draw windows into memory only: an OpenGL context may still be had there (a
+// display's GLX), but a QOpenGLWidget cannot be shown, and Qt crashes when it paints one.
+bool PlataformaSinVentanasGL() {
+    static const QStringList sinVentanasGL{QStringLiteral("offscreen"), QStringLiteral("minimal")};
+    return sinVentanasGL.contains(QGuiApplication::platformName());
+}
+
 }  // namespace
 
 bool SuperficieMapa::OpenGLDisponible() {
     static const bool disponible = [] {
+        if (PlataformaSinVentanasGL()) return false;
         QOpenGLContext prueba;
         prueba.setFormat(FormatoMapa());
         return prueba.create();

@@ -15,8 +15,9 @@ public:
     explicit SuperficieMapa(QWidget* parent = nullptr);
     ~SuperficieMapa() override;
 
-    // The platform can give this surface an OpenGL context. Where it cannot (the offscreen
-    // platform), a QOpenGLWidget would break its window's painting: keep a plain widget instead.
+    // The platform can give this surface an OpenGL context and show it. Where it cannot (Qt's
+    // offscreen or minimal platform, even with a display's GLX at hand), a QOpenGLWidget would
+    // break its window's painting: keep a plain widget instead.
     static bool OpenGLDisponible();
 
     // Called from paintGL when the framebuffer holds no frame (the map repaint of the owner).

@@ -26,5 +26,5 @@ cd "$dir"
 if [ -n "${DISPLAY:-}" ]; then
   "${correr[@]}"
 else
-  xvfb-run -a -s "-screen 0 1920x1080x24" "${correr[@]}"
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "${correr[@]}"
 fi

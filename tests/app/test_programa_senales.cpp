@@ -613,3 +613,19 @@ TEST_F(ProgramaReal, VistaTresDConElServidorMudoTerminaConEstadoCero) {
         EsperarAjustesDeLaSesion();
     }
 }
+
+// Started on Qt's offscreen platform while a display with OpenGL is at hand (its GLX gives a
+// context, but no OpenGL window can be shown there): the program goes on without the map surface,
+// as without OpenGL, instead of crashing at its first paint; the logout ends it with status 0 and
+// the session saved.
+TEST_F(ProgramaReal, EnLaPlataformaOffscreenConPantallaSigueSinSuperficieGL) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "a display is needed, for its GLX";
+    QProcessEnvironment offscreen;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_NO_FATAL_FAILURE(Arrancar(offscreen));
+    ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+    ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
+    ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+    EsperarAjustesDeLaSesion();
+    EXPECT_NE(Salida().find("OpenGL"), std::string::npos) << "the user is told the map has no OpenGL surface";
+}
