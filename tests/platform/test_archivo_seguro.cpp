@@ -1271,44 +1271,21 @@ bool CerrojoDeTodosLosBytes(int fd) {
 // bytes, a lock on all its bytes as a share makes of it.
 class EscritorConCerrojo {
 public:
-    explicit EscritorConCerrojo(const QString& ruta, bool bytes = false) {
-        int listo[2];
-        if (::pipe(listo) != 0 || ::pipe(fin_) != 0) return;
-        pid_ = Bifurcar([&] {
-            ::close(listo[0]);
-            ::close(fin_[1]);
-            const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0 || !(bytes ? CerrojoDeTodosLosBytes(fd) : ::flock(fd, LOCK_EX) == 0)) return 2;
-            (void)!::write(listo[1], "w", 1);
-            char c = 0;
-            (void)!::read(fin_[0], &c, 1);
-            return 0;
-        });
-        ::close(listo[1]);
-        ::close(fin_[0]);
-        char c = 0;
-        listo_ = ::read(listo[0], &c, 1) == 1;
-        ::close(listo[0]);
-    }
-    ~EscritorConCerrojo() { Soltar(); }
-    EscritorConCerrojo(const EscritorConCerrojo&) = delete;
-    EscritorConCerrojo& operator=(const EscritorConCerrojo&) = delete;
+    explicit EscritorConCerrojo(const QString& ruta, bool bytes = false)
+        : hijo_([&ruta, bytes](const std::function<bool()>& enPunto) {
+              const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CLOEXEC);
+              if (fd < 0 || !(bytes ? CerrojoDeTodosLosBytes(fd) : ::flock(fd, LOCK_EX) == 0)) return 2;
+              enPunto();
+              return 0;
+          }) {}
 
-    bool Listo() const { return listo_; }
+    bool Listo() const { return hijo_.EnPunto(); }
     // The writer lets its lock go and ends: its exit status (0 when it held the lock), -1 when it
     // was already let go.
-    int Soltar() {
-        if (pid_ <= 0) return -1;
-        ::close(fin_[1]);
-        const int estado = Esperar(pid_);
-        pid_ = -1;
-        return WEXITSTATUS(estado);
-    }
+    int Soltar() { return hijo_.Soltar(); }
 
 private:
-    int fin_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool listo_ = false;
+    apoyo_proceso_hijo::HijoRetenido hijo_;
 };
 
 // A temporary whose process this one does not see (in another process namespace, a container

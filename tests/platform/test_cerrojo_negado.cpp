@@ -82,45 +82,24 @@ int CodigoAlTerminar(pid_t pid, const std::optional<int>& fin) {
 // save's byte and the rewrite's flock) and before a byte of the file changes, until let go.
 class ReescrituraParada {
 public:
-    explicit ReescrituraParada(const QString& ruta) {
-        int listo[2];
-        if (::pipe(listo) != 0 || ::pipe(seguir_) != 0) return;
-        pid_ = Bifurcar([&] {
-            ::close(listo[0]);
-            ::close(seguir_[1]);
-            ComoUsuarioComun comun;
-            EstablecerReservaEspacio([&](int fd, std::int64_t longitud) {
-                char b = 0;
-                if (::write(listo[1], "r", 1) != 1 || ::read(seguir_[0], &b, 1) != 1) return EIO;
-                return ReservarEspacioEnSitio(fd, longitud);
-            });
-            return EscribirPerfil(ruta, u"A", u"otra", QStringLiteral("1")) ? 0 : 1;
-        });
-        ::close(listo[1]);
-        ::close(seguir_[0]);
-        char b = 0;
-        parada_ = pid_ > 0 && ::read(listo[0], &b, 1) == 1 && CerrojoQueEncuentraOtro(ruta) == F_WRLCK;
-        ::close(listo[0]);
+    explicit ReescrituraParada(const QString& ruta)
+        : hijo_([&ruta](const std::function<bool()>& enPunto) {
+              ComoUsuarioComun comun;
+              EstablecerReservaEspacio([&](int fd, std::int64_t longitud) {
+                  return enPunto() ? ReservarEspacioEnSitio(fd, longitud) : EIO;
+              });
+              return EscribirPerfil(ruta, u"A", u"otra", QStringLiteral("1")) ? 0 : 1;
+          }) {
+        parada_ = hijo_.EnPunto() && CerrojoQueEncuentraOtro(ruta) == F_WRLCK;
     }
-    ~ReescrituraParada() { Soltar(); }
-    ReescrituraParada(const ReescrituraParada&) = delete;
-    ReescrituraParada& operator=(const ReescrituraParada&) = delete;
 
     // True once it holds its locks, the save's seen from here.
     bool Parada() const { return parada_; }
     // Lets it go on and waits for its end: 0 saved, 1 not; -1 when already let go.
-    int Soltar() {
-        if (pid_ <= 0) return -1;
-        (void)!::write(seguir_[1], "g", 1);
-        ::close(seguir_[1]);
-        const int codigo = CodigoAlTerminar(pid_, std::nullopt);
-        pid_ = -1;
-        return codigo;
-    }
+    int Soltar() { return hijo_.Soltar(); }
 
 private:
-    int seguir_[2] = {-1, -1};
-    pid_t pid_ = -1;
+    apoyo_proceso_hijo::HijoRetenido hijo_;
     bool parada_ = false;
 };
 

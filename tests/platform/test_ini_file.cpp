@@ -458,43 +458,25 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
 // holds the save's lock) and, once let go, adds A/primero=1 and saves.
 class PrimerGuardado {
 public:
-    explicit PrimerGuardado(const QString& ruta) {
-        int listo[2];
-        if (::pipe(listo) != 0 || ::pipe(seguir_) != 0) return;
-        pid_ = apoyo_proceso_hijo::Bifurcar([&] {
-            IniFile ini(ruta);
-            if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-            char b = 0;
-            if (::write(listo[1], "l", 1) != 1 || ::read(seguir_[0], &b, 1) != 1) return 2;
-            ini.setValue(u"A", u"primero", QStringLiteral("1"));
-            return ini.save() ? 0 : 3;
-        });
-        ::close(listo[1]);
-        ::close(seguir_[0]);
-        char b = 0;
-        leyo_ = pid_ > 0 && ::read(listo[0], &b, 1) == 1 && apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta) == F_WRLCK;
-        ::close(listo[0]);
+    explicit PrimerGuardado(const QString& ruta)
+        : hijo_([&ruta](const std::function<bool()>& enPunto) {
+              IniFile ini(ruta);
+              if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
+              if (!enPunto()) return 2;
+              ini.setValue(u"A", u"primero", QStringLiteral("1"));
+              return ini.save() ? 0 : 3;
+          }) {
+        leyo_ = hijo_.EnPunto() && apoyo_proceso_hijo::CerrojoQueEncuentraOtro(ruta) == F_WRLCK;
     }
-    ~PrimerGuardado() { Terminar(); }
-    PrimerGuardado(const PrimerGuardado&) = delete;
-    PrimerGuardado& operator=(const PrimerGuardado&) = delete;
 
     // True once it holds the file loaded for its save, its lock seen from here.
     bool Leyo() const { return leyo_; }
     // Lets it go on and waits for its end: 0 saved; 1 not read; 2 not let go; 3 not saved; -1
     // when it was already let go.
-    int Terminar() {
-        if (pid_ <= 0) return -1;
-        (void)!::write(seguir_[1], "g", 1);
-        ::close(seguir_[1]);
-        const int estado = apoyo_proceso_hijo::Esperar(pid_);
-        pid_ = -1;
-        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    }
+    int Terminar() { return hijo_.Soltar(); }
 
 private:
-    int seguir_[2] = {-1, -1};
-    pid_t pid_ = -1;
+    apoyo_proceso_hijo::HijoRetenido hijo_;
     bool leyo_ = false;
 };
 

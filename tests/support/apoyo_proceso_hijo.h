@@ -153,6 +153,60 @@ inline short CerrojoQueEncuentraOtro(const QString& ruta) {
     return ok ? todo.l_type : short{-1};
 }
 
+// A forked copy of this process held at a point of its work until let go (another copy of the
+// program in the middle of a save). trabajo runs in the copy and calls enPunto() where it must
+// wait: that tells this process, and returns once Soltar lets it go on (false when this process
+// is gone); trabajo's value is the copy's exit code. It is let go and waited for at Soltar, or
+// when it goes out of scope.
+class HijoRetenido {
+public:
+    using Trabajo = std::function<int(const std::function<bool()>& enPunto)>;
+
+    explicit HijoRetenido(const Trabajo& trabajo) {
+        int aviso[2];
+        if (::pipe(aviso) != 0) return;
+        if (::pipe(seguir_) != 0) {
+            ::close(aviso[0]);
+            ::close(aviso[1]);
+            return;
+        }
+        pid_ = Bifurcar([&] {
+            ::close(aviso[0]);
+            ::close(seguir_[1]);
+            return trabajo([&] {
+                char b = 0;
+                return ::write(aviso[1], "p", 1) == 1 && ::read(seguir_[0], &b, 1) == 1;
+            });
+        });
+        ::close(aviso[1]);
+        ::close(seguir_[0]);
+        char b = 0;
+        enPunto_ = pid_ > 0 && ::read(aviso[0], &b, 1) == 1;
+        ::close(aviso[0]);
+    }
+    ~HijoRetenido() { Soltar(); }
+    HijoRetenido(const HijoRetenido&) = delete;
+    HijoRetenido& operator=(const HijoRetenido&) = delete;
+
+    // It has reached its point and waits there.
+    bool EnPunto() const { return enPunto_; }
+    // Lets it go on and waits for its end: its exit code; -1 when a signal ended it, or when it
+    // was already let go.
+    int Soltar() {
+        if (pid_ <= 0) return -1;
+        (void)!::write(seguir_[1], "s", 1);
+        ::close(seguir_[1]);
+        const int estado = Esperar(pid_);
+        pid_ = -1;
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    }
+
+private:
+    int seguir_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool enPunto_ = false;
+};
+
 // The exit code of hijo() run in a forked copy; -signal when a signal ended it.
 inline int EnHijo(const std::function<int()>& hijo) {
     const int estado = Esperar(Bifurcar(hijo));
