@@ -33,6 +33,7 @@ using apoyo_disco::ComoUsuarioComun;
 using apoyo_proceso_hijo::Bifurcar;
 using apoyo_proceso_hijo::CerrojoQueEncuentraOtro;
 using apoyo_proceso_hijo::CerrojosNegados;
+using apoyo_proceso_hijo::HijoRetenido;
 using apoyo_proceso_hijo::Esperar;
 
 // The refusals of a lock call that do not say "held elsewhere".
@@ -99,7 +100,7 @@ public:
     int Soltar() { return hijo_.Soltar(); }
 
 private:
-    apoyo_proceso_hijo::HijoRetenido hijo_;
+    HijoRetenido hijo_;
     bool parada_ = false;
 };
 
@@ -238,31 +239,21 @@ TEST_F(CerrojoNegado, EnUnaCarpetaCompartidaSoloSeEsperaElCerrojoQueSeEncuentra)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         escribir(inicial);
-        int listo[2], seguir[2];
-        ASSERT_EQ(::pipe(listo), 0);
-        ASSERT_EQ(::pipe(seguir), 0);
         // The other copy: its lock, and for a rewrite its new text before it lets go.
-        const pid_t otra = Bifurcar([&] {
-            ::close(listo[0]);
-            ::close(seguir[1]);
+        HijoRetenido otra([&](const std::function<bool()>& enPunto) {
             const int fd = ::open(QFile::encodeName(ruta()).constData(), O_RDWR | O_CLOEXEC);
             struct flock todo {};
             todo.l_type = c.otro;
             todo.l_whence = SEEK_SET;
             if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &todo) != 0) return 1;
-            char b = 0;
-            if (::write(listo[1], "c", 1) != 1 || ::read(seguir[0], &b, 1) != 1) return 2;
+            if (!enPunto()) return 2;
             if (c.otro == F_WRLCK &&
                 (::pwrite(fd, deLaOtra.constData(), static_cast<size_t>(deLaOtra.size()), 0) != deLaOtra.size() ||
                  ::ftruncate(fd, deLaOtra.size()) != 0))
                 return 3;
             return 0;
         });
-        ::close(listo[1]);
-        ::close(seguir[0]);
-        char b = 0;
-        const bool conCerrojo = ::read(listo[0], &b, 1) == 1 && CerrojoQueEncuentraOtro(ruta()) == c.otro;
-        ::close(listo[0]);
+        const bool conCerrojo = otra.EnPunto() && CerrojoQueEncuentraOtro(ruta()) == c.otro;
         const pid_t esta = Bifurcar([&] {
             ComoUsuarioComun comun;
             EstablecerCerrojo([](int, int) { return EACCES; });
@@ -274,9 +265,7 @@ TEST_F(CerrojoNegado, EnUnaCarpetaCompartidaSoloSeEsperaElCerrojoQueSeEncuentra)
         });
         std::optional<int> fin;
         const bool espero = conCerrojo && EsperaOTermina(esta, fin);
-        (void)!::write(seguir[1], "g", 1);
-        ::close(seguir[1]);
-        EXPECT_EQ(CodigoAlTerminar(otra, std::nullopt), 0) << "the other copy failed";
+        EXPECT_EQ(otra.Soltar(), 0) << "the other copy failed";
         const int codigo = CodigoAlTerminar(esta, fin);
         ASSERT_TRUE(conCerrojo) << "the other copy never held its lock";
         EXPECT_EQ(espero, c.espera);
