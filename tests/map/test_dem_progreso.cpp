@@ -104,51 +104,6 @@ TEST_F(ProgresoDEM, ConElServidorCaidoTermina) {
     EXPECT_EQ(modDEM::AlturaHorizonte(90), 0.0);
 }
 
-TEST_F(ProgresoDEM, CerrarloOEscapeDetienenLaDescargaDeUnServidorQueNoContesta) {
-    // A stalled server would hold each tile 15 s: the whole zone, minutes.
-    const struct {
-        const char* nombre;
-        std::function<void(frmDEMProgreso&)> detener;
-    } casos[] = {
-        {"close box", [](frmDEMProgreso& d) { d.close(); }},
-        {"Escape", [](frmDEMProgreso& d) {
-             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(&d, &esc);
-         }},
-        {"the program's exit", [](frmDEMProgreso&) { modHTTP::DetenerDescargas(); }},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        modHTTP::InicializarHTTP(modHTTP::RutaCache());  // lifts the exit's stop
-        modDEM::OlvidarPerfil();
-        ServidorPrueba servidor;
-        servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
-        ApuntarServidorDEM(servidor.Base());
-        frmDEMProgreso dlg;
-        dlg.LatObs = LAT;
-        dlg.LonObs = LON;
-        // Stopped once the download has asked the server for a tile (which never answers). How
-        // soon after the stop the job ends is measured in bench/bench_map_detener.cpp.
-        bool visibleTrasDetener = false;
-        QTimer sondeo;
-        QObject::connect(&sondeo, &QTimer::timeout, &dlg, [&] {
-            if (PeticionesDEM(servidor) == 0) return;
-            sondeo.stop();
-            c.detener(dlg);
-            visibleTrasDetener = dlg.isVisible();  // it closes itself once the job has returned
-        });
-        sondeo.start(5);
-        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-        EXPECT_TRUE(visibleTrasDetener);
-        EXPECT_EQ(dlg.Detenido(), std::string(c.nombre) != "the program's exit");
-        EXPECT_EQ(static_cast<int>(dlg.TilesFallidos().size()), TilesZona());  // none fetched
-        EXPECT_GT(PeticionesDEM(servidor), 0);
-        EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
-        EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
-    }
-    modHTTP::InicializarHTTP(modHTTP::RutaCache());
-}
-
 TEST_F(ProgresoDEM, TerminadoSeCierraYNoRepiteElTrabajo) {
     ServidorPrueba servidor;
     ServirZona(servidor, LAT, LON, Cresta{});
@@ -166,18 +121,21 @@ TEST_F(ProgresoDEM, TerminadoSeCierraYNoRepiteElTrabajo) {
     EXPECT_EQ(servidor.Rutas().size(), antes);
 }
 
-// While a progress window's download waits on a server that never answers, the window's thread
-// runs no loop deeper than the dialog's own modal one, and processes no events from inside the
-// job; its close box and Escape still stop the download at once: every request is given up at its
-// connection and nothing more is asked for.
+// While a progress window's download waits on a server that never answers (a stalled server would
+// hold each tile 15 s: the whole zone, minutes), the window's thread runs no loop deeper than the
+// dialog's own modal one, and processes no events from inside the job; its close box, Escape and
+// the program's exit still stop the download at once: every request is given up at its
+// connection, nothing more is asked for, and the window closes itself once the download has ended.
+// How soon after the stop that comes is measured in bench/bench_map_detener.cpp.
 TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
     const modCapaLP::RangoLP rangoLP{3, 0, 0, 3, 3, 8};  // 16 tiles
     const struct {
         const char* nombre;
         std::function<std::unique_ptr<DialogoProgreso>()> crear;
-        // What the stop left noted: a terrain tile's stop is no failure of its server; the layer
-        // remembers every tile it did not bring for the rest of its session.
-        std::function<void(const QStringList& pedidas)> comprobarFallos;
+        // What the stop left: a terrain tile's stop is no failure of its server, and the zone cut
+        // short gives no profile; the layer remembers every tile it did not bring for the rest of
+        // its session.
+        std::function<void(DialogoProgreso& dlg, const QStringList& pedidas)> comprobarFallos;
     } ventanas[] = {
         {"terrain",
          [] {
@@ -186,7 +144,10 @@ TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
              d->LonObs = LON;
              return std::unique_ptr<DialogoProgreso>(std::move(d));
          },
-         [](const QStringList& pedidas) {
+         [](DialogoProgreso& dlg, const QStringList& pedidas) {
+             EXPECT_EQ(static_cast<int>(static_cast<frmDEMProgreso&>(dlg).TilesFallidos().size()), TilesZona());
+             EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
+             EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
              for (const QString& ruta : pedidas) {
                  const QStringList partes = ruta.split(u'/');  // .../12/<x>/<y>.png
                  const int tx = partes.value(partes.size() - 2).toInt(), ty = partes.last().section(u'.', 0, 0).toInt();
@@ -200,23 +161,27 @@ TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
              d->EstablecerRango(rangoLP);
              return std::unique_ptr<DialogoProgreso>(std::move(d));
          },
-         [&rangoLP](const QStringList&) { EXPECT_EQ(modCapaLP::ContarTilesLPPendientes(rangoLP), 0); }},
+         [&rangoLP](DialogoProgreso&, const QStringList&) { EXPECT_EQ(modCapaLP::ContarTilesLPPendientes(rangoLP), 0); }},
     };
     const struct {
         const char* nombre;
         std::function<void(DialogoProgreso&)> detener;
+        bool delUsuario;  // the window's own stop (Detenido), not the program's
     } paradas[] = {
-        {"close box", [](DialogoProgreso& d) { d.close(); }},
+        {"close box", [](DialogoProgreso& d) { d.close(); }, true},
         {"Escape", [](DialogoProgreso& d) {
              QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QCoreApplication::sendEvent(&d, &esc);
-         }},
+         }, true},
+        {"the program's exit", [](DialogoProgreso&) { modHTTP::DetenerDescargas(); }, false},
     };
     // The tests run outside any event loop: the dialog's own is the program's main level.
     ASSERT_EQ(QThread::currentThread()->loopLevel(), NivelBucle::PRINCIPAL - 1);
     for (const auto& v : ventanas)
         for (const auto& p : paradas) {
             SCOPED_TRACE(std::string(v.nombre) + ", " + p.nombre);
+            modHTTP::InicializarHTTP(modHTTP::RutaCache());  // lifts the exit's stop
+            modDEM::OlvidarPerfil();
             modCapaLP::OlvidarFallosLP();
             ServidorPrueba servidor;
             servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
@@ -243,15 +208,16 @@ TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
             sonda.stop();
             EXPECT_TRUE(detenida);
             EXPECT_TRUE(visibleTrasDetener);
-            EXPECT_TRUE(dlg->Detenido());
+            EXPECT_EQ(dlg->Detenido(), p.delUsuario);
             EXPECT_TRUE(dlg->TrabajoTerminado());
             EXPECT_EQ(nivelMaximo, NivelBucle::PRINCIPAL);
             EXPECT_FALSE(anidado);
             EXPECT_TRUE(apoyo_espera::Hasta([&] { return servidor.CerradasPorElCliente().size() >= pedidas.size(); }));
             // A batch that went on would ask for the next tiles as the first ones time out.
             EXPECT_EQ(servidor.Rutas(), pedidas);
-            v.comprobarFallos(pedidas);
+            v.comprobarFallos(*dlg, pedidas);
         }
+    modHTTP::InicializarHTTP(modHTTP::RutaCache());
     modCapaLP::OlvidarFallosLP();
 }
 
