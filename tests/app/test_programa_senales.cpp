@@ -312,6 +312,15 @@ protected:
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     }
 
+    // Starts the program as a user would find it to use with the keyboard: its main window on the
+    // screen, its start-up over, the keyboard's focus on it.
+    void ArrancarParaTeclear() {
+        ASSERT_NO_FATAL_FAILURE(Arrancar());
+        ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
+        ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
+        ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+    }
+
     // xdotool is there to see and use the windows (tools/install-deps.sh --tests installs it).
     static bool HayXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
 
@@ -539,10 +548,7 @@ TEST_F(ProgramaReal, SenalConUnaVentanaModalDelVisorGuardaLaSesion) {
             SCOPED_TRACE(std::string(caso.nombre) + ", " + NombreSenal(senal));
             salida_.clear();
             ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
-            ASSERT_NO_FATAL_FAILURE(Arrancar());
-            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
-            ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
-            ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+            ASSERT_NO_FATAL_FAILURE(ArrancarParaTeclear());
             // Tools > Photo sphere viewer..., then its Open image... button.
             ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "w"}));
             ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Photo sphere$")));
@@ -599,10 +605,7 @@ TEST_F(ProgramaReal, VistaTresDConElServidorMudoTerminaConEstadoCero) {
         salida_.clear();
         ASSERT_TRUE(EscribirAjustes(RutaIni(), ajustes));
         QDir(carpetaReal_ + QStringLiteral("/cache_tiles")).removeRecursively();
-        ASSERT_NO_FATAL_FAILURE(Arrancar());
-        ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1));
-        ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
-        ASSERT_NO_FATAL_FAILURE(EnfocarVentana());
+        ASSERT_NO_FATAL_FAILURE(ArrancarParaTeclear());
         // Tools > 3D horizon view...: the view opens and asks for its terrain.
         ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "h"}));
         ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Vista 3D del horizonte")));
