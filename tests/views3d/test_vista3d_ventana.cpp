@@ -679,10 +679,12 @@ TEST_F(ServidorMudo3D, MientrasPreparaLaVentanaNoEsperaEnUnBucleAnidado) {
     const int nivel = QThread::currentThread()->loopLevel();
     int nivelMaximo = nivel;
     bool enMostrar = false, dentroDeMostrar = false;
+    int vueltasConstruyendo = 0;  // turns of the loop the probe saw while the build waited
     QTimer sonda;
     QObject::connect(&sonda, &QTimer::timeout, &sonda, [&] {
         nivelMaximo = std::max(nivelMaximo, QThread::currentThread()->loopLevel());
         dentroDeMostrar = dentroDeMostrar || enMostrar;
+        if (v_ && v_->Construyendo()) ++vueltasConstruyendo;
     });
     sonda.start(0);
     enMostrar = true;
@@ -690,6 +692,9 @@ TEST_F(ServidorMudo3D, MientrasPreparaLaVentanaNoEsperaEnUnBucleAnidado) {
     enMostrar = false;
     EXPECT_TRUE(v_->Construyendo());
     ASSERT_TRUE(PrimerasPeticiones(*servidor));
+    // The requests may all be out before the test's wait turned its loop: the probe looks at least
+    // once while the build waits.
+    ASSERT_TRUE(apoyo_espera::Hasta([&] { return vueltasConstruyendo > 0; }));
     // Each a tile of the zone, none answered: the build still waits, its window free.
     EXPECT_TRUE(v_->Construyendo());
     EXPECT_EQ(v_->TextoEstado().toStdString(), "Descargando tiles DEM...");
