@@ -50,6 +50,7 @@ constexpr qint64 BYTE_CERROJO_GUARDADO = 0x7FFFFFFE;
 std::atomic<std::int64_t> gSincronizaciones{0};
 ReservaEspacioFn gReserva;
 CerrojoFn gCerrojo;
+PausaCerrojoFn gPausaCerrojo;
 SincronizacionFn gSincronizacion;
 
 ReemplazoArchivo Fallo(ReemplazoArchivo r, MotivoEscritura* motivo, int error, const QString& texto) {
@@ -585,7 +586,10 @@ bool EsperarCerrojo(Intentar&& intentar, Ajeno&& ajeno) {
             errno = EWOULDBLOCK;
             return false;
         }
-        std::this_thread::sleep_for(PAUSA_CERROJO);
+        if (gPausaCerrojo)
+            gPausaCerrojo();
+        else
+            std::this_thread::sleep_for(PAUSA_CERROJO);
     }
 }
 bool Cerrojo(int fd, int tipo, off_t hasta = 0) {
@@ -969,6 +973,8 @@ void EstablecerReservaEspacio(ReservaEspacioFn reserva) { gReserva = std::move(r
 
 void EstablecerCerrojo(CerrojoFn cerrojo) { gCerrojo = std::move(cerrojo); }
 
+void EstablecerPausaCerrojo(PausaCerrojoFn pausa) { gPausaCerrojo = std::move(pausa); }
+
 void EstablecerSincronizacion(SincronizacionFn sincronizar) { gSincronizacion = std::move(sincronizar); }
 
 ArchivoLeido DescribirArchivoLeido(int fd) {
@@ -1026,5 +1032,6 @@ void ReiniciarArchivoSeguro() {
     gSincronizaciones = 0;
     gReserva = {};
     gCerrojo = {};
+    gPausaCerrojo = {};
     gSincronizacion = {};
 }

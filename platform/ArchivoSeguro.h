@@ -214,6 +214,11 @@ void EstablecerReservaEspacio(ReservaEspacioFn reserva);
 using CerrojoFn = std::function<int(int fd, int operacion)>;
 void EstablecerCerrojo(CerrojoFn cerrojo);
 
+// Stands in for the pause (10 ms) a wait for another's lock makes between two tries, in a test:
+// the moment it knows another holds the lock and waits for it; an empty function restores it.
+using PausaCerrojoFn = std::function<void()>;
+void EstablecerPausaCerrojo(PausaCerrojoFn pausa);
+
 // A machine's name as it goes into the name of a temporary file: a letter, digit or "." stands
 // for itself, any other byte is "_" and its two upper-case hexadecimal digits ("node-1" is
 // "node_2D1", "node_1" is "node_5F1"), so that two names never meet and the field holds no "-"
@@ -227,5 +232,5 @@ using SincronizacionFn = std::function<int(int fd)>;
 void EstablecerSincronizacion(SincronizacionFn sincronizar);
 
 // The module as at start-up: the sync count at 0, ReservarEspacioEnSitio as the reservation,
-// flock as the lock, fsync as the sync.
+// flock as the lock, its own pause between a lock's tries, fsync as the sync.
 void ReiniciarArchivoSeguro();

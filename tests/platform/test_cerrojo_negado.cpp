@@ -2,13 +2,13 @@
 // (SMB/CIFS) answers a lock held elsewhere and a security module refuses every lock, ENOLCK, EINVAL,
 // EBADF. Every lock of the program then asks the system whether another holds one it would meet:
 // the start-up read's wait, the rewrite in place's lock and the save's own. Another copy's lock
-// reported is waited for; none reported, the work goes on at once.
+// reported is waited for; none reported, the work goes on at once. A copy that waits is held at
+// its first pause between two tries until the other copy is done: the test knows it waited, and
+// its wait cannot run out of time on a slow machine meanwhile.
 #include "platform/ArchivoSeguro.h"
 #include "platform/IniFile.h"
 
 #include "tests/support/apoyo_disco.h"
-#include "tests/support/apoyo_espera.h"
-#include "tests/support/apoyo_hilos.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 
 #include <QDir>
@@ -17,24 +17,24 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 using apoyo_disco::CarpetaSoloLectura;
 using apoyo_disco::ComoUsuarioComun;
-using apoyo_proceso_hijo::Bifurcar;
 using apoyo_proceso_hijo::CerrojoQueEncuentraOtro;
 using apoyo_proceso_hijo::CerrojosNegados;
 using apoyo_proceso_hijo::HijoRetenido;
-using apoyo_proceso_hijo::Esperar;
 
 // The refusals of a lock call that do not say "held elsewhere".
 struct Negativa {
@@ -46,36 +46,17 @@ constexpr Negativa NEGATIVAS[] = {{"EACCES", EACCES}, {"ENOLCK", ENOLCK}, {"EINV
 // A child's code when the system has no call filter for it: the test skips.
 constexpr int SIN_FILTRO = 77;
 
-// True while the main thread of the child pid sleeps in a pause of its own (sleep_for): what a
-// wait for a lock another holds does between its tries.
-bool EnPausaElProceso(pid_t pid) {
-    const std::optional<apoyo_hilos::Llamada> l = apoyo_hilos::LlamadaDelProceso(pid);
-    if (!l) return false;
-#ifdef SYS_nanosleep
-    if (l->numero == SYS_nanosleep) return true;
-#endif
-    return l->numero == SYS_clock_nanosleep;
-}
-
-// Waits until the child pid pauses between its tries for a lock (true), or ends first (false: it
-// never waited; *fin then holds its wait status, for its exit code).
-bool EsperaOTermina(pid_t pid, std::optional<int>& fin) {
-    bool enPausa = false;
-    apoyo_espera::HastaSinBucle([&] {
-        int estado = 0;
-        if (::waitpid(pid, &estado, WNOHANG) == pid) {
-            fin = estado;
-            return true;
+// In a copy of the program: its first pause between two tries for a lock (it has found another's
+// lock held and waits for it) tells the test and waits there until the test lets it go (enPunto);
+// later pauses are the program's own.
+void AvisarEnLaPrimeraPausa(const std::function<bool()>& enPunto) {
+    EstablecerPausaCerrojo([enPunto, avisado = false]() mutable {
+        if (!std::exchange(avisado, true)) {
+            enPunto();
+            return;
         }
-        return enPausa = EnPausaElProceso(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    return enPausa;
-}
-
-// The exit code of the child pid once it ends (fin: its status, when already waited for).
-int CodigoAlTerminar(pid_t pid, const std::optional<int>& fin) {
-    const int estado = fin ? *fin : Esperar(pid);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
 // Another copy of the program saving ruta in place (its folder takes no new file: the caller makes
@@ -131,24 +112,27 @@ TEST_F(CerrojoNegado, LaLecturaDeArranqueEsperaLaReescrituraDeOtraCopia) {
     for (const Negativa& n : NEGATIVAS) {
         SCOPED_TRACE(n.nombre);
         escribir(inicial);
-        const auto lector = [&](const QByteArray& esperado) {
+        const auto lector = [&](const std::function<bool()>& enPunto) {
             if (!CerrojosNegados(true, n.error)) return SIN_FILTRO;
+            AvisarEnLaPrimeraPausa(enPunto);
             IniFile ini(ruta());
             if (!ini.load()) return 2;
-            return ini.bytes() == esperado ? 0 : ini.bytes() == inicial ? 1 : 3;
+            return ini.bytes() == nuevo ? 0 : ini.bytes() == inicial ? 1 : 3;
         };
         ReescrituraParada otra(ruta());
         ASSERT_TRUE(otra.Parada()) << "the other copy never held its locks";
-        const pid_t pid = Bifurcar([&] { return lector(nuevo); });
-        std::optional<int> fin;
-        const bool espero = EsperaOTermina(pid, fin);
+        // Started once the other copy holds its locks; held at its first pause, if it makes one.
+        HijoRetenido lectura(lector);
+        const bool espero = lectura.EnPunto();
         EXPECT_EQ(otra.Soltar(), 0) << "the other copy's save failed";
-        const int codigo = CodigoAlTerminar(pid, fin);
+        const int codigo = lectura.Soltar();
         if (codigo == SIN_FILTRO) GTEST_SKIP() << "no system call filter here";
         EXPECT_TRUE(espero) << "the read did not wait for the other copy";
         EXPECT_EQ(codigo, 0) << "1: read the file the other copy was rewriting; 2: not read; 3: read something else";
 
-        EXPECT_EQ(apoyo_proceso_hijo::EnHijo([&] { return lector(nuevo); }), 0) << "alone, the read did not go on";
+        HijoRetenido sola(lector);
+        EXPECT_FALSE(sola.EnPunto()) << "alone, the read waited";
+        EXPECT_EQ(sola.Soltar(), 0) << "alone, the read did not go on";
     }
 }
 
@@ -163,37 +147,25 @@ TEST_F(CerrojoNegado, LaReescrituraEnSitioEsperaLaDeOtraCopiaYAmbosCambiosQuedan
     for (const Negativa& n : NEGATIVAS) {
         SCOPED_TRACE(n.nombre);
         escribir(inicial);
-        int leyo[2], seguir[2];
-        ASSERT_EQ(::pipe(leyo), 0);
-        ASSERT_EQ(::pipe(seguir), 0);
-        const pid_t esta = Bifurcar([&] {
-            ::close(leyo[0]);
-            ::close(seguir[1]);
+        // Held once it has read the file for its save, then at its first pause in the save.
+        HijoRetenido esta([&](const std::function<bool()>& enPunto) {
             ComoUsuarioComun comun;
             if (!CerrojosNegados(true, n.error)) return SIN_FILTRO;
             IniFile ini(ruta());
             if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
-            char b = 0;
-            if (::write(leyo[1], "l", 1) != 1 || ::read(seguir[0], &b, 1) != 1) return 4;
+            if (!enPunto()) return 4;
+            AvisarEnLaPrimeraPausa(enPunto);
             ini.setValue(u"A", u"esta", QStringLiteral("1"));
             if (ini.save()) return 2;
             if (ini.fallo() != IniFile::Fallo::Cambiado) return 3;
             return EscribirPerfil(ruta(), u"A", u"esta", QStringLiteral("1")) ? 0 : 5;
         });
-        ::close(leyo[1]);
-        ::close(seguir[0]);
-        char b = 0;
-        const bool leido = ::read(leyo[0], &b, 1) == 1;
-        ::close(leyo[0]);
         std::optional<ReescrituraParada> otra;
-        if (leido) otra.emplace(ruta());
+        if (esta.EnPunto()) otra.emplace(ruta());
         const bool parada = otra && otra->Parada();
-        (void)!::write(seguir[1], "g", 1);
-        ::close(seguir[1]);
-        std::optional<int> fin;
-        const bool espero = parada && EsperaOTermina(esta, fin);
+        const bool espero = parada && esta.SiguientePunto();
         const int codigoOtra = otra ? otra->Soltar() : -1;
-        const int codigo = CodigoAlTerminar(esta, fin);
+        const int codigo = esta.Soltar();
         if (codigo == SIN_FILTRO) GTEST_SKIP() << "no system call filter here";
         ASSERT_TRUE(parada) << "the other copy never held its locks; this one's code " << codigo;
         EXPECT_TRUE(espero) << "the rewrite did not wait for the other copy's";
@@ -203,15 +175,17 @@ TEST_F(CerrojoNegado, LaReescrituraEnSitioEsperaLaDeOtraCopiaYAmbosCambiosQuedan
         EXPECT_EQ(leer(), "[A]\nk=1\notra=1\nesta=1\n");
 
         escribir(inicial);
-        const int sola = apoyo_proceso_hijo::EnHijo([&] {
+        HijoRetenido sola([&](const std::function<bool()>& enPunto) {
             ComoUsuarioComun comun;
             if (!CerrojosNegados(true, n.error)) return SIN_FILTRO;
+            AvisarEnLaPrimeraPausa(enPunto);
             IniFile ini(ruta());
             if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
             ini.setValue(u"A", u"sola", QStringLiteral("1"));
             return ini.save() ? 0 : 2;
         });
-        EXPECT_EQ(sola, 0) << "alone, 1: not read; 2: not saved at the first try";
+        EXPECT_FALSE(sola.EnPunto()) << "alone, the save waited";
+        EXPECT_EQ(sola.Soltar(), 0) << "alone, 1: not read; 2: not saved at the first try";
         EXPECT_EQ(leer(), "[A]\nk=1\nsola=1\n");
     }
 }
@@ -254,19 +228,20 @@ TEST_F(CerrojoNegado, EnUnaCarpetaCompartidaSoloSeEsperaElCerrojoQueSeEncuentra)
             return 0;
         });
         const bool conCerrojo = otra.EnPunto() && CerrojoQueEncuentraOtro(ruta()) == c.otro;
-        const pid_t esta = Bifurcar([&] {
+        // Started once the other copy holds its lock; held at its first pause, if it makes one.
+        HijoRetenido esta([&](const std::function<bool()>& enPunto) {
             ComoUsuarioComun comun;
             EstablecerCerrojo([](int, int) { return EACCES; });
+            AvisarEnLaPrimeraPausa(enPunto);
             if (c.reescritura)
                 return ReemplazarArchivo(ruta(), {deEsta}, ModoReemplazo::DelUsuario) == ReemplazoArchivo::Hecho ? 0 : 1;
             IniFile ini(ruta());
             if (!ini.load()) return 1;
             return ini.bytes() == (c.otro == F_WRLCK ? deLaOtra : inicial) ? 0 : 2;
         });
-        std::optional<int> fin;
-        const bool espero = conCerrojo && EsperaOTermina(esta, fin);
+        const bool espero = esta.EnPunto();
         EXPECT_EQ(otra.Soltar(), 0) << "the other copy failed";
-        const int codigo = CodigoAlTerminar(esta, fin);
+        const int codigo = esta.Soltar();
         ASSERT_TRUE(conCerrojo) << "the other copy never held its lock";
         EXPECT_EQ(espero, c.espera);
         EXPECT_EQ(codigo, 0) << "1: not read or not written; 2: read a file another copy was writing";
@@ -281,8 +256,8 @@ TEST_F(CerrojoNegado, EnUnaCarpetaCompartidaSoloSeEsperaElCerrojoQueSeEncuentra)
 // changed at once (Cambiado: it is read again), not as held by another program (Ocupado). The
 // change comes while the save looks through the folder for a killed save's leftover.
 TEST_F(CerrojoNegado, UnaReescrituraNoEsperaElCerrojoDeSuPropioGuardado) {
-    const pid_t terminado = Bifurcar([] { return 0; });
-    Esperar(terminado);
+    const pid_t terminado = apoyo_proceso_hijo::Bifurcar([] { return 0; });
+    apoyo_proceso_hijo::Esperar(terminado);
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
     const QString temporal = dir_.filePath(QStringLiteral("ajustes.ini.tmp-%1-%2-x1")

@@ -153,19 +153,20 @@ inline short CerrojoQueEncuentraOtro(const QString& ruta) {
     return ok ? todo.l_type : short{-1};
 }
 
-// A forked copy of this process held at a point of its work until let go (another copy of the
+// A forked copy of this process held at points of its work until let go (another copy of the
 // program in the middle of a save). trabajo runs in the copy and calls enPunto() where it must
-// wait: that tells this process, and returns once Soltar lets it go on (false when this process
-// is gone); trabajo's value is the copy's exit code. It is let go and waited for at Soltar, or
-// when it goes out of scope.
+// wait: that tells this process, and returns once this process lets it go on (false when this
+// process is gone or let it go for good); trabajo's value is the copy's exit code. The
+// constructor returns once the copy is at its first point, or has ended without reaching one.
+// It is let go for good and waited for at Soltar, or when it goes out of scope.
 class HijoRetenido {
 public:
     using Trabajo = std::function<int(const std::function<bool()>& enPunto)>;
 
     explicit HijoRetenido(const Trabajo& trabajo) {
         int aviso[2];
-        if (::pipe(aviso) != 0) return;
-        if (::pipe(seguir_) != 0) {
+        if (::pipe2(aviso, O_CLOEXEC) != 0) return;
+        if (::pipe2(seguir_, O_CLOEXEC) != 0) {
             ::close(aviso[0]);
             ::close(aviso[1]);
             return;
@@ -180,29 +181,50 @@ public:
         });
         ::close(aviso[1]);
         ::close(seguir_[0]);
-        char b = 0;
-        enPunto_ = pid_ > 0 && ::read(aviso[0], &b, 1) == 1;
-        ::close(aviso[0]);
+        aviso_ = aviso[0];
+        if (pid_ <= 0) return;
+        EsperarPunto();
     }
     ~HijoRetenido() { Soltar(); }
     HijoRetenido(const HijoRetenido&) = delete;
     HijoRetenido& operator=(const HijoRetenido&) = delete;
 
-    // It has reached its point and waits there.
+    // Its process id (-1 when the fork failed), as long as it has not been waited for.
+    pid_t Pid() const { return pid_; }
+    // It has reached a point and waits there.
     bool EnPunto() const { return enPunto_; }
-    // Lets it go on and waits for its end: its exit code; -1 when a signal ended it, or when it
-    // was already let go.
+    // Lets it go on from the point it waits at, and waits until it reaches the next one (true) or
+    // ends without reaching another (false; Soltar then gives its exit code).
+    bool SiguientePunto() {
+        if (!enPunto_ || ::write(seguir_[1], "s", 1) != 1) return false;
+        EsperarPunto();
+        return enPunto_;
+    }
+    // Lets it go on for good (from the point it waits at; a later point does not hold it) and
+    // waits for its end: its exit code; -1 when a signal ended it, or when it was already let go.
     int Soltar() {
         if (pid_ <= 0) return -1;
-        (void)!::write(seguir_[1], "s", 1);
+        if (enPunto_) (void)!::write(seguir_[1], "s", 1);
         ::close(seguir_[1]);
         const int estado = Esperar(pid_);
+        ::close(aviso_);
         pid_ = -1;
+        enPunto_ = false;
         return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     }
 
 private:
+    // Waits for the copy's word that it is at a point: none comes when it ends first.
+    void EsperarPunto() {
+        char b = 0;
+        ssize_t leido = -1;
+        while ((leido = ::read(aviso_, &b, 1)) < 0 && errno == EINTR) {
+        }
+        enPunto_ = leido == 1;
+    }
+
     int seguir_[2] = {-1, -1};
+    int aviso_ = -1;
     pid_t pid_ = -1;
     bool enPunto_ = false;
 };
