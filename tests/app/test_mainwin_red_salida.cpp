@@ -13,11 +13,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,9 +25,10 @@
 
 namespace {
 
-// The tiles come a few bytes at a time: downloads are running whenever the window closes.
+// The tiles come a few bytes at a time, and their last byte never: each download runs until the
+// program gives it up, so downloads are running whenever the window closes, however slow the machine.
 ServidorPrueba::Respuesta TileLento() {
-    return ServidorPrueba::Respuesta::Goteo(ayuda::CabeceraPng(256, 256, 20000), 2);
+    return ServidorPrueba::Respuesta::GoteoRetenido(ayuda::CabeceraPng(256, 256, 20000), 2);
 }
 
 class RedAlSalir : public PruebaVentanaConServidor {
@@ -66,19 +65,20 @@ TEST_F(RedAlSalir, LaVentanaCerradaDuranteLasDescargasCierraTodaLaRed) {
 }
 
 // The real program (the executable the build makes), each run in a process of its own, closed by
-// SIGTERM (the close box's path) as soon as it asks for its first tile, while its tiles come
-// slowly. Each run must end with status 0 while its downloads run (the server sees the program
-// close a connection before the tile's end), and no network thread may outlive its event loop
-// (tests/app/vigilar_red, loaded into it, says so on every run): a thread still delivering socket
-// events while the application object is destroyed makes the crash at exit. A thread left running
-// shows on every run; the crash it makes comes only now and then, and is looked for by the hundred
-// closes of tools/soak-exit-while-downloading.sh, which runs this test with VELMORA_CIERRES and
-// VELMORA_CARRILES set. Lanes run side by side, each in its own folder with its own server.
+// SIGTERM (the close box's path) as soon as it asks for its first tile, a tile that is never
+// finished. Each run must end with status 0 while its downloads run (the server sees the program
+// close a connection its answer was still coming on), and no network thread may outlive its event
+// loop (tests/app/vigilar_red, loaded into it, says so on every run): a thread still delivering
+// socket events while the application object is destroyed makes the crash at exit. A thread left
+// running shows on every run; the crash it makes comes only now and then, and is looked for by the
+// hundred closes of tools/soak-exit-while-downloading.sh, which runs this test with VELMORA_CIERRES
+// and VELMORA_CARRILES set. Lanes run side by side, each in its own folder with its own server, and
+// none waits for another: each lane's run moves on at its own events (its first tile asked, its
+// end, the server's view of its connections), with a safety net of its own from its last step.
 class ProgramaRealConDescargas : public ::testing::Test {
 protected:
     static constexpr int CIERRES = 4;   // runs of a test run: the soak asks for more
     static constexpr int CARRILES = 2;  // runs side by side
-    static constexpr int ESPERA_MS = 60000;  // a run that takes longer has failed
 
     // A number the soak gives in the variable nombre, or porDefecto.
     static int Ajuste(const char* nombre, int porDefecto) {
@@ -87,17 +87,27 @@ protected:
         return ok && valor > 0 ? valor : porDefecto;
     }
 
+    // Where a lane's run stands.
+    enum class Fase {
+        Libre,       // no run
+        Arrancado,   // started; waits for its first tile to be asked for
+        Senalado,    // sent SIGTERM; waits for its end
+        Terminado,   // ended; waits for the server to see the connections it closed
+        Matado,      // past its safety net, killed; waits for its end, already counted as failed
+    };
+
     struct Carril {
         QTemporaryDir carpeta;
         ServidorPrueba servidor;
         QProcess proceso;
         QString programa;
-        bool activo = false;      // a run is under way and not yet counted
-        bool senalado = false;    // it was sent SIGTERM
+        Fase fase = Fase::Libre;
+        int numero = 0;           // of the run under way, from 1, over all lanes
         bool noArranco = false;   // the system could not start it
         int pedidosAlArrancar = 0;
         int cerradasAlArrancar = 0;  // connections the program had closed before this run
-        QDeadlineTimer tope;
+        QString salida;              // the run's output, once it ended
+        QDeadlineTimer tope;         // the safety net of the present step
     };
 
     static bool Preparar(Carril& c) {
@@ -115,9 +125,15 @@ protected:
         return true;
     }
 
+    // Moves c on to fase, with a new safety net counted from now.
+    static void Pasar(Carril& c, Fase fase) {
+        c.fase = fase;
+        c.tope = QDeadlineTimer(apoyo_espera::RED);
+    }
+
     // Starts a run: every tile server of the program is this lane's, on 127.0.0.1, and the cache
     // is empty, so that it downloads again.
-    static bool Arrancar(Carril& c) {
+    static bool Arrancar(Carril& c, int numero) {
         const QByteArray base = c.servidor.Base().toUtf8();
         QByteArray ajustes = "[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Servidores]\n";
         for (const char* clave : {"osm", "topo", "esri", "lp", "dem"}) ajustes += QByteArray(clave) + '=' + base + '\n';
@@ -127,71 +143,108 @@ protected:
         QDir(c.carpeta.path() + QStringLiteral("/cache_tiles")).removeRecursively();
         c.pedidosAlArrancar = c.servidor.Rutas().size();
         c.cerradasAlArrancar = c.servidor.CerradasPorElCliente().size();
-        c.activo = true;
-        c.senalado = false;
+        c.numero = numero;
         c.noArranco = false;
-        c.tope = QDeadlineTimer(ESPERA_MS);
+        c.salida.clear();
+        Pasar(c, Fase::Arrancado);
         c.proceso.start(c.programa, {});
         return true;
     }
 
-    // What went wrong with the run that just ended; empty when it closed as it should.
-    static QString Fallo(Carril& c) {
-        const QString salida = QString::fromLocal8Bit(c.proceso.readAll());
+    // What went wrong with the run that just ended, as far as the process itself tells; empty
+    // when it closed as it should.
+    static QString FalloDelProceso(const Carril& c) {
         if (c.noArranco) return QStringLiteral("did not start: ") + c.proceso.errorString();
-        if (!c.senalado) return QStringLiteral("ended before asking for a tile:\n") + salida;
         if (c.proceso.exitStatus() != QProcess::NormalExit)
-            return QStringLiteral("ended by signal %1:\n%2").arg(c.proceso.exitCode()).arg(salida);
-        if (c.proceso.exitCode() != 0) return QStringLiteral("status %1:\n%2").arg(c.proceso.exitCode()).arg(salida);
-        if (salida.contains(QStringLiteral("VELMORA_RED_VIVA")))
-            return QStringLiteral("a network thread outlived the event loop:\n") + salida;
-        if (!salida.contains(QStringLiteral("VELMORA_RED_CERRADA")))
-            return QStringLiteral("no word from the network threads' watcher (not loaded?):\n") + salida;
-        // The program's end closes its connections; the server sees them go once it has run.
-        apoyo_espera::Hasta([&c] { return c.servidor.CerradasPorElCliente().size() > c.cerradasAlArrancar; });
-        if (c.servidor.CerradasPorElCliente().size() <= c.cerradasAlArrancar)
-            return QStringLiteral("no tile was downloading when it closed:\n") + salida;
+            return QStringLiteral("ended by signal %1:\n%2").arg(c.proceso.exitCode()).arg(c.salida);
+        if (c.proceso.exitCode() != 0) return QStringLiteral("status %1:\n%2").arg(c.proceso.exitCode()).arg(c.salida);
+        if (c.salida.contains(QStringLiteral("VELMORA_RED_VIVA")))
+            return QStringLiteral("a network thread outlived the event loop:\n") + c.salida;
+        if (!c.salida.contains(QStringLiteral("VELMORA_RED_CERRADA")))
+            return QStringLiteral("no word from the network threads' watcher (not loaded?):\n") + c.salida;
         return {};
+    }
+
+    // One look at the lane: moves its run on by what has happened since the last look. A run over
+    // (well or not) leaves the lane Libre; fallos gets what went wrong.
+    static void Atender(Carril& c, QStringList& fallos) {
+        const bool vivo = c.proceso.state() != QProcess::NotRunning;
+        const auto fallar = [&](const QString& que) {
+            fallos << QStringLiteral("run %1 %2").arg(c.numero).arg(que);
+            if (vivo) {
+                c.proceso.kill();
+                Pasar(c, Fase::Matado);
+            } else {
+                c.fase = Fase::Libre;
+            }
+        };
+        switch (c.fase) {
+        case Fase::Libre:
+            return;
+        case Fase::Arrancado:
+            if (!vivo) {
+                c.salida = QString::fromLocal8Bit(c.proceso.readAll());
+                const QString fallo = FalloDelProceso(c);
+                fallar(fallo.isEmpty() ? QStringLiteral("ended before asking for a tile:\n") + c.salida : fallo);
+            } else if (c.proceso.state() == QProcess::Running && c.servidor.Rutas().size() > c.pedidosAlArrancar) {
+                // Its first tile is on its way and stays so: the window closes now.
+                if (::kill(static_cast<pid_t>(c.proceso.processId()), SIGTERM) != 0)
+                    fallar(QStringLiteral("could not be signalled"));
+                else
+                    Pasar(c, Fase::Senalado);
+            } else if (c.tope.hasExpired()) {
+                fallar(QStringLiteral("asked for no tile within the safety net"));
+            }
+            return;
+        case Fase::Senalado:
+            if (!vivo) {
+                c.salida = QString::fromLocal8Bit(c.proceso.readAll());
+                const QString fallo = FalloDelProceso(c);
+                if (fallo.isEmpty())
+                    Pasar(c, Fase::Terminado);
+                else
+                    fallar(fallo);
+            } else if (c.tope.hasExpired()) {
+                fallar(QStringLiteral("still going long after its signal"));
+            }
+            return;
+        case Fase::Terminado:
+            // The end closes its connections; the server sees them go once its thread has run.
+            if (c.servidor.CerradasPorElCliente().size() > c.cerradasAlArrancar)
+                c.fase = Fase::Libre;
+            else if (c.tope.hasExpired())
+                fallar(QStringLiteral("the server never saw it close a connection:\n") + c.salida);
+            return;
+        case Fase::Matado:
+            if (!vivo) c.fase = Fase::Libre;
+            return;
+        }
     }
 };
 
 TEST_F(ProgramaRealConDescargas, CerradoMientrasDescargaTerminaConEstadoCero) {
     const int cierres = Ajuste("VELMORA_CIERRES", CIERRES);
     std::vector<std::unique_ptr<Carril>> carriles(static_cast<std::size_t>(std::min(Ajuste("VELMORA_CARRILES", CARRILES), cierres)));
-    int arrancados = 0, terminados = 0;
+    int arrancados = 0;
     QStringList fallos;
     for (auto& c : carriles) {
         c = std::make_unique<Carril>();
         ASSERT_TRUE(Preparar(*c));
-        ASSERT_TRUE(Arrancar(*c));
-        ++arrancados;
     }
-    while (terminados < arrancados) {
-        apoyo_espera::Pausa(5);
+    const auto libres = [&] {
+        return std::all_of(carriles.begin(), carriles.end(), [](const auto& c) { return c->fase == Fase::Libre; });
+    };
+    while (arrancados < cierres || !libres()) {
         for (auto& c : carriles) {
-            if (!c->activo) continue;
-            if (c->proceso.state() == QProcess::NotRunning) {
-                c->activo = false;
-                ++terminados;
-                const QString fallo = Fallo(*c);
-                if (!fallo.isEmpty()) fallos << QStringLiteral("run %1 %2").arg(terminados).arg(fallo);
-                if (arrancados < cierres) {
-                    ASSERT_TRUE(Arrancar(*c));
-                    ++arrancados;
-                }
-            } else if (!c->senalado && c->proceso.state() == QProcess::Running &&
-                       c->servidor.Rutas().size() > c->pedidosAlArrancar) {
-                // Its first tile is on its way: the window closes now.
-                ASSERT_EQ(::kill(static_cast<pid_t>(c->proceso.processId()), SIGTERM), 0);
-                c->senalado = true;
-            } else if (c->tope.hasExpired()) {
-                fallos << QStringLiteral("a run still going after %1 ms").arg(ESPERA_MS);
-                c->proceso.kill();
-                c->proceso.waitForFinished(ESPERA_MS);
+            Atender(*c, fallos);
+            if (c->fase == Fase::Libre && arrancados < cierres) {
+                ++arrancados;
+                ASSERT_TRUE(Arrancar(*c, arrancados));
             }
         }
+        apoyo_espera::Pausa(5);  // the lanes' processes and servers report through this loop
     }
-    EXPECT_TRUE(fallos.isEmpty()) << fallos.size() << " of " << cierres << " runs:\n"
+    EXPECT_TRUE(fallos.isEmpty()) << fallos.size() << " failures in " << cierres << " runs:\n"
                                   << fallos.join('\n').toStdString();
 }
 

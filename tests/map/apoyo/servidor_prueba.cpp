@@ -237,13 +237,16 @@ void ServidorPrueba::AlConectar() {
             salida += r.modo == Respuesta::Modo::Cortado ? r.cuerpo.left(r.enviar) : r.cuerpo;
             if (r.modo == Respuesta::Modo::Goteo) {
                 auto* goteo = new QTimer(s);
-                auto resto = std::make_shared<QByteArray>(salida);
-                QObject::connect(goteo, &QTimer::timeout, s, [destino, con, goteo, resto] {
+                // What is left to write; a held last byte never leaves.
+                auto resto = std::make_shared<QByteArray>(r.retenerFinal ? salida.chopped(1) : salida);
+                const bool retener = r.retenerFinal;
+                QObject::connect(goteo, &QTimer::timeout, s, [destino, con, goteo, resto, retener] {
                     if (!destino) return;
                     destino->write(resto->left(GOTEO_BYTES));
                     resto->remove(0, GOTEO_BYTES);
                     if (!resto->isEmpty()) return;
                     goteo->stop();
+                    if (retener) return;  // open until the client closes it
                     con->completa = true;
                     destino->disconnectFromHost();
                 });
@@ -308,6 +311,12 @@ ServidorPrueba::Respuesta ServidorPrueba::Respuesta::Goteo(QByteArray cuerpo, in
     Respuesta r = Con(200, std::move(cuerpo));
     r.modo = Modo::Goteo;
     r.demoraMs = pausaMs;
+    return r;
+}
+
+ServidorPrueba::Respuesta ServidorPrueba::Respuesta::GoteoRetenido(QByteArray cuerpo, int pausaMs) {
+    Respuesta r = Goteo(std::move(cuerpo), pausaMs);
+    r.retenerFinal = true;
     return r;
 }
 

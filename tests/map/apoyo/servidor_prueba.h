@@ -28,7 +28,8 @@ public:
             Reiniciado,  // reads the request and resets the connection, answering nothing
             SinFin,   // status 200, Transfer-Encoding: chunked, chunks without end (see TOPE_SIN_FIN);
                       // with demoraMs, one chunk of TROZO_PAUSADO bytes every demoraMs
-            Goteo,    // the whole answer, a few bytes every demoraMs, then closes
+            Goteo,    // the whole answer, a few bytes every demoraMs, then closes; with
+                      // retenerFinal, its last byte held until the client closes the connection
         };
         int estado = 200;
         QByteArray tipo = "image/png";
@@ -38,6 +39,7 @@ public:
         qint64 enviar = -1;             // bytes of the body sent in Cortado
         int demoraMs = 0;               // the answer leaves this long after the request (others meanwhile);
                                         // in Goteo and a paced SinFin, the pause between two pieces of it
+        bool retenerFinal = false;      // Goteo: all but the last byte, then nothing until the client goes
 
         static Respuesta Con(int estado, QByteArray cuerpo, QByteArray tipo = "image/png");
         static Respuesta Muda();
@@ -51,6 +53,10 @@ public:
         static Respuesta SinFinPausado(int pausaMs);
         // The whole answer of cuerpo, GOTEO_BYTES bytes every pausaMs.
         static Respuesta Goteo(QByteArray cuerpo, int pausaMs);
+        // The answer of cuerpo dripped as Goteo does, but for its last byte, which is held with the
+        // connection open until the client closes it: the download is under way whenever the
+        // client acts, however slow the machine, and can only end by the client's giving it up.
+        static Respuesta GoteoRetenido(QByteArray cuerpo, int pausaMs);
     };
 
     // An endless answer stops growing once this much has been written to its connection (which
