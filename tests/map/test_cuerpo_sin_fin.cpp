@@ -10,7 +10,6 @@
 #include "servidor_prueba.h"
 #include "tests/support/apoyo_espera.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -78,17 +77,17 @@ TEST_F(CuerpoSinFin, CadaCaminoRechazaElCuerpoYCierraLaConexion) {
     };
     const Caso casos[] = {
         {"base map (the queue)", QStringLiteral("/5/7/3.png"), modHTTP::RutaTileCache(5, 7, 3),
-         [] {
+         [this] {
              modDescargas::EncolarDescarga(modHTTP::URLTile(5, 7, 3), modHTTP::RutaTileCache(5, 7, 3));
-             const QDeadlineTimer tope(60000);
-             int sondeos = 0;
-             while (modDescargas::HayDescargasPendientes() && !tope.hasExpired()) {
-                 modDescargas::ProcesarDescargas();
-                 ++sondeos;
-                 apoyo_espera::Pausa(modDescargas::INTERVALO_BOMBA_MS);
-             }
-             // Refused for its body, not given up for want of an end.
-             EXPECT_LE(sondeos, modDescargas::TICKS_MAXIMOS);
+             // One pump step sends it; the next comes only once the program has closed its
+             // connection: refused for its body as it came in, never given up for want of an end,
+             // which takes the queue TICKS_MAXIMOS steps.
+             modDescargas::ProcesarDescargas();
+             EsperarCierreOTope(QStringLiteral("/5/7/3.png"), ESCRITO_MAXIMO);
+             EXPECT_TRUE(servidor_.CerradasPorElCliente().contains(QStringLiteral("/5/7/3.png")))
+                 << "not closed while the queue had taken one step";
+             modDescargas::ProcesarDescargas();
+             EXPECT_FALSE(modDescargas::HayDescargasPendientes());
              return modHTTP::TileEnCache(5, 7, 3);
          }},
         {"light-pollution tile", RutaLP(4, 3, 5), modHTTP::RutaTileLP(4, 3, 5),
@@ -116,6 +115,9 @@ TEST_F(CuerpoSinFin, CadaCaminoRechazaElCuerpoYCierraLaConexion) {
 // as fast as the client takes it, once the limit is set, while the thread that asked runs no event
 // loop: Qt's network thread reads the limit ahead and stops, and the server sees the client's
 // window shut (read on, it would take in everything the server writes). Then the body is refused.
+// The limit is set right after the request is made, before this thread's loop runs: Qt queues it to
+// its network thread behind the request's start and ahead of the request's sending, so the request
+// seen at the server says the limit is there before a byte of the body leaves.
 TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
     servidor_.ResponderPorDefecto(Respuesta::SinFin());
     QNetworkAccessManager red;
@@ -133,10 +135,15 @@ TEST_F(CuerpoSinFin, LaRespuestaNuncaGuardaMasQueElLimite) {
         GTEST_SKIP() << "this system does not tell the window a connection's client announces";
     }
     servidor_.SoltarCuerpos();
-    const bool sinLeer = apoyo_espera::HastaSinBucle(
-        [&] { return servidor_.ClienteSinLeer(ruta) == true || servidor_.Enviados(ruta) >= ServidorPrueba::TOPE_SIN_FIN; });
-    EXPECT_TRUE(sinLeer && servidor_.ClienteSinLeer(ruta) == true)
-        << "the client read on past its limit: " << servidor_.Enviados(ruta) << " bytes written";
+    // The look that ends the wait is the verdict: a second look may find the window open again, as
+    // the network thread may still be taking in what its limit lets it (the window shuts first when
+    // the socket's buffers fill faster than that thread reads).
+    bool sinLeer = false;
+    apoyo_espera::HastaSinBucle([&] {
+        sinLeer = servidor_.ClienteSinLeer(ruta) == true;
+        return sinLeer || servidor_.Enviados(ruta) >= ServidorPrueba::TOPE_SIN_FIN;
+    });
+    EXPECT_TRUE(sinLeer) << "the client read on past its limit: " << servidor_.Enviados(ruta) << " bytes written";
     ASSERT_TRUE(apoyo_espera::Hasta([r] { return r->isFinished(); }));
     EXPECT_EQ(r->error(), QNetworkReply::OperationCanceledError);
     EXPECT_FALSE(modHTTP::CuerpoCompleto(r).has_value());
