@@ -1,6 +1,7 @@
 // The map in the main window: the surface replaces the placeholder, the first full refresh
 // queues the visible tiles, the pump downloads them from a server on 127.0.0.1 and the map
 // shows them; the exit releases the surface.
+#include "apoyo_bomba.h"
 #include "apoyo_ventana.h"
 #include "app/frmMain.h"
 #include "map/SuperficieMapa.h"
@@ -18,8 +19,10 @@
 #include <QStatusBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -40,9 +43,24 @@ protected:
         ventana_->Form_Load();
         return *ventana_;
     }
-    // Runs the event loop while the condition holds.
-    static void EsperarMientras(const std::function<bool()>& condicion) {
-        EXPECT_TRUE(apoyo_espera::Hasta([&] { return !condicion(); })) << "the map never settled";
+    // Runs the event loop while the condition holds; false when the safety net ran out first.
+    static bool EsperarMientras(const std::function<bool()>& condicion) {
+        const bool hecho = apoyo_espera::Hasta([&] { return !condicion(); });
+        EXPECT_TRUE(hecho) << "the map never settled";
+        return hecho;
+    }
+    // The window's download pump, taken over by the test: its timer must be what drives it, and
+    // from now on the test plays that timer's ticks at the pace of the server's answers
+    // (apoyo_bomba), so that no request runs out of its polls while a busy machine answers slowly.
+    static void TomarLaBomba(frmMain& v) {
+        ASSERT_TRUE(QObject::disconnect(v.tmrDescargas, &QTimer::timeout, &v, &frmMain::tmrDescargas_Timer))
+            << "the window's timer does not drive its pump";
+    }
+    static bool BombearHastaApagar(frmMain& v) {
+        const bool hecho = apoyo_bomba::HastaQueSeApague([&v] { return v.tmrDescargas->isActive(); },
+                                                         [&v] { v.tmrDescargas_Timer(); });
+        EXPECT_TRUE(hecho) << "the pump never stopped";
+        return hecho;
     }
 
     QStringList avisos_;
@@ -56,7 +74,8 @@ TEST_F(MapaEnLaVentana, DescargaYMuestraLosTilesVisibles) {
     ASSERT_NE(v.tmrDescargas, nullptr);
     EXPECT_EQ(v.Vista.Zoom, 6);
 
-    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    ASSERT_NO_FATAL_FAILURE(TomarLaBomba(v));
+    BombearHastaApagar(v);
     EXPECT_FALSE(modDescargas::HayDescargasPendientes());
     int enDisco = 0, vistos = 0;
     modMap::RecorrerTilesVisibles(v.Vista, [&](const modMap::TileVisible& t) {
@@ -138,6 +157,9 @@ void Arrastrar(QWidget* w, QPoint desde, QPoint hasta) {
 
 TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
     ServidorDefectuoso(servidor_);
+    // The failed tiles' wait runs on a clock the test holds still: however long a busy machine
+    // takes, none of them comes due again during the test.
+    modDescargas::EstablecerReloj([] { return std::int64_t{0}; });
     frmMain& v = Iniciar();
     ASSERT_TRUE(v.GLListo);
     // Pans and zooms while tiles fail.
@@ -150,11 +172,16 @@ TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
             v.cmdZoomIn_Click();
         apoyo_espera::Pausa(150);
     }
-    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
-    ASSERT_FALSE(v.tmrDescargas->isActive());
+    ASSERT_TRUE(EsperarMientras([&] { return v.tmrDescargas->isActive(); }));
     EXPECT_FALSE(modDescargas::HayDescargasPendientes());
 
-    // Idle: no tick, no repaint, no request.
+    // Idle: no tick, no repaint, no request. Nothing of the window's can act on the map by itself
+    // any more (its timers are all off, nothing is pending); a while in which a tick, a repaint or
+    // a request would show (a busy machine can only shorten what it sees).
+    for (const QTimer* t : {v.tmrDescargas, v.tmrAnimDia, v.tmrInercia, v.findChild<QTimer*>(QStringLiteral("tmrClick"))}) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+    }
     v.ReiniciarContadores();
     const int pedidos = servidor_.Rutas().size();
     apoyo_espera::Pausa(1500);
@@ -162,7 +189,7 @@ TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
     EXPECT_EQ(v.Contadores().repintados, 0);
     EXPECT_EQ(servidor_.Rutas().size(), pedidos);
 
-    // A view change asks for the failed tiles no sooner than their wait allows.
+    // A view change asks for none of the failed tiles again: their wait is not over.
     v.RefrescarTodo();
     EsperarMientras([&] { return v.tmrDescargas->isActive(); });
     QMap<QString, int> veces;
@@ -173,6 +200,10 @@ TEST_F(MapaEnLaVentana, TrasFallosConNadaPendienteLaBombaSeApagaYNoRepinta) {
 TEST_F(MapaEnLaVentana, ElPintadoPropioDeLaSuperficieMuestraElCuadroEntero) {
     frmMain& v = Iniciar();
     ASSERT_TRUE(v.GLListo);
+    // The window on the screen: the display has shown it and its first full paint is done, so
+    // no paint of the start-up is still to come when the paints are counted below.
+    ASSERT_TRUE(apoyo_espera::Hasta([&v] { return v.windowHandle() != nullptr && v.windowHandle()->isExposed(); }))
+        << "the window was never shown";
     EsperarMientras([&] { return v.tmrDescargas->isActive(); });
     v.EstablecerObservador(v.Vista.CentroLat, v.Vista.CentroLon);
     v.RedibujarMapa();
@@ -189,7 +220,8 @@ TEST_F(MapaEnLaVentana, ElPintadoPropioDeLaSuperficieMuestraElCuadroEntero) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(rojoMarcador(superficie->grabFramebuffer().pixel(centro)));
 
-    // Painting scheduled no further paint.
+    // Painting scheduled no further paint: the paints asked for so far were delivered above, and
+    // a while follows in which one more would show (a busy machine can only shorten what it sees).
     int pintados = 0;
     struct Contador : QObject {
         int* n;
@@ -210,7 +242,8 @@ TEST_F(MapaEnLaVentana, SinCacheEscribibleElMapaSeVeYLaLineaDeEstadoLoDiceUnaVez
     ASSERT_TRUE(ayuda::Escribir(dir_.path() + "/cache_tiles", "x"));
     frmMain& v = Iniciar();
     ASSERT_TRUE(v.GLListo);
-    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    ASSERT_NO_FATAL_FAILURE(TomarLaBomba(v));
+    BombearHastaApagar(v);
     EXPECT_EQ(v.statusBar()->currentMessage(), QStringLiteral("No se puede escribir en la carpeta de la caché de teselas: los mapas descargados se ven, pero no se guardan."));
     int delTile = 0;
     modMap::RecorrerTilesVisibles(v.Vista, [&](const modMap::TileVisible& t) {
@@ -224,7 +257,7 @@ TEST_F(MapaEnLaVentana, SinCacheEscribibleElMapaSeVeYLaLineaDeEstadoLoDiceUnaVez
     // Said once: a later refresh that saves nothing new does not say it again.
     v.statusBar()->clearMessage();
     v.RefrescarTodo();
-    EsperarMientras([&] { return v.tmrDescargas->isActive(); });
+    BombearHastaApagar(v);
     EXPECT_TRUE(v.statusBar()->currentMessage().isEmpty());
 }
 

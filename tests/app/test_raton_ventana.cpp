@@ -60,7 +60,11 @@ TEST_F(RatonEnLaVentana, AClickPlacesTheObserverAndItsMarkerLiesOverTheSunriseLi
     Raton(QEvent::MouseButtonRelease, clic, Qt::LeftButton, Qt::NoButton);
     double lon = 0, lat = 0;
     modMap::PixelVistaALatLon(v.Vista, 200, 150, lon, lat);
-    EsperarHasta([&] { return v.TieneObs() && std::abs(v.obsLat() - lat) < 1e-9; });
+    // The release armed the click timer; the click is taken when it fires (no double click came).
+    const QTimer* tmrClick = v.findChild<QTimer*>(QStringLiteral("tmrClick"));
+    ASSERT_NE(tmrClick, nullptr);
+    ASSERT_TRUE(tmrClick->isActive());
+    EsperarHasta([&] { return !tmrClick->isActive(); });
     ASSERT_TRUE(v.TieneObs());
     EXPECT_NEAR(v.obsLat(), lat, 1e-9);
 
@@ -88,6 +92,9 @@ TEST_F(RatonEnLaVentana, ADragPansAndPlacesNothing) {
     Raton(QEvent::MouseMove, QPointF(320, 200), Qt::NoButton, Qt::LeftButton);
     Raton(QEvent::MouseMove, QPointF(340, 200), Qt::NoButton, Qt::LeftButton);
     Raton(QEvent::MouseButtonRelease, QPointF(340, 200), Qt::LeftButton, Qt::NoButton);
+    // Longer than the click timer's interval (a quarter of the double-click time and 20 ms): had
+    // the drag armed it, it falls due first and this thread fires its timers in that order, so
+    // its click is taken before the while ends, however busy the machine.
     apoyo_espera::Pausa(QApplication::doubleClickInterval() / 4 + 120);
     EXPECT_NEAR(v.Vista.CentroLon, centro - 40 * 360.0 / (256 * 64), 1e-9);
     EXPECT_EQ(v.obsLat(), latObs);

@@ -1,4 +1,5 @@
 // The queue of base-map downloads and its pump, against a server on 127.0.0.1.
+#include "apoyo_bomba.h"
 #include "apoyo_red.h"
 #include "ayuda_tiles.h"
 #include "map/modDescargas.h"
@@ -14,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -46,16 +49,15 @@ protected:
         ReiniciarAvisoCache();
     }
     // Pump steps (with the event loop running between them) until nothing is pending, or until
-    // the condition holds.
-    // Polls at the pump's own interval, so a request gets the time it has in the program (a
-    // busy machine answering slowly must not run out of polls).
+    // the condition holds. A step is taken only when it has something to do (a request finished,
+    // a slot free for a waiting entry): a request's polls run out only where a test counts them
+    // itself, never because a busy machine answers slowly.
     static void BombearHastaVaciar() { BombearHasta([] { return !HayDescargasPendientes(); }); }
     static void BombearHasta(const std::function<bool()>& condicion) {
         EXPECT_TRUE(apoyo_espera::Hasta([&] {
             if (condicion()) return true;
-            ProcesarDescargas();
-            apoyo_espera::Pausa(INTERVALO_BOMBA_MS);
-            return false;
+            if (apoyo_bomba::PasoConTrabajo()) ProcesarDescargas();
+            return condicion();
         })) << "the downloads never got there";
     }
     static QString Ruta(int x) { return QStringLiteral("/5/%1/3.png").arg(x); }
@@ -129,12 +131,19 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     }
     EXPECT_EQ(ColaDescargas.ColaCuenta, 14);
     EXPECT_EQ(NumDescargasEnCurso(), 20);
-    // The server sees those six and no more.
-    ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= 6; })) << "the six never reached the server";
-    apoyo_espera::Pausa(100);  // a while in which no seventh may come
-    const QStringList rutas = servidor_.Rutas();
+    // The server sees those six, and the queue's network holds no other request: no seventh can
+    // reach the server (Qt would keep one waiting for a connection anyway, so the server alone
+    // could not tell).
+    QStringList rutas;
+    ASSERT_TRUE(apoyo_espera::Hasta([&] {
+        rutas = servidor_.Rutas();
+        return rutas.size() >= NUM_SLOTS;
+    })) << "the six never reached the server";
     EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()),
               (QSet<QString>{Ruta(19), Ruta(18), Ruta(17), Ruta(16), Ruta(15), Ruta(14)}));
+    ASSERT_NE(ColaDescargas.SlotHTTP[0].data(), nullptr);
+    const QNetworkAccessManager* red = ColaDescargas.SlotHTTP[0]->manager();
+    EXPECT_EQ(red->findChildren<QNetworkReply*>().size(), NUM_SLOTS);
     EXPECT_EQ(servidor_.Agentes().value(0), AGENTE_COLA);
     // 90 polls pass; the 91st aborts every request and hands the slots the next entries.
     for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
@@ -156,17 +165,28 @@ TEST_F(ColaDeDescargas, UnaPeticionAbandonadaSeCancelaEnSuConexion) {
         Encolar(x);
     }
     ProcesarDescargas();
-    ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= NUM_SLOTS; }))
-        << "the six never reached the server";
-    ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
+    QStringList pedidas;
+    ASSERT_TRUE(apoyo_espera::Hasta([&] {
+        pedidas = servidor_.Rutas();
+        return pedidas.size() >= NUM_SLOTS;
+    })) << "the six never reached the server";
+    ASSERT_EQ(pedidas.size(), NUM_SLOTS);
     for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
+    // Ninety polls give up nothing: each of the six still holds its slot and its request.
+    for (int i = 0; i < NUM_SLOTS; ++i) {
+        EXPECT_EQ(ColaDescargas.SlotTicks[i], TICKS_MAXIMOS) << i;
+        EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(2 * NUM_SLOTS - 1 - i)) << i;
+        EXPECT_TRUE(ColaDescargas.SlotHTTP[i] && !ColaDescargas.SlotHTTP[i]->isFinished()) << i;
+    }
     EXPECT_TRUE(servidor_.CerradasPorElCliente().isEmpty());
     ProcesarDescargas();  // the 91st poll gives the six up and sends the next six
     for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(NUM_SLOTS - 1 - i)) << i;
 
-    EXPECT_TRUE(apoyo_espera::Hasta([this] { return servidor_.CerradasPorElCliente().size() >= NUM_SLOTS; }))
-        << "the connections were never closed";
-    const QStringList cerradas = servidor_.CerradasPorElCliente();
+    QStringList cerradas;
+    EXPECT_TRUE(apoyo_espera::Hasta([&] {
+        cerradas = servidor_.CerradasPorElCliente();
+        return cerradas.size() >= NUM_SLOTS;
+    })) << "the connections were never closed";
     QSet<QString> abandonadas;
     for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) abandonadas << Ruta(x);
     EXPECT_EQ(QSet<QString>(cerradas.begin(), cerradas.end()), abandonadas);
@@ -189,9 +209,12 @@ TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
         Encolar(x);
     }
     ProcesarDescargas();
-    ASSERT_TRUE(apoyo_espera::Hasta([this] { return servidor_.Rutas().size() >= NUM_SLOTS; }))
-        << "the six never reached the server";
-    ASSERT_EQ(servidor_.Rutas().size(), NUM_SLOTS);
+    QStringList pedidas;
+    ASSERT_TRUE(apoyo_espera::Hasta([&] {
+        pedidas = servidor_.Rutas();
+        return pedidas.size() >= NUM_SLOTS;
+    })) << "the six never reached the server";
+    ASSERT_EQ(pedidas.size(), NUM_SLOTS);
     EXPECT_TRUE(RedDescargasAbierta());
 
     CerrarDescargas();
@@ -199,12 +222,17 @@ TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
     EXPECT_FALSE(HayDescargasPendientes());
     EXPECT_EQ(apoyo_red::RedesBajoLaAplicacion(), 0);
     // Joined; the system may list a joined thread a moment more.
-    const auto hiloDeGestor = [] { return apoyo_red::HilosDeRed().contains(QStringLiteral("QNetworkAccessM")); };
-    apoyo_espera::Hasta([&] { return !hiloDeGestor(); });
-    EXPECT_FALSE(hiloDeGestor()) << apoyo_red::HilosDeRed().join(", ").toStdString();
-    EXPECT_TRUE(apoyo_espera::Hasta([this] { return servidor_.CerradasPorElCliente().size() >= NUM_SLOTS; }))
-        << "the connections were never closed";
-    EXPECT_EQ(servidor_.CerradasPorElCliente().size(), NUM_SLOTS);
+    QStringList hilos;
+    EXPECT_TRUE(apoyo_espera::Hasta([&] {
+        hilos = apoyo_red::HilosDeRed();
+        return !hilos.contains(QStringLiteral("QNetworkAccessM"));
+    })) << hilos.join(", ").toStdString();
+    QStringList cerradas;
+    EXPECT_TRUE(apoyo_espera::Hasta([&] {
+        cerradas = servidor_.CerradasPorElCliente();
+        return cerradas.size() >= NUM_SLOTS;
+    })) << "the connections were never closed";
+    EXPECT_EQ(cerradas.size(), NUM_SLOTS);
 
     servidor_.Responder(Ruta(30), Respuesta::Con(200, ayuda::PngSolido(256, 256, Qt::magenta)));
     Encolar(30);
@@ -282,19 +310,21 @@ protected:
         bomba_.Ocupado = &ocupado_;
         bomba_.RedibujarMapa = [this] { ++repintados_; };
         bomba_.ActualizarTitulo = [this] { ++titulos_; };
-        QObject::connect(&tmr_, &QTimer::timeout, [this] { tmrDescargas_Timer(bomba_); });
     }
     void TearDown() override {
         tmr_.stop();
         while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
         ColaDeDescargas::TearDown();
     }
+    // The pump's ticks while its timer is on, each when it has something to do, until it has
+    // switched itself off.
     void EsperarBomba() {
-        EXPECT_TRUE(apoyo_espera::Hasta([this] { return !tmr_.isActive(); })) << "the pump never stopped";
+        EXPECT_TRUE(apoyo_bomba::HastaQueSeApague([this] { return tmr_.isActive(); }, [this] { tmrDescargas_Timer(bomba_); }))
+            << "the pump never stopped";
     }
 
     VistaMapa vista_;
-    QTimer tmr_;
+    QTimer tmr_;  // the pump switches it on and off; its ticks are the test's (EsperarBomba)
     bool cerrando_ = false;
     bool ocupado_ = false;
     int repintados_ = 0;

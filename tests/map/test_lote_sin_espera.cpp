@@ -41,9 +41,21 @@ protected:
         for (int k = 0; k < n; ++k) tiles.push_back({2000 + k, 1540});
         return tiles;
     }
-    // The server has seen every request it had in the batch's first round, all open.
-    static bool PrimeraRonda(const ServidorPrueba& servidor) {
-        return apoyo_espera::Hasta([&servidor] { return servidor.Rutas().size() >= modHTTP::DESCARGAS_LOTE; });
+    // The server has seen every request it had in the batch's first round, all open; vistas
+    // receives the paths it had seen then.
+    static bool PrimeraRonda(const ServidorPrueba& servidor, QStringList* vistas = nullptr) {
+        return apoyo_espera::Hasta([&] {
+            const QStringList rutas = servidor.Rutas();
+            if (vistas != nullptr) *vistas = rutas;
+            return rutas.size() >= modHTTP::DESCARGAS_LOTE;
+        });
+    }
+    // Closes the session and hands this thread what its thread had posted: joined, the session's
+    // thread can post nothing more, so whatever a batch was still to report has been delivered.
+    static void CerrarSesionYEntregarAvisos() {
+        modHTTP::CerrarHTTP();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -79,19 +91,22 @@ TEST_F(LoteSinEspera, SoltarloDetieneSusPeticionesEnSeguidaYNoAvisaMas) {
     ApuntarServidorDEM(servidor.Base());
     Informe informe;
     auto lote = Iniciar(Fila(20), informe);
-    ASSERT_TRUE(PrimeraRonda(servidor));
-    const QStringList pedidas = servidor.Rutas();
+    QStringList pedidas;
+    ASSERT_TRUE(PrimeraRonda(servidor, &pedidas));
     lote.reset();
     ASSERT_TRUE(apoyo_espera::Hasta([&] { return servidor.CerradasPorElCliente().size() >= pedidas.size(); }));
-    // A while in which a batch that went on would send its next requests, or report.
+    // A while in which a batch that went on would send its next requests (a busy machine can only
+    // shorten what it sees); then nothing of the session is left to report.
     apoyo_espera::Pausa(300);
+    CerrarSesionYEntregarAvisos();
     EXPECT_EQ(servidor.Rutas(), pedidas);
     EXPECT_TRUE(informe.hechos.empty());
     EXPECT_EQ(informe.fines, 0);
 }
 
 // Let go from inside its own report of a tile: the reports already on their way (the four
-// cached tiles come together, then the server's refusals) are dropped.
+// cached tiles come together, then the server's refusals, all answered before the first report
+// runs) are dropped, and nothing else comes once the session's thread has ended.
 TEST_F(LoteSinEspera, SoltarloDesdeSuPropioAvisoNoAvisaMas) {
     const std::vector<modHTTP::TileLote> tiles = Fila(12);
     const QByteArray llano = Png(ImagenTile(0, 0, [](std::int64_t, std::int64_t) { return 300.0; }));
@@ -106,10 +121,11 @@ TEST_F(LoteSinEspera, SoltarloDesdeSuPropioAvisoNoAvisaMas) {
             ++avisos;
             lote.reset();
         });
+    // This thread's loop has not run yet: the server answers all eight missing tiles meanwhile.
+    ASSERT_TRUE(apoyo_espera::HastaSinBucle([&] { return servidor.Completas().size() >= 8; }));
     ASSERT_TRUE(apoyo_espera::Hasta([&avisos] { return avisos > 0; }));
     EXPECT_EQ(lote, nullptr);
-    apoyo_espera::Pausa(300);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CerrarSesionYEntregarAvisos();
     EXPECT_EQ(avisos, 1);
 }
 

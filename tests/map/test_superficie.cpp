@@ -2,6 +2,7 @@
 // text. Needs a display with OpenGL (xvfb-run with Mesa); without one only the no-context
 // checks run.
 #include "services/modGDIPlus.h"
+#include "apoyo_bomba.h"
 #include "apoyo_gl.h"
 #include "ayuda_tiles.h"
 #include "map/SuperficieMapa.h"
@@ -10,7 +11,6 @@
 #include "map/modMap.h"
 #include "servidor_prueba.h"
 #include "map/modOpenGL.h"
-#include "tests/support/apoyo_espera.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -387,9 +387,10 @@ TEST_F(SuperficieGL, SinCacheEscribibleLosTilesSeVenDesdeMemoriaYSeAvisaUnaVez) 
         modOpenGL::PresentarFrame();
     };
     bomba.AvisarCacheNoEscribible = [&] { ++avisos; };
-    QObject::connect(&tmr, &QTimer::timeout, [&] { modDescargas::tmrDescargas_Timer(bomba); });
     modDescargas::ProgramarDescargas(bomba, true);
-    EXPECT_TRUE(apoyo_espera::Hasta([&] { return !tmr.isActive(); })) << "the pump never stopped";
+    // The pump's ticks, each when it has something to do, until it switches itself off.
+    EXPECT_TRUE(apoyo_bomba::HastaQueSeApague([&] { return tmr.isActive(); }, [&] { modDescargas::tmrDescargas_Timer(bomba); }))
+        << "the pump never stopped";
 
     EXPECT_EQ(avisos, 1);
     EXPECT_TRUE(modDescargas::CacheNoEscribible());
