@@ -31,6 +31,10 @@
 namespace modHTTP {
 namespace {
 
+// The downloads' time-outs (EstablecerEsperas), read on the download threads.
+std::atomic<int> gEsperaMs{ESPERA_MS};
+std::atomic<int> gEsperaTotalMs{ESPERA_TOTAL_MS};
+
 // The blocking session: one worker thread with its own network manager. The user-interface
 // thread hands it a request and waits (a blocking queued call), so the user-interface event loop
 // never runs inside a blocking download.
@@ -63,7 +67,7 @@ private:
     // Runs on the worker thread.
     std::optional<QByteArray> DescargarEnHilo(const QUrl& url, const QByteArray& agente, bool soloPng) {
         QNetworkRequest peticion = PeticionTile(url, agente, soloPng);
-        peticion.setTransferTimeout(ESPERA_MS);
+        peticion.setTransferTimeout(gEsperaMs);
         std::unique_ptr<QNetworkReply> respuesta(Red().get(peticion));
         LimitarCuerpo(respuesta.get());
         QEventLoop bucle;
@@ -71,7 +75,7 @@ private:
         tope.setSingleShot(true);
         QObject::connect(&tope, &QTimer::timeout, respuesta.get(), &QNetworkReply::abort);
         QObject::connect(respuesta.get(), &QNetworkReply::finished, &bucle, &QEventLoop::quit);
-        tope.start(ESPERA_TOTAL_MS);
+        tope.start(gEsperaTotalMs);
         if (!respuesta->isFinished()) bucle.exec();
         return CuerpoCompleto(respuesta.get());
     }
@@ -289,13 +293,13 @@ private:
             const TileLote& t = tiles_[i];
             CrearCarpetas(CarpetaColumna(ClaveFuente(fuente_), z_, t.x));
             QNetworkRequest peticion = PeticionTile(QUrl(URLFuente(fuente_, z_, t.x, t.y)), gAgente, true);
-            peticion.setTransferTimeout(ESPERA_MS);
+            peticion.setTransferTimeout(gEsperaMs);
             QNetworkReply* r = sesion_.Red().get(peticion);
             LimitarCuerpo(r);
             auto* tope = new QTimer(r);
             tope->setSingleShot(true);
             connect(tope, &QTimer::timeout, r, &QNetworkReply::abort);
-            tope->start(ESPERA_TOTAL_MS);
+            tope->start(gEsperaTotalMs);
             corriendo_.push_back({i, r, tope});
             connect(r, &QNetworkReply::finished, this, [this, r] { AlTerminar(r); });
         }
@@ -479,6 +483,12 @@ void ReiniciarHTTP() {
     gServidores = ServidoresTiles{};
     gServidoresFijos.reset();
     gDetenidas = false;
+    EstablecerEsperas(Esperas{});
+}
+
+void EstablecerEsperas(Esperas esperas) {
+    gEsperaMs = esperas.inactividadMs;
+    gEsperaTotalMs = esperas.totalMs;
 }
 
 void EstablecerProveedor(std::int16_t p) {

@@ -89,8 +89,17 @@ void InicializarHTTP(const QString& ruta);
 void CerrarHTTP();
 bool SesionAbierta();
 // The module as at start-up (a test starts from there): no session, no cache root, the default
-// servers with none fixed, provider 0, downloads not stopped.
+// servers with none fixed, provider 0, downloads not stopped, the time-outs of the constants.
 void ReiniciarHTTP();
+
+// The time-outs the blocking and batch downloads run with: ESPERA_MS and ESPERA_TOTAL_MS, unless
+// a test lengthened them so that a request to a server that never answers stays open until the
+// test acts, however slow the machine.
+struct Esperas {
+    int inactividadMs = ESPERA_MS;
+    int totalMs = ESPERA_TOTAL_MS;
+};
+void EstablecerEsperas(Esperas esperas);
 
 // 0 OpenStreetMap, 1 OpenTopoMap, 2 Esri World Imagery; any other value behaves as 0.
 void EstablecerProveedor(std::int16_t p);

@@ -2,6 +2,7 @@
 // thread's event loop, one a tile and then its end; letting the handle go stops the batch at once,
 // at the server's connections, and nothing is reported after, even from inside its own report;
 // closing the session ends it, stopped.
+#include "apoyo_red.h"
 #include "test_dem_apoyo.h"
 
 #include "tests/support/apoyo_espera.h"
@@ -86,6 +87,7 @@ TEST_F(LoteSinEspera, AvisaCadaTileYSuFinDesdeElBucleDeQuienLoInicio) {
 // The handle let go while the server holds its requests: each is given up at its connection,
 // the tiles not yet sent are never asked for, and nothing is reported.
 TEST_F(LoteSinEspera, SoltarloDetieneSusPeticionesEnSeguidaYNoAvisaMas) {
+    apoyo_red::SinTiempoAgotado();
     ServidorPrueba servidor;
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());
@@ -132,6 +134,7 @@ TEST_F(LoteSinEspera, SoltarloDesdeSuPropioAvisoNoAvisaMas) {
 // The session closed under a batch (the program's unload): its requests are given up and its end
 // is reported, stopped, every tile not fetched.
 TEST_F(LoteSinEspera, CerrarLaSesionLoAcabaDetenido) {
+    apoyo_red::SinTiempoAgotado();
     ServidorPrueba servidor;
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());

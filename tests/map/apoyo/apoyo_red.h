@@ -1,7 +1,10 @@
 // What of the network is alive in this process: the network managers under the application
 // object, and the threads that deliver socket events (each network manager's, named by Qt, and
-// the blocking session's, named by modHTTP).
+// the blocking session's, named by modHTTP). And the downloads' time-outs a test holds off.
 #pragma once
+
+#include "map/modHTTP.h"
+#include "tests/support/apoyo_espera.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +32,14 @@ inline QStringList HilosDeRed() {
         if (deUnGestor || nombre == u"modHTTP") hilos << nombre;
     }
     return hilos;
+}
+
+// The time-outs of the blocking and batch downloads as long as the tests' safety net: a request to
+// a server that never answers stays open until the test acts, however slow the machine, instead of
+// racing the program's own 4 s. The tests' reset of modHTTP puts the program's back.
+inline void SinTiempoAgotado() {
+    const int red = static_cast<int>(apoyo_espera::RED.count());
+    modHTTP::EstablecerEsperas({red, red});
 }
 
 }  // namespace apoyo_red
