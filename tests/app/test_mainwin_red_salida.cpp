@@ -25,10 +25,12 @@
 
 namespace {
 
-// The tiles come a few bytes at a time, and their last byte never: each download runs until the
-// program gives it up, so downloads are running whenever the window closes, however slow the machine.
+// The tiles come a few bytes at a time (a whole one would take 16 s), never silent long enough for
+// the download's time-out, and their last byte never comes: each download runs until the program
+// gives it up (the queue after its 90 polls), one tile after another, so that downloads run for
+// far longer after the first is asked for than any close takes, however slow the machine.
 ServidorPrueba::Respuesta TileLento() {
-    return ServidorPrueba::Respuesta::GoteoRetenido(ayuda::CabeceraPng(256, 256, 20000), 2);
+    return ServidorPrueba::Respuesta::GoteoRetenido(ayuda::CabeceraPng(256, 256, 20000), 50);
 }
 
 class RedAlSalir : public PruebaVentanaConServidor {

@@ -54,8 +54,8 @@ public:
         // The whole answer of cuerpo, GOTEO_BYTES bytes every pausaMs.
         static Respuesta Goteo(QByteArray cuerpo, int pausaMs);
         // The answer of cuerpo dripped as Goteo does, but for its last byte, which is held with the
-        // connection open until the client closes it: the download is under way whenever the
-        // client acts, however slow the machine, and can only end by the client's giving it up.
+        // connection open until the client closes it: the download can only end by the client's
+        // giving it up (a client's inactivity time-out counts from the last byte dripped).
         static Respuesta GoteoRetenido(QByteArray cuerpo, int pausaMs);
     };
 
