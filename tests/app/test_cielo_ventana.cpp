@@ -217,9 +217,9 @@ TEST_F(CieloEnLaVentana, LaEtiquetaSigueAlPunteroCuandoElCieloSeMueveYSeVaAlSali
     EXPECT_NE(bajoElPuntero("an hour on"), 0);
     const int antes = v.hsbHour->value();
     v.tmrAnimDia->start();
-    apoyo_espera::Hasta([&] { return v.hsbHour->value() != antes; });
+    const bool paso = apoyo_espera::Hasta([&] { return v.hsbHour->value() != antes; });
     v.tmrAnimDia->stop();
-    ASSERT_NE(v.hsbHour->value(), antes) << "the animation never stepped";
+    ASSERT_TRUE(paso) << "the animation never stepped";
     bajoElPuntero("an animation step");
 
     // Back over Sirius, then off the map: no label.

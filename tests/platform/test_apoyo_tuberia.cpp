@@ -63,13 +63,18 @@ TEST_F(VigilanteDeTuberias, QuienNoEsperaEnEllaNoCuenta) {
     std::atomic<pid_t> lector{0};
     std::atomic<bool> visto{false};
     std::thread liberador([&] {
-        // The reader of the other pipe is seen asleep in its open, then freed.
+        // The reader of the other pipe is seen asleep in its open, then freed: the writing end
+        // opens without waiting only once the reader is there.
         visto = apoyo_espera::HastaSinBucle([&] {
             const auto l = lector != 0 ? apoyo_hilos::LlamadaEnCurso(lector) : std::nullopt;
-            return l && apoyo_tuberia::AperturaEn(*l).has_value();
+            const auto a = l ? apoyo_tuberia::AperturaEn(*l) : std::nullopt;
+            return a && a->ruta == rutaOtra.toStdString();
         });
-        const int fd = ::open(rutaOtra.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
+        apoyo_espera::HastaSinBucle([&] {
+            const int fd = ::open(rutaOtra.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            return fd >= 0;
+        });
     });
     EXPECT_TRUE(apoyo_tuberia::TerminaSinEsperar({Tuberia()}, [&] {
         lector = apoyo_hilos::HiloActual();

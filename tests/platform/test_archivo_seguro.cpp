@@ -8,6 +8,7 @@
 #include "apoyo_tuberia.h"
 #include "platform/IniFile.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_pausa_cerrojo.h"
 #include "tests/support/apoyo_utf16.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sched.h>
 #include <sys/file.h>
@@ -648,8 +650,11 @@ TEST_F(ArchivoSeguro, DosHilosGuardanElMismoArchivo) {
 
 // Two programs saving the same file in place at once (a folder the user cannot write into, two
 // copies of the program closing together) and a third reading it meanwhile: one writer at a time,
-// so the file is always one whole save, and every read is one. The children use the files as an
-// ordinary user does (root would ignore the folder's permissions).
+// so the file is always one whole save, and every read is one. In each round the three set off
+// together, each with one save or one read; one that finds the file held waits its turn
+// (apoyo_pausa_cerrojo::Turnos), so that its wait ends when the others are done, never by running
+// out of time on a slow machine. The children use the files as an ordinary user does (root would
+// ignore the folder's permissions).
 TEST_F(ArchivoSeguro, DosProgramasEnSitioNoSeMezclan) {
     auto texto = [](char letra, int lineas) {
         QByteArray t;
@@ -662,46 +667,53 @@ TEST_F(ArchivoSeguro, DosProgramasEnSitioNoSeMezclan) {
     CarpetaSoloLectura soloLectura(dir_.path());
     ASSERT_TRUE(soloLectura.Activo());
     ComoUsuarioComun comun;  // the children are forked from this thread, and keep it
-    int listo[2], fin[2];
-    ASSERT_EQ(::pipe(listo), 0);
-    ASSERT_EQ(::pipe(fin), 0);
-    const pid_t lector = Bifurcar([&] {
-        ::close(listo[0]);
-        ::close(fin[1]);
-        ::fcntl(fin[0], F_SETFL, O_NONBLOCK);
-        int mezclas = 0, lecturas = 0;
-        char c = 0;
-        (void)!::write(listo[1], "r", 1);
-        while (::read(fin[0], &c, 1) < 0) {
+    constexpr int COPIAS = 3, RONDAS = 40;
+    apoyo_pausa_cerrojo::Turnos turnos(COPIAS);
+    ASSERT_TRUE(turnos.Valido());
+    // Each copy's work of a round, true when it went well: a save of a, a save of b, a whole read.
+    const std::function<bool()> trabajos[COPIAS] = {
+        [&] { return ReemplazarArchivo(ruta, {a}, ModoReemplazo::DelUsuario) == ReemplazoArchivo::Hecho; },
+        [&] { return ReemplazarArchivo(ruta, {b}, ModoReemplazo::DelUsuario) == ReemplazoArchivo::Hecho; },
+        [&] {
             IniFile ini(ruta);
             const bool leido = ini.load();
             const QByteArray bytes = ini.bytes();
-            if (!leido || (bytes != inicial && bytes != a && bytes != b)) ++mezclas;
-            ++lecturas;
-        }
-        return lecturas == 0 ? 200 : std::min(mezclas, 100);
-    });
-    ::close(listo[1]);
-    ::close(fin[0]);
-    char c = 0;
-    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the reader could not start";
-    ::close(listo[0]);
-    auto escritor = [&](const QByteArray& datos) {
-        return Bifurcar([&] {
-            int fallos = 0;
-            for (int i = 0; i < 40; ++i)
-                fallos += ReemplazarArchivo(ruta, {datos}, ModoReemplazo::DelUsuario) != ReemplazoArchivo::Hecho;
-            return fallos;
-        });
+            return leido && (bytes == inicial || bytes == a || bytes == b);
+        },
     };
-    const pid_t escritores[] = {escritor(a), escritor(b)};
-    for (const pid_t e : escritores) {
-        const int estado = Esperar(e);
-        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "saves that failed: " << WEXITSTATUS(estado);
+    const char* const fallos[COPIAS] = {"saves of a that failed", "saves of b that failed", "mixed or failed reads"};
+    int salida[COPIAS][2];  // a byte from this process starts a round of the copy
+    for (auto& s : salida) ASSERT_EQ(::pipe(s), 0);
+    pid_t copias[COPIAS];
+    for (int i = 0; i < COPIAS; ++i) {
+        copias[i] = Bifurcar([&, i] {
+            for (int j = 0; j < COPIAS; ++j) {
+                ::close(salida[j][1]);
+                if (j != i) ::close(salida[j][0]);
+            }
+            turnos.PausasPorTurno(i);
+            int malos = 0;
+            char c = 0;
+            while (::read(salida[i][0], &c, 1) == 1) {
+                malos += !trabajos[i]();
+                turnos.Terminada(i);
+            }
+            return std::min(malos, 100);
+        });
     }
-    ::close(fin[1]);
-    const int estado = Esperar(lector);
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "mixed reads: " << WEXITSTATUS(estado);
+    for (auto& s : salida) ::close(s[0]);
+    bool rondas = true;
+    for (int ronda = 0; ronda < RONDAS && rondas; ++ronda) {
+        turnos.NuevaRonda();
+        for (auto& s : salida) (void)!::write(s[1], "r", 1);
+        rondas = turnos.EsperarRonda();
+    }
+    for (auto& s : salida) ::close(s[1]);
+    for (int i = 0; i < COPIAS; ++i) {
+        const int estado = Esperar(copias[i]);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << fallos[i] << ": " << WEXITSTATUS(estado);
+    }
+    EXPECT_TRUE(rondas) << "a round never ended";
     const QByteArray final = Leer(ruta);
     EXPECT_TRUE(final == a || final == b) << final.size() << " bytes, neither save";
     EXPECT_EQ(Nombres(), QStringList{"ajustes.ini"});

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_pausa_cerrojo.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 
 #include <QDir>
@@ -17,16 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -47,16 +45,9 @@ constexpr Negativa NEGATIVAS[] = {{"EACCES", EACCES}, {"ENOLCK", ENOLCK}, {"EINV
 constexpr int SIN_FILTRO = 77;
 
 // In a copy of the program: its first pause between two tries for a lock (it has found another's
-// lock held and waits for it) tells the test and waits there until the test lets it go (enPunto);
-// later pauses are the program's own.
+// lock held and waits for it) tells the test and waits there until the test lets it go (enPunto).
 void AvisarEnLaPrimeraPausa(const std::function<bool()>& enPunto) {
-    EstablecerPausaCerrojo([enPunto, avisado = false]() mutable {
-        if (!std::exchange(avisado, true)) {
-            enPunto();
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    apoyo_pausa_cerrojo::EnLaPrimeraPausa([enPunto] { enPunto(); });
 }
 
 // Another copy of the program saving ruta in place (its folder takes no new file: the caller makes

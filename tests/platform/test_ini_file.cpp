@@ -3,9 +3,8 @@
 
 #include "platform/ArchivoRegular.h"
 #include "tests/support/apoyo_disco.h"
-#include "tests/support/apoyo_espera.h"
 #include "tests/support/apoyo_guardado_parado.h"
-#include "tests/support/apoyo_hilos.h"
+#include "tests/support/apoyo_pausa_cerrojo.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 #include "tests/support/apoyo_tuberia.h"
 #include "tests/support/apoyo_utf16.h"
@@ -16,16 +15,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <csignal>
-#include <future>
 #include <optional>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -421,25 +417,20 @@ TEST_F(IniEnCarpeta, LecturaEsperaAlQueReescribeEnSitio) {
     const int fd = ::open(r.constData(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a rewrite in place holds it
-    // The reader's lock calls, seen: the writer goes on once the reader has met its lock.
-    std::atomic<bool> rechazado{false};
-    EstablecerCerrojo([&](int f, int operacion) {
-        const int error = ::flock(f, operacion) == 0 ? 0 : errno;
-        if (error == EWOULDBLOCK && (operacion & LOCK_SH)) rechazado = true;
-        return error;
-    });
-    std::atomic<bool> esperaVista{false};
-    std::thread escritor([&] {
-        (void)!::pwrite(fd, nuevo.constData(), 3000, 0);
-        esperaVista = apoyo_espera::HastaSinBucle([&] { return rechazado.load(); });
+    (void)!::pwrite(fd, nuevo.constData(), 3000, 0);
+    // The writer finishes and lets go at the reader's first pause between its tries (it has met
+    // the lock and waits), so that the reader's next try reads the new file.
+    bool espero = false;
+    apoyo_pausa_cerrojo::EnLaPrimeraPausa([&] {
+        espero = true;
         (void)!::pwrite(fd, nuevo.constData() + 3000, static_cast<size_t>(nuevo.size() - 3000), 3000);
         ::close(fd);
     });
     IniFile ini(ruta());
     const bool leido = ini.load();
-    escritor.join();
-    EstablecerCerrojo({});
-    EXPECT_TRUE(esperaVista) << "the reader never met the writer's lock";
+    EstablecerPausaCerrojo({});
+    if (!espero) ::close(fd);
+    EXPECT_TRUE(espero) << "the reader did not wait for the writer's lock";
     ASSERT_TRUE(leido) << ini.error().toStdString();
     EXPECT_EQ(ini.bytes(), nuevo);
 
@@ -493,25 +484,19 @@ TEST_F(IniEnCarpeta, UnGuardadoLeeLoQueDejoElGuardadoQueLeyoAntes) {
     IniFile arranque(ruta());
     ASSERT_TRUE(arranque.load()) << "start-up waited for a save";
     EXPECT_EQ(arranque.bytes(), inicial);
-    // The second save's read lets go of its wait for a rewrite in place just before it asks for
-    // the save's lock, which the first holds: then it pauses between its tries.
-    std::atomic<pid_t> hiloSegundo{0};
-    EstablecerCerrojo([&](int f, int operacion) {
-        if (operacion == LOCK_UN) hiloSegundo = apoyo_hilos::HiloActual();
-        return ::flock(f, operacion) == 0 ? 0 : errno;
-    });
-    auto segundo = std::async(std::launch::async, [&] {
-        IniFile ini(ruta());
-        if (!ini.load(IniFile::Lectura::ParaGuardar)) return QByteArray("<not read>");
-        const QByteArray leido = ini.bytes();
-        ini.setValue(u"A", u"segundo", QStringLiteral("1"));
-        return ini.save() ? leido : QByteArray("<not saved>");
-    });
-    EXPECT_TRUE(apoyo_espera::HastaSinBucle([&] { return hiloSegundo != 0 && apoyo_hilos::EnPausa(hiloSegundo); }))
-        << "the second save never waited for the first";
-    EXPECT_EQ(primero.Terminar(), 0);
-    EXPECT_EQ(segundo.get(), "[A]\nk=1\nprimero=1\n");
-    EstablecerCerrojo({});
+    // The second save's read finds the save's lock the first holds: at its first pause between
+    // two tries the first is let go and saves, and the second's next try takes the lock.
+    std::optional<int> primeroTerminado;  // the first's exit code, when the second waited for it
+    apoyo_pausa_cerrojo::EnLaPrimeraPausa([&] { primeroTerminado = primero.Terminar(); });
+    IniFile segundo(ruta());
+    const bool segundoLeido = segundo.load(IniFile::Lectura::ParaGuardar);
+    EstablecerPausaCerrojo({});
+    ASSERT_TRUE(primeroTerminado.has_value()) << "the second save never waited for the first";
+    EXPECT_EQ(*primeroTerminado, 0);
+    ASSERT_TRUE(segundoLeido) << segundo.error().toStdString();
+    EXPECT_EQ(segundo.bytes(), "[A]\nk=1\nprimero=1\n");
+    segundo.setValue(u"A", u"segundo", QStringLiteral("1"));
+    ASSERT_TRUE(segundo.save()) << segundo.error().toStdString();
     EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
 
     // Once the stopped save holds the file, try.
@@ -759,26 +744,23 @@ TEST_F(IniEnCarpeta, UnCerrojoQueOtroGuardadoTieneSeEsperaAunqueSeNiegueSinEAGAI
         escribir(ruta(), "[A]\nk=1\n");
         PrimerGuardado primero(ruta());
         ASSERT_TRUE(primero.Leyo());
-        int esperando[2];
-        ASSERT_EQ(::pipe(esperando), 0);  // only the second holds its writing end
-        const pid_t segundo = apoyo_proceso_hijo::Bifurcar([&] {
+        // Held at its first pause between two tries (it has found the first's lock, and waits)
+        // while the first is let go and saves.
+        apoyo_proceso_hijo::HijoRetenido segundo([&](const std::function<bool()>& enPunto) {
             if (!apoyo_proceso_hijo::CerrojosNegados(c.flockNegado, c.error)) return 77;
-            if (::write(esperando[1], "e", 1) != 1) return 4;
+            apoyo_pausa_cerrojo::EnLaPrimeraPausa([&] { enPunto(); });
             IniFile ini(ruta());
             if (!ini.load(IniFile::Lectura::ParaGuardar)) return 1;
             if (!ini.value(u"A", u"primero")) return 2;
             ini.setValue(u"A", u"segundo", QStringLiteral("1"));
             return ini.save() ? 0 : 3;
         });
-        ::close(esperando[1]);
-        char b = 0;
-        const bool filtrado = ::read(esperando[0], &b, 1) == 1;  // the second is at its read
-        ::close(esperando[0]);
+        const bool espero = segundo.EnPunto();
         EXPECT_EQ(primero.Terminar(), 0) << "the first save failed";
-        const int codigoSegundo = apoyo_proceso_hijo::Esperar(segundo);
-        if (!filtrado) GTEST_SKIP() << "no system call filter here";
-        EXPECT_EQ(WEXITSTATUS(codigoSegundo), 0)
-            << "1: not read; 2: read before the first save had its file there; 3: not saved";
+        const int codigoSegundo = segundo.Soltar();
+        if (codigoSegundo == 77) GTEST_SKIP() << "no system call filter here";
+        EXPECT_TRUE(espero) << "the second did not wait for the first's lock";
+        EXPECT_EQ(codigoSegundo, 0) << "1: not read; 2: read before the first save had its file there; 3: not saved";
         EXPECT_EQ(leer(ruta()), "[A]\nk=1\nprimero=1\nsegundo=1\n");
     }
 }

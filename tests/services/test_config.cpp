@@ -7,7 +7,9 @@
 #include "platform/IniFile.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_disco.h"
+#include "tests/support/apoyo_espera.h"
 #include "tests/support/apoyo_guardado_parado.h"
+#include "tests/support/apoyo_pausa_cerrojo.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 #include "tests/support/apoyo_tuberia.h"
 #include "tests/support/apoyo_utf16.h"
@@ -21,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -30,7 +31,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1030,11 +1030,12 @@ const QByteArray ArchivoDelUsuario =
     "[Observador]\nTiene=1\nLat=43.25\nLon=-2.5\n[Objetivo]\nTiene=1\nLat=10.5\nLon=20.25\n"
     "[Mapa]\nTransicion=2\n[Interfaz]\nInfoConsejos=0\nIdioma=fr\n[Servidores]\nosm=https://a.example\n";
 
-// A disk that takes its time to sync (a USB stick, a share): each sync of a save waits a while, so
-// that two saves at the same moment overlap.
-void SincronizacionLenta() {
-    EstablecerSincronizacion([](int fd) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+// A disk that takes its time to sync (a USB stick, a share), in copy una of turnos: each sync of a
+// save ends only once the other copy has found this one's lock held and waits (or is done), so
+// that the two saves overlap, however the machine runs them.
+void SincronizacionLenta(const apoyo_pausa_cerrojo::Turnos& turnos, int una) {
+    EstablecerSincronizacion([&turnos, otra = 1 - una](int fd) {
+        apoyo_espera::HastaSinBucle([&] { return turnos.PausoOTermino(otra); });
         return ::fsync(fd) == 0 ? 0 : errno;
     });
 }
@@ -1043,7 +1044,9 @@ void SincronizacionLenta() {
 // out, or closed together), each with a change of its own, saving at the same moment on a disk
 // that syncs slowly: no save comes between another's read and its replacement, so every change
 // of both copies is kept, every round; and so in a read-only folder, where the file is rewritten
-// in place, and when one copy's save is its language switch.
+// in place, and when one copy's save is its language switch. The copy that waits for the other's
+// lock waits its turn (apoyo_pausa_cerrojo::Turnos): until the other is done, never until its
+// wait runs out of time on a slow machine.
 TEST_F(Config, TwoCopiesSavingAtOnceKeepEveryChange) {
     struct Copia {
         std::function<void()> cambiar;
@@ -1072,6 +1075,8 @@ TEST_F(Config, TwoCopiesSavingAtOnceKeepEveryChange) {
         {"both exit, the folder read-only", observador, transicion, true, ambos},
     };
     constexpr int RONDAS = 20;
+    apoyo_pausa_cerrojo::Turnos turnos(2);
+    ASSERT_TRUE(turnos.Valido());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         int perdidas = 0;
@@ -1079,11 +1084,12 @@ TEST_F(Config, TwoCopiesSavingAtOnceKeepEveryChange) {
             EscribirArchivo(ArchivoDelUsuario);
             std::optional<apoyo_disco::CarpetaSoloLectura> soloLectura;
             if (c.soloLectura) soloLectura.emplace(Carpeta());
+            turnos.NuevaRonda();
             int listas[2], salir[2];
             ASSERT_EQ(::pipe(listas), 0);
             ASSERT_EQ(::pipe(salir), 0);
-            auto copia = [&](const Copia& cp) {
-                return apoyo_proceso_hijo::Bifurcar([&] {
+            auto copia = [&](const Copia& cp, int i) {
+                return apoyo_proceso_hijo::Bifurcar([&, i] {
                     ::close(listas[0]);
                     ::close(salir[1]);
                     std::optional<apoyo_disco::ComoUsuarioComun> comun;
@@ -1091,13 +1097,17 @@ TEST_F(Config, TwoCopiesSavingAtOnceKeepEveryChange) {
                     ConfigPorDefecto();
                     CargarConfig();
                     cp.cambiar();
-                    SincronizacionLenta();
+                    SincronizacionLenta(turnos, i);
+                    turnos.PausasPorTurno(i);
                     char b = 0;
-                    if (::write(listas[1], "l", 1) != 1 || ::read(salir[0], &b, 1) != 0) return 3;
-                    return GuardarConfig(cp.momento) && avisos_.isEmpty() ? 0 : 1;
+                    const bool aLaVez = ::write(listas[1], "l", 1) == 1 && ::read(salir[0], &b, 1) == 0;
+                    const bool guardada = aLaVez && GuardarConfig(cp.momento);
+                    turnos.Terminada(i);
+                    if (!aLaVez) return 3;
+                    return guardada && avisos_.isEmpty() ? 0 : 1;
                 });
             };
-            const pid_t copias[] = {copia(c.una), copia(c.otra)};
+            const pid_t copias[] = {copia(c.una, 0), copia(c.otra, 1)};
             ::close(listas[1]);
             ::close(salir[0]);
             char b = 0;

@@ -1,5 +1,7 @@
 // What a thread of this process is doing, as the kernel shows it: the event a test waits for when
-// the work it watches gives no sign of its own (a thread that waits for a lock, or on a pipe).
+// the work it watches gives no sign of its own (a thread that waits on a pipe, a program waiting
+// for events). A copy of the program that waits for a lock says so itself, at its pause between
+// two tries (apoyo_pausa_cerrojo.h).
 #pragma once
 
 #include <QByteArray>
@@ -56,17 +58,6 @@ inline std::optional<Llamada> LlamadaEnCurso(pid_t hilo) {
 // Of the main thread of another process (a child of this one).
 inline std::optional<Llamada> LlamadaDelProceso(qint64 pid) {
     return LeerLlamada(QStringLiteral("/proc/%1/syscall").arg(pid));
-}
-
-// True while the thread sleeps in a pause of its own (sleep_for, nanosleep): what a wait that
-// asks again and again for something another holds does between its tries.
-inline bool EnPausa(pid_t hilo) {
-    const std::optional<Llamada> l = LlamadaEnCurso(hilo);
-    if (!l) return false;
-#ifdef SYS_nanosleep
-    if (l->numero == SYS_nanosleep) return true;
-#endif
-    return l->numero == SYS_clock_nanosleep;
 }
 
 // True while the main thread of the process pid sleeps waiting for events: in poll on two sources
