@@ -24,12 +24,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -41,10 +43,12 @@
 
 namespace {
 
-// The time a case may take before the test gives up and closes the windows itself (a window
-// that the system's request left open): a safety net far beyond what a busy machine takes, within
-// the time the child process of a case is given.
-constexpr int RESCATE_MS = 50000;
+// The time a case may take, from the opening of its waiting window to the main window's close,
+// before the test gives up and closes the windows itself (a window that the system's request left
+// open): a safety net far beyond what a busy machine takes (seconds), one for both steps, so that
+// with the start-up of the case's child process it stays within the two minutes the child is
+// given (apoyo_proceso_hijo::EjecutarEnHijos), and the case says what stayed open.
+constexpr int RESCATE_MS = 90000;
 
 // A progress window whose job runs until it is stopped (a download from a server that stalls):
 // its reports come from the window's own loop, as a download's do, until the stop ends it.
@@ -179,9 +183,10 @@ protected:
     }
 
     // Opens the waiting window with abrir (the test's timers run in its loop), then waits for the
-    // main window to close. A window the request left open is closed by the test after RESCATE_MS,
-    // and the case fails; so does a main window still open then.
+    // main window to close. A window the request left open is closed by the test once RESCATE_MS
+    // have passed since the opening, and the case fails; so does a main window still open then.
     static void AbrirYEsperarElCierre(frmMain& v, const std::function<void()>& abrir) {
+        const QDeadlineTimer tope(RESCATE_MS);
         bool rescatada = false;
         QTimer rescate;
         rescate.setSingleShot(true);
@@ -195,8 +200,8 @@ protected:
         rescate.start(RESCATE_MS);
         abrir();
         EXPECT_FALSE(rescatada) << "the window stayed open";
-        EXPECT_TRUE(apoyo_espera::Hasta([&v] { return !v.isVisible(); }, std::chrono::milliseconds(RESCATE_MS)))
-            << "the main window stayed open";
+        const auto resto = std::chrono::milliseconds(std::max<qint64>(tope.remainingTime(), 0));
+        EXPECT_TRUE(apoyo_espera::Hasta([&v] { return !v.isVisible(); }, resto)) << "the main window stayed open";
     }
 
     QString LeerIni(const char* seccion, const char* clave) const {

@@ -14,6 +14,7 @@
 // language files are read beside the executable) and starts it there, on this run's display,
 // without network access (its tile downloads fail at once), or with its tile servers pointed at a
 // server of the test's own on 127.0.0.1.
+#include "map/modDEM.h"
 #include "platform/FinDelSistema.h"
 #include "services/modConfig.h"
 #include "tests/support/apoyo_disco.h"
@@ -22,18 +23,22 @@
 #include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_proceso_hijo.h"
 #include "servidor_prueba.h"
+#include "views3d/modTerreno3D.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -45,8 +50,9 @@
 
 namespace {
 
-// How long the program may take for a step before the test gives up on it.
-constexpr int ESPERA_MS = 60000;
+// How long the program may take for a step before the test gives up on it: the tests' one safety
+// net, far beyond what a loaded machine takes (it closes the program within seconds of a signal).
+constexpr int ESPERA_MS = static_cast<int>(apoyo_espera::RED.count());
 
 // The settings the user left: the session reads them and its save writes them in the program's
 // own form (a point as the decimal separator, the language code trimmed and in lower case, every
@@ -223,12 +229,10 @@ protected:
     // Sends the signals and waits until the program has taken every one (none pending).
     void Enviar(std::initializer_list<int> senales) {
         for (const int senal : senales) ASSERT_EQ(::kill(static_cast<pid_t>(proceso_.processId()), senal), 0);
-        for (int i = 0; i < ESPERA_MS / 5; ++i) {
+        ASSERT_TRUE(apoyo_espera::HastaSinBucle([this] {
             const auto pendientes = MascaraDeEstado(proceso_.processId(), "ShdPnd:");
-            if (!pendientes || *pendientes == 0) return;
-            QThread::msleep(5);
-        }
-        FAIL() << "the signals stayed pending";
+            return !pendientes || *pendientes == 0;
+        })) << "the signals stayed pending";
     }
 
     // The program ended by itself, with status 0.
@@ -282,12 +286,13 @@ protected:
 
     // Waits until the program shows that many windows with such a title (a dialog opened or gone).
     void EsperarVentanas(int cuantas, const QString& titulo = QStringLiteral(".")) {
-        for (int i = 0; i < ESPERA_MS / 20; ++i) {
-            ASSERT_TRUE(Vivo()) << "the program ended: " << ComoTermino();
-            if (VentanasEnPantalla(titulo) == cuantas) return;
-            QThread::msleep(20);
-        }
-        FAIL() << "the program never showed " << cuantas << " windows titled " << titulo.toStdString();
+        bool vivo = true;
+        const bool vistas = apoyo_espera::HastaSinBucle([&] {
+            vivo = Vivo();
+            return !vivo || VentanasEnPantalla(titulo) == cuantas;
+        });
+        ASSERT_TRUE(vivo) << "the program ended: " << ComoTermino();
+        ASSERT_TRUE(vistas) << "the program never showed " << cuantas << " windows titled " << titulo.toStdString();
     }
 
     // Keys pressed on the keyboard, into the window that has the focus.
@@ -330,14 +335,71 @@ protected:
         return QString::fromLocal8Bit(salida_).toStdString();
     }
 
-    // Waits until the program has written texto.
+    // Waits until the program has written texto: its output is looked at each time more of it
+    // comes, until the program ends (or the safety net runs out).
     void EsperarSalida(const std::string& texto) {
-        for (int i = 0; i < ESPERA_MS / 20; ++i) {
+        const QDeadlineTimer red(apoyo_espera::RED);
+        while (Salida().find(texto) == std::string::npos) {
+            if (!red.hasExpired() && proceso_.waitForReadyRead(static_cast<int>(red.remainingTime()))) continue;
             if (Salida().find(texto) != std::string::npos) return;
             ASSERT_TRUE(Vivo()) << "the program ended: " << ComoTermino();
-            proceso_.waitForReadyRead(20);
+            FAIL() << "the program never wrote \"" << texto << "\": " << Salida();
         }
-        FAIL() << "the program never wrote \"" << texto << "\": " << Salida();
+    }
+
+    // The variables that load tests/app/retener_sincronizacion into the program, to hold it at the
+    // point that variable's value names, with two new named pipes: through the first it says it
+    // is held there, through the second it is let go on. They live beside the program folder, not
+    // in it (the held sync is of a file in it).
+    QProcessEnvironment Retener(const QString& variable, const QString& valor) {
+        QProcessEnvironment retener;
+        if (!tubos_.isValid()) {
+            ADD_FAILURE() << "no folder for the pipes";
+            return retener;
+        }
+        tuboAviso_ = tubos_.filePath(QStringLiteral("aviso%1").arg(++retenciones_));
+        tuboSeguir_ = tubos_.filePath(QStringLiteral("seguir%1").arg(retenciones_));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(tuboAviso_).constData(), 0600), 0);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(tuboSeguir_).constData(), 0600), 0);
+        retener.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_RETENER_SINCRONIZACION));
+        retener.insert(QStringLiteral("VELMORA_RETENER_AVISO"), tuboAviso_);
+        retener.insert(QStringLiteral("VELMORA_RETENER_SEGUIR"), tuboSeguir_);
+        retener.insert(variable, valor);
+        return retener;
+    }
+
+    // Waits until the program started with Retener says it is held at donde.
+    void EsperarRetenido(const char* donde) {
+        const int lectura = ::open(QFile::encodeName(tuboAviso_).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(lectura, 0);
+        bool vivo = true;
+        const bool retenido = apoyo_espera::HastaSinBucle([&] {
+            char byte = 0;
+            if (::read(lectura, &byte, 1) == 1) return true;
+            vivo = Vivo();
+            return !vivo;
+        });
+        ::close(lectura);
+        ASSERT_TRUE(vivo) << "the program ended before it was held at " << donde << ": " << ComoTermino();
+        ASSERT_TRUE(retenido) << "the program was never held at " << donde;
+    }
+
+    // Lets the held program go on, once it waits for that (its end meanwhile is siTermino).
+    void Soltar(const char* siTermino) {
+        int escritura = -1;
+        bool vivo = true;
+        const bool espera = apoyo_espera::HastaSinBucle([&] {
+            // Opened without a wait: this fails until the program waits at the pipe's other end.
+            escritura = ::open(QFile::encodeName(tuboSeguir_).constData(), O_WRONLY | O_NONBLOCK);
+            if (escritura >= 0) return true;
+            vivo = Vivo();
+            return !vivo;
+        });
+        ASSERT_TRUE(vivo) << siTermino << ": " << ComoTermino();
+        ASSERT_TRUE(espera) << "the program never waited to go on";
+        const bool escrito = ::write(escritura, "s", 1) == 1;
+        ::close(escritura);
+        ASSERT_TRUE(escrito);
     }
 
     // The settings file, byte for byte.
@@ -370,6 +432,9 @@ protected:
     bool conRed_ = false;  // the program may open Internet sockets (to a test server on 127.0.0.1)
     std::optional<rlim_t> limiteArchivos_;
     std::unique_ptr<apoyo_disco::DiscoPequeno> disco_;
+    QTemporaryDir tubos_;            // the pipes of Retener
+    QString tuboAviso_, tuboSeguir_;  // the last run's
+    int retenciones_ = 0;
 };
 
 const char* NombreSenal(int senal) { return senal == SIGTERM ? "SIGTERM" : senal == SIGHUP ? "SIGHUP" : "SIGINT"; }
@@ -389,12 +454,22 @@ TEST_F(ProgramaReal, CadaSenalDelSistemaCierraComoLaCasillaDeCierre) {
 }
 
 // A logout while the program is still starting: the close waits for the event loop, then runs.
+// The program is held in its start-up until it has taken the signal: before its application
+// object is made (the signal noted before anything can read it), and with its window loaded and
+// told of the requests to end, before its event loop runs.
 TEST_F(ProgramaReal, SenalDuranteElArranqueCierraEnCuantoCorreElBucle) {
-    ASSERT_NO_FATAL_FAILURE(Arrancar());
-    ASSERT_NO_FATAL_FAILURE(EsperarManejador());
-    ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
-    ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
-    EsperarAjustesDeLaSesion();
+    for (const char* paso : {"aplicacion", "bucle"}) {
+        SCOPED_TRACE(paso);
+        salida_.clear();
+        ASSERT_TRUE(EscribirAjustes(RutaIni(), AJUSTES_DEL_USUARIO));
+        ASSERT_NO_FATAL_FAILURE(Arrancar(Retener(QStringLiteral("VELMORA_RETENER_ARRANQUE"), QString::fromLatin1(paso))));
+        ASSERT_NO_FATAL_FAILURE(EsperarRetenido("a step of its start-up"));
+        ASSERT_NO_FATAL_FAILURE(EsperarManejador());
+        ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
+        ASSERT_NO_FATAL_FAILURE(Soltar("the signal ended the program in its start-up"));
+        ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+        EsperarAjustesDeLaSesion();
+    }
 }
 
 // Started with nohup, SIGHUP stays ignored: the program outlives its terminal; the logout's
@@ -408,9 +483,10 @@ TEST_F(ProgramaReal, SenalIgnoradaAlArrancarSigueIgnorada) {
     ASSERT_TRUE(ignoradas && cogidas) << "the program ended: " << ComoTermino();
     EXPECT_TRUE(EnMascara(*ignoradas, SIGHUP));
     EXPECT_FALSE(EnMascara(*cogidas, SIGHUP));
+    // Dropped as it was sent: nothing of the program can run for it afterwards. The program still
+    // runs (what the wait for its rest saw) and has saved nothing.
     ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP}));
     ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
-    EXPECT_TRUE(Vivo());
     EXPECT_EQ(QFile(RutaIni()).size(), AJUSTES_DEL_USUARIO.size()) << "no save on SIGHUP";
     ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
     ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
@@ -420,47 +496,14 @@ TEST_F(ProgramaReal, SenalIgnoradaAlArrancarSigueIgnorada) {
 // The logout's second SIGTERM, and Ctrl+C and SIGHUP besides, while the close's save waits on a
 // slow disk: the save goes on to its end and the program ends with status 0.
 TEST_F(ProgramaReal, SegundaSenalDuranteElGuardadoNoLoCorta) {
-    // The pipes live beside the program folder, not in it: the held sync is of a file in it.
-    QTemporaryDir tubos;
-    ASSERT_TRUE(tubos.isValid());
-    const QString tuboAviso = tubos.filePath(QStringLiteral("aviso")), tuboSeguir = tubos.filePath(QStringLiteral("seguir"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(tuboAviso).constData(), 0600), 0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(tuboSeguir).constData(), 0600), 0);
-    QProcessEnvironment retener;
-    retener.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_RETENER_SINCRONIZACION));
-    retener.insert(QStringLiteral("VELMORA_RETENER_CARPETA"), carpetaReal_);
-    retener.insert(QStringLiteral("VELMORA_RETENER_AVISO"), tuboAviso);
-    retener.insert(QStringLiteral("VELMORA_RETENER_SEGUIR"), tuboSeguir);
-    ASSERT_NO_FATAL_FAILURE(Arrancar(retener));
+    ASSERT_NO_FATAL_FAILURE(Arrancar(Retener(QStringLiteral("VELMORA_RETENER_CARPETA"), carpetaReal_)));
     ASSERT_NO_FATAL_FAILURE(EsperarEnReposo());
     ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM}));
-
     // The save has reached its sync: the program says so through the first pipe.
-    const int lectura = ::open(QFile::encodeName(tuboAviso).constData(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(lectura, 0);
-    char byte = 0;
-    bool enSincronizacion = false;
-    for (int i = 0; i < ESPERA_MS / 5 && !enSincronizacion; ++i) {
-        enSincronizacion = ::read(lectura, &byte, 1) == 1;
-        if (!enSincronizacion) {
-            ASSERT_TRUE(Vivo()) << "the program ended before its save: " << Salida();
-            QThread::msleep(5);
-        }
-    }
-    ::close(lectura);
-    ASSERT_TRUE(enSincronizacion) << "the save never reached its sync";
-
+    ASSERT_NO_FATAL_FAILURE(EsperarRetenido("its save's sync"));
     ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM, SIGINT, SIGHUP}));
     // The save goes on: a byte through the second pipe, once the program waits at its end.
-    int escritura = -1;
-    for (int i = 0; i < ESPERA_MS / 5 && escritura < 0; ++i) {
-        ASSERT_TRUE(Vivo()) << "a signal ended the program in its save: " << Salida();
-        escritura = ::open(QFile::encodeName(tuboSeguir).constData(), O_WRONLY | O_NONBLOCK);
-        if (escritura < 0) QThread::msleep(5);
-    }
-    ASSERT_GE(escritura, 0);
-    ASSERT_EQ(::write(escritura, "s", 1), 1);
-    ::close(escritura);
+    ASSERT_NO_FATAL_FAILURE(Soltar("a signal ended the program in its save"));
     ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
     EsperarAjustesDeLaSesion();
 }
@@ -569,29 +612,25 @@ TEST_F(ProgramaReal, SenalConUnaVentanaModalDelVisorGuardaLaSesion) {
 }
 
 // The 3D horizon view prepares its terrain while the terrain server accepts and never answers (a
-// captive portal, a dead link). The program ended then, by a signal or by Exit and Yes, ends with
-// status 0 and the session's settings saved: the view's wait for the network never runs the
-// close inside its own code.
+// captive portal, a dead link). The program ended then, by the logout's SIGTERM or by the user's
+// Exit and Yes, ends with status 0 and the session's settings saved: the view's wait for the
+// network never runs the close inside its own code. (Each signal's way to the close is
+// CadaSenalDelSistemaCierraComoLaCasillaDeCierre's.)
 TEST_F(ProgramaReal, VistaTresDConElServidorMudoTerminaConEstadoCero) {
     if (!HayXdotool()) GTEST_SKIP() << "xdotool is needed to use the windows";
     ASSERT_NO_FATAL_FAILURE(AbrirPantallaPropia());
-    ServidorPrueba servidor;
-    servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     conRed_ = true;
-    QByteArray ajustes = AJUSTES_DEL_USUARIO + "[Servidores]\n";
-    for (const char* clave : {"osm", "topo", "esri", "lp", "dem"}) ajustes += QByteArray(clave) + '=' + servidor.Base().toUtf8() + '\n';
-    const auto pidioTerreno = [&servidor] {
-        for (const QString& ruta : servidor.Rutas())
-            if (ruta.contains(QStringLiteral("/terrarium/"))) return true;
-        return false;
-    };
+    // The terrain tiles of the view's zone around the user's observer (AJUSTES_DEL_USUARIO's): the
+    // view asks for each once.
+    std::vector<std::int32_t> txs, tys;
+    const int zona = modDEM::ListaTilesDEMZona(43.25, -2.5, modTerreno3D::RADIO_DESCARGA_M, txs, tys);
+    ASSERT_GT(zona, 0);
     struct Caso {
         const char* nombre;
         std::function<void()> terminar;
     };
     const Caso casos[] = {
         {"SIGTERM", [this] { ASSERT_NO_FATAL_FAILURE(Enviar({SIGTERM})); }},
-        {"SIGHUP", [this] { ASSERT_NO_FATAL_FAILURE(Enviar({SIGHUP})); }},
         {"Exit, Yes", [this] {
              ASSERT_NO_FATAL_FAILURE(EnfocarVentana(QStringLiteral("^Velmora Foto Quintel$")));
              ASSERT_NO_FATAL_FAILURE(Teclear({"alt+x"}));
@@ -602,18 +641,49 @@ TEST_F(ProgramaReal, VistaTresDConElServidorMudoTerminaConEstadoCero) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        salida_.clear();
-        ASSERT_TRUE(EscribirAjustes(RutaIni(), ajustes));
-        QDir(carpetaReal_ + QStringLiteral("/cache_tiles")).removeRecursively();
-        ASSERT_NO_FATAL_FAILURE(ArrancarParaTeclear());
-        // Tools > 3D horizon view...: the view opens and asks for its terrain.
-        ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "h"}));
-        ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Vista 3D del horizonte")));
-        ASSERT_TRUE(apoyo_espera::HastaSinBucle([&] { return pidioTerreno() || !Vivo(); })) << "no terrain tile was asked for";
-        ASSERT_TRUE(Vivo()) << "the program ended: " << ComoTermino();
-        ASSERT_NO_FATAL_FAILURE(caso.terminar());
-        ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
-        EsperarAjustesDeLaSesion();
+        // The program gives up each request to the silent server after its own time-out, and the
+        // view asks for its zone a few tiles at a time, so the preparation ends by itself: a
+        // machine slow enough could close the program after it. Each run shows afterwards whether
+        // its close came while tiles of the zone were still to be asked for; the case runs again
+        // until one did.
+        const QDeadlineTimer red(apoyo_espera::RED);
+        for (bool aMitad = false; !aMitad;) {
+            ASSERT_FALSE(red.hasExpired()) << "no close came while the view prepared its terrain";
+            ServidorPrueba servidor;
+            servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+            QByteArray ajustes = AJUSTES_DEL_USUARIO + "[Servidores]\n";
+            for (const char* clave : {"osm", "topo", "esri", "lp", "dem"})
+                ajustes += QByteArray(clave) + '=' + servidor.Base().toUtf8() + '\n';
+            const auto terreno = [](const QStringList& rutas) {
+                QStringList pedidas = rutas;
+                pedidas.removeIf([](const QString& r) { return !r.contains(QStringLiteral("/terrarium/")); });
+                return pedidas;
+            };
+            salida_.clear();
+            ASSERT_TRUE(EscribirAjustes(RutaIni(), ajustes));
+            QDir(carpetaReal_ + QStringLiteral("/cache_tiles")).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(ArrancarParaTeclear());
+            // Tools > 3D horizon view...: the view opens and asks for its terrain.
+            ASSERT_NO_FATAL_FAILURE(Teclear({"alt+t", "h"}));
+            ASSERT_NO_FATAL_FAILURE(EsperarVentanas(1, QStringLiteral("^Vista 3D del horizonte")));
+            bool vivo = true;
+            ASSERT_TRUE(apoyo_espera::HastaSinBucle([&] {
+                vivo = Vivo();
+                return !vivo || !terreno(servidor.Rutas()).isEmpty();
+            })) << "no terrain tile was asked for";
+            ASSERT_TRUE(vivo) << "the program ended: " << ComoTermino();
+            ASSERT_NO_FATAL_FAILURE(caso.terminar());
+            ASSERT_NO_FATAL_FAILURE(EsperarFinNormal());
+            EsperarAjustesDeLaSesion();
+            // The program's end closed every connection it had left open: once the server has seen
+            // the connection of each request it read closed, it has dealt with that end (a request
+            // of the zone made before it was read long before).
+            ASSERT_TRUE(apoyo_espera::HastaSinBucle([&] {
+                return terreno(servidor.CerradasPorElCliente()).size() >= terreno(servidor.Rutas()).size();
+            })) << "the server never saw the program's connections closed";
+            const QStringList pedidas = terreno(servidor.Rutas());
+            aMitad = QSet<QString>(pedidas.cbegin(), pedidas.cend()).size() < zona;
+        }
     }
 }
 

@@ -1,7 +1,12 @@
-// Loaded into the real program (LD_PRELOAD) by the tests that need its save held in the middle:
-// the first fsync of a file right in the folder VELMORA_RETENER_CARPETA says so by writing a byte into
-// the pipe VELMORA_RETENER_AVISO, then waits for a byte from the pipe VELMORA_RETENER_SEGUIR before
-// it syncs. Every other fsync, and every fsync without those variables, is the system's.
+// Loaded into the real program (LD_PRELOAD) by the tests that need it held at a point of its work:
+// there it says so by writing a byte into the pipe VELMORA_RETENER_AVISO, then waits for a byte
+// from the pipe VELMORA_RETENER_SEGUIR before it goes on. The point is
+//   - with VELMORA_RETENER_CARPETA, its save in the middle: the first fsync of a file right in that
+//     folder, before it syncs (every other fsync is the system's);
+//   - with VELMORA_RETENER_ARRANQUE, a step of its start-up: "aplicacion", before its application
+//     object is made (its handlers of the system's signals already in place); "bucle", with its
+//     window loaded, before its event loop runs.
+// Without those variables nothing changes in the program.
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -39,6 +44,17 @@ void UnByte(const char* tubo, bool escribir) {
 
 std::atomic<bool> gRetenida{false};
 
+// Holds the program at the step of its start-up named paso, when the test asked for that one.
+void RetenerArranque(const char* paso) {
+    const char* pedido = std::getenv("VELMORA_RETENER_ARRANQUE");
+    const char* aviso = std::getenv("VELMORA_RETENER_AVISO");
+    const char* seguir = std::getenv("VELMORA_RETENER_SEGUIR");
+    if (pedido && aviso && seguir && std::strcmp(pedido, paso) == 0) {
+        UnByte(aviso, true);
+        UnByte(seguir, false);
+    }
+}
+
 }  // namespace
 
 extern "C" int fsync(int fd) {
@@ -51,4 +67,20 @@ extern "C" int fsync(int fd) {
         UnByte(seguir, false);
     }
     return sistema(fd);
+}
+
+// QApplication::QApplication(int&, char**, int), as the constructor of the program's own
+// application object calls it.
+extern "C" void _ZN12QApplicationC2ERiPPci(void* aplicacion, int& argc, char** argv, int opciones) {
+    static const auto construir =
+        reinterpret_cast<void (*)(void*, int&, char**, int)>(::dlsym(RTLD_NEXT, "_ZN12QApplicationC2ERiPPci"));
+    RetenerArranque("aplicacion");
+    construir(aplicacion, argc, argv, opciones);
+}
+
+// QApplication::exec().
+extern "C" int _ZN12QApplication4execEv() {
+    static const auto ejecutar = reinterpret_cast<int (*)()>(::dlsym(RTLD_NEXT, "_ZN12QApplication4execEv"));
+    RetenerArranque("bucle");
+    return ejecutar();
 }
