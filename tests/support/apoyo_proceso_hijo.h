@@ -189,8 +189,6 @@ public:
     HijoRetenido(const HijoRetenido&) = delete;
     HijoRetenido& operator=(const HijoRetenido&) = delete;
 
-    // Its process id (-1 when the fork failed), as long as it has not been waited for.
-    pid_t Pid() const { return pid_; }
     // It has reached a point and waits there.
     bool EnPunto() const { return enPunto_; }
     // Lets it go on from the point it waits at, and waits until it reaches the next one (true) or
