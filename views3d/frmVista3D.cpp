@@ -87,9 +87,16 @@ frmVista3D::~frmVista3D() {
 }
 
 void frmVista3D::Retraducir() {
-    setWindowTitle(T(QStringLiteral("vista3d.titulo")));
+    PonerTitulo();
     chkCenital_->setText(T(QStringLiteral("vista3d.chk.cenital")));
     PonerEstado(T(QStringLiteral("vista3d.lbl.estado")));
+}
+
+// The observer the view shows, once it has one, whatever the language: a switch of language
+// keeps it, and a new observer rewrites it.
+void frmVista3D::PonerTitulo() {
+    setWindowTitle(e_.HayObservador ? modVista3D::TituloObservador(e_.ObsLat, e_.ObsLon)
+                                    : T(QStringLiteral("vista3d.titulo")));
 }
 
 QString frmVista3D::TextoEstado() const { return lblEstado_->text(); }
@@ -130,6 +137,7 @@ void frmVista3D::ActualizarYaw(double yawDeg, double pitchDeg) {
 void frmVista3D::ActualizarObservador(double lat, double lon, double yawDeg, double pitchDeg) {
     modVista3D::AplicarObservador(e_, lat, lon, yawDeg, pitchDeg);
     ++generacionObservador_;
+    PonerTitulo();
     PrepararTerreno();
     Redibujar();
 }
@@ -141,7 +149,7 @@ void frmVista3D::mostrar(double lat, double lon, double yawInicial, double pitch
     show();
     raise();
     activateWindow();
-    setWindowTitle(modVista3D::TituloObservador(lat, lon));
+    PonerTitulo();
     PrepararTerreno();
     Redibujar();
 }

@@ -103,6 +103,8 @@ private:
     void Disponer();
     // The status line; while terrain tiles are missing, their notice comes first.
     void PonerEstado(const QString& texto);
+    // The caption: the observer shown, or the view's name before it has one.
+    void PonerTitulo();
 
     SuperficieGL3D* gl_ = nullptr;  // null when the platform has no OpenGL
     QWidget* picVista_ = nullptr;   // gl_, or a plain grey picture

@@ -6,6 +6,7 @@
 #include "services/modI18n.h"
 #include "map/modCapaLP.h"
 #include "platform/Rutas.h"
+#include "apoyo_red.h"
 #include "test_dem_apoyo.h"
 #include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_espera.h"
@@ -61,8 +62,10 @@ protected:
     }
 
     // The observer placed; the progress window gets `accion` once its download has asked the
-    // server for a tile (the window is shown and the download runs).
+    // server for a tile (the window is shown and the download runs). A request to a server that
+    // never answers stays open until then, however slow the machine (the time-outs held off).
     void AlPedirseElPrimerTile(const ServidorPrueba& servidor, std::function<void(QDialog&)> accion) {
+        apoyo_red::SinTiempoAgotado();
         v_->EstablecerEjecucionModal([this, &servidor, accion](QDialog& d) {
             ventanas_ << d.objectName();
             auto* sondeo = new QTimer(&d);
@@ -243,7 +246,7 @@ TEST_F(TerrenoEnVentana, MenuCacheYAlturasDelAnguloDeElevacion) {
 }
 
 TEST_F(TerrenoEnVentana, CerrarLaVentanaDeProgresoDetieneLaDescargaYDesmarcaLaCasilla) {
-    ServidorPrueba servidor;  // a stalled terrain server: each tile would wait 15 s
+    ServidorPrueba servidor;  // a stalled terrain server: each tile waits until the stop
     servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     ApuntarServidorDEM(servidor.Base());
     AlPedirseElPrimerTile(servidor, [](QDialog& d) { d.close(); });

@@ -3,20 +3,18 @@
 // Each test starts the window in a temporary program folder holding the language files.
 #include "app/frmMain.h"
 #include "app/AyudaManual.h"
+#include "apoyo_programa_sin_red.h"
 #include "map/frmCdV.h"
 #include "services/modConfig.h"
 #include "services/modI18n.h"
 #include "app/modRueda.h"
 #include "engine/modAstro.h"
-#include "map/modHTTP.h"
 #include "platform/IniFile.h"
 #include "platform/Intentar.h"
 #include "platform/PictureBox.h"
 #include "platform/Reloj.h"
-#include "platform/Rutas.h"
 #include "tests/support/apoyo_avisos.h"
 #include "tests/support/apoyo_disco.h"
-#include "tests/support/apoyo_idiomas.h"
 #include "tests/support/apoyo_espera.h"
 
 #include <gtest/gtest.h>
@@ -62,23 +60,16 @@ protected:
         setenv("TZ", "Europe/Madrid", 1);
         tzset();
         ASSERT_TRUE(carpeta_.isValid());
-        ASSERT_TRUE(apoyo::CopiarIdiomas(carpeta_.path()));
-        EstablecerCarpetaPrograma(carpeta_.path());
-        // The tile downloads of the map go to a closed port on this machine, never out.
-        modHTTP::ServidoresTiles locales;
-        const QString nadie = QStringLiteral("http://127.0.0.1:9");
-        locales.osm = locales.topo = locales.esri = locales.lp = locales.dem = nadie;
-        modHTTP::FijarServidores(locales);
-        modI18n::DescargarIdiomas();
+        // A program folder of its own with the language files; the map's tile downloads go to a
+        // closed port on this machine, never out.
+        ASSERT_TRUE(apoyo_programa_sin_red::Preparar(carpeta_.path()));
         modConfig::EstablecerAviso([this](const QString& t) { avisosConfig_ << t; });
     }
 
     void TearDown() override {
         ventana_.reset();
-        modHTTP::FijarServidores(std::nullopt);
         modConfig::EstablecerAviso({});
-        modI18n::DescargarIdiomas();
-        EstablecerCarpetaPrograma(QString());
+        apoyo_programa_sin_red::Dejar();
         if (tzAnterior_)
             setenv("TZ", tzAnterior_->c_str(), 1);
         else

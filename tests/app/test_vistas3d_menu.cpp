@@ -2,6 +2,7 @@
 // stand alone, the 3D view builds the terrain of the observer (flat tiles of the test
 // server, 600 m) and follows the language; the program closed while the view waits for a
 // server that never answers ends its requests.
+#include "apoyo_red.h"
 #include "apoyo_ventana.h"
 #include "tests/support/apoyo_espera.h"
 #include "map/SuperficieMapa.h"
@@ -9,8 +10,10 @@
 #include "map/modHTTP.h"
 #include "platform/RegistroVentanas.h"
 #include "services/modI18n.h"
+#include "test_dem_apoyo.h"
 #include "views3d/frmFotoEsfera.h"
 #include "views3d/frmVista3D.h"
+#include "views3d/modVista3D.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,6 +60,7 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     ASSERT_FALSE(vista.isNull());
     EXPECT_TRUE(vista->isVisible());
     EXPECT_EQ(vista->parentWidget(), nullptr);
+    EXPECT_EQ(vista->windowTitle(), modVista3D::TituloObservador(40.4168, -3.7038));
     // The terrain comes without a wait on the window's thread: the test waits for it.
     ASSERT_TRUE(apoyo_espera::Hasta([&vista] { return !vista->Construyendo(); }));
     ASSERT_NE(vista->Malla(), nullptr);
@@ -77,6 +81,7 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     v.txtGoto->setText("41, 2");
     v.cmdGoto->click();
     EXPECT_DOUBLE_EQ(vista->Estado().ObsLat, 41);
+    EXPECT_EQ(vista->windowTitle(), modVista3D::TituloObservador(41, 2));
     ASSERT_TRUE(apoyo_espera::Hasta([&vista] { return !vista->Construyendo(); }));
     EXPECT_NE(vista->Malla(), nullptr);
 
@@ -90,7 +95,8 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
     if (!capturas_.isEmpty()) esfera->grab().save(capturas_ + "/menu_fotoesfera.png");
 
     v.mnuIdEN->trigger();
-    EXPECT_EQ(vista->windowTitle(), QStringLiteral("3D view of the real horizon"));
+    EXPECT_EQ(vista->windowTitle(), modVista3D::TituloObservador(41, 2));  // still the observer shown
+    EXPECT_EQ(vista->chkCenital()->text(), QStringLiteral("View from above"));
     EXPECT_EQ(esfera->cmdAbrirImagen()->text(), QStringLiteral("Open image..."));
     if (!capturas_.isEmpty()) {
         vista->resize(420, 260);  // a small screen
@@ -110,9 +116,10 @@ TEST_F(MenuVistas3D, AmbasVentanasDesdeElMenu) {
 
 // The program closed (its close box, Exit, the system's end) while the 3D view waits for a
 // terrain server that takes every request and never answers: the view goes with the unload, each
-// of its requests is given up at its connection, nothing is asked for after, and the networks
-// are closed before the test goes on.
+// of its requests is given up at its connection, nothing is asked for after, none of its tiles is
+// noted as failed, and the networks are closed before the test goes on.
 TEST_F(MenuVistas3D, CerrarElProgramaMientrasLaVistaEsperaSuTerreno) {
+    apoyo_red::SinTiempoAgotado();  // the requests stay open until the program closes
     servidor_.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
     const auto terreno = [this] {
         QStringList rutas = servidor_.Rutas();
@@ -131,14 +138,16 @@ TEST_F(MenuVistas3D, CerrarElProgramaMientrasLaVistaEsperaSuTerreno) {
     v.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vista.isNull());
-    EXPECT_FALSE(modHTTP::SesionAbierta());
+    // The download session's thread and the queue's network have ended: nothing can be asked for
+    // any more.
+    ASSERT_FALSE(modHTTP::SesionAbierta());
     EXPECT_FALSE(modDescargas::RedDescargasAbierta());
-    const auto cerradas = [&] {
-        int n = 0;
-        for (const QString& r : servidor_.CerradasPorElCliente()) n += pedidas.contains(r) ? 1 : 0;
-        return n;
-    };
-    ASSERT_TRUE(apoyo_espera::Hasta([&] { return cerradas() >= pedidas.size(); }));
-    apoyo_espera::Pausa(300);  // a while in which a batch that went on would ask again
-    EXPECT_EQ(terreno(), pedidas);
+    QStringList vistas;  // the terrain requests the server saw, each closed by the client
+    ASSERT_TRUE(apoyo_espera::Hasta([&] {
+        vistas = terreno();
+        return apoyo_dem::TodasCerradasPorElCliente(servidor_, vistas);
+    }));
+    EXPECT_EQ(vistas, pedidas);
+    // A stop is no failure of the server's: none of the tiles asked for is noted as failed.
+    for (const QString& ruta : pedidas) EXPECT_TRUE(apoyo_dem::PedidaSinFalloAnotado(ruta));
 }

@@ -1,9 +1,11 @@
 // Terrain tiles: Terrarium decoding, the list of decoded tiles, bilinear heights, the heights of
 // tiles already in memory, the zone of a horizon, and the tiles of a build prepared without a
 // wait: held while it runs, the memory bounded, a failed tile asked for again after the wait of a
-// failed map tile, a preparation let go before its end silent.
+// failed map tile, a preparation let go before its end silent, one the program's exit stops with
+// no failure noted.
 #include "test_dem_apoyo.h"
 
+#include "apoyo_red.h"
 #include "map/modDescargas.h"
 #include "tests/support/apoyo_espera.h"
 
@@ -469,6 +471,38 @@ TEST_F(ZonaEnServidor, UnaPreparacionSoltadaAntesDeSuFinNoAvisaNiPoneNada) {
         EXPECT_EQ(modDEM::NumTilesDEM(), 0);
     }
     EXPECT_EQ(Preparar(l.lat, l.lon, RADIO_3D), 0);
+}
+
+// The program's exit under a preparation that waits for a server that never answers (the
+// downloads stopped, then the download session closed, the preparation still alive): every
+// request is given up at its connection, nothing more is asked for, the preparation tells its end
+// with the tiles it did not bring missing, and none of them is noted as failed (a stop is no
+// failure of the server's).
+TEST_F(ZonaEnServidor, LaSalidaDelProgramaDetieneUnaPreparacionSinAnotarFallos) {
+    const LugarLlano& l = LUGARES[3];
+    std::vector<std::int32_t> txs, tys;
+    const int n = modDEM::ListaTilesDEMZona(l.lat, l.lon, RADIO_3D, txs, tys);
+    apoyo_red::SinTiempoAgotado();  // the requests stay open until the exit
+    ServidorPrueba servidor;
+    servidor.ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
+    ApuntarServidorDEM(servidor.Base());
+    std::optional<int> faltan;
+    const auto preparacion = std::make_unique<modDEM::PreparacionZonaDEM>(l.lat, l.lon, RADIO_3D, [&faltan](std::int32_t f) {
+        EXPECT_FALSE(faltan.has_value()) << "told twice";
+        faltan = f;
+    });
+    ASSERT_TRUE(apoyo_espera::Hasta([&servidor] { return servidor.Rutas().size() >= modHTTP::DESCARGAS_LOTE; }));
+    const QStringList pedidas = servidor.Rutas();
+    modHTTP::DetenerDescargas();
+    modHTTP::CerrarHTTP();  // its thread ends here: nothing can be asked for any more
+    QStringList vistas;     // the requests the server saw, each closed by the client
+    ASSERT_TRUE(apoyo_espera::Hasta([&] {
+        vistas = servidor.Rutas();
+        return faltan.has_value() && TodasCerradasPorElCliente(servidor, vistas);
+    }));
+    EXPECT_EQ(vistas, pedidas);
+    EXPECT_EQ(*faltan, n);
+    for (const QString& ruta : pedidas) EXPECT_TRUE(PedidaSinFalloAnotado(ruta));
 }
 
 }  // namespace

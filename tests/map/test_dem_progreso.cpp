@@ -5,11 +5,11 @@
 #include "engine/modAstro.h"
 #include "map/frmDEMProgreso.h"
 #include "map/frmProgresoLP.h"
-#include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "platform/ArchivoSeguro.h"
 #include "platform/NivelBucle.h"
 #include "platform/PictureBox.h"
+#include "apoyo_red.h"
 #include "test_dem_apoyo.h"
 #include "tests/support/apoyo_espera.h"
 
@@ -104,20 +104,46 @@ TEST_F(ProgresoDEM, ConElServidorCaidoTermina) {
     EXPECT_EQ(modDEM::AlturaHorizonte(90), 0.0);
 }
 
+// The terrain window counting the starts of its job; at each showing, alMostrar runs from the
+// dialog's loop after whatever the showing itself set going there.
+class DEMProgresoContado : public frmDEMProgreso {
+public:
+    int trabajos = 0;
+    std::function<void()> alMostrar;
+
+protected:
+    void Trabajo() override {
+        ++trabajos;
+        frmDEMProgreso::Trabajo();
+    }
+    void showEvent(QShowEvent* e) override {
+        frmDEMProgreso::showEvent(e);
+        if (alMostrar) QTimer::singleShot(0, this, alMostrar);
+    }
+};
+
 TEST_F(ProgresoDEM, TerminadoSeCierraYNoRepiteElTrabajo) {
     ServidorPrueba servidor;
     ServirZona(servidor, LAT, LON, Cresta{});
     ApuntarServidorDEM(servidor.Base());
-    frmDEMProgreso dlg;
+    DEMProgresoContado dlg;
     dlg.LatObs = LAT;
     dlg.LonObs = LON;
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(dlg.trabajos, 1);
     EXPECT_FALSE(dlg.Detenido());
     EXPECT_TRUE(modDEM::ExisteArchivoHorizonte(LAT, LON));
-    // Shown again, it does not run the job again; now Escape closes it.
+    // Shown again, it does not run the job again: Escape, pressed once what the showing set going
+    // has run (a job started again among it), finds no job and closes it.
     const int antes = servidor.Rutas().size();
-    QTimer::singleShot(50, &dlg, [&dlg] { dlg.reject(); });
+    int trabajosAlPulsar = -1;
+    dlg.alMostrar = [&dlg, &trabajosAlPulsar] {
+        trabajosAlPulsar = dlg.trabajos;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dlg, &esc);
+    };
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_EQ(trabajosAlPulsar, 1);
     EXPECT_EQ(servidor.Rutas().size(), antes);
 }
 
@@ -148,12 +174,7 @@ TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
              EXPECT_EQ(static_cast<int>(static_cast<frmDEMProgreso&>(dlg).TilesFallidos().size()), TilesZona());
              EXPECT_FALSE(modDEM::HorizonteVigente(LAT, LON));
              EXPECT_FALSE(modDEM::ExisteArchivoHorizonte(LAT, LON));
-             for (const QString& ruta : pedidas) {
-                 const QStringList partes = ruta.split(u'/');  // .../12/<x>/<y>.png
-                 const int tx = partes.value(partes.size() - 2).toInt(), ty = partes.last().section(u'.', 0, 0).toInt();
-                 EXPECT_FALSE(modDescargas::TileFallidoReciente(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty)))
-                     << ruta.toStdString();
-             }
+             for (const QString& ruta : pedidas) EXPECT_TRUE(PedidaSinFalloAnotado(ruta));
          }},
         {"light pollution",
          [&rangoLP] {
@@ -177,6 +198,7 @@ TEST_F(ProgresoDEM, LasVentanasEsperanSusDescargasSinUnBuclePropio) {
     };
     // The tests run outside any event loop: the dialog's own is the program's main level.
     ASSERT_EQ(QThread::currentThread()->loopLevel(), NivelBucle::PRINCIPAL - 1);
+    apoyo_red::SinTiempoAgotado();  // the requests stay open until the stop
     for (const auto& v : ventanas)
         for (const auto& p : paradas) {
             SCOPED_TRACE(std::string(v.nombre) + ", " + p.nombre);

@@ -2,8 +2,8 @@
 // rose, the ridge of the test server hiding the Sun's path, the terrain build's life (one build
 // at a time, a new observer during a build, closing during a build, its tiles held until its
 // mesh is built), terrain tiles the server does not give (no terrain shown, the status line says
-// so), and a server that never answers (the window's thread waits in no loop of its own; closing,
-// destroying the view or closing the session stops its preparation at once).
+// so), and a server that never answers (the window's thread waits in no loop of its own; closing
+// the view stops its preparation at once).
 #include "engine/modAstro.h"
 #include "engine/modGeo.h"
 #include "views3d/frmVista3D.h"
@@ -11,6 +11,7 @@
 #include "tests/support/apoyo_espera.h"
 #include "apoyo_gl3d.h"
 #include "apoyo_proceso_hijo.h"
+#include "apoyo_red.h"
 #include "map/modDescargas.h"
 #include "platform/Rutas.h"
 #include "tests/support/apoyo_idiomas.h"
@@ -300,15 +301,48 @@ TEST_F(VentanaVista3D, AbreConstruyeYConservaLaCamara) {
     EXPECT_GE(static_cast<QOpenGLWidget*>(v_->picVista())->format().depthBufferSize(), 24);
     EXPECT_TRUE(mensajes_.isEmpty());
 
-    // Activations after the build start nothing.
-    v_->activateWindow();
-    QApplication::processEvents();
+    // Activations after the build start nothing: shown again, the window takes the showing as an
+    // activation on a later turn of the loop; by the turn of a call posted after the showing, no
+    // zone has been asked for.
+    v_->hide();
+    v_->show();
+    bool trasActivar = false;
+    QTimer::singleShot(0, v_, [&trasActivar] { trasActivar = true; });
+    ASSERT_TRUE(apoyo_espera::Hasta([&trasActivar] { return trasActivar; }));
+    EXPECT_EQ(descargas_, 1);
     EXPECT_EQ(alturas_, 1 + modTerreno3D::NUM_VERTICES);
 
     v_->ActualizarYaw(135, -9999);
     EXPECT_FLOAT_EQ(v_->Estado().Camara.Yaw, 135);
     v_->ActualizarHora(6);
     EXPECT_DOUBLE_EQ(v_->Estado().Hora, 6);
+}
+
+// The caption names the observer the view shows (its words are the format's own, whatever the
+// language): written when the view opens, written again when the observer moves while it is open,
+// and kept by a switch of language, which changes the words around it.
+TEST_F(VentanaVista3D, ElTituloNombraAlObservadorQueMuestra) {
+    v_->mostrar(37.11, -3.55, -9999, -9999, 2026, 6, 21, 2, 12);
+    EXPECT_EQ(v_->windowTitle(), TituloObservador(37.11, -3.55));
+    ASSERT_TRUE(EsperarConstruccion());
+
+    v_->ActualizarObservador(40.11, -3.25, -9999, -9999);
+    EXPECT_EQ(v_->windowTitle(), TituloObservador(40.11, -3.25));
+    EXPECT_TRUE(v_->windowTitle().startsWith(QStringLiteral("Vista 3D del horizonte  -  Observador 40")));
+    ASSERT_TRUE(EsperarConstruccion());
+
+    for (const char* idioma : {"en", "fr", "es"}) {
+        SCOPED_TRACE(idioma);
+        modI18n::CargarIdioma(QString::fromLatin1(idioma));
+        v_->Retraducir();
+        EXPECT_EQ(v_->windowTitle(), TituloObservador(40.11, -3.25));
+        EXPECT_EQ(v_->chkCenital()->text(), modI18n::T(QStringLiteral("vista3d.chk.cenital")));
+    }
+    modI18n::CargarIdioma(QStringLiteral("en"));
+    v_->Retraducir();
+    v_->ActualizarObservador(-33.8688, 151.2093, -9999, -9999);
+    EXPECT_EQ(v_->windowTitle(), TituloObservador(-33.8688, 151.2093));
+    ASSERT_TRUE(EsperarConstruccion());
 }
 
 // Run by the next test in a program of its own started with QT_SCALE_FACTOR=2 (the factor is
@@ -635,7 +669,8 @@ TEST_F(TilesQueFaltan3D, UnHorizonteQueAcabaDuranteLaConstruccionNoLeQuitaSusTil
 namespace {
 
 // The view against a terrain server that takes every request and never answers (a captive
-// portal, a dead link): its zone's first requests stay open until the client gives them up.
+// portal, a dead link): its zone's first requests stay open until the client gives them up, which
+// it does only when the test acts (the downloads' time-outs held off).
 class ServidorMudo3D : public apoyo_dem::CacheTemporal {
 protected:
     void SetUp() override {
@@ -652,6 +687,7 @@ protected:
     }
     // A mute server of its own, where the terrain tiles are asked for.
     std::unique_ptr<ServidorPrueba> Mudo() {
+        apoyo_red::SinTiempoAgotado();
         auto servidor = std::make_unique<ServidorPrueba>();
         servidor->ResponderPorDefecto(ServidorPrueba::Respuesta::Muda());
         ApuntarServidorDEM(servidor->Base());
@@ -702,41 +738,23 @@ TEST_F(ServidorMudo3D, MientrasPreparaLaVentanaNoEsperaEnUnBucleAnidado) {
     EXPECT_EQ(nivelMaximo, nivel + 1);  // the test's own wait, and no loop inside it
 }
 
-// Closing the view, destroying it (as the main window's unload does), or closing the download
-// session under it (as the unload does next) stops its preparation at once: every open request
-// is given up at its connection, nothing more is asked for, and a stop is no failure of the
-// server's. Nothing reaches a window that went.
-TEST_F(ServidorMudo3D, CerrarODestruirLaVistaDetieneSuPreparacionEnSeguida) {
-    enum class Fin { Cerrar, Destruir, CerrarSesion };
-    const std::pair<Fin, const char*> casos[] = {
-        {Fin::Cerrar, "closed"}, {Fin::Destruir, "destroyed"}, {Fin::CerrarSesion, "session closed, then destroyed"}};
-    for (const auto& [fin, nombre] : casos) {
-        SCOPED_TRACE(nombre);
-        modHTTP::InicializarHTTP(dir_.path());
-        const auto servidor = Mudo();
-        Abrir();
-        ASSERT_TRUE(PrimerasPeticiones(*servidor));
-        const QStringList pedidas = servidor->Rutas();
-        switch (fin) {
-        case Fin::Cerrar: v_->close(); break;
-        case Fin::Destruir: delete v_.data(); break;
-        case Fin::CerrarSesion:
-            modHTTP::DetenerDescargas();
-            modHTTP::CerrarHTTP();
-            break;
-        }
-        ASSERT_TRUE(apoyo_espera::Hasta([&] { return servidor->CerradasPorElCliente().size() >= pedidas.size(); }));
-        if (fin == Fin::CerrarSesion) delete v_.data();
-        // A while in which a batch that went on would send its next requests.
-        apoyo_espera::Pausa(300);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(v_.isNull());
-        EXPECT_EQ(servidor->Rutas(), pedidas);
-        for (const QString& ruta : pedidas) {
-            const QStringList partes = ruta.split(u'/');  // .../12/<x>/<y>.png
-            const int tx = partes.value(partes.size() - 2).toInt(), ty = partes.last().section(u'.', 0, 0).toInt();
-            EXPECT_FALSE(modDescargas::TileFallidoReciente(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty)))
-                << ruta.toStdString();
-        }
-    }
+// Closing the view stops its preparation at once: the window goes, and its preparation with the
+// batch it ran, so nothing more can be asked for; every request the server saw is given up at its
+// connection, and a stop is no failure of the server's. (The program closed with the view
+// waiting, which destroys it and closes the download session: tests/app/test_vistas3d_menu.cpp.)
+TEST_F(ServidorMudo3D, CerrarLaVistaDetieneSuPreparacionEnSeguida) {
+    const auto servidor = Mudo();
+    Abrir();
+    ASSERT_TRUE(PrimerasPeticiones(*servidor));
+    const QStringList pedidas = servidor->Rutas();
+    v_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(v_.isNull());
+    QStringList vistas;  // the requests the server saw, each closed by the client
+    ASSERT_TRUE(apoyo_espera::Hasta([&] {
+        vistas = servidor->Rutas();
+        return apoyo_dem::TodasCerradasPorElCliente(*servidor, vistas);
+    }));
+    EXPECT_EQ(vistas, pedidas);
+    for (const QString& ruta : pedidas) EXPECT_TRUE(apoyo_dem::PedidaSinFalloAnotado(ruta));
 }

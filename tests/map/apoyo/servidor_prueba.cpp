@@ -28,7 +28,9 @@ ServidorPrueba::ServidorPrueba() {
         contexto_,
         [this] {
             servidor_ = new QTcpServer;
-            servidor_->listen(QHostAddress::LocalHost, 0);
+            // Without a port every request fails at once, as if the server were down: say why.
+            if (!servidor_->listen(QHostAddress::LocalHost, 0))
+                qWarning("test server: no port on 127.0.0.1: %s", qUtf8Printable(servidor_->errorString()));
             puerto_ = servidor_->serverPort();
             QObject::connect(servidor_, &QTcpServer::newConnection, servidor_, [this] { AlConectar(); });
         },

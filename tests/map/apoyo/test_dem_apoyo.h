@@ -1,25 +1,30 @@
 // Shared by the terrain and horizon suites: a temporary tile cache, generated Terrarium tiles,
-// and the tiles of a zone served by the test server on 127.0.0.1.
+// the tiles of a zone served by the test server on 127.0.0.1, and the tile each of its requests
+// asked for.
 #pragma once
 
 #include "services/modGDIPlus.h"
 #include "ayuda_tiles.h"
 #include "map/modDEM.h"
+#include "map/modDescargas.h"
 #include "map/modHTTP.h"
 #include "servidor_prueba.h"
 
 #include <QBuffer>
 #include <QMap>
 #include <QDir>
+#include <QStringList>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -65,6 +70,28 @@ inline void GuardarTile(std::int32_t tx, std::int32_t ty, const QByteArray& png)
 // The path a terrain tile is asked for on the server.
 inline QString RutaServidorDEM(std::int32_t tx, std::int32_t ty) {
     return QStringLiteral("/elevation-tiles-prod/terrarium/12/%1/%2.png").arg(tx).arg(ty);
+}
+
+// The terrain tile a server path asks for (the path as RutaServidorDEM writes it); nothing for any
+// other path.
+inline std::optional<std::pair<std::int32_t, std::int32_t>> TileDeRuta(const QString& ruta) {
+    const QString prefijo = QStringLiteral("/elevation-tiles-prod/terrarium/12/");
+    if (!ruta.startsWith(prefijo) || !ruta.endsWith(QStringLiteral(".png"))) return std::nullopt;
+    const QStringList xy = ruta.mid(prefijo.size()).chopped(4).split(u'/');
+    bool bienX = false, bienY = false;
+    const std::int32_t tx = xy.value(0).toInt(&bienX), ty = xy.value(1).toInt(&bienY);
+    if (xy.size() != 2 || !bienX || !bienY) return std::nullopt;
+    return std::pair{tx, ty};
+}
+
+// The terrain tile asked for at a server path is not noted as failed lately (so it is not left out
+// of the next builds for the wait of a failed tile): what a stopped download leaves.
+inline ::testing::AssertionResult PedidaSinFalloAnotado(const QString& ruta) {
+    const auto tile = TileDeRuta(ruta);
+    if (!tile) return ::testing::AssertionFailure() << ruta.toStdString() << " asks for no terrain tile";
+    if (modDescargas::TileFallidoReciente(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tile->first, tile->second)))
+        return ::testing::AssertionFailure() << ruta.toStdString() << " noted as failed";
+    return ::testing::AssertionSuccess() << ruta.toStdString() << " not noted as failed";
 }
 
 // A temporary cache root for modHTTP, with the terrain server pointed at a closed port, the image
@@ -185,6 +212,15 @@ inline QMap<QString, int> PeticionesPorTile(const ServidorPrueba& servidor) {
     for (const QString& r : servidor.Rutas())
         if (r.startsWith(QStringLiteral("/elevation-tiles-prod/"))) ++veces[r];
     return veces;
+}
+
+// Every one of these requests (a path asked for twice, twice) has been given up by the client at its
+// connection before its answer was complete.
+inline bool TodasCerradasPorElCliente(const ServidorPrueba& servidor, const QStringList& rutas) {
+    QMap<QString, int> abiertas;
+    for (const QString& r : rutas) ++abiertas[r];
+    for (const QString& r : servidor.CerradasPorElCliente()) --abiertas[r];
+    return std::all_of(abiertas.cbegin(), abiertas.cend(), [](int n) { return n <= 0; });
 }
 
 }  // namespace apoyo_dem
