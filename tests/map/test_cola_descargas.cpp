@@ -61,6 +61,20 @@ protected:
         })) << "the downloads never got there";
     }
     static QString Ruta(int x) { return QStringLiteral("/5/%1/3.png").arg(x); }
+    // The paths the server has been asked for, or has seen closed by the client, once there are
+    // n of them (what the wait saw); the test fails when the safety net runs out first.
+    QStringList PedidasAlLlegarA(int n) const { return AlLlegarA(n, [this] { return servidor_.Rutas(); }); }
+    QStringList CerradasAlLlegarA(int n) const {
+        return AlLlegarA(n, [this] { return servidor_.CerradasPorElCliente(); });
+    }
+    static QStringList AlLlegarA(int n, const std::function<QStringList()>& lista) {
+        QStringList vista;
+        EXPECT_TRUE(apoyo_espera::Hasta([&] {
+            vista = lista();
+            return vista.size() >= n;
+        })) << "only " << vista.size() << " of " << n << " came";
+        return vista;
+    }
     QString Destino(int x) const { return modHTTP::RutaTileCache(5, x, 3); }
     void Encolar(int x) { EncolarDescarga(modHTTP::URLTile(5, x, 3), Destino(x)); }
     void Mudo(int x) { servidor_.Responder(Ruta(x), Respuesta::Muda()); }
@@ -134,11 +148,8 @@ TEST_F(ColaDeDescargas, SeisALaVezLaMasNuevaPrimeroYAbortoTras90Ticks) {
     // The server sees those six, and the queue's network holds no other request: no seventh can
     // reach the server (Qt would keep one waiting for a connection anyway, so the server alone
     // could not tell).
-    QStringList rutas;
-    ASSERT_TRUE(apoyo_espera::Hasta([&] {
-        rutas = servidor_.Rutas();
-        return rutas.size() >= NUM_SLOTS;
-    })) << "the six never reached the server";
+    const QStringList rutas = PedidasAlLlegarA(NUM_SLOTS);
+    ASSERT_GE(rutas.size(), NUM_SLOTS) << "the six never reached the server";
     EXPECT_EQ(QSet<QString>(rutas.begin(), rutas.end()),
               (QSet<QString>{Ruta(19), Ruta(18), Ruta(17), Ruta(16), Ruta(15), Ruta(14)}));
     ASSERT_NE(ColaDescargas.SlotHTTP[0].data(), nullptr);
@@ -165,11 +176,7 @@ TEST_F(ColaDeDescargas, UnaPeticionAbandonadaSeCancelaEnSuConexion) {
         Encolar(x);
     }
     ProcesarDescargas();
-    QStringList pedidas;
-    ASSERT_TRUE(apoyo_espera::Hasta([&] {
-        pedidas = servidor_.Rutas();
-        return pedidas.size() >= NUM_SLOTS;
-    })) << "the six never reached the server";
+    const QStringList pedidas = PedidasAlLlegarA(NUM_SLOTS);
     ASSERT_EQ(pedidas.size(), NUM_SLOTS);
     for (int t = 0; t < TICKS_MAXIMOS; ++t) ProcesarDescargas();
     // Ninety polls give up nothing: each of the six still holds its slot and its request.
@@ -182,11 +189,7 @@ TEST_F(ColaDeDescargas, UnaPeticionAbandonadaSeCancelaEnSuConexion) {
     ProcesarDescargas();  // the 91st poll gives the six up and sends the next six
     for (int i = 0; i < NUM_SLOTS; ++i) EXPECT_EQ(ColaDescargas.SlotDestino[i], Destino(NUM_SLOTS - 1 - i)) << i;
 
-    QStringList cerradas;
-    EXPECT_TRUE(apoyo_espera::Hasta([&] {
-        cerradas = servidor_.CerradasPorElCliente();
-        return cerradas.size() >= NUM_SLOTS;
-    })) << "the connections were never closed";
+    const QStringList cerradas = CerradasAlLlegarA(NUM_SLOTS);
     QSet<QString> abandonadas;
     for (int x = NUM_SLOTS; x < 2 * NUM_SLOTS; ++x) abandonadas << Ruta(x);
     EXPECT_EQ(QSet<QString>(cerradas.begin(), cerradas.end()), abandonadas);
@@ -209,11 +212,7 @@ TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
         Encolar(x);
     }
     ProcesarDescargas();
-    QStringList pedidas;
-    ASSERT_TRUE(apoyo_espera::Hasta([&] {
-        pedidas = servidor_.Rutas();
-        return pedidas.size() >= NUM_SLOTS;
-    })) << "the six never reached the server";
+    const QStringList pedidas = PedidasAlLlegarA(NUM_SLOTS);
     ASSERT_EQ(pedidas.size(), NUM_SLOTS);
     EXPECT_TRUE(RedDescargasAbierta());
 
@@ -227,11 +226,7 @@ TEST_F(ColaDeDescargas, CerrarLaRedCancelaLoQueCorreYNoDejaNadaALaAplicacion) {
         hilos = apoyo_red::HilosDeRed();
         return !hilos.contains(QStringLiteral("QNetworkAccessM"));
     })) << hilos.join(", ").toStdString();
-    QStringList cerradas;
-    EXPECT_TRUE(apoyo_espera::Hasta([&] {
-        cerradas = servidor_.CerradasPorElCliente();
-        return cerradas.size() >= NUM_SLOTS;
-    })) << "the connections were never closed";
+    const QStringList cerradas = CerradasAlLlegarA(NUM_SLOTS);
     EXPECT_EQ(cerradas.size(), NUM_SLOTS);
 
     servidor_.Responder(Ruta(30), Respuesta::Con(200, ayuda::PngSolido(256, 256, Qt::magenta)));
