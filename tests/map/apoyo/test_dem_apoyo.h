@@ -67,15 +67,18 @@ inline void GuardarTile(std::int32_t tx, std::int32_t ty, const QByteArray& png)
     ASSERT_TRUE(ayuda::Escribir(modHTTP::RutaTileDEM(modDEM::ZOOM_DEM, tx, ty), png));
 }
 
+// Where the server's paths of the terrain tiles begin.
+inline QString PrefijoRutaDEM() { return QStringLiteral("/elevation-tiles-prod/terrarium/12/"); }
+
 // The path a terrain tile is asked for on the server.
 inline QString RutaServidorDEM(std::int32_t tx, std::int32_t ty) {
-    return QStringLiteral("/elevation-tiles-prod/terrarium/12/%1/%2.png").arg(tx).arg(ty);
+    return PrefijoRutaDEM() + QStringLiteral("%1/%2.png").arg(tx).arg(ty);
 }
 
 // The terrain tile a server path asks for (the path as RutaServidorDEM writes it); nothing for any
 // other path.
 inline std::optional<std::pair<std::int32_t, std::int32_t>> TileDeRuta(const QString& ruta) {
-    const QString prefijo = QStringLiteral("/elevation-tiles-prod/terrarium/12/");
+    const QString prefijo = PrefijoRutaDEM();
     if (!ruta.startsWith(prefijo) || !ruta.endsWith(QStringLiteral(".png"))) return std::nullopt;
     const QStringList xy = ruta.mid(prefijo.size()).chopped(4).split(u'/');
     bool bienX = false, bienY = false;
